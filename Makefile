@@ -1,0 +1,37 @@
+# The front door: `make run` builds and starts tsrdesk, `make test` runs every test.
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+WERROR ?= OFF
+RELEASE_DIR := build/release
+TEST_DIR := build/test
+
+.PHONY: all deps run build test bench format clean
+
+all: build
+
+deps:
+	@bash tools/ensure-deps.sh
+
+build: deps
+	@cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DTSRDESK_WERROR=$(WERROR) \
+	  -DTSRDESK_BUILD_TESTS=OFF > /dev/null
+	@cmake --build $(RELEASE_DIR) -j$(JOBS)
+
+run: build
+	@$(RELEASE_DIR)/apps/tsrdesk
+
+# Debug build with AddressSanitizer and UndefinedBehaviorSanitizer; every test through ctest.
+test: deps
+	@cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DTSRDESK_SANITIZE=ON \
+	  -DTSRDESK_WERROR=$(WERROR) > /dev/null
+	@cmake --build $(TEST_DIR) -j$(JOBS)
+	@cd $(TEST_DIR) && ctest --output-on-failure -j$(JOBS)
+
+# Release build of the Google Benchmark programs under bench/, then runs them.
+bench: build
+	@for b in $(RELEASE_DIR)/bench/*_bench; do $$b; done
+
+format:
+	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+clean:
+	@rm -rf build

@@ -1,0 +1,44 @@
+// tsrdesk: boots a machine headless, loads the resident programs built so far and prints the
+// final 80x25 screen as text.
+#include <cstdio>
+#include <exception>
+#include <string_view>
+
+#include "platform/machine.h"
+
+namespace {
+
+using tsrdesk::platform::Machine;
+using tsrdesk::platform::Registers;
+
+// Writes a line through DOS, as a program at the prompt would.
+void print_line(Machine& machine, std::string_view text) {
+    for (const char c : text) {
+        Registers r = machine.caller_registers();
+        r.set_ah(0x02);
+        r.set_dl(static_cast<std::uint8_t>(c));
+        machine.interrupt(0x21, r);
+    }
+}
+
+int run() {
+    Machine machine;
+    print_line(machine, "tsrdesk PC/AT, 640 KiB, DOS ready\r\n");
+    machine.idle(std::chrono::seconds(1));
+    const auto screen = machine.screen();
+    std::fputs(screen.text().c_str(), stdout);
+    std::printf("-- cursor at row %d, column %d%s\n", screen.cursor_row(), screen.cursor_column(),
+                screen.cursor_visible() ? "" : " (hidden)");
+    return 0;
+}
+
+}  // namespace
+
+int main() {
+    try {
+        return run();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "tsrdesk: %s\n", e.what());
+        return 1;
+    }
+}

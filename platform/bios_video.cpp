@@ -1,0 +1,246 @@
+// INT 10h: video modes, pages, cursor, character output and scrolling.
+#include <algorithm>
+
+#include "platform/bda.h"
+#include "platform/bios.h"
+#include "platform/machine.h"
+
+namespace tsrdesk::platform::bios {
+
+namespace {
+
+constexpr std::uint16_t kBellDivisor = 0x0533;
+constexpr PitClocks kBellLength{kPitHz / 2};
+
+// The text layout the BIOS data area describes now.
+struct TextLayout {
+    SegmentView bda;
+    VideoModeInfo mode;
+    std::uint16_t columns;
+    std::uint16_t rows;
+    std::uint16_t page_size;
+
+    explicit TextLayout(Machine& m)
+        : bda(m.segment(bda::kSegment)),
+          mode(video_mode_info(bda.get(bda::kVideoMode))),
+          columns(std::max<std::uint16_t>(1, bda.get(bda::kColumns))),
+          rows(static_cast<std::uint16_t>(bda.get(bda::kRowsMinusOne) + 1)),
+          page_size(bda.get(bda::kPageSize)) {}
+
+    [[nodiscard]] FarPtr cell(int page, int row, int column) const {
+        const auto offset =
+            static_cast<std::uint16_t>((page & 7) * page_size + (row * columns + column) * 2);
+        return FarPtr{mode.segment, offset};
+    }
+    [[nodiscard]] std::uint8_t active_page() const { return bda.get(bda::kActivePage); }
+    [[nodiscard]] std::uint16_t cursor(int page) const {
+        return bda.get(bda::cursor_position(page));
+    }
+};
+
+void write_crtc_word(Machine& m, std::uint8_t high_index, std::uint16_t value) {
+    const std::uint16_t base = m.segment(bda::kSegment).get(bda::kCrtcBase);
+    m.out8(base, high_index);
+    m.out8(static_cast<std::uint16_t>(base + 1), static_cast<std::uint8_t>(value >> 8));
+    m.out8(base, static_cast<std::uint8_t>(high_index + 1));
+    m.out8(static_cast<std::uint16_t>(base + 1), static_cast<std::uint8_t>(value));
+}
+
+// The CRTC shows the active page's cursor; call after the cursor or the page changed.
+void sync_hardware_cursor(Machine& m) {
+    const TextLayout t(m);
+    const std::uint16_t pos = t.cursor(t.active_page());
+    const int row = pos >> 8, column = pos & 0xFF;
+    const auto address =
+        static_cast<std::uint16_t>(t.bda.get(bda::kPageStart) / 2 + row * t.columns + column);
+    write_crtc_word(m, VideoCard::kCursorHigh, address);
+}
+
+void set_cursor(Machine& m, int page, int row, int column) {
+    m.segment(bda::kSegment)
+        .set(bda::cursor_position(page),
+             Registers::word(static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(column)));
+    if ((page & 7) == m.segment(bda::kSegment).get(bda::kActivePage)) sync_hardware_cursor(m);
+}
+
+void set_shape(Machine& m, std::uint16_t shape) {
+    m.segment(bda::kSegment).set(bda::kCursorShape, shape);
+    write_crtc_word(m, VideoCard::kCursorStart, shape);
+}
+
+void select_page(Machine& m, std::uint8_t page) {
+    const TextLayout t(m);
+    if (page >= t.mode.pages) return;
+    t.bda.set(bda::kActivePage, page);
+    const auto start = static_cast<std::uint16_t>(page * t.page_size);
+    t.bda.set(bda::kPageStart, start);
+    write_crtc_word(m, VideoCard::kStartHigh, static_cast<std::uint16_t>(start / 2));
+    sync_hardware_cursor(m);
+}
+
+// Scrolls the window (top, left)-(bottom, right) of a page up (or down) by `lines`; 0 or more
+// than the window's height blanks it. New lines are spaces in `attribute`.
+void scroll_window(Machine& m, int page, int lines, bool up, std::uint8_t attribute, int top,
+                   int left, int bottom, int right) {
+    const TextLayout t(m);
+    if (!t.mode.text) return;
+    bottom = std::min(bottom, t.rows - 1);
+    right = std::min(right, t.columns - 1);
+    if (top > bottom || left > right) return;
+    const int height = bottom - top + 1;
+    if (lines == 0 || lines > height) lines = height;
+    Memory& mem = m.memory();
+    for (int i = 0; i < height; ++i) {
+        const int row = up ? top + i : bottom - i;
+        const int source = up ? row + lines : row - lines;
+        const bool from_window = up ? source <= bottom : source >= top;
+        for (int c = left; c <= right; ++c) {
+            const FarPtr to = t.cell(page, row, c);
+            if (from_window) {
+                mem.write16(to, mem.read16(t.cell(page, source, c)));
+            } else {
+                mem.write8(to, ' ');
+                mem.write8(to.plus(1), attribute);
+            }
+        }
+    }
+}
+
+void write_copies(Machine& m, const Registers& r, bool with_attribute) {
+    const TextLayout t(m);
+    if (!t.mode.text) return;
+    const std::uint16_t pos = t.cursor(r.bh());
+    FarPtr at = t.cell(r.bh(), pos >> 8, pos & 0xFF);
+    // Copies past the end of the row go on in the next row, and past the bottom into the
+    // memory after the screen; nothing scrolls.
+    for (std::uint16_t i = 0; i < r.cx; ++i, at = at.plus(2)) {
+        m.memory().write8(at, r.al());
+        if (with_attribute) m.memory().write8(at.plus(1), r.bl());
+    }
+}
+
+void teletype(Machine& m, std::uint8_t ch) {
+    const TextLayout t(m);
+    const int page = t.active_page();
+    const std::uint16_t pos = t.cursor(page);
+    int row = pos >> 8, column = pos & 0xFF;
+    switch (ch) {
+        case 0x07:
+            beep(m, kBellDivisor, kBellLength);
+            return;
+        case 0x08:
+            if (column > 0) --column;
+            break;
+        case 0x0D:
+            column = 0;
+            break;
+        case 0x0A:
+            ++row;
+            break;
+        default:
+            if (t.mode.text) m.memory().write8(t.cell(page, row, column), ch);
+            if (++column >= t.columns) {
+                column = 0;
+                ++row;
+            }
+            break;
+    }
+    // Only a step from the last row scrolls: a cursor parked below the screen stays put.
+    if (row == t.rows) {
+        row = t.rows - 1;
+        const std::uint8_t attribute =
+            t.mode.text ? m.memory().read8(t.cell(page, row, column).plus(1)) : 0;
+        scroll_window(m, page, 1, true, attribute, 0, 0, t.rows - 1, t.columns - 1);
+    }
+    set_cursor(m, page, row, column);
+}
+
+}  // namespace
+
+void set_video_mode(Machine& m, std::uint8_t requested) {
+    const std::uint8_t mode = requested & 0x7F;
+    const VideoModeInfo info = video_mode_info(mode);
+    const SegmentView bda = m.segment(bda::kSegment);
+    bda.set(bda::kVideoMode, mode);
+    bda.set(bda::kColumns, info.columns);
+    bda.set(bda::kPageSize, info.page_size);
+    bda.set(bda::kPageStart, std::uint16_t{0});
+    for (int page = 0; page < 8; ++page)
+        bda.set(bda::cursor_position(page), std::uint16_t{0});
+    bda.set(bda::kActivePage, std::uint8_t{0});
+    bda.set(bda::kCrtcBase, static_cast<std::uint16_t>(info.monochrome ? 0x3B4 : 0x3D4));
+    bda.set(bda::kRowsMinusOne, static_cast<std::uint8_t>(info.rows - 1));
+    bda.set(
+        bda::kVideoModeOptions,
+        static_cast<std::uint8_t>((bda.get(bda::kVideoModeOptions) & 0x7F) | (requested & 0x80)));
+    m.video().set_mode(mode);
+    write_crtc_word(m, VideoCard::kStartHigh, 0);
+    set_shape(m, info.monochrome ? 0x0B0C : 0x0607);
+    sync_hardware_cursor(m);
+    if (info.text && (requested & 0x80) == 0) {
+        const std::size_t cells = static_cast<std::size_t>(info.pages) * info.page_size / 2;
+        for (std::size_t i = 0; i < cells; ++i)
+            m.memory().write16(FarPtr{info.segment, static_cast<std::uint16_t>(i * 2)}, 0x0720);
+    }
+}
+
+// INT 10h. AH=00h set mode AL; 01h cursor shape CH/CL; 02h cursor DH/DL of page BH; 03h read
+// cursor: DX position, CX shape; 05h select page AL; 06h/07h scroll window CH,CL-DH,DL by AL
+// lines, new lines in attribute BH; 08h read AL character, AH attribute at the cursor of page
+// BH; 09h/0Ah write AL (with attribute BL for 09h) CX times from the cursor of page BH without
+// moving it; 0Eh teletype AL on the active page; 0Fh AL = mode, AH = columns, BH = page.
+// Every register not named as a result is kept.
+void video_service(Machine& m, Registers& r) {
+    r.set_flag(Flag::Interrupt, true);
+    m.elapse(m.profile().bios_call);
+    const TextLayout t(m);
+    switch (r.ah()) {
+        case 0x00:
+            set_video_mode(m, r.al());
+            break;
+        case 0x01:
+            set_shape(m, r.cx);
+            break;
+        case 0x02:
+            set_cursor(m, r.bh() & 7, r.dh(), r.dl());
+            break;
+        case 0x03:
+            r.dx = t.cursor(r.bh() & 7);
+            r.cx = t.bda.get(bda::kCursorShape);
+            break;
+        case 0x05:
+            select_page(m, r.al());
+            break;
+        case 0x06:
+        case 0x07:
+            scroll_window(m, t.active_page(), r.al(), r.ah() == 0x06, r.bh(), r.ch(), r.cl(),
+                          r.dh(), r.dl());
+            break;
+        case 0x08: {
+            if (!t.mode.text) break;
+            const std::uint16_t pos = t.cursor(r.bh() & 7);
+            const FarPtr at = t.cell(r.bh(), pos >> 8, pos & 0xFF);
+            r.ax = Registers::word(m.memory().read8(at.plus(1)), m.memory().read8(at));
+            break;
+        }
+        case 0x09:
+            write_copies(m, r, true);
+            break;
+        case 0x0A:
+            write_copies(m, r, false);
+            break;
+        case 0x0E:
+            teletype(m, r.al());
+            break;
+        case 0x0F:
+            r.set_al(static_cast<std::uint8_t>(t.bda.get(bda::kVideoMode) |
+                                               (t.bda.get(bda::kVideoModeOptions) & 0x80)));
+            r.set_ah(static_cast<std::uint8_t>(t.columns));
+            r.set_bh(t.active_page());
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace tsrdesk::platform::bios

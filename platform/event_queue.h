@@ -1,0 +1,40 @@
+// Events on the virtual timeline, run in due-time order with first-in-first-out ties.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <queue>
+#include <vector>
+
+#include "platform/virtual_time.h"
+
+namespace tsrdesk::platform {
+
+class EventQueue {
+  public:
+    using Action = std::function<void()>;
+
+    void schedule(PitClocks due, Action action);
+
+    [[nodiscard]] std::optional<PitClocks> next_due() const;
+    // Removes the earliest event and runs its action. The queue must not be empty.
+    void run_next();
+    [[nodiscard]] bool empty() const { return events_.empty(); }
+
+  private:
+    struct Event {
+        PitClocks due;
+        std::uint64_t sequence;
+        Action action;
+    };
+    struct Later {
+        bool operator()(const Event& a, const Event& b) const {
+            return a.due != b.due ? a.due > b.due : a.sequence > b.sequence;
+        }
+    };
+    std::priority_queue<Event, std::vector<Event>, Later> events_;
+    std::uint64_t next_sequence_ = 0;
+};
+
+}  // namespace tsrdesk::platform

@@ -1,0 +1,61 @@
+// The typist model that feeds queued input to the keyboard interrupt.
+#include "platform/keyboard.h"
+
+namespace tsrdesk::platform {
+
+Keyboard::Keyboard(EventQueue& events, const PitClocks& now, Pic& pic, PitClocks typing_interval)
+    : events_(&events), now_(&now), pic_(&pic), interval_(typing_interval) {}
+
+void Keyboard::type(std::span<const KeyEvent> events) {
+    queue_.insert(queue_.end(), events.begin(), events.end());
+    if (!armed_) arm(*now_ + interval_);
+}
+
+void Keyboard::inject(const KeyEvent& event) {
+    injected_.push_back(event);
+    if (!output_) events_->schedule(*now_, [this] { present_injected(); });
+}
+
+void Keyboard::present_injected() {
+    if (output_ || injected_.empty()) return;
+    present(injected_.front());
+    injected_.pop_front();
+}
+
+void Keyboard::arm(PitClocks due) {
+    armed_ = true;
+    events_->schedule(due, [this] { feed(); });
+}
+
+void Keyboard::feed() {
+    armed_ = false;
+    if (queue_.empty()) return;
+    const KeyEvent& next = queue_.front();
+    const bool needs_room = next.kind == KeyEvent::Kind::Stroke ||
+                            (next.kind == KeyEvent::Kind::Press && next.key == ShiftKey::Insert);
+    // Wait while the handler has not read the previous event or the BIOS buffer is full.
+    if (output_ || (needs_room && has_room_ && !has_room_())) {
+        arm(*now_ + interval_);
+        return;
+    }
+    present(next);
+    queue_.pop_front();
+    if (!queue_.empty()) arm(*now_ + interval_);
+}
+
+void Keyboard::present(const KeyEvent& event) {
+    output_ = event;
+    const bool release = event.kind == KeyEvent::Kind::Release;
+    last_scan_ = static_cast<std::uint8_t>(event.scan_code() | (release ? 0x80 : 0));
+    pic_->raise(1);
+}
+
+std::optional<KeyEvent> Keyboard::take_event() {
+    auto event = output_;
+    output_.reset();
+    // The controller passes on the next injected event once this one has been read.
+    if (!injected_.empty()) events_->schedule(*now_, [this] { present_injected(); });
+    return event;
+}
+
+}  // namespace tsrdesk::platform

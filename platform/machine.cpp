@@ -1,0 +1,321 @@
+// The machine: call frames for interrupts and far calls, port decoding, virtual time.
+#include "platform/machine.h"
+
+#include <algorithm>
+
+#include "platform/bios.h"
+#include "platform/dos.h"
+#include "platform/memory_map.h"
+#include "platform/text_format.h"
+
+namespace tsrdesk::platform {
+
+namespace {
+
+// Deeper nesting than this is a routine that calls itself without end.
+constexpr std::size_t kMaxNesting = 256;
+
+}  // namespace
+
+// One routine activation. While it lives, its register file is the running one. If an
+// exception leaves the routine, the register file is put back as it was before the call, so
+// whoever catches the exception finds SP, IF and the rest as they were.
+class Machine::ActiveFrame {
+  public:
+    ActiveFrame(Machine& machine, Registers& regs, const char* what)
+        : machine_(machine), regs_(regs), saved_(regs), depth_(machine.active_.size()) {
+        if (depth_ >= kMaxNesting)
+            throw MachineFault(std::string(what) + " at " + to_string(FarPtr{regs.cs, regs.ip}) +
+                               ": routine calls nested more than " + std::to_string(kMaxNesting) +
+                               " deep; a routine probably calls itself without end");
+        machine.active_.push_back(&regs);
+    }
+    ~ActiveFrame() {
+        machine_.active_.resize(depth_);
+        if (!completed_) regs_ = saved_;
+    }
+    ActiveFrame(const ActiveFrame&) = delete;
+    ActiveFrame& operator=(const ActiveFrame&) = delete;
+    void complete() { completed_ = true; }
+
+  private:
+    Machine& machine_;
+    Registers& regs_;
+    Registers saved_;
+    std::size_t depth_;
+    bool completed_ = false;
+};
+
+Machine::Machine(MachineProfile profile)
+    : profile_(std::move(profile)),
+      speaker_(now_),
+      pit_(events_, now_, pic_, speaker_),
+      keyboard_(events_, now_, pic_, profile_.typing_interval),
+      rtc_(events_, now_, pic_, profile_.clock_start) {
+    if (!profile_.clock_start.valid())
+        throw MachineFault("machine profile: the clock start is not a valid date and time");
+    if (profile_.serial_ports.size() > 4)
+        throw MachineFault("machine profile: at most 4 serial ports");
+    if (profile_.printer_ports.size() > 3)
+        throw MachineFault("machine profile: at most 3 printer ports");
+    for (const auto& port : profile_.serial_ports)
+        serial_.emplace_back(port.base, port.divisor, port.line_control);
+    for (const auto base : profile_.printer_ports)
+        parallel_.emplace_back(base);
+
+    idle_cpu_ = caller_registers();
+    bios::install(*this);
+    dos_ = std::make_unique<Dos>(*this);
+    pit_.start();
+}
+
+Machine::~Machine() = default;
+
+// --- Routines and calls --------------------------------------------------------------------
+
+void Machine::add_routine(FarPtr at, Routine routine) {
+    routines_.add(at.linear(), std::move(routine));
+}
+
+FarPtr Machine::add_host_routine(Routine routine) {
+    if (next_host_routine_ >= memory_map::kHostRoutineSlots)
+        throw MachineFault("no room for another host routine: all " +
+                           std::to_string(memory_map::kHostRoutineSlots) + " slots are in use");
+    const FarPtr at{memory_map::kHostRoutineSegment, next_host_routine_++};
+    memory_.write8(at, 0xCB);  // RETF, so the byte there reads like the end of a routine
+    add_routine(at, std::move(routine));
+    return at;
+}
+
+FarPtr Machine::vector(std::uint8_t n) const {
+    const FarPtr slot{0, static_cast<std::uint16_t>(n * 4)};
+    return FarPtr{memory_.read16(slot.plus(2)), memory_.read16(slot)};
+}
+
+void Machine::set_vector(std::uint8_t n, FarPtr handler) {
+    const FarPtr slot{0, static_cast<std::uint16_t>(n * 4)};
+    memory_.write16(slot, handler.offset);
+    memory_.write16(slot.plus(2), handler.segment);
+}
+
+Registers Machine::caller_registers() const {
+    Registers r;
+    r.ss = r.ds = r.es = memory_map::kCallerStackSegment;
+    r.sp = memory_map::kCallerStackTop;
+    r.cs = memory_map::kHostRoutineSegment;
+    r.set_flag(Flag::Interrupt, true);
+    return r;
+}
+
+void Machine::push16(Registers& regs, std::uint16_t value) {
+    regs.sp = static_cast<std::uint16_t>(regs.sp - 2);
+    memory_.write16(regs.stack_top(), value);
+}
+
+std::uint16_t Machine::pop16(Registers& regs) {
+    const std::uint16_t value = memory_.read16(regs.stack_top());
+    regs.sp = static_cast<std::uint16_t>(regs.sp + 2);
+    return value;
+}
+
+MachineFault Machine::no_routine(const std::string& what, FarPtr at) {
+    return MachineFault(what + ": no routine at " + to_string(at) + " (linear " +
+                        hex(at.linear().value, 5) + "h)");
+}
+
+void Machine::interrupt(std::uint8_t n, Registers& regs) {
+    const FarPtr target = vector(n);
+    const auto routine = routines_.find(target.linear());
+    if (!routine)
+        throw no_routine("INT " + hex(n, 2) + "h from " + to_string(FarPtr{regs.cs, regs.ip}),
+                         target);
+    ActiveFrame frame(*this, regs, "INT");
+    push16(regs, regs.flags);
+    push16(regs, regs.cs);
+    push16(regs, regs.ip);
+    regs.set_flag(Flag::Interrupt, false);
+    regs.set_flag(Flag::Trap, false);
+    regs.cs = target.segment;
+    regs.ip = target.offset;
+    (*routine)(*this, regs);
+    regs.ip = pop16(regs);
+    regs.cs = pop16(regs);
+    regs.flags = static_cast<std::uint16_t>(pop16(regs) | 0x0002);
+    frame.complete();
+}
+
+void Machine::far_call(FarPtr target, Registers& regs) {
+    const auto routine = routines_.find(target.linear());
+    if (!routine) throw no_routine("far call from " + to_string(FarPtr{regs.cs, regs.ip}), target);
+    ActiveFrame frame(*this, regs, "far call");
+    push16(regs, regs.cs);
+    push16(regs, regs.ip);
+    regs.cs = target.segment;
+    regs.ip = target.offset;
+    (*routine)(*this, regs);
+    regs.ip = pop16(regs);
+    regs.cs = pop16(regs);
+    frame.complete();
+}
+
+void Machine::enter(FarPtr entry, Registers& regs, const std::function<void(Registers&)>& body) {
+    ActiveFrame frame(*this, regs, "program entry");
+    regs.cs = entry.segment;
+    regs.ip = entry.offset;
+    body(regs);
+    frame.complete();
+}
+
+void Machine::set_returned_flag(const Registers& regs, Flag flag, bool on) {
+    const FarPtr saved_flags = regs.stack_top().plus(4);
+    Registers image;
+    image.flags = memory_.read16(saved_flags);
+    image.set_flag(flag, on);
+    memory_.write16(saved_flags, image.flags);
+}
+
+// --- Ports ---------------------------------------------------------------------------------
+
+std::uint8_t Machine::in8(std::uint16_t port) {
+    elapse(profile_.port_access);
+    switch (port) {
+        case 0x20:
+        case 0x21:
+        case 0xA0:
+        case 0xA1:
+            return pic_.read_port(port);
+        case 0x40:
+        case 0x41:
+        case 0x42:
+        case 0x43:
+            return pit_.read_port(port);
+        case 0x60:
+            return keyboard_.read_data_port();
+        case 0x61:
+            return speaker_.read_port61();
+        case 0x64:
+            return 0x1C;  // keyboard controller: self-test passed, input buffer empty
+        case 0x70:
+        case 0x71:
+            return rtc_.read_port(port);
+        default:
+            break;
+    }
+    if ((port >= 0x3B4 && port <= 0x3BA) || (port >= 0x3D4 && port <= 0x3DA))
+        return video_.read_port(port);
+    for (const auto& s : serial_)
+        if (s.owns(port)) return s.read_port(port);
+    for (const auto& p : parallel_)
+        if (p.owns(port)) return p.read_port(port);
+    return 0xFF;  // nothing decodes this address
+}
+
+void Machine::out8(std::uint16_t port, std::uint8_t value) {
+    elapse(profile_.port_access);
+    switch (port) {
+        case 0x20:
+        case 0x21:
+        case 0xA0:
+        case 0xA1:
+            pic_.write_port(port, value);
+            return;
+        case 0x40:
+        case 0x41:
+        case 0x42:
+        case 0x43:
+            pit_.write_port(port, value);
+            return;
+        case 0x61:
+            speaker_.write_port61(value);
+            return;
+        case 0x70:
+        case 0x71:
+            rtc_.write_port(port, value);
+            return;
+        default:
+            break;
+    }
+    if ((port >= 0x3B4 && port <= 0x3BA) || (port >= 0x3D4 && port <= 0x3DA)) {
+        video_.write_port(port, value);
+        return;
+    }
+    for (auto& s : serial_)
+        if (s.owns(port)) return s.write_port(port, value);
+    for (auto& p : parallel_)
+        if (p.owns(port)) return p.write_port(port, value);
+}
+
+// --- Virtual time --------------------------------------------------------------------------
+
+Registers& Machine::running_registers() {
+    return active_.empty() ? idle_cpu_ : *active_.back();
+}
+
+void Machine::deliver_interrupts() {
+    for (;;) {
+        Registers& running = running_registers();
+        if (!running.flag(Flag::Interrupt) || !pic_.pending()) return;
+        const std::uint16_t in_service_before = pic_.state().in_service;
+        const auto vector_number = pic_.acknowledge();
+        // The handler runs on a copy: whatever it does to registers, the interrupted code gets
+        // its own back, as IRET and a well-behaved handler's pops give them back.
+        Registers handler_regs = running;
+        try {
+            interrupt(*vector_number, handler_regs);
+        } catch (...) {
+            // Whatever this interrupt left in service is ended; its request was consumed.
+            pic_.restore_in_service(in_service_before);
+            throw;
+        }
+    }
+}
+
+void Machine::advance_to(PitClocks target) {
+    deliver_interrupts();
+    while (const auto due = events_.next_due()) {
+        if (*due > target) break;
+        now_ = std::max(now_, *due);
+        events_.run_next();
+        deliver_interrupts();
+        if (host_) host_->pace(now_);
+    }
+    now_ = std::max(now_, target);
+    if (host_) host_->pace(now_);
+}
+
+void Machine::elapse(PitClocks d) {
+    advance_to(now_ + std::max(d, PitClocks{0}));
+}
+
+void Machine::elapse_to_next_event(PitClocks limit) {
+    const PitClocks cap = now_ + limit;
+    const auto due = events_.next_due();
+    advance_to(due ? std::min(*due, cap) : cap);
+}
+
+void Machine::idle(PitClocks d) {
+    Registers halted = running_registers();
+    halted.set_flag(Flag::Interrupt, true);
+    active_.push_back(&halted);
+    const std::size_t depth = active_.size() - 1;
+    try {
+        elapse(d);
+    } catch (...) {
+        active_.resize(depth);
+        throw;
+    }
+    active_.resize(depth);
+}
+
+void Machine::busy_wait(std::uint32_t passes) {
+    elapse(PitClocks{profile_.busy_wait_65536_passes.count() * static_cast<std::int64_t>(passes) /
+                     65536});
+}
+
+// --- Programs ------------------------------------------------------------------------------
+
+ProgramResult Machine::load(std::unique_ptr<Program> program) {
+    return dos_->exec(std::move(program));
+}
+
+}  // namespace tsrdesk::platform

@@ -1,0 +1,179 @@
+// The simulated PC/AT: memory, routines, interrupts, virtual time, devices, BIOS and DOS.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/event_queue.h"
+#include "platform/far_ptr.h"
+#include "platform/keyboard.h"
+#include "platform/machine_fault.h"
+#include "platform/machine_profile.h"
+#include "platform/memory.h"
+#include "platform/parallel_port.h"
+#include "platform/pic.h"
+#include "platform/pit.h"
+#include "platform/program.h"
+#include "platform/registers.h"
+#include "platform/routine_table.h"
+#include "platform/rtc.h"
+#include "platform/screen.h"
+#include "platform/serial_port.h"
+#include "platform/speaker.h"
+#include "platform/video_card.h"
+
+namespace tsrdesk::platform {
+
+class Dos;
+
+// What a live front end (the interactive desk) offers the machine. Headless runs have none.
+class HostLink {
+  public:
+    virtual ~HostLink() = default;
+    // Virtual time has reached `now`; a live front end may hold the machine back so that
+    // virtual time keeps pace with the wall clock.
+    virtual void pace(PitClocks now) = 0;
+    // The running program waits for a key and no input is queued: queue some, or let time
+    // pass. Returns false when no input will ever come (the person has left).
+    virtual bool await_input(Machine& machine) = 0;
+};
+
+// One PC. It boots in its constructor: the BIOS and DOS are installed, the clock runs from
+// the profile's start time. Machines are independent; several may live in one process.
+class Machine {
+  public:
+    explicit Machine(MachineProfile profile = MachineProfile::at());
+    ~Machine();
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
+    [[nodiscard]] const MachineProfile& profile() const { return profile_; }
+
+    // --- Memory -----------------------------------------------------------------------------
+    [[nodiscard]] Memory& memory() { return memory_; }
+    [[nodiscard]] const Memory& memory() const { return memory_; }
+    [[nodiscard]] SegmentView segment(std::uint16_t seg) { return SegmentView{memory_, seg}; }
+
+    // --- Routines and calls -----------------------------------------------------------------
+    // Registers `routine` at `at`; the bytes there stay what they are.
+    void add_routine(FarPtr at, Routine routine);
+    void remove_routine(FarPtr at) { routines_.remove(at.linear()); }
+    [[nodiscard]] bool has_routine(FarPtr at) const { return routines_.contains(at.linear()); }
+    // Removes the routines inside freed memory.
+    void remove_routines(LinearAddress from, LinearAddress to) { routines_.remove_range(from, to); }
+    // Registers a routine for a caller outside the machine (a test, a script, the desk) at a
+    // fresh address in the machine's own routine area, and returns that address.
+    FarPtr add_host_routine(Routine routine);
+
+    [[nodiscard]] FarPtr vector(std::uint8_t n) const;
+    void set_vector(std::uint8_t n, FarPtr handler);
+
+    // A register file for a caller outside the machine: SS:SP on the machine's caller stack,
+    // DS = ES = SS, interrupts enabled.
+    [[nodiscard]] Registers caller_registers() const;
+
+    // INT n: pushes FLAGS, CS and IP on SS:SP, clears IF and TF, runs the routine at the
+    // vector and returns as IRET does. Throws MachineFault when no routine is there.
+    void interrupt(std::uint8_t n, Registers& regs);
+    // CALL FAR target: pushes CS and IP and returns as RETF does.
+    void far_call(FarPtr target, Registers& regs);
+    // Runs `body` as the code at `entry`, reached by a jump (nothing is pushed), as DOS
+    // enters a program.
+    void enter(FarPtr entry, Registers& regs, const std::function<void(Registers&)>& body);
+    // Inside a routine entered by `interrupt`: changes a flag in the FLAGS word that IRET will
+    // restore, the way a handler reports in the carry or zero flag.
+    void set_returned_flag(const Registers& regs, Flag flag, bool on);
+    // Routine frames active now (interrupts and far calls nested in each other).
+    [[nodiscard]] int nesting_depth() const { return static_cast<int>(active_.size()); }
+
+    void push16(Registers& regs, std::uint16_t value);
+    std::uint16_t pop16(Registers& regs);
+
+    // --- Ports ------------------------------------------------------------------------------
+    // Each access takes the profile's port time.
+    std::uint8_t in8(std::uint16_t port);
+    void out8(std::uint16_t port, std::uint8_t value);
+
+    // --- Virtual time -----------------------------------------------------------------------
+    [[nodiscard]] PitClocks now() const { return now_; }
+    // The running code spends `d`: due events happen, and hardware interrupts are taken
+    // whenever its IF flag and the interrupt controllers allow.
+    void elapse(PitClocks d);
+    // Elapses until the next scheduled event has happened (or by `limit` at most).
+    void elapse_to_next_event(PitClocks limit);
+    // An idle CPU with interrupts enabled for `d`, as at the DOS prompt.
+    void idle(PitClocks d);
+    // The same in any unit of time, rounded to the nearest PIT clock.
+    template <typename Rep, typename Period>
+    void idle(std::chrono::duration<Rep, Period> d) {
+        idle(to_pit_clocks(d));
+    }
+    template <typename Rep, typename Period>
+    void elapse(std::chrono::duration<Rep, Period> d) {
+        elapse(to_pit_clocks(d));
+    }
+    // A counted busy wait of `passes` loop passes, timed by the machine profile.
+    void busy_wait(std::uint32_t passes);
+    void schedule(PitClocks due, EventQueue::Action action) {
+        events_.schedule(due, std::move(action));
+    }
+    // The register file of the code running now (IF decides whether interrupts are taken).
+    [[nodiscard]] Registers& running_registers();
+
+    // --- Devices ----------------------------------------------------------------------------
+    [[nodiscard]] Pic& pic() { return pic_; }
+    [[nodiscard]] Pit& pit() { return pit_; }
+    [[nodiscard]] Speaker& speaker() { return speaker_; }
+    [[nodiscard]] Keyboard& keyboard() { return keyboard_; }
+    [[nodiscard]] Rtc& rtc() { return rtc_; }
+    [[nodiscard]] VideoCard& video() { return video_; }
+    [[nodiscard]] const VideoCard& video() const { return video_; }
+    [[nodiscard]] std::vector<SerialPort>& serial_ports() { return serial_; }
+    [[nodiscard]] std::vector<ParallelPort>& parallel_ports() { return parallel_; }
+
+    // --- DOS and programs -------------------------------------------------------------------
+    [[nodiscard]] Dos& dos() { return *dos_; }
+    // Loads and starts a program as DOS does; returns when it has terminated or gone resident.
+    ProgramResult load(std::unique_ptr<Program> program);
+
+    // --- The screen -------------------------------------------------------------------------
+    [[nodiscard]] Screen screen() const { return Screen::capture(memory_, video_); }
+
+    // --- Front end --------------------------------------------------------------------------
+    void set_host(HostLink* host) { host_ = host; }
+    [[nodiscard]] HostLink* host() const { return host_; }
+
+  private:
+    class ActiveFrame;
+    friend class ActiveFrame;
+
+    void deliver_interrupts();
+    void advance_to(PitClocks target);
+    [[nodiscard]] static MachineFault no_routine(const std::string& what, FarPtr at);
+
+    MachineProfile profile_;
+    Memory memory_;
+    RoutineTable routines_;
+    EventQueue events_;
+    PitClocks now_{0};
+    Pic pic_;
+    Speaker speaker_;
+    Pit pit_;
+    Keyboard keyboard_;
+    Rtc rtc_;
+    VideoCard video_;
+    std::vector<SerialPort> serial_;
+    std::vector<ParallelPort> parallel_;
+    std::unique_ptr<Dos> dos_;
+    std::vector<Registers*> active_;  // innermost last
+    Registers idle_cpu_;
+    std::uint16_t next_host_routine_ = 0;
+    HostLink* host_ = nullptr;
+};
+
+}  // namespace tsrdesk::platform

@@ -1,0 +1,41 @@
+// What kind of PC a machine is: model byte, speed of its loops, clock start, ports present.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/calendar_time.h"
+#include "platform/virtual_time.h"
+
+namespace tsrdesk::platform {
+
+struct SerialPortConfig {
+    std::uint16_t base = 0x3F8;
+    std::uint16_t divisor = 0x000C;    // 9600 bit/s
+    std::uint8_t line_control = 0x03;  // 8 data bits, 1 stop bit, no parity
+};
+
+struct MachineProfile {
+    std::string name = "AT";
+    std::uint8_t model_byte = 0xFC;  // at F000:FFFE
+    // How long 65,536 passes of a decrement-test-branch busy wait take.
+    PitClocks busy_wait_65536_passes{119'320};  // about 0.1 s on an 8 MHz AT
+    PitClocks keyboard_poll{36};                // one INT 16h key test, about 30 us
+    PitClocks bios_call{24};                    // the work of one BIOS service call
+    PitClocks dos_call{120};                    // the work of one DOS call
+    PitClocks port_access{1};
+    PitClocks typing_interval{to_pit_clocks(std::chrono::milliseconds(30))};
+    CalendarTime clock_start{};  // what the real-time clock reads at boot
+    std::vector<SerialPortConfig> serial_ports{{0x3F8, 0x000C, 0x03}, {0x2F8, 0x0030, 0x1A}};
+    std::vector<std::uint16_t> printer_ports{0x378};
+    std::uint16_t memory_kib = 640;
+
+    // An 8 MHz AT: model byte FCh.
+    static MachineProfile at();
+    // A 4.77 MHz XT (model byte FEh): busy waits run 2.5 times slower per pass, so the
+    // 2/5-scaled counts that programs use on non-AT machines last about as long.
+    static MachineProfile xt();
+};
+
+}  // namespace tsrdesk::platform

@@ -1,0 +1,54 @@
+// The AT's two cascaded 8259 interrupt controllers, reduced to request, service and mask bits.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace tsrdesk::platform {
+
+// IRQ 0-7 on the master (vectors 08h-0Fh), IRQ 8-15 on the slave (vectors 70h-77h), cascaded on
+// IRQ 2. Fixed priorities: IRQ 0, 1, then 8-15 (through IRQ 2), then 3-7.
+class Pic {
+  public:
+    struct State {
+        std::uint16_t requested = 0;   // IRR, bit n = IRQ n
+        std::uint16_t in_service = 0;  // ISR
+        std::uint16_t masked = 0;      // IMR
+        friend bool operator==(const State&, const State&) = default;
+    };
+
+    // An edge on IRQ line `irq` (0-15); it stays requested until acknowledged.
+    void raise(int irq) { state_.requested |= static_cast<std::uint16_t>(1u << irq); }
+
+    // The IRQ that the CPU would take now, if any: requested, not masked, and of higher
+    // priority than everything in service.
+    [[nodiscard]] std::optional<int> pending() const;
+    // Takes the pending IRQ into service and returns its vector.
+    std::optional<std::uint8_t> acknowledge();
+    // Whether `irq` could be taken once requested (not masked, not blocked by service).
+    [[nodiscard]] bool could_deliver(int irq) const;
+
+    // Port interface: 20h/A0h command (non-specific EOI 20h, specific EOI 60h+n, OCW3 read
+    // select), 21h/A1h mask register.
+    void write_port(std::uint16_t port, std::uint8_t value);
+    [[nodiscard]] std::uint8_t read_port(std::uint16_t port) const;
+
+    [[nodiscard]] const State& state() const { return state_; }
+    void restore(const State& s) { state_ = s; }
+    // Puts back what was in service, keeping requests that arrived since.
+    void restore_in_service(std::uint16_t in_service) { state_.in_service = in_service; }
+
+    static constexpr std::uint8_t vector_of(int irq) {
+        return static_cast<std::uint8_t>(irq < 8 ? 0x08 + irq : 0x70 + irq - 8);
+    }
+
+  private:
+    [[nodiscard]] std::optional<int> slave_pending() const;
+    void end_of_interrupt(bool slave, std::optional<int> specific);
+
+    State state_;
+    bool read_isr_master_ = false;
+    bool read_isr_slave_ = false;
+};
+
+}  // namespace tsrdesk::platform

@@ -1,0 +1,248 @@
+// Routine frames: software and hardware interrupts, far calls, chaining, faults, unwinding.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "platform/machine.h"
+#include "platform/memory_map.h"
+#include "test_support.h"
+
+namespace tsrdesk::platform {
+namespace {
+
+using testing::call_int;
+
+TEST(Interrupt, PushesFrameClearsIfAndReturnsLikeIret) {
+    Machine m;
+    Registers seen;
+    std::vector<std::uint16_t> stack_words;
+    const FarPtr handler = m.add_host_routine([&](Machine& mm, Registers& r) {
+        seen = r;
+        for (int i = 0; i < 3; ++i)
+            stack_words.push_back(mm.memory().read16(r.stack_top().plus(2 * i)));
+        r.ax = 0x1234;
+        r.set_flag(Flag::Carry, true);  // lost: IRET restores the caller's flags
+    });
+    m.set_vector(0x61, handler);
+    Registers r = m.caller_registers();
+    r.ip = 0x4321;
+    r.set_flag(Flag::Trap, true);
+    const Registers before = r;
+    m.interrupt(0x61, r);
+
+    EXPECT_FALSE(seen.flag(Flag::Interrupt));
+    EXPECT_FALSE(seen.flag(Flag::Trap));
+    EXPECT_EQ(seen.sp, before.sp - 6);
+    EXPECT_EQ(FarPtr(seen.cs, seen.ip), handler);
+    EXPECT_EQ(stack_words, (std::vector<std::uint16_t>{0x4321, before.cs, before.flags}));
+    Registers expected = before;
+    expected.ax = 0x1234;
+    EXPECT_EQ(r, expected);
+}
+
+TEST(Interrupt, HandlerReportsThroughSavedFlags) {
+    Machine m;
+    m.set_vector(0x62, m.add_host_routine([](Machine& mm, Registers& r) {
+        mm.set_returned_flag(r, Flag::Carry, true);
+        mm.set_returned_flag(r, Flag::Zero, false);
+    }));
+    const Registers r = call_int(m, 0x62, [](Registers& rr) { rr.set_flag(Flag::Zero, true); });
+    EXPECT_TRUE(r.flag(Flag::Carry));
+    EXPECT_FALSE(r.flag(Flag::Zero));
+    EXPECT_TRUE(r.flag(Flag::Interrupt));
+}
+
+TEST(FarCall, PushesReturnAddressAndKeepsFlags) {
+    Machine m;
+    Registers seen;
+    const FarPtr routine = m.add_host_routine([&](Machine&, Registers& r) {
+        seen = r;
+        r.bx = 0xBEEF;
+    });
+    Registers r = m.caller_registers();
+    const Registers before = r;
+    m.far_call(routine, r);
+    EXPECT_EQ(seen.sp, before.sp - 4);
+    EXPECT_TRUE(seen.flag(Flag::Interrupt));
+    EXPECT_EQ(r.bx, 0xBEEF);
+    EXPECT_EQ(r.sp, before.sp);
+    EXPECT_EQ(FarPtr(r.cs, r.ip), FarPtr(before.cs, before.ip));
+}
+
+TEST(Interrupt, ChainsToThePreviousHandler) {
+    Machine m;
+    std::vector<std::string> order;
+    m.set_vector(0x61, m.add_host_routine([&](Machine&, Registers& r) {
+        order.push_back("first");
+        r.ax += 1;
+    }));
+    const FarPtr previous = m.vector(0x61);
+    m.set_vector(0x61, m.add_host_routine([&, previous](Machine& mm, Registers& r) {
+        order.push_back("hook");
+        // What a real hook does: PUSHF, CALL FAR previous.
+        mm.push16(r, r.flags);
+        mm.far_call(previous, r);
+        r.ax += 10;
+    }));
+    const Registers r = call_int(m, 0x61, 0x0000);
+    EXPECT_EQ(order, (std::vector<std::string>{"hook", "first"}));
+    EXPECT_EQ(r.ax, 11);
+}
+
+TEST(MachineFault, NamesTheVectorOrPointerWithoutRoutine) {
+    Machine m;
+    Registers r = m.caller_registers();
+    try {
+        m.interrupt(0x60, r);
+        FAIL() << "expected a fault";
+    } catch (const MachineFault& e) {
+        EXPECT_NE(std::string(e.what()).find("INT 60h"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("0000:0000"), std::string::npos) << e.what();
+    }
+    try {
+        m.far_call(FarPtr{0x1234, 0x5678}, r);
+        FAIL() << "expected a fault";
+    } catch (const MachineFault& e) {
+        EXPECT_NE(std::string(e.what()).find("1234:5678"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(r, m.caller_registers()) << "a fault before the call leaves the registers alone";
+}
+
+TEST(MachineFault, EndlessRecursionIsCaught) {
+    Machine m;
+    m.set_vector(0x65,
+                 m.add_host_routine([](Machine& mm, Registers& r) { mm.interrupt(0x65, r); }));
+    Registers r = m.caller_registers();
+    EXPECT_THROW(m.interrupt(0x65, r), MachineFault);
+    EXPECT_EQ(m.nesting_depth(), 0);
+    EXPECT_EQ(r, m.caller_registers());
+}
+
+TEST(Unwinding, RestoresRegistersPicAndDepthAtTheCatch) {
+    Machine m;
+    struct Resume {};
+    // A handler on the timer that throws from inside a nested software interrupt, while the
+    // timer interrupt is still in service.
+    m.set_vector(0x66, m.add_host_routine([](Machine&, Registers&) { throw Resume{}; }));
+    m.set_vector(0x1C, m.add_host_routine([](Machine& mm, Registers& r) {
+        Registers inner = r;
+        mm.interrupt(0x66, inner);
+    }));
+    Registers catcher = m.caller_registers();
+    catcher.sp = 0x0700;
+    const Registers before = catcher;
+    const Pic::State pic_before = m.pic().state();
+    m.set_vector(0x67, m.add_host_routine([&](Machine& mm, Registers& r) {
+        r.set_flag(Flag::Interrupt, true);
+        mm.elapse(kTickLength * 2);  // the tick arrives in here
+    }));
+    EXPECT_THROW(m.interrupt(0x67, catcher), Resume);
+    EXPECT_EQ(catcher, before);
+    EXPECT_EQ(m.nesting_depth(), 0);
+    EXPECT_EQ(m.pic().state().in_service, pic_before.in_service);
+    // The machine goes on: the next ticks are taken normally.
+    m.set_vector(0x1C, FarPtr{memory_map::kBiosSegment, 0xFF53});
+    const std::uint32_t ticks = m.memory().read32(FarPtr{0x40, 0x6C});
+    m.idle(kTickLength * 3);
+    EXPECT_EQ(m.memory().read32(FarPtr{0x40, 0x6C}), ticks + 3);
+}
+
+TEST(HardwareInterrupt, TakenOnlyWithIfSetAndInPriorityOrder) {
+    Machine m;
+    std::vector<int> taken;
+    m.set_vector(0x08, m.add_host_routine([&](Machine& mm, Registers&) {
+        taken.push_back(0);
+        mm.out8(0x20, 0x20);
+    }));
+    m.set_vector(0x09, m.add_host_routine([&](Machine& mm, Registers&) {
+        taken.push_back(1);
+        mm.out8(0x20, 0x20);
+    }));
+    Registers r = m.caller_registers();
+    m.set_vector(0x68, m.add_host_routine([&](Machine& mm, Registers& rr) {
+        mm.pic().raise(1);
+        mm.pic().raise(0);
+        mm.elapse(PitClocks{10});  // IF is clear inside an interrupt: nothing is taken
+        EXPECT_TRUE(taken.empty());
+        rr.set_flag(Flag::Interrupt, true);
+        mm.elapse(PitClocks{10});
+    }));
+    m.interrupt(0x68, r);
+    EXPECT_EQ(taken, (std::vector<int>{0, 1}));
+}
+
+TEST(HardwareInterrupt, LowerPriorityWaitsForEoiOfHigher) {
+    Machine m;
+    std::vector<std::string> events;
+    m.set_vector(0x08, m.add_host_routine([&](Machine& mm, Registers& r) {
+        events.push_back("timer");
+        r.set_flag(Flag::Interrupt, true);
+        mm.pic().raise(1);
+        mm.elapse(PitClocks{5});  // IRQ 1 is blocked: IRQ 0 is in service
+        events.push_back("timer eoi");
+        mm.out8(0x20, 0x20);
+        mm.elapse(PitClocks{5});  // now it nests
+        events.push_back("timer end");
+    }));
+    m.set_vector(0x09, m.add_host_routine([&](Machine& mm, Registers&) {
+        events.push_back("keyboard");
+        mm.out8(0x20, 0x20);
+    }));
+    m.idle(kTickLength);
+    EXPECT_EQ(events, (std::vector<std::string>{"timer", "timer eoi", "keyboard", "timer end"}));
+}
+
+TEST(HostRoutines, EachGetsItsOwnAddress) {
+    Machine m;
+    const FarPtr a = m.add_host_routine([](Machine&, Registers& r) { r.ax = 1; });
+    const FarPtr b = m.add_host_routine([](Machine&, Registers& r) { r.ax = 2; });
+    EXPECT_NE(a, b);
+    Registers r = m.caller_registers();
+    m.far_call(b, r);
+    EXPECT_EQ(r.ax, 2);
+}
+
+TEST(TwoMachines, AreIndependent) {
+    Machine a;
+    Machine b(MachineProfile::xt());
+    a.memory().write8(FarPtr{0x2000, 0}, 0xAA);
+    a.idle(std::chrono::seconds(1));
+    EXPECT_EQ(b.memory().read8(FarPtr{0x2000, 0}), 0x00);
+    EXPECT_LT(b.now(), a.now());
+    EXPECT_EQ(b.memory().read8(FarPtr{0xF000, 0xFFFE}), 0xFE);
+    EXPECT_EQ(a.memory().read8(FarPtr{0xF000, 0xFFFE}), 0xFC);
+}
+
+// Every service with random registers and random memory: faults are allowed, crashes and
+// sanitizer reports are not.
+TEST(BadInput, RandomRegistersAndMemoryNeverEscapeTheMachine) {
+    std::mt19937 rng(12345);
+    for (int round = 0; round < 40; ++round) {
+        Machine m;
+        for (int i = 0; i < 2000; ++i)
+            m.memory().write8(LinearAddress{static_cast<std::uint32_t>(rng() % kMemorySize)},
+                              static_cast<std::uint8_t>(rng()));
+        for (const std::uint8_t n : {0x10, 0x16, 0x17, 0x1A, 0x21, 0x11, 0x12}) {
+            Registers r;
+            r.ax = static_cast<std::uint16_t>(rng());
+            r.bx = static_cast<std::uint16_t>(rng());
+            r.cx = static_cast<std::uint16_t>(rng());
+            r.dx = static_cast<std::uint16_t>(rng());
+            r.si = static_cast<std::uint16_t>(rng());
+            r.di = static_cast<std::uint16_t>(rng());
+            r.ds = static_cast<std::uint16_t>(rng());
+            r.es = static_cast<std::uint16_t>(rng());
+            r.ss = static_cast<std::uint16_t>(rng());
+            r.sp = static_cast<std::uint16_t>(rng());
+            if (n == 0x21 && (r.ah() == 0x25)) r.set_al(0x90);  // keep the BIOS vectors callable
+            try {
+                m.interrupt(n, r);
+            } catch (const MachineFault&) {
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tsrdesk::platform

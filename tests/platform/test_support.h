@@ -1,0 +1,39 @@
+// Helpers shared by the platform tests: calling a service, reading the screen as text.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "platform/machine.h"
+
+namespace tsrdesk::platform::testing {
+
+// Calls INT n from outside the machine with the registers `setup` fills in; returns the
+// registers as the service left them.
+inline Registers call_int(Machine& m, std::uint8_t n,
+                          const std::function<void(Registers&)>& setup) {
+    Registers r = m.caller_registers();
+    setup(r);
+    m.interrupt(n, r);
+    return r;
+}
+
+inline Registers call_int(Machine& m, std::uint8_t n, std::uint16_t ax) {
+    return call_int(m, n, [ax](Registers& r) { r.ax = ax; });
+}
+
+// Row `row` of the screen, trailing blanks removed.
+inline std::string screen_row(Machine& m, int row) {
+    return m.screen().row_text(row);
+}
+
+}  // namespace tsrdesk::platform::testing
+
+namespace tsrdesk::platform {
+// So that failed register comparisons print readably.
+inline void PrintTo(const Registers& r, std::ostream* os) {
+    *os << to_string(r);
+}
+}  // namespace tsrdesk::platform
