@@ -2,9 +2,12 @@
 // final 80x25 screen as text.
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <string_view>
 
 #include "platform/machine.h"
+#include "platform/text_format.h"
+#include "sysserv/sysserv.h"
 
 namespace {
 
@@ -24,6 +27,13 @@ void print_line(Machine& machine, std::string_view text) {
 int run() {
     Machine machine;
     print_line(machine, "tsrdesk PC/AT, 640 KiB, DOS ready\r\n");
+    const auto sysserv = machine.load(std::make_unique<tsrdesk::sysserv::SysServ>());
+    Registers version = machine.caller_registers();
+    version.ax = 0x2C00;
+    machine.interrupt(0x61, version);
+    print_line(machine, "sysserv " + machine.memory().read_string({version.ds, version.dx}) +
+                            " resident at segment " + tsrdesk::platform::hex(sysserv.psp, 4) +
+                            "h, interrupt 61h\r\n");
     machine.idle(std::chrono::seconds(1));
     const auto screen = machine.screen();
     std::fputs(screen.text().c_str(), stdout);

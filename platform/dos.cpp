@@ -81,6 +81,12 @@ void Dos::terminate(Registers& regs, std::uint8_t code, bool resident, std::uint
     throw ProgramExit{psp_stack_.back(), code, resident, paragraphs};
 }
 
+std::optional<std::uint16_t> Dos::allocate(std::uint16_t paragraphs) {
+    const auto result = arena_.allocate(paragraphs, MemoryArena::kOwnerSystem);
+    if (result.error != MemoryArena::Error::None) return std::nullopt;
+    return result.segment;
+}
+
 MemoryArena::Error Dos::free_block(std::uint16_t segment) {
     std::uint16_t paragraphs = 0;
     const auto e = arena_.free(segment, paragraphs);

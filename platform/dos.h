@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/memory_arena.h"
@@ -30,7 +31,9 @@ class Dos {
     // returns once it terminates or stays resident.
     ProgramResult exec(std::unique_ptr<Program> program);
 
-    // Memory for callers outside the machine (owner 0008h, the system).
+    // A block of memory for a caller outside the machine (owned by the system, 0008h); no
+    // value when there is not enough.
+    [[nodiscard]] std::optional<std::uint16_t> allocate(std::uint16_t paragraphs);
     [[nodiscard]] MemoryArena& arena() { return arena_; }
     // Frees the block and drops the routines that lived in it.
     MemoryArena::Error free_block(std::uint16_t segment);

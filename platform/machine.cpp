@@ -158,6 +158,18 @@ void Machine::far_call(FarPtr target, Registers& regs) {
     frame.complete();
 }
 
+void Machine::near_call(std::uint16_t offset, Registers& regs) {
+    const FarPtr target{regs.cs, offset};
+    const auto routine = routines_.find(target.linear());
+    if (!routine) throw no_routine("near call from " + to_string(FarPtr{regs.cs, regs.ip}), target);
+    ActiveFrame frame(*this, regs, "near call");
+    push16(regs, regs.ip);
+    regs.ip = offset;
+    (*routine)(*this, regs);
+    regs.ip = pop16(regs);
+    frame.complete();
+}
+
 void Machine::enter(FarPtr entry, Registers& regs, const std::function<void(Registers&)>& body) {
     ActiveFrame frame(*this, regs, "program entry");
     regs.cs = entry.segment;

@@ -82,6 +82,8 @@ class Machine {
     void interrupt(std::uint8_t n, Registers& regs);
     // CALL FAR target: pushes CS and IP and returns as RETF does.
     void far_call(FarPtr target, Registers& regs);
+    // CALL near offset inside the running code's segment CS: pushes IP, returns as RET does.
+    void near_call(std::uint16_t offset, Registers& regs);
     // Runs `body` as the code at `entry`, reached by a jump (nothing is pushed), as DOS
     // enters a program.
     void enter(FarPtr entry, Registers& regs, const std::function<void(Registers&)>& body);
