@@ -8,6 +8,7 @@
 #include "platform/machine.h"
 #include "platform/text_format.h"
 #include "sysserv/sysserv.h"
+#include "uiserv/uiserv.h"
 
 namespace {
 
@@ -34,6 +35,14 @@ int run() {
     print_line(machine, "sysserv " + machine.memory().read_string({version.ds, version.dx}) +
                             " resident at segment " + tsrdesk::platform::hex(sysserv.psp, 4) +
                             "h, interrupt 61h\r\n");
+    machine.load(std::make_unique<tsrdesk::uiserv::UiServ>());
+    print_line(machine, "uiserv 1.020 resident, interrupt 60h\r\n");
+    // A double frame from uiserv, to show that the services answer.
+    Registers box = machine.caller_registers();
+    box.ax = 0x0901;
+    box.dx = 0x0814;
+    box.cx = 0x0C3B;
+    machine.interrupt(0x60, box);
     machine.idle(std::chrono::seconds(1));
     const auto screen = machine.screen();
     std::fputs(screen.text().c_str(), stdout);

@@ -1,0 +1,21 @@
+// Packed BCD: two decimal digits in one byte, as the real-time clock and the alarm stamps
+// keep dates and times.
+#pragma once
+
+#include <cstdint>
+
+namespace tsrdesk::common {
+
+constexpr bool is_bcd(std::uint8_t b) {
+    return (b >> 4) <= 9 && (b & 0x0F) <= 9;
+}
+constexpr int from_bcd(std::uint8_t b) {
+    return (b >> 4) * 10 + (b & 0x0F);
+}
+constexpr std::uint8_t to_bcd(int value) {
+    return static_cast<std::uint8_t>(((value / 10 % 10) << 4) | (value % 10));
+}
+
+static_assert(from_bcd(0x59) == 59 && to_bcd(59) == 0x59);
+
+}  // namespace tsrdesk::common

@@ -1,0 +1,101 @@
+// A machine with sysserv and uiserv installed, and helpers to call them and look at the screen.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "platform/dos.h"
+#include "platform/machine.h"
+#include "sysserv/sysserv.h"
+#include "uiserv/layout.h"
+#include "uiserv/uiserv.h"
+
+namespace tsrdesk::uiserv::testing {
+
+using platform::FarPtr;
+using platform::Machine;
+using platform::Registers;
+
+struct UiservMachine {
+    UiservMachine() {
+        machine.load(std::make_unique<sysserv::SysServ>());
+        psp = machine.load(std::make_unique<UiServ>()).psp;
+        // A data segment for texts and buffers passed to the services.
+        data_segment = *machine.dos().allocate(0x1000);
+    }
+
+    Registers call(const std::function<void(Registers&)>& setup) {
+        Registers r = machine.caller_registers();
+        r.ds = r.es = data_segment;
+        setup(r);
+        machine.interrupt(0x60, r);
+        return r;
+    }
+    // Calls a console helper directly, as uiserv's own code does.
+    Registers helper(void (*fn)(Machine&, Registers&),
+                     const std::function<void(Registers&)>& setup) {
+        Registers r = machine.caller_registers();
+        r.ds = r.es = data_segment;
+        setup(r);
+        fn(machine, r);
+        return r;
+    }
+    // Writes bytes into the data segment at `offset`.
+    void put(std::uint16_t offset, const std::string& bytes) {
+        machine.memory().write_bytes(FarPtr{data_segment, offset},
+                                     std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    }
+    void cursor_to(int row, int column) {
+        Registers r = machine.caller_registers();
+        r.ax = 0x0200;
+        r.bx = 0;
+        r.dx = Registers::word(static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(column));
+        machine.interrupt(0x10, r);
+    }
+    std::uint16_t cursor() {
+        Registers r = machine.caller_registers();
+        r.ax = 0x0300;
+        r.bx = 0;
+        machine.interrupt(0x10, r);
+        return r.dx;
+    }
+    // Screen rows from `top`, each cut to `width` columns from `left`, as UTF-8 text.
+    std::vector<std::string> picture(int top, int left, int rows, int width) {
+        std::vector<std::string> out;
+        const auto screen = machine.screen();
+        for (int r = top; r < top + rows; ++r) {
+            std::string bytes = screen.row_bytes(r).substr(static_cast<std::size_t>(left),
+                                                           static_cast<std::size_t>(width));
+            std::string text;
+            for (const char c : bytes)
+                platform::append_utf8(text,
+                                      platform::cp437_to_unicode(static_cast<std::uint8_t>(c)));
+            out.push_back(text);
+        }
+        return out;
+    }
+    void fill_screen(std::uint8_t ch, std::uint8_t attribute) {
+        for (int i = 0; i < 80 * 25; ++i) {
+            machine.memory().write8(FarPtr{0xB800, static_cast<std::uint16_t>(2 * i)}, ch);
+            machine.memory().write8(FarPtr{0xB800, static_cast<std::uint16_t>(2 * i + 1)},
+                                    attribute);
+        }
+    }
+
+    Machine machine;
+    std::uint16_t psp = 0;
+    std::uint16_t data_segment = 0;
+};
+
+}  // namespace tsrdesk::uiserv::testing
+
+namespace tsrdesk::platform {
+inline void PrintTo(const Registers& r, std::ostream* os) {
+    *os << to_string(r);
+}
+}  // namespace tsrdesk::platform

@@ -1,0 +1,49 @@
+// The BIOS video calls uiserv makes, each on a copy of the caller's registers so that the
+// caller's own come back untouched.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/machine.h"
+
+namespace tsrdesk::uiserv::bios {
+
+using platform::Machine;
+using platform::Registers;
+
+inline void video(Machine& m, const Registers& base, std::uint16_t ax, std::uint16_t bx,
+                  std::uint16_t cx, std::uint16_t dx) {
+    Registers r = base;
+    r.ax = ax;
+    r.bx = bx;
+    r.cx = cx;
+    r.dx = dx;
+    m.interrupt(0x10, r);
+}
+
+inline void set_cursor(Machine& m, const Registers& base, std::uint8_t page,
+                       std::uint16_t position) {
+    video(m, base, 0x0200, static_cast<std::uint16_t>(page << 8), base.cx, position);
+}
+inline void teletype(Machine& m, const Registers& base, std::uint8_t ch) {
+    video(m, base, static_cast<std::uint16_t>(0x0E00 | ch), 0x0000, base.cx, base.dx);
+}
+// Teletype on the caller's page (the BIOS writes teletype output on the active page).
+inline void teletype_on(Machine& m, const Registers& base, std::uint8_t page, std::uint8_t ch) {
+    video(m, base, static_cast<std::uint16_t>(0x0E00 | ch), static_cast<std::uint16_t>(page << 8),
+          base.cx, base.dx);
+}
+inline void write_chars(Machine& m, const Registers& base, std::uint8_t page, std::uint8_t ch,
+                        std::uint16_t count) {
+    video(m, base, static_cast<std::uint16_t>(0x0A00 | ch), static_cast<std::uint16_t>(page << 8),
+          count, base.dx);
+}
+// AL of BIOS function 0Fh.
+inline std::uint8_t video_mode(Machine& m, const Registers& base) {
+    Registers r = base;
+    r.ax = 0x0F00;
+    m.interrupt(0x10, r);
+    return r.al();
+}
+
+}  // namespace tsrdesk::uiserv::bios

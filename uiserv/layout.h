@@ -1,0 +1,71 @@
+// Where uiserv keeps UiData, its texts, frame sets, dispatch table and entry points in its own
+// segment. Offsets count from the program segment (the image starts at 0100h).
+#pragma once
+
+#include <cstdint>
+
+#include "platform/memory.h"
+
+namespace tsrdesk::uiserv::layout {
+
+using platform::Field;
+
+// --- UiData, in its order ---
+inline constexpr Field<std::uint8_t> hotLetter{0x103};
+inline constexpr Field<std::uint16_t> hotResume{0x104};
+inline constexpr Field<std::uint8_t> hotRepeat{0x106};
+inline constexpr Field<std::uint16_t> menuFrameOffset{0x107};
+inline constexpr Field<std::uint16_t> menuBottomRight{0x109};
+inline constexpr Field<std::uint16_t> menuTopLeft{0x10B};
+inline constexpr Field<std::uint8_t> lastItem{0x10D};
+inline constexpr Field<std::uint8_t> lastVisibleRow{0x10E};
+inline constexpr Field<std::uint16_t> firstItemPos{0x10F};
+inline constexpr Field<std::uint8_t> currentRow{0x111};
+inline constexpr Field<std::uint8_t> menuMode{0x112};
+inline constexpr Field<std::uint8_t> firstVisible{0x113};
+inline constexpr Field<std::uint8_t> currentItem{0x114};
+inline constexpr Field<std::uint16_t> secondListSegment{0x115};
+inline constexpr std::uint16_t kBoxScratch = 0x117;  // 6 bytes
+inline constexpr Field<std::uint16_t> itemListOffset{0x11D};
+inline constexpr Field<std::uint16_t> saveTopLeft{0x11F};
+inline constexpr Field<std::uint16_t> saveBottomRight{0x121};
+inline constexpr std::uint16_t kSaveArea = 0x123;  // 640 bytes
+inline constexpr std::uint16_t kSaveAreaBytes = 640;
+inline constexpr std::uint16_t kAnswerBuffer = 0x3A3;  // 2 bytes
+inline constexpr Field<std::uint8_t> lastKey{0x3A5};
+inline constexpr Field<std::uint8_t> editorFlags{0x3A6};
+inline constexpr Field<std::uint8_t> pageUpRepeat{0x3A7};
+inline constexpr Field<std::uint8_t> pageDownRepeat{0x3A8};
+inline constexpr Field<std::uint8_t> pageSize{0x3A9};
+inline constexpr Field<std::uint16_t> displaySegment{0x3AA};
+inline constexpr Field<std::uint8_t> callbackId{0x3AC};
+inline constexpr Field<std::uint16_t> callbackSegment{0x3AD};
+inline constexpr Field<std::uint16_t> callbackOffset{0x3AF};
+inline constexpr Field<std::uint16_t> callbackReturn{0x3B1};
+inline constexpr std::uint16_t kUiDataEnd = 0x3B3;
+
+static_assert(kSaveArea + kSaveAreaBytes == kAnswerBuffer);
+
+// --- Texts and tables ---
+inline constexpr std::uint16_t kVersionText = 0x3B4;  // "1.020" and a zero byte
+inline constexpr std::uint16_t kSingleFrame = 0x3BA;  // FrameChars, 6 bytes
+inline constexpr std::uint16_t kDoubleFrame = 0x3C0;
+inline constexpr std::uint16_t kDispatchTable = 0x3C6;  // 21 words, functions 00h-14h
+inline constexpr int kDispatchEntries = 0x15;
+
+// --- Code ---
+inline constexpr std::uint16_t kHandlerSignature = 0x3FA;  // "ZEM II"
+inline constexpr std::uint16_t kInt60Entry = 0x400;
+inline constexpr std::uint16_t kNoActionEntry = 0x404;
+inline constexpr std::uint16_t kServiceEntries = 0x410;  // function n at kServiceEntries + 4 n
+constexpr std::uint16_t service_entry(int function) {
+    return static_cast<std::uint16_t>(kServiceEntries + 4 * function);
+}
+inline constexpr std::uint16_t kImageEnd = 0x470;
+inline constexpr std::uint16_t kResidentParagraphs = (kImageEnd + 15) / 16;
+
+static_assert(kDispatchTable + 2 * kDispatchEntries <= kHandlerSignature);
+static_assert(kHandlerSignature + 6 == kInt60Entry);
+static_assert(service_entry(kDispatchEntries) <= kImageEnd);
+
+}  // namespace tsrdesk::uiserv::layout

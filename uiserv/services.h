@@ -1,0 +1,31 @@
+// The functions of interrupt 60h. Each is reached by a near call from the dispatcher with
+// CS = uiserv's segment and the caller's other registers.
+#pragma once
+
+#include "platform/machine.h"
+
+namespace tsrdesk::uiserv {
+
+using platform::Machine;
+using platform::Registers;
+
+// 00h: DS:DX = "1.020".
+void GetVersion(Machine& m, Registers& r);
+// 02h: DL = identifier (FFh only asks), ES:BX = callback. Out: AL = the identifier before.
+void SetCallback(Machine& m, Registers& r);
+// 03h: far call to the application callback with the caller's registers; AX = FFFFh if none.
+void CallCallback(Machine& m, Registers& r);
+// 08h: AL = 0/1 save characters (and attributes), 2/3 restore; DX, CX = corners; DS:SI =
+// buffer. All registers preserved.
+void SaveRestoreRect(Machine& m, Registers& r);
+// 09h: AL = style (ES:BP = FrameChars for 2 and up), DX, CX = corners, BH = page. AX not
+// preserved.
+void DrawBox(Machine& m, Registers& r);
+// 10h: DS:SI = TextList, DI = FFFFh or ES:DI = second list, DX = top-left. Out: CX = bottom
+// right, BX = cells, AH = AL = strings, DL one less.
+void BoxGeometry(Machine& m, Registers& r);
+
+// INT 60h.
+void dispatch(Machine& m, Registers& r);
+
+}  // namespace tsrdesk::uiserv
