@@ -23,13 +23,14 @@ void dispatch(Machine& m, Registers& r) {
 }
 
 // INT 08h: the previous handler runs first, as if the interrupt had called it (flags and a
-// return address pushed), so the tick is counted and the interrupt acknowledged before
-// anything here looks at the screen.
+// return address pushed), so the tick is counted and the interrupt acknowledged before the
+// status line is refreshed.
 void timer_hook(Machine& m, Registers& r) {
     const platform::SegmentView data = m.segment(r.cs);
     const FarPtr previous{data.get(layout::oldTimerSegment), data.get(layout::oldTimerOffset)};
     m.push16(r, r.flags);
     m.far_call(previous, r);
+    if (data.get(layout::statusEnabled) != 0) refresh_status_line(m, r);
 }
 
 }  // namespace tsrdesk::sysserv

@@ -26,6 +26,13 @@ void get_set_flag1E(Machine& m, Registers& r);
 void get_set_flags1F(Machine& m, Registers& r);
 void get_set_flag20(Machine& m, Registers& r);
 void get_set_setting23(Machine& m, Registers& r);
+// Functions 15h, 16h, 17h: sounds.
+void play_sound(Machine& m, Registers& r);
+void play_beep(Machine& m, Registers& r);
+// Function 2Eh: the status line on or off.
+void status_line_switch(Machine& m, Registers& r);
+// The status line's refresh on every timer tick while it is on.
+void refresh_status_line(Machine& m, const Registers& r);
 // Function 18h: the sound switches and setting18.
 void sound_switches(Machine& m, Registers& r);
 // Functions 28h, 29h: language.

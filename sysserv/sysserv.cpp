@@ -24,14 +24,26 @@ struct Service {
 
 // Every function number with a service; all others share the routine that does nothing.
 constexpr std::array kServices = {
-    Service{0x08, return_zero_bx},       Service{0x0D, screen_size},
-    Service{0x0E, get_set_setting0E},    Service{0x0F, cursor_shape},
-    Service{0x10, screen_origin},        Service{0x18, sound_switches},
-    Service{0x19, serial_line_settings}, Service{0x1E, get_set_flag1E},
-    Service{0x1F, get_set_flags1F},      Service{0x20, get_set_flag20},
-    Service{0x22, system_data_segment},  Service{0x23, get_set_setting23},
-    Service{0x28, get_set_language},     Service{0x29, language_tables},
-    Service{0x2C, version_text},         Service{0x2F, shift_state_test},
+    Service{0x08, return_zero_bx},
+    Service{0x0D, screen_size},
+    Service{0x0E, get_set_setting0E},
+    Service{0x0F, cursor_shape},
+    Service{0x10, screen_origin},
+    Service{0x15, play_sound},
+    Service{0x16, play_beep},
+    Service{0x17, play_beep},
+    Service{0x18, sound_switches},
+    Service{0x2E, status_line_switch},
+    Service{0x19, serial_line_settings},
+    Service{0x1E, get_set_flag1E},
+    Service{0x1F, get_set_flags1F},
+    Service{0x20, get_set_flag20},
+    Service{0x22, system_data_segment},
+    Service{0x23, get_set_setting23},
+    Service{0x28, get_set_language},
+    Service{0x29, language_tables},
+    Service{0x2C, version_text},
+    Service{0x2F, shift_state_test},
 };
 
 constexpr std::uint8_t kRet = 0xC3;

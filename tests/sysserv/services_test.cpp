@@ -17,14 +17,24 @@ using namespace platform;
 enum Reg : unsigned { AX = 1, BX = 2, CX = 4, DX = 8, SI = 16, DI = 32, DS = 64, ES = 128 };
 
 const std::map<int, unsigned> kMayChange = {
-    {0x08, BX},      {0x0D, AX | BX | CX | DX},
-    {0x0E, DX},      {0x0F, BX | CX | DX},
-    {0x10, DX},      {0x18, AX | DX},
-    {0x19, AX},      {0x1E, BX},
-    {0x1F, DX},      {0x20, DX},
-    {0x22, AX | DS}, {0x23, DX},
-    {0x28, DX},      {0x29, BX | DX | SI | DS},
-    {0x2C, DX | DS}, {0x2F, AX | BX},
+    {0x08, BX},
+    {0x0D, AX | BX | CX | DX},
+    {0x0E, DX},
+    {0x0F, BX | CX | DX},
+    {0x10, DX},
+    {0x15, AX},
+    {0x2E, AX | BX | CX | DX | SI | DI},
+    {0x18, AX | DX},
+    {0x19, AX},
+    {0x1E, BX},
+    {0x1F, DX},
+    {0x20, DX},
+    {0x22, AX | DS},
+    {0x23, DX},
+    {0x28, DX},
+    {0x29, BX | DX | SI | DS},
+    {0x2C, DX | DS},
+    {0x2F, AX | BX},
 };
 
 Registers canary(SysservMachine& s, std::uint16_t ax) {

@@ -1,0 +1,250 @@
+// The status line: layout, indicators, languages, time and date boundaries, the mended faults,
+// and a run across midnight into the year 2000.
+#include <gtest/gtest.h>
+
+#include "platform/bda.h"
+#include "platform/dos.h"
+#include "sysserv_fixture.h"
+
+namespace tsrdesk::sysserv {
+namespace {
+
+using testing::SysservMachine;
+using namespace platform;
+
+MachineProfile at_time(int year, int month, int day, int hour, int minute, int second) {
+    MachineProfile p = MachineProfile::at();
+    p.clock_start = CalendarTime{year, month, day, hour, minute, second};
+    return p;
+}
+
+// sysserv with the video segment known (function 0Dh called in mode 3).
+struct LineMachine : SysservMachine {
+    explicit LineMachine(MachineProfile p = at_time(1991, 6, 3, 9, 0, 0))
+        : SysservMachine(std::move(p)) {
+        call(0x0D00);
+    }
+    void set_locks(std::uint8_t locks) {
+        const SegmentView bda = machine.segment(bda::kSegment);
+        bda.set(bda::kShiftFlags,
+                static_cast<std::uint8_t>((bda.get(bda::kShiftFlags) & 0x0F) | locks));
+    }
+    void put_char(int row, int column, char c) {
+        machine.memory().write8(FarPtr{0xB800, static_cast<std::uint16_t>(row * 160 + column * 2)},
+                                static_cast<std::uint8_t>(c));
+    }
+    void line_on(std::uint8_t row, std::uint8_t column) {
+        call([&](Registers& r) {
+            r.ax = 0x2E01;
+            r.dx = Registers::word(row, column);
+        });
+    }
+    // Columns [from, from + count) of a row, as CP437 bytes.
+    std::string cells(int row, int from, int count) {
+        return machine.screen().row_bytes(row).substr(static_cast<std::size_t>(from),
+                                                      static_cast<std::size_t>(count));
+    }
+    void tick() { machine.idle(kTickLength); }
+};
+
+TEST(StatusLine, FillsItsColumnsAndReadsTheFillCharacter) {
+    LineMachine s;
+    s.put_char(0x18, 0x3F, '-');
+    s.put_char(0x18, 0x29, '<');
+    s.line_on(0x18, 0x2A);
+    EXPECT_EQ(s.cells(0x18, 0x29, 40),
+              "< Mon 03 Jun 91 09:00 -----------------"
+              "");
+    EXPECT_EQ(s.machine.screen().cell(0x18, 0x2A).attribute, 0x07);
+}
+
+TEST(StatusLine, IndicatorsShareTheirSeparators) {
+    struct Case {
+        const char* name;
+        std::uint8_t locks;
+        std::string cells;  // DL+22 .. DL+37
+    };
+    const Case cases[] = {
+        {"all off", 0x00, "----------------"},
+        {"num and insert", 0x20 | 0x80, " NUM ------ INS "},
+        {"caps only", 0x40, "---- CAP -------"},
+        {"all on", 0xF0, " NUM CAP SC INS "},
+        {"scroll only", 0x10, "-------- SC ----"},
+    };
+    for (const auto& c : cases) {
+        LineMachine s;
+        s.put_char(2, 10 + 21, '-');
+        s.set_locks(c.locks);
+        s.line_on(2, 10);
+        EXPECT_EQ(s.cells(2, 10 + 22, 16), c.cells) << c.name;
+    }
+}
+
+TEST(StatusLine, LockChangesRedrawTheirIndicatorOnTheNextTick) {
+    LineMachine s;
+    s.put_char(2, 31, '-');
+    s.set_locks(0x20 | 0x40);
+    s.line_on(2, 10);
+    EXPECT_EQ(s.cells(2, 32, 16), " NUM CAP -------");
+    s.machine.keyboard().type(tap(ShiftKey::NumLock));
+    s.machine.idle(std::chrono::milliseconds(200));
+    EXPECT_EQ(s.cells(2, 32, 16), "---- CAP -------") << "Caps keeps its separator a space";
+    EXPECT_EQ(s.data().get(layout::lastShiftState), 0x40);
+    s.machine.keyboard().type(tap(ShiftKey::Insert));
+    s.machine.idle(std::chrono::milliseconds(200));
+    EXPECT_EQ(s.cells(2, 32, 16), "---- CAP -- INS ");
+}
+
+TEST(StatusLine, LanguagesNameTheDayMonthAndIndicators) {
+    struct Case {
+        std::uint8_t language;
+        std::string date, indicators;
+    };
+    const Case cases[] = {
+        {0, " Mon 03 Jun 91 09:00 ", " NUM CAP SC INS "},
+        {1, " Lun 03 Jun 91 09:00 ", " NUM MAJ SC INS "},
+        {2, " Mo  03 Jun 91 09:00 ", " NUM GR\xE1 RL ENF "},
+        {5, " Mon 03 Jun 91 09:00 ", " NUM CAP SC INS "},
+    };
+    for (const auto& c : cases) {
+        LineMachine s;
+        s.call([&](Registers& r) {
+            r.ax = 0x2801;
+            r.dx = static_cast<std::uint16_t>(c.language << 8);
+        });
+        s.set_locks(0xF0);
+        s.line_on(0, 1);
+        EXPECT_EQ(s.cells(0, 1, 21), c.date) << int(c.language);
+        EXPECT_EQ(s.cells(0, 23, 16), c.indicators) << int(c.language);
+    }
+    LineMachine s(at_time(1991, 2, 10, 9, 0, 0));
+    s.call([](Registers& r) {
+        r.ax = 0x2801;
+        r.dx = 0x0100;
+    });
+    s.line_on(0, 1);
+    EXPECT_EQ(s.cells(0, 1, 21), " Dim 10 F\x82v 91 09:00 ");
+}
+
+TEST(StatusLine, LanguageChangeShowsAtTheNextMinuteNotAtOnce) {
+    LineMachine s(at_time(1991, 6, 3, 9, 0, 50));
+    s.line_on(0, 1);
+    s.call([](Registers& r) {
+        r.ax = 0x1809;
+        r.dx = 0x0200;
+    });
+    s.tick();
+    EXPECT_EQ(s.cells(0, 1, 4), " Mon");
+    s.machine.idle(std::chrono::seconds(15));
+    EXPECT_EQ(s.cells(0, 1, 21), " Mo  03 Jun 91 09:01 ");
+}
+
+TEST(StatusLine, YearsShowTwoDigits) {
+    struct Case {
+        int year;
+        std::string shown;
+    };
+    for (const auto& c : {Case{1980, "80"}, Case{1992, "92"}, Case{1999, "99"}, Case{2000, "00"},
+                          Case{2099, "99"}}) {
+        LineMachine s(at_time(c.year, 1, 1, 12, 0, 0));
+        s.line_on(0, 1);
+        EXPECT_EQ(s.cells(0, 13, 2), c.shown) << c.year;
+    }
+}
+
+TEST(StatusLine, TimeOfDayFromTheTickCount) {
+    struct Case {
+        std::uint32_t ticks;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {1092, "00:00"}, {1093, "00:01"}, {65543, "00:59"}, {65544, "01:00"}, {0x1800AF, "23:59"}};
+    for (const auto& c : cases) {
+        LineMachine s;
+        s.line_on(0, 1);
+        // One tick before, so the tick counts it up to the value and refreshes the line.
+        s.call([](Registers&) {});
+        Registers set = s.machine.caller_registers();
+        set.ax = 0x0100;
+        set.cx = static_cast<std::uint16_t>((c.ticks - 1) >> 16);
+        set.dx = static_cast<std::uint16_t>(c.ticks - 1);
+        s.machine.interrupt(0x1A, set);
+        s.tick();
+        EXPECT_EQ(s.cells(0, 16, 5), c.shown) << c.ticks;
+    }
+}
+
+TEST(StatusLine, DrawsDateAndTimeOncePerMinute) {
+    LineMachine s(at_time(1991, 6, 3, 9, 0, 10));
+    s.line_on(0, 1);
+    s.put_char(0, 2, 'X');  // a cell of the date; only a redraw puts the day name back
+    s.machine.idle(std::chrono::seconds(45));
+    EXPECT_EQ(s.cells(0, 1, 4), " Xon") << "no redraw within the minute";
+    s.machine.idle(std::chrono::seconds(10));
+    EXPECT_EQ(s.cells(0, 1, 21), " Mon 03 Jun 91 09:01 ");
+}
+
+TEST(StatusLine, OffLeavesItAndOnAgainRereadsAndRedraws) {
+    LineMachine s;
+    s.line_on(0, 1);
+    const Registers off = s.call([](Registers& r) {
+        r.ax = 0x2E00;
+        r.bx = 0x1234;
+        r.dx = 0x5678;
+    });
+    EXPECT_EQ(off.bx, 0x1234);
+    EXPECT_EQ(off.dx, 0x5678);
+    s.set_locks(0x80);
+    s.machine.idle(std::chrono::seconds(70));
+    EXPECT_EQ(s.cells(0, 1, 21), " Mon 03 Jun 91 09:00 ") << "frozen while off";
+    Registers date = s.machine.caller_registers();
+    date.ax = 0x2B00;
+    date.cx = 1992;
+    date.dx = 0x021D;  // 29 February
+    s.machine.interrupt(0x21, date);
+    s.line_on(0, 1);
+    EXPECT_EQ(s.cells(0, 1, 21), " Sat 29 Feb 92 09:01 ");
+    EXPECT_EQ(s.cells(0, 34, 5), " INS ");
+}
+
+TEST(StatusLine, NothingIsDrawnUntilAVideoSegmentIsKnown) {
+    SysservMachine s(at_time(1991, 6, 3, 9, 0, 0));
+    const auto vectors = s.machine.memory().read_bytes(FarPtr{0, 0}, 0x400);
+    s.call([](Registers& r) {
+        r.ax = 0x2E01;
+        r.dx = 0x0001;
+    });
+    s.machine.idle(std::chrono::seconds(2));
+    EXPECT_EQ(s.machine.memory().read_bytes(FarPtr{0, 0}, 0x400), vectors)
+        << "the vector table is untouched";
+    EXPECT_EQ(s.machine.screen().row_text(0), "");
+    s.call(0x0D00);
+    s.machine.idle(kTickLength);
+    EXPECT_EQ(s.machine.screen().row_text(0), "  Mon 03 Jun 91 09:00");
+}
+
+TEST(StatusLine, DosStillSeesMidnight) {
+    LineMachine s(at_time(1991, 6, 3, 23, 59, 50));
+    s.line_on(0, 1);
+    s.machine.idle(std::chrono::seconds(20));
+    Registers date = s.machine.caller_registers();
+    date.ax = 0x2A00;
+    s.machine.interrupt(0x21, date);
+    EXPECT_EQ(date.dx, 0x0604) << "the line read the ticks without taking the midnight report";
+}
+
+TEST(StatusLine, AcrossMidnightIntoTheYear2000) {
+    LineMachine s(at_time(1999, 12, 31, 23, 58, 30));
+    s.put_char(3, 5 + 21, '.');
+    s.line_on(3, 5);
+    EXPECT_EQ(s.cells(3, 5, 38), " Fri 31 Dec 99 23:58 .................");
+    s.machine.idle(std::chrono::seconds(40));  // 23:59:10
+    s.machine.keyboard().type(tap(ShiftKey::CapsLock));
+    s.machine.idle(std::chrono::seconds(20));  // 23:59:30
+    EXPECT_EQ(s.cells(3, 5, 38), " Fri 31 Dec 99 23:59 ..... CAP .......");
+    s.machine.idle(std::chrono::seconds(60));  // 00:00:30
+    EXPECT_EQ(s.cells(3, 5, 38), " Sat 01 Jan 00 00:00 ..... CAP .......");
+}
+
+}  // namespace
+}  // namespace tsrdesk::sysserv
