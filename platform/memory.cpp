@@ -3,24 +3,6 @@
 
 namespace tsrdesk::platform {
 
-std::uint16_t Memory::read16(FarPtr at) const {
-    return static_cast<std::uint16_t>(read8(at) | (read8(at.plus(1)) << 8));
-}
-
-std::uint32_t Memory::read32(FarPtr at) const {
-    return read16(at) | (static_cast<std::uint32_t>(read16(at.plus(2))) << 16);
-}
-
-void Memory::write16(FarPtr at, std::uint16_t v) {
-    write8(at, static_cast<std::uint8_t>(v));
-    write8(at.plus(1), static_cast<std::uint8_t>(v >> 8));
-}
-
-void Memory::write32(FarPtr at, std::uint32_t v) {
-    write16(at, static_cast<std::uint16_t>(v));
-    write16(at.plus(2), static_cast<std::uint16_t>(v >> 16));
-}
-
 std::vector<std::uint8_t> Memory::read_bytes(FarPtr at, std::size_t count) const {
     std::vector<std::uint8_t> out;
     out.reserve(count);

@@ -24,11 +24,30 @@ class Memory {
     void write8(LinearAddress at, std::uint8_t v) { bytes_[at.value] = v; }
 
     [[nodiscard]] std::uint8_t read8(FarPtr at) const { return read8(at.linear()); }
-    [[nodiscard]] std::uint16_t read16(FarPtr at) const;
-    [[nodiscard]] std::uint32_t read32(FarPtr at) const;
+    [[nodiscard]] std::uint16_t read16(FarPtr at) const {
+        const std::uint32_t linear = at.linear().value;
+        if (at.offset != 0xFFFF && linear + 1 < kMemorySize)  // the common case: no wrap
+            return static_cast<std::uint16_t>(bytes_[linear] | (bytes_[linear + 1] << 8));
+        return static_cast<std::uint16_t>(read8(at) | (read8(at.plus(1)) << 8));
+    }
+    [[nodiscard]] std::uint32_t read32(FarPtr at) const {
+        return read16(at) | (static_cast<std::uint32_t>(read16(at.plus(2))) << 16);
+    }
     void write8(FarPtr at, std::uint8_t v) { write8(at.linear(), v); }
-    void write16(FarPtr at, std::uint16_t v);
-    void write32(FarPtr at, std::uint32_t v);
+    void write16(FarPtr at, std::uint16_t v) {
+        const std::uint32_t linear = at.linear().value;
+        if (at.offset != 0xFFFF && linear + 1 < kMemorySize) {
+            bytes_[linear] = static_cast<std::uint8_t>(v);
+            bytes_[linear + 1] = static_cast<std::uint8_t>(v >> 8);
+            return;
+        }
+        write8(at, static_cast<std::uint8_t>(v));
+        write8(at.plus(1), static_cast<std::uint8_t>(v >> 8));
+    }
+    void write32(FarPtr at, std::uint32_t v) {
+        write16(at, static_cast<std::uint16_t>(v));
+        write16(at.plus(2), static_cast<std::uint16_t>(v >> 16));
+    }
 
     // Bytes from `at` onwards, offsets wrapping inside the segment.
     [[nodiscard]] std::vector<std::uint8_t> read_bytes(FarPtr at, std::size_t count) const;

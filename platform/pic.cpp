@@ -12,6 +12,7 @@ constexpr std::uint16_t bit(int irq) {
 }  // namespace
 
 std::optional<int> Pic::pending() const {
+    if ((state_.requested & ~state_.masked) == 0) return std::nullopt;
     // Each chip takes its lowest-numbered line; a chip stops at a line already in service.
     const auto chip_choice = [this](int first) -> std::optional<int> {
         for (int line = first; line < first + 8; ++line) {

@@ -16,6 +16,10 @@ void put_le(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes) {
         out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
 }
 
+void put_tag(std::vector<std::uint8_t>& out, const char (&tag)[5]) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(tag[i]));
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> render_wav(const std::vector<Tone>& tones, PitClocks from, PitClocks to,
@@ -53,9 +57,10 @@ std::vector<std::uint8_t> render_wav(const std::vector<Tone>& tones, PitClocks f
         static_cast<std::uint32_t>(wave.size() * static_cast<std::size_t>(bytes_per_sample));
     std::vector<std::uint8_t> out;
     out.reserve(44 + data_bytes);
-    out.insert(out.end(), {'R', 'I', 'F', 'F'});
+    put_tag(out, "RIFF");
     put_le(out, 36 + data_bytes, 4);
-    out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    put_tag(out, "WAVE");
+    put_tag(out, "fmt ");
     put_le(out, 16, 4);
     put_le(out, 1, 2);  // PCM
     put_le(out, 1, 2);  // mono
@@ -63,7 +68,7 @@ std::vector<std::uint8_t> render_wav(const std::vector<Tone>& tones, PitClocks f
     put_le(out, static_cast<std::uint32_t>(format.sample_rate_hz * bytes_per_sample), 4);
     put_le(out, static_cast<std::uint32_t>(bytes_per_sample), 2);
     put_le(out, static_cast<std::uint32_t>(format.bits_per_sample), 2);
-    out.insert(out.end(), {'d', 'a', 't', 'a'});
+    put_tag(out, "data");
     put_le(out, data_bytes, 4);
     for (const std::int8_t s : wave) {
         if (bytes_per_sample == 1)
