@@ -7,8 +7,10 @@ Keyboard::Keyboard(EventQueue& events, const PitClocks& now, Pic& pic, PitClocks
     : events_(&events), now_(&now), pic_(&pic), interval_(typing_interval) {}
 
 void Keyboard::type(std::span<const KeyEvent> events) {
+    // The first key of an idle queue comes at the next moment time passes, the rest a typing
+    // interval apart.
     queue_.insert(queue_.end(), events.begin(), events.end());
-    if (!armed_) arm(*now_ + interval_);
+    if (!armed_) arm(*now_);
 }
 
 void Keyboard::inject(const KeyEvent& event) {

@@ -2,6 +2,7 @@
 #include "platform/machine.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/bios.h"
 #include "platform/dos.h"
@@ -124,6 +125,18 @@ MachineFault Machine::no_routine(const std::string& what, FarPtr at) {
 }
 
 void Machine::interrupt(std::uint8_t n, Registers& regs) {
+    if (tracer_) {
+        const bool hardware = std::exchange(delivering_hardware_, false);
+        const Registers in = regs;
+        tracer_(InterruptTrace{n, hardware, nesting_depth(), in, nullptr});
+        interrupt_untraced(n, regs);
+        tracer_(InterruptTrace{n, hardware, nesting_depth(), in, &regs});
+        return;
+    }
+    interrupt_untraced(n, regs);
+}
+
+void Machine::interrupt_untraced(std::uint8_t n, Registers& regs) {
     const FarPtr target = vector(n);
     const auto routine = routines_.find(target.linear());
     if (!routine)
@@ -273,6 +286,7 @@ void Machine::deliver_interrupts() {
         // its own back, as IRET and a well-behaved handler's pops give them back.
         Registers handler_regs = running;
         try {
+            delivering_hardware_ = true;
             interrupt(*vector_number, handler_regs);
         } catch (...) {
             // Whatever this interrupt left in service is ended; its request was consumed.

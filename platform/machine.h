@@ -146,6 +146,20 @@ class Machine {
     // --- The screen -------------------------------------------------------------------------
     [[nodiscard]] Screen screen() const { return Screen::capture(memory_, video_); }
 
+    // --- Tracing ----------------------------------------------------------------------------
+    // Called around every interrupt: before the routine runs (`out` is null) and after it
+    // returned (`out` holds the results). `hardware` marks interrupts raised by a device.
+    struct InterruptTrace {
+        std::uint8_t vector;
+        bool hardware;
+        int depth;
+        const Registers& in;
+        const Registers* out;
+    };
+    void set_tracer(std::function<void(const InterruptTrace&)> tracer) {
+        tracer_ = std::move(tracer);
+    }
+
     // --- Front end --------------------------------------------------------------------------
     void set_host(HostLink* host) { host_ = host; }
     [[nodiscard]] HostLink* host() const { return host_; }
@@ -155,6 +169,7 @@ class Machine {
     friend class ActiveFrame;
 
     void deliver_interrupts();
+    void interrupt_untraced(std::uint8_t n, Registers& regs);
     void advance_to(PitClocks target);
     [[nodiscard]] static MachineFault no_routine(const std::string& what, FarPtr at);
 
@@ -176,6 +191,8 @@ class Machine {
     Registers idle_cpu_;
     std::uint16_t next_host_routine_ = 0;
     HostLink* host_ = nullptr;
+    std::function<void(const InterruptTrace&)> tracer_;
+    bool delivering_hardware_ = false;
 };
 
 }  // namespace tsrdesk::platform

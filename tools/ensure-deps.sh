@@ -3,7 +3,7 @@
 # missing with apt-get; otherwise it prints the exact command to run and fails.
 set -euo pipefail
 
-packages=(g++ make cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev)
+packages=(g++ make cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev liblua5.4-dev)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,62 @@
+// Parses the command line and starts what it asks for.
+#include "apps/cli.h"
+
+#include <ostream>
+
+#include "apps/boot_screen.h"
+#include "apps/script/script_runner.h"
+#include "platform/machine_fault.h"
+
+namespace tsrdesk::app {
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: tsrdesk                    boot a machine and show its screen\n"
+    "       tsrdesk run [--trace] SCRIPT.lua [ARG...]\n"
+    "                                  run a Lua script against simulated machines\n"
+    "       tsrdesk --help | --version\n";
+
+int usage_error(std::ostream& err, const std::string& what) {
+    err << "tsrdesk: " << what << "\n" << kUsage;
+    return 2;
+}
+
+int run(const std::vector<std::string>& args, std::ostream& err) {
+    script::ScriptOptions options;
+    std::size_t i = 1;
+    for (; i < args.size() && args[i].rfind("--", 0) == 0; ++i) {
+        if (args[i] == "--trace")
+            options.trace = true;
+        else
+            return usage_error(err, "unknown option " + args[i] + " for run");
+    }
+    if (i >= args.size()) return usage_error(err, "run needs a script file");
+    const std::string path = args[i];
+    const std::vector<std::string> script_args(args.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                                               args.end());
+    return script::run_script(path, script_args, options, err);
+}
+
+}  // namespace
+
+int run_command_line(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    try {
+        if (args.empty()) return show_boot_screen(out);
+        if (args[0] == "--help" || args[0] == "-h") {
+            out << kUsage;
+            return 0;
+        }
+        if (args[0] == "--version") {
+            out << "tsrdesk " << TSRDESK_VERSION << '\n';
+            return 0;
+        }
+        if (args[0] == "run") return run(args, err);
+        return usage_error(err, "unknown command " + args[0]);
+    } catch (const std::exception& e) {
+        err << "tsrdesk: " << e.what() << '\n';
+        return 1;
+    }
+}
+
+}  // namespace tsrdesk::app

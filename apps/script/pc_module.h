@@ -1,0 +1,23 @@
+// The Lua module `pc`: machines and everything a script does with them.
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <lua.hpp>
+
+#include "platform/machine.h"
+
+namespace tsrdesk::script {
+
+// What the runner shares with the module: tracing, and the machine used last (for the virtual
+// time in error messages).
+struct ScriptSession {
+    bool trace = false;
+    std::ostream* trace_out = nullptr;
+    const platform::Machine* last_machine = nullptr;
+};
+
+// Registers `pc` in package.preload; `session` must outlive the Lua state.
+void preload_pc_module(lua_State* L, ScriptSession& session);
+
+}  // namespace tsrdesk::script

@@ -1,0 +1,20 @@
+// Names of the resident programs.
+#include "apps/script/program_registry.h"
+
+#include <stdexcept>
+
+#include "sysserv/sysserv.h"
+#include "uiserv/uiserv.h"
+
+namespace tsrdesk::script {
+
+std::unique_ptr<platform::Program> make_program(const std::string& name) {
+    if (name == "sysserv") return std::make_unique<sysserv::SysServ>();
+    if (name == "uiserv") return std::make_unique<uiserv::UiServ>();
+    if (name == "alarmpop")
+        throw std::invalid_argument("program alarmpop is not part of this build yet");
+    throw std::invalid_argument("no program named \"" + name +
+                                "\"; the programs are sysserv, uiserv and alarmpop");
+}
+
+}  // namespace tsrdesk::script

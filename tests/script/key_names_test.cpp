@@ -1,0 +1,60 @@
+// Key strings: plain characters, named keys, literal "<", errors.
+#include <gtest/gtest.h>
+
+#include "apps/script/key_names.h"
+
+namespace tsrdesk::script {
+namespace {
+
+using platform::KeyEvent;
+using platform::ShiftKey;
+
+std::vector<std::uint16_t> codes(const std::string& text) {
+    std::vector<std::uint16_t> out;
+    for (const auto& e : parse_keys(text))
+        out.push_back(e.kind == KeyEvent::Kind::Stroke ? e.code : 0xFFFF);
+    return out;
+}
+
+TEST(KeyNames, NamedAndPlainKeys) {
+    struct Case {
+        std::string text;
+        std::vector<std::uint16_t> codes;
+    };
+    const Case cases[] = {
+        {"ab", {0x1E61, 0x3062}},
+        {"<Esc><Enter><Tab><Backspace><Ctrl-Backspace>", {0x011B, 0x1C0D, 0x0F09, 0x0E08, 0x0E7F}},
+        {"<Up><Down><Left><Right><Home><End><PgUp><PgDn><Del>",
+         {0x4800, 0x5000, 0x4B00, 0x4D00, 0x4700, 0x4F00, 0x4900, 0x5100, 0x5300}},
+        {"<Ctrl-Left><Ctrl-Right><Ctrl-Home><Ctrl-End>", {0x7300, 0x7400, 0x7700, 0x7500}},
+        {"<F1><F10>", {0x3B00, 0x4400}},
+        {"<Ctrl-A><Ctrl-Z>", {0x1E01, 0x2C1A}},
+        {"x<<y", {0x2D78, 0x333C, 0x1579}},
+        {"", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(codes(c.text), c.codes) << c.text;
+}
+
+TEST(KeyNames, TogglesAndShiftAreEvents) {
+    const auto ins = parse_keys("<Ins>");
+    ASSERT_EQ(ins.size(), 2u);
+    EXPECT_EQ(ins[0].kind, KeyEvent::Kind::Press);
+    EXPECT_EQ(ins[0].key, ShiftKey::Insert);
+    EXPECT_EQ(ins[1].kind, KeyEvent::Kind::Release);
+    const auto shift = parse_keys("<LShift-Down><LShift-Up><CapsLock><NumLock><ScrollLock>");
+    ASSERT_EQ(shift.size(), 8u);
+    EXPECT_EQ(shift[0].kind, KeyEvent::Kind::Press);
+    EXPECT_EQ(shift[0].key, ShiftKey::LeftShift);
+    EXPECT_EQ(shift[1].kind, KeyEvent::Kind::Release);
+    EXPECT_EQ(shift[2].key, ShiftKey::CapsLock);
+}
+
+TEST(KeyNames, UnknownOrUnclosedNamesAreErrors) {
+    EXPECT_THROW(parse_keys("<Escape>"), std::invalid_argument);
+    EXPECT_THROW(parse_keys("<Ctrl-1>"), std::invalid_argument);
+    EXPECT_THROW(parse_keys("abc<Esc"), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace tsrdesk::script

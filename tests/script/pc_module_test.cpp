@@ -1,0 +1,151 @@
+// The pc module: register tables, routines calling back into Lua, errors, timers, keys.
+#include <gtest/gtest.h>
+
+#include "lua_run.h"
+
+namespace tsrdesk::script {
+namespace {
+
+using testing::run_lua;
+
+// Each snippet must run to its end: its asserts are the checks.
+void expect_runs(const std::string& source) {
+    const auto r = run_lua(source);
+    EXPECT_EQ(r.status, 0) << r.err;
+}
+
+void expect_error(const std::string& source, const std::string& fragment) {
+    const auto r = run_lua(source);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(fragment), std::string::npos) << r.err;
+}
+
+TEST(RegisterTables, HalvesFullRegistersAndFlags) {
+    expect_runs(R"(
+        local m = pc.machine{}
+        local seen
+        local seg, off = m:routine(function(r) seen = r end)
+        m:call(seg, off, {ax = 0x1234, bl = 0x56, bh = 0x78, cx = 0xFFFF, cl = 0x01, ds = 0x2000})
+        assert(seen.ax == 0x1234 and seen.ah == 0x12 and seen.al == 0x34)
+        assert(seen.bx == 0x7856, "halves build the word")
+        assert(seen.cx == 0xFF01, "a half overrides its word")
+        assert(seen.dx == 0 and seen.si == 0, "registers not given are 0")
+        assert(seen.ds == 0x2000 and seen.es == m:data(), "ES defaults to the script's data segment")
+        local r = m:int(0x16, {ah = 1})
+        assert(r.zf == true and r.cf == false and type(r.flags) == "number")
+    )");
+}
+
+TEST(RegisterTables, OutOfRangeValuesAreErrorsNamingTheRegister) {
+    expect_error("local m = pc.machine{} m:int(0x10, {ax = 0x10000})", "register ax");
+    expect_error("local m = pc.machine{} m:int(0x10, {al = 256})", "register al");
+    expect_error("local m = pc.machine{} m:int(0x10, {bx = 1.5})", "register bx");
+    expect_error("local m = pc.machine{} m:int(300, {})", "interrupt number");
+}
+
+TEST(Routines, ChangeTheirTableInPlaceOrReturnANewOne) {
+    expect_runs(R"(
+        local m = pc.machine{}
+        local a_seg, a_off = m:routine(function(r) r.ax = 7; r.dl = 9 end)
+        local b_seg, b_off = m:routine(function(r) return {bx = 0x4242} end)
+        local r = m:call(a_seg, a_off, {dx = 0x1100})
+        assert(r.ax == 7 and r.dx == 0x1109)
+        r = m:call(b_seg, b_off, {ax = 5})
+        assert(r.bx == 0x4242 and r.ax == 5)
+        -- A routine as an interrupt handler, calling back into the machine.
+        local seg, off = m:routine(function(r)
+          local inner = m:int(0x16, {ah = 2})
+          r.ax = inner.al + 1
+        end)
+        m:setvector(0x66, seg, off)
+        assert(m:int(0x66, {}).ax == 1)
+    )");
+}
+
+TEST(Routines, AnErrorInsideReachesTheCallerWithItsTraceback) {
+    expect_runs(R"(
+        local m = pc.machine{}
+        local seg, off = m:routine(function(r) error("broken callback") end)
+        m:setvector(0x66, seg, off)
+        local ok, message = pcall(m.int, m, 0x66, {})
+        assert(not ok)
+        assert(message:find("broken callback"), message)
+        assert(message:find("traceback"), message)
+        -- The machine goes on afterwards.
+        assert(m:int(0x16, {ah = 2}).ah == 2)
+    )");
+    expect_error(R"(
+        local m = pc.machine{}
+        local seg, off = m:routine(function(r) error("deep trouble") end)
+        m:call(seg, off, {})
+    )",
+                 "deep trouble");
+}
+
+TEST(Faults, AreLuaErrorsCatchableWithPcall) {
+    expect_runs(R"(
+        local m = pc.machine{}
+        local ok, message = pcall(m.int, m, 0x60, {})
+        assert(not ok and message:find("INT 60h"), message)
+        ok, message = pcall(m.int, m, 0x16, {ah = 0})
+        assert(not ok and message:find("waits for a key"), message)
+        ok, message = pcall(m.load, m, "nosuch")
+        assert(not ok and message:find("nosuch"), message)
+        ok, message = pcall(m.keys, m, "<Nope>")
+        assert(not ok and message:find("<Nope>"), message)
+    )");
+    expect_error("local m = pc.machine{} m:int(0x16, {ah = 0})", "virtual time");
+    expect_error("pc.machine{date = '1993-02-30'}", "valid moment");
+}
+
+TEST(Timers, RunFromInsideAWaitingServiceAndMayQueueKeys) {
+    expect_runs(R"(
+        local m = pc.machine{}
+        local fired_at
+        m:after(2.5, function() fired_at = m:now(); m:keys("<Esc>") end)
+        m:keys("x")
+        assert(m:int(0x16, {ah = 0}).al == string.byte("x"))
+        m:advance(3)
+        assert(fired_at and fired_at >= 2.5 and fired_at < 2.6, tostring(fired_at))
+        assert(m:int(0x16, {ah = 0}).ax == 0x011B)
+    )");
+}
+
+TEST(Screen, TextAttributesCursorTonesAndTime) {
+    expect_runs(R"(
+        local m = pc.machine{date = "1993-05-17", time = "14:30:00"}
+        m:int(0x10, {ah = 0x0E, al = string.byte("A")})
+        assert(m:screen()[1] == "A" and #m:screen() == 25)
+        assert(m:text(0, 0, 1) == "A" and m:attr(0, 0) == 7)
+        local row, col, first, last, visible = m:cursor()
+        assert(row == 0 and col == 1 and first == 6 and last == 7 and visible)
+        m:int(0x10, {ah = 0x0E, al = 7})
+        local tones = m:tones()
+        assert(#tones == 1 and tones[1].divisor == 0x533 and tones[1].length > 0.4)
+        assert(m:time():find("1993-05-17 14:30", 1, true), m:time())
+        m:poke(m:data(), 0, "hi\0")
+        assert(m:cstr(m:data(), 0) == "hi" and m:peekb(m:data(), 1) == string.byte("i"))
+        m:pokew(m:data(), 4, 0xBEEF)
+        assert(m:peekw(m:data(), 4) == 0xBEEF and m:peek(m:data(), 4, 2) == "\xEF\xBE")
+        local seg = m:alloc(100)
+        assert(seg > 0 and m:peek(seg, 0, 100) == string.rep("\0", 100))
+        m:outb(0x70, 0x04)
+        assert(m:inb(0x71) == 0x14)
+    )");
+}
+
+TEST(MachineOptions, ProfileModelModeAndPorts) {
+    expect_runs(R"(
+        local m = pc.machine{model = 0xFE, mode = 7, serial = {0x3F8, 0, 0x3E8}}
+        assert(m:peekb(0xF000, 0xFFFE) == 0xFE)
+        assert(m:int(0x10, {ah = 0x0F}).al == 7)
+        assert(m:peekw(0x40, 0) == 0x3F8 and m:peekw(0x40, 2) == 0 and m:peekw(0x40, 4) == 0x3E8)
+        local xt = pc.machine{profile = "xt"}
+        assert(xt:peekb(0xF000, 0xFFFE) == 0xFE)
+    )");
+    expect_error("pc.machine{profile = 'pdp11'}", "profile");
+    expect_error("pc.machine{date = 'yesterday'}", "YYYY-MM-DD");
+}
+
+}  // namespace
+}  // namespace tsrdesk::script
