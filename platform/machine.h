@@ -58,6 +58,8 @@ class Machine {
     [[nodiscard]] Memory& memory() { return memory_; }
     [[nodiscard]] const Memory& memory() const { return memory_; }
     [[nodiscard]] SegmentView segment(std::uint16_t seg) { return SegmentView{memory_, seg}; }
+    // The record that starts at `base`.
+    [[nodiscard]] SegmentView record(FarPtr base) { return SegmentView{memory_, base}; }
 
     // --- Routines and calls -----------------------------------------------------------------
     // Registers `routine` at `at`; the bytes there stay what they are.

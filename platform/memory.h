@@ -68,13 +68,18 @@ struct Field {
     std::uint16_t offset;
 };
 
-// Memory seen from one segment, for reading and writing layout fields.
+// A record in memory, for reading and writing its layout fields: field offsets count from
+// the record's start (offset 0 of a segment, or any far address) and wrap inside its segment.
 class SegmentView {
   public:
     SegmentView(Memory& memory, std::uint16_t segment) : memory_(&memory), segment_(segment) {}
+    SegmentView(Memory& memory, FarPtr base)
+        : memory_(&memory), segment_(base.segment), base_(base.offset) {}
 
     [[nodiscard]] std::uint16_t segment() const { return segment_; }
-    [[nodiscard]] FarPtr at(std::uint16_t offset) const { return FarPtr{segment_, offset}; }
+    [[nodiscard]] FarPtr at(std::uint16_t offset) const {
+        return FarPtr{segment_, static_cast<std::uint16_t>(base_ + offset)};
+    }
 
     template <typename T>
     [[nodiscard]] T get(Field<T> field) const {
@@ -105,6 +110,7 @@ class SegmentView {
   private:
     Memory* memory_;
     std::uint16_t segment_;
+    std::uint16_t base_ = 0;
 };
 
 }  // namespace tsrdesk::platform

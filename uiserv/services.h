@@ -11,6 +11,8 @@ using platform::Registers;
 
 // 00h: DS:DX = "1.020".
 void GetVersion(Machine& m, Registers& r);
+// 01h: the line editor on the FieldBlock at DS:SI. Out: AX = the key that ended it.
+void EditLine(Machine& m, Registers& r);
 // 02h: DL = identifier (FFh only asks), ES:BX = callback. Out: AL = the identifier before.
 void SetCallback(Machine& m, Registers& r);
 // 03h: far call to the application callback with the caller's registers; AX = FFFFh if none.

@@ -23,8 +23,9 @@ struct Service {
 
 // Every function number with an action; the others share the routine that does nothing.
 constexpr std::array kServices = {
-    Service{0x00, GetVersion},      Service{0x02, SetCallback}, Service{0x03, CallCallback},
-    Service{0x08, SaveRestoreRect}, Service{0x09, DrawBox},     Service{0x10, BoxGeometry},
+    Service{0x00, GetVersion},   Service{0x01, EditLine},        Service{0x02, SetCallback},
+    Service{0x03, CallCallback}, Service{0x08, SaveRestoreRect}, Service{0x09, DrawBox},
+    Service{0x10, BoxGeometry},
 };
 
 constexpr std::uint8_t kRet = 0xC3;

@@ -24,7 +24,8 @@ TEST(Install, Vector60SignatureAndZeroUiData) {
 enum Reg : unsigned { AX = 1, BX = 2, CX = 4, DX = 8, DS = 16, ES = 32 };
 
 const std::map<int, unsigned> kMayChange = {
-    {0x00, DX | DS}, {0x02, AX}, {0x03, AX}, {0x09, AX}, {0x10, AX | BX | CX | DX},
+    {0x00, DX | DS}, {0x01, AX | BX | CX | DX}, {0x02, AX}, {0x03, AX},
+    {0x09, AX},      {0x10, AX | BX | CX | DX},
 };
 
 TEST(RegisterContract, EveryFunctionNumberChangesOnlyItsResults) {
@@ -42,6 +43,20 @@ TEST(RegisterContract, EveryFunctionNumberChangesOnlyItsResults) {
             in.ds = u.data_segment;
             in.es = 0x2222;
             in.flags = 0x0ED7;
+            if (function == 0x01) {
+                // A field at DS:SI whose key routine gives Esc, which ends the editing.
+                const FarPtr key =
+                    u.machine.add_host_routine([](Machine&, Registers& r) { r.ax = 0x011B; });
+                const FarPtr block{u.data_segment, in.si};
+                u.machine.memory().write16(block, 0x6000);
+                u.machine.memory().write16(block.plus(2), u.data_segment);
+                u.machine.memory().write16(block.plus(0x11), 0x6100);
+                u.machine.memory().write16(block.plus(0x13), u.data_segment);
+                u.machine.memory().write16(block.plus(0x15), key.offset);
+                u.machine.memory().write16(block.plus(0x17), key.segment);
+                u.machine.memory().write8(block.plus(0x1A), 0xFF);
+                u.machine.memory().write16(FarPtr{u.data_segment, 0x6100}, 0x011B);
+            }
             Registers out = in;
             u.machine.interrupt(0x60, out);
             const auto it = kMayChange.find(function);
