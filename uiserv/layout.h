@@ -61,11 +61,22 @@ inline constexpr std::uint16_t kServiceEntries = 0x410;  // function n at kServi
 constexpr std::uint16_t service_entry(int function) {
     return static_cast<std::uint16_t>(kServiceEntries + 4 * function);
 }
-inline constexpr std::uint16_t kImageEnd = 0x470;
+// PromptInput's routines for the line editor: the BIOS keyboard as key source, and a deletion
+// hook that only returns.
+inline constexpr std::uint16_t kPromptKeySourceEntry = 0x468;
+inline constexpr std::uint16_t kPromptDeleteHookEntry = 0x46C;
+// What PromptInput's box covers while it asks: 3 rows of up to 80 cells with attributes.
+inline constexpr std::uint16_t kPromptSaveArea = 0x470;
+inline constexpr std::uint16_t kPromptSaveBytes = 3 * 80 * 2;
+// The question AskYesNo asks when the caller gives none: "Quit", then the prompt.
+inline constexpr std::uint16_t kBuiltInQuestion = kPromptSaveArea + kPromptSaveBytes;
+inline constexpr char kBuiltInQuestionText[] = "Quit\0Are you sure (Y/N)? ";  // and its zero byte
+inline constexpr std::uint16_t kImageEnd = kBuiltInQuestion + sizeof(kBuiltInQuestionText);
 inline constexpr std::uint16_t kResidentParagraphs = (kImageEnd + 15) / 16;
 
 static_assert(kDispatchTable + 2 * kDispatchEntries <= kHandlerSignature);
 static_assert(kHandlerSignature + 6 == kInt60Entry);
-static_assert(service_entry(kDispatchEntries) <= kImageEnd);
+static_assert(service_entry(kDispatchEntries) <= kPromptKeySourceEntry);
+static_assert(sizeof(kBuiltInQuestionText) == 26);
 
 }  // namespace tsrdesk::uiserv::layout

@@ -27,6 +27,17 @@ void DrawBox(Machine& m, Registers& r);
 // right, BX = cells, AH = AL = strings, DL one less.
 void BoxGeometry(Machine& m, Registers& r);
 
+// 0Fh: the menu.
+void MenuSelect(Machine& m, Registers& r);
+// 12h: a message box that stays; 13h: the yes/no question; 14h: a message box that saves the
+// screen and, with CX other than 0, waits for a key and removes itself.
+void ShowMessage(Machine& m, Registers& r);
+void AskYesNo(Machine& m, Registers& r);
+void ShowMessageWait(Machine& m, Registers& r);
+// AskYesNo's input dialog (not in the dispatch table) and the key source of its field.
+void PromptInput(Machine& m, Registers& r);
+void PromptKeySource(Machine& m, Registers& r);
+
 // INT 60h.
 void dispatch(Machine& m, Registers& r);
 

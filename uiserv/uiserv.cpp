@@ -25,7 +25,8 @@ struct Service {
 constexpr std::array kServices = {
     Service{0x00, GetVersion},   Service{0x01, EditLine},        Service{0x02, SetCallback},
     Service{0x03, CallCallback}, Service{0x08, SaveRestoreRect}, Service{0x09, DrawBox},
-    Service{0x10, BoxGeometry},
+    Service{0x0F, MenuSelect},   Service{0x10, BoxGeometry},     Service{0x12, ShowMessage},
+    Service{0x13, AskYesNo},     Service{0x14, ShowMessageWait},
 };
 
 constexpr std::uint8_t kRet = 0xC3;
@@ -52,6 +53,10 @@ std::vector<std::uint8_t> UiServ::image() const {
     image.put_text(kHandlerSignature, "ZEM II");
     image.put(kInt60Entry, 0xFB);  // STI
     image.put(kNoActionEntry, kRet);
+    image.put(kPromptKeySourceEntry, 0xCB);  // RETF
+    image.put(kPromptDeleteHookEntry, 0xCB);
+    image.put_text(kBuiltInQuestion,
+                   std::string_view(kBuiltInQuestionText, sizeof kBuiltInQuestionText));
     for (const auto& s : kServices)
         image.put(service_entry(s.function), kRet);
     return image.bytes();
@@ -64,6 +69,8 @@ void UiServ::start(Machine& m, Registers& regs) {
     m.add_routine(FarPtr{seg, kNoActionEntry}, [](Machine&, Registers&) {});
     for (const auto& s : kServices)
         m.add_routine(FarPtr{seg, service_entry(s.function)}, s.routine);
+    m.add_routine(FarPtr{seg, kPromptKeySourceEntry}, PromptKeySource);
+    m.add_routine(FarPtr{seg, kPromptDeleteHookEntry}, [](Machine&, Registers&) {});
 
     Registers call = regs;
     call.ax = 0x2560;

@@ -24,8 +24,16 @@ TEST(Install, Vector60SignatureAndZeroUiData) {
 enum Reg : unsigned { AX = 1, BX = 2, CX = 4, DX = 8, DS = 16, ES = 32 };
 
 const std::map<int, unsigned> kMayChange = {
-    {0x00, DX | DS}, {0x01, AX | BX | CX | DX}, {0x02, AX}, {0x03, AX},
-    {0x09, AX},      {0x10, AX | BX | CX | DX},
+    {0x00, DX | DS},
+    {0x01, AX | BX | CX | DX},
+    {0x0F, AX | BX | CX | DX},
+    {0x12, AX | BX | CX | DX},
+    {0x13, AX | BX | CX | DX},
+    {0x14, AX},
+    {0x02, AX},
+    {0x03, AX},
+    {0x09, AX},
+    {0x10, AX | BX | CX | DX},
 };
 
 TEST(RegisterContract, EveryFunctionNumberChangesOnlyItsResults) {
@@ -57,6 +65,8 @@ TEST(RegisterContract, EveryFunctionNumberChangesOnlyItsResults) {
                 u.machine.memory().write8(block.plus(0x1A), 0xFF);
                 u.machine.memory().write16(FarPtr{u.data_segment, 0x6100}, 0x011B);
             }
+            if (function == 0x13) u.machine.keyboard().type(strokes_for_text("y\r"));
+            if (function == 0x14) u.machine.keyboard().type(strokes_for_text(" "));
             Registers out = in;
             u.machine.interrupt(0x60, out);
             const auto it = kMayChange.find(function);

@@ -1,0 +1,193 @@
+// Message boxes, the box that waits, and the yes/no question with its input dialog.
+#include <gtest/gtest.h>
+
+#include "uiserv_fixture.h"
+
+namespace tsrdesk::uiserv {
+namespace {
+
+using testing::UiservMachine;
+using namespace platform;
+using Pic = std::vector<std::string>;
+
+std::uint16_t call_int_key(UiservMachine& u) {
+    Registers r = u.machine.caller_registers();
+    r.ax = 0x0000;
+    u.machine.interrupt(0x16, r);
+    return r.ax;
+}
+
+Registers message(UiservMachine& u, std::uint8_t function, const std::string& list,
+                  std::uint16_t corner, std::uint16_t cx = 0) {
+    u.put(0x100, list);
+    return u.call([&](Registers& r) {
+        r.ax = static_cast<std::uint16_t>(function << 8);
+        r.si = 0x100;
+        r.dx = corner;
+        r.cx = cx;
+        r.bx = 0;
+    });
+}
+
+TEST(ShowMessage, DrawsTitleFrameAndLines) {
+    struct Case {
+        const char* name;
+        std::string list;
+        int width;
+        Pic picture;  // rows from 5, columns from 10
+        std::uint16_t cursor;
+    };
+    const Case cases[] = {
+        {"title and two lines",
+         std::string("Info\0OK\0Cancel\0\0", 16),
+         10,
+         {"╔═ Info ═╗", "║ OK     ║", "║ Cancel ║", "╚════════╝"},
+         0x080C},
+        {"title only", std::string("Hello\0\0", 7), 9, {"╔ Hello ╗", "╚═══════╝"}, 0x060C},
+        {"empty title", std::string("\0ab\0\0", 5), 6, {"╔════╗", "║ ab ║", "╚════╝"}, 0x070C},
+    };
+    for (const auto& c : cases) {
+        UiservMachine u;
+        u.fill_screen('.', 0x1E);
+        message(u, 0x12, c.list, 0x050A);
+        EXPECT_EQ(u.picture(5, 10, static_cast<int>(c.picture.size()), c.width), c.picture)
+            << c.name;
+        EXPECT_EQ(u.picture(5, 9, 1, 1)[0], ".") << c.name;
+        EXPECT_EQ(u.cursor(), c.cursor) << c.name;
+        EXPECT_EQ(u.machine.screen().cell(6, 11).attribute, 0x1E) << c.name << ": attributes stay";
+    }
+}
+
+TEST(ShowMessageWait, WithoutWaitingLeavesTheBoxAndTheCursor) {
+    UiservMachine u;
+    u.cursor_to(20, 30);
+    const Registers r = message(u, 0x14, std::string("\0second\0\0", 9), 0x0203, 0x0000);
+    EXPECT_EQ(u.picture(2, 3, 4, 10),
+              (Pic{"╔════════╗", "║        ║", "║ second ║", "╚════════╝"}));
+    EXPECT_EQ(u.cursor(), 0x141E);
+    EXPECT_TRUE(u.machine.speaker().tones().empty());
+    EXPECT_EQ(r.cx, 0x0000);
+    EXPECT_EQ(r.dx, 0x0203);
+}
+
+TEST(ShowMessageWait, WaitingBeepsTakesOneKeyAndPutsEverythingBack) {
+    UiservMachine u;
+    u.fill_screen('#', 0x4F);
+    u.cursor_to(12, 40);
+    Registers shape = u.machine.caller_registers();
+    shape.ax = 0x0F01;
+    shape.bx = 0x0002;  // the alternative shape, so that hiding and restoring can be seen
+    u.machine.interrupt(0x61, shape);
+    const std::string before = u.machine.screen().text();
+    u.machine.keyboard().type(strokes_for_text("xy"));
+    const Registers r = message(u, 0x14, std::string("Line\0\0", 6), 0x0505, 0x0001);
+    EXPECT_EQ(u.machine.screen().text(), before);
+    EXPECT_EQ(u.machine.screen().cell(6, 6).attribute, 0x4F);
+    EXPECT_EQ(u.cursor(), 0x0C28);
+    Registers now = u.machine.caller_registers();
+    now.ax = 0x0F00;
+    u.machine.interrupt(0x61, now);
+    EXPECT_EQ(now.bl(), 2) << "the shape code is given back";
+    EXPECT_EQ(u.machine.speaker().tones().size(), 1u);
+    EXPECT_EQ(r.cx, 0x0001);
+    EXPECT_EQ(call_int_key(u), 0x1579) << "one key taken, the next one stays";
+}
+
+TEST(ShowMessageWait, Exactly320CellsAreSavedWholeAndLargerBoxesStayInsideSaveArea) {
+    // 6 lines of 36 characters: 8 rows by 40 columns.
+    std::string lines;
+    for (int i = 0; i < 6; ++i)
+        lines += std::string(36, static_cast<char>('a' + i)) + std::string(1, '\0');
+    lines.push_back('\0');
+    UiservMachine u;
+    u.fill_screen('%', 0x17);
+    const std::string before = u.machine.screen().text();
+    u.machine.keyboard().type(strokes_for_text(" "));
+    message(u, 0x14, lines, 0x0000, 1);
+    EXPECT_EQ(u.machine.screen().text(), before);
+
+    // 10 rows by 40 columns: 400 cells. The callback variables after saveArea survive.
+    std::string big;
+    for (int i = 0; i < 8; ++i)
+        big += std::string(36, 'z') + std::string(1, '\0');
+    big.push_back('\0');
+    UiservMachine v;
+    v.fill_screen('%', 0x17);
+    const FarPtr cb = v.machine.add_host_routine([](Machine&, Registers& rr) { rr.ax = 0x4242; });
+    v.call([&](Registers& rr) {
+        rr.ax = 0x0209;
+        rr.es = cb.segment;
+        rr.bx = cb.offset;
+    });
+    const auto callback = [&] {
+        return v.machine.memory().read_bytes(FarPtr{v.psp, layout::callbackId.offset},
+                                             layout::kUiDataEnd - layout::callbackId.offset);
+    };
+    const auto after_area = v.machine.memory().read_bytes(FarPtr{v.psp, layout::kAnswerBuffer}, 2);
+    const auto callback_before = callback();
+    v.machine.keyboard().type(strokes_for_text(" "));
+    message(v, 0x14, big, 0x0000, 1);
+    EXPECT_EQ(v.machine.memory().read_bytes(FarPtr{v.psp, layout::kAnswerBuffer}, 2), after_area);
+    EXPECT_EQ(callback(), callback_before);
+    EXPECT_EQ(v.call([](Registers& rr) { rr.ax = 0x0300; }).ax, 0x4242)
+        << "the callback still works";
+    EXPECT_EQ(v.machine.screen().row_text(0), std::string(80, '%')) << "saved rows come back";
+    EXPECT_EQ(v.machine.screen().row_text(9).substr(0, 41), std::string(40, ' ') + "%")
+        << "rows that did not fit are blanked";
+}
+
+struct AskCase {
+    const char* name;
+    std::string keys;
+    std::uint16_t ax;
+};
+
+TEST(AskYesNo, AnswersThroughTypedKeys) {
+    const AskCase cases[] = {
+        {"y", "y\r", 0x0001},
+        {"N", "N\r", 0x0000},
+        {"X asks again", "X\rn\r", 0x0000},
+        {"Esc", "\x1b", 0xFFFF},
+        {"empty Enter asks again", "\ry\r", 0x0001},
+    };
+    for (const auto& c : cases) {
+        UiservMachine u;
+        u.put(0x100, std::string("Delete\0Really? \0", 16));
+        u.machine.keyboard().type(strokes_for_text(c.keys));
+        const Registers r = u.call([](Registers& rr) {
+            rr.ax = 0x1300;
+            rr.si = 0x100;
+            rr.dx = 0x0A0A;
+        });
+        EXPECT_EQ(r.ax, c.ax) << c.name;
+        EXPECT_FALSE(u.machine.keyboard().input_pending()) << c.name;
+    }
+}
+
+TEST(AskYesNo, BuiltInQuestionAndTheScreenComesBack) {
+    UiservMachine u;
+    u.fill_screen('.', 0x07);
+    const std::string before = u.machine.screen().text();
+    std::vector<std::string> shown;
+    const FarPtr bios16 = u.machine.vector(0x16);
+    // Look at the screen while the question waits for its key.
+    u.machine.set_vector(0x16, u.machine.add_host_routine([&](Machine& m, Registers& r) {
+        if (shown.empty() && r.ah() == 0x00) shown = u.picture(3, 2, 3, 24);
+        m.push16(r, r.flags);
+        m.far_call(bios16, r);
+        (void)m;
+    }));
+    u.machine.keyboard().type(strokes_for_text("y\r"));
+    const Registers r = u.call([](Registers& rr) {
+        rr.ax = 0x1300;
+        rr.si = 0xFFFF;
+        rr.dx = 0x0302;
+    });
+    EXPECT_EQ(r.ax, 0x0001);
+    EXPECT_EQ(shown, (Pic{"╔════════ Quit ════════╗", "║Are you sure (Y/N)?   ║",
+                          "╚══════════════════════╝"}));
+    EXPECT_EQ(u.machine.screen().text(), before);
+}
+
+}  // namespace
+}  // namespace tsrdesk::uiserv
