@@ -1,6 +1,8 @@
 // The typist model that feeds queued input to the keyboard interrupt.
 #include "platform/keyboard.h"
 
+#include <vector>
+
 namespace tsrdesk::platform {
 
 Keyboard::Keyboard(EventQueue& events, const PitClocks& now, Pic& pic, PitClocks typing_interval)
@@ -16,6 +18,15 @@ void Keyboard::type(std::span<const KeyEvent> events) {
 void Keyboard::inject(const KeyEvent& event) {
     injected_.push_back(event);
     if (!output_) events_->schedule(*now_, [this] { present_injected(); });
+}
+
+void Keyboard::type_at(PitClocks due, std::span<const KeyEvent> events) {
+    promise_input();
+    std::vector<KeyEvent> later(events.begin(), events.end());
+    events_->schedule(due, [this, later = std::move(later)] {
+        keep_promise();
+        type(later);
+    });
 }
 
 void Keyboard::present_injected() {

@@ -24,9 +24,20 @@ class Keyboard {
     void type(const KeyEvent& event) { type(std::span<const KeyEvent>(&event, 1)); }
     // Delivers an event at once, whether or not the BIOS buffer has room.
     void inject(const KeyEvent& event);
+    // Queues input that the typist starts on at virtual time `due`. Until then it counts as
+    // input still to come, so a program that waits for it waits instead of failing.
+    void type_at(PitClocks due, std::span<const KeyEvent> events);
+    // Something outside the keyboard (a script's timer) may still type: while any such
+    // promise is open, input counts as still to come.
+    void promise_input() { ++promised_; }
+    void keep_promise() {
+        if (promised_ > 0) --promised_;
+    }
 
     // Whether queued input is still to come.
-    [[nodiscard]] bool input_pending() const { return !queue_.empty() || !injected_.empty(); }
+    [[nodiscard]] bool input_pending() const {
+        return !queue_.empty() || !injected_.empty() || promised_ > 0;
+    }
 
     // The BIOS tells the typist whether its buffer can take another key.
     void set_room_check(std::function<bool()> has_room) { has_room_ = std::move(has_room); }
@@ -50,6 +61,7 @@ class Keyboard {
     std::function<bool()> has_room_;
     bool armed_ = false;
     std::deque<KeyEvent> injected_;  // presented as soon as the controller is free
+    int promised_ = 0;
     std::optional<KeyEvent> output_;
     std::uint8_t last_scan_ = 0;
 };

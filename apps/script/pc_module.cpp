@@ -413,7 +413,10 @@ int m_after(lua_State* L) {
     Machine& m = machine_of(L);
     const PitClocks d = check_seconds(L, 2);
     const int ref = keep_function(L, sm, 3);
+    // The function may type, so a program waiting for a key meanwhile waits for it.
+    m.keyboard().promise_input();
     m.schedule(m.now() + d, [&sm, ref] {
+        sm.machine->keyboard().keep_promise();
         lua_State* S = sm.current;
         lua_rawgeti(S, LUA_REGISTRYINDEX, ref);
         call_lua(S, 0, 0);

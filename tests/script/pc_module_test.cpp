@@ -103,11 +103,9 @@ TEST(Timers, RunFromInsideAWaitingServiceAndMayQueueKeys) {
         local m = pc.machine{}
         local fired_at
         m:after(2.5, function() fired_at = m:now(); m:keys("<Esc>") end)
-        m:keys("x")
-        assert(m:int(0x16, {ah = 0}).al == string.byte("x"))
-        m:advance(3)
-        assert(fired_at and fired_at >= 2.5 and fired_at < 2.6, tostring(fired_at))
+        -- The read waits until the timer types its key.
         assert(m:int(0x16, {ah = 0}).ax == 0x011B)
+        assert(fired_at and fired_at >= 2.5 and fired_at < 2.6, tostring(fired_at))
     )");
 }
 
