@@ -38,15 +38,23 @@ int run_loaded(lua_State* L, int load_status, const ScriptSession& session, std:
     return 1;
 }
 
+using LuaState = std::unique_ptr<lua_State, LuaCloser>;
+
+// A state with the standard libraries and `pc` preloaded.
+LuaState new_state(ScriptSession& session) {
+    LuaState state(luaL_newstate());
+    luaL_openlibs(state.get());
+    preload_pc_module(state.get(), session);
+    return state;
+}
+
 }  // namespace
 
 int run_script_source(const std::string& source, const std::string& chunk_name,
                       const ScriptOptions& options, std::ostream& err) {
     ScriptSession session{options.trace, &err, nullptr};
-    std::unique_ptr<lua_State, LuaCloser> state(luaL_newstate());
+    const LuaState state = new_state(session);
     lua_State* L = state.get();
-    luaL_openlibs(L);
-    preload_pc_module(L, session);
     const int load = luaL_loadbuffer(L, source.data(), source.size(), chunk_name.c_str());
     return run_loaded(L, load, session, err);
 }
@@ -54,10 +62,8 @@ int run_script_source(const std::string& source, const std::string& chunk_name,
 int run_script(const std::string& path, const std::vector<std::string>& args,
                const ScriptOptions& options, std::ostream& err) {
     ScriptSession session{options.trace, &err, nullptr};
-    std::unique_ptr<lua_State, LuaCloser> state(luaL_newstate());
+    const LuaState state = new_state(session);
     lua_State* L = state.get();
-    luaL_openlibs(L);
-    preload_pc_module(L, session);
     lua_createtable(L, static_cast<int>(args.size()), 1);
     lua_pushstring(L, path.c_str());
     lua_seti(L, -2, 0);
