@@ -107,6 +107,24 @@ void wait_for_key(Machine& m, const Registers& r) {
     }
 }
 
+// A program that polls in a headless run, with nothing queued, for longer than the profile
+// allows can never go on: stop it with a diagnostic instead of letting it spin for ever.
+void note_poll(Machine& m, const Registers& r, bool no_key) {
+    Keyboard& keyboard = m.keyboard();
+    if (!no_key || keyboard.input_pending() || m.host()) {
+        keyboard.poll_found_input();
+        return;
+    }
+    if (keyboard.empty_poll() > m.profile().headless_poll_limit)
+        throw UnendingWait(
+            "a program has polled the keyboard for " +
+            describe_time(m.profile().headless_poll_limit) +
+            " of virtual time with no input queued (INT 16h AH=" + hex(r.ah(), 2) + "h from " +
+            to_string(FarPtr{m.memory().read16(r.stack_top().plus(2)),
+                             m.memory().read16(r.stack_top())}) +
+            ", virtual time " + describe_time(m.now()) + "); queue the keys it waits for");
+}
+
 }  // namespace
 
 // INT 09h: takes the controller's event, keeps the shift and lock state in 40:17/40:18 and
@@ -143,6 +161,7 @@ void keyboard_service(Machine& m, Registers& r) {
             const bool none = ring.empty();
             if (!none) r.ax = r.ah() == 0x01 ? standard(ring.peek()) : ring.peek();
             m.set_returned_flag(r, Flag::Zero, none);
+            note_poll(m, r, none);
             break;
         }
         case 0x02:

@@ -20,6 +20,13 @@ void Keyboard::inject(const KeyEvent& event) {
     if (!output_) events_->schedule(*now_, [this] { present_injected(); });
 }
 
+PitClocks Keyboard::empty_poll() {
+    if (!empty_polls_since_ || *now_ - last_empty_poll_ > to_pit_clocks(std::chrono::seconds(1)))
+        empty_polls_since_ = *now_;
+    last_empty_poll_ = *now_;
+    return *now_ - *empty_polls_since_;
+}
+
 void Keyboard::type_at(PitClocks due, std::span<const KeyEvent> events) {
     promise_input();
     std::vector<KeyEvent> later(events.begin(), events.end());

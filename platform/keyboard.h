@@ -42,6 +42,11 @@ class Keyboard {
     // The BIOS tells the typist whether its buffer can take another key.
     void set_room_check(std::function<bool()> has_room) { has_room_ = std::move(has_room); }
 
+    // The BIOS reports every poll that found no key while no input was queued, and gets back
+    // how long such polls have gone on without a pause of more than a second.
+    PitClocks empty_poll();
+    void poll_found_input() { empty_polls_since_.reset(); }
+
     // The event the controller holds for the interrupt handler; reading empties the buffer.
     std::optional<KeyEvent> take_event();
     // Port 60h: the last scan code (break codes have bit 7 set).
@@ -62,6 +67,8 @@ class Keyboard {
     bool armed_ = false;
     std::deque<KeyEvent> injected_;  // presented as soon as the controller is free
     int promised_ = 0;
+    std::optional<PitClocks> empty_polls_since_;
+    PitClocks last_empty_poll_{0};
     std::optional<KeyEvent> output_;
     std::uint8_t last_scan_ = 0;
 };

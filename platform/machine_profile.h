@@ -26,6 +26,9 @@ struct MachineProfile {
     PitClocks dos_call{120};                    // the work of one DOS call
     PitClocks port_access{1};
     PitClocks typing_interval{to_pit_clocks(std::chrono::milliseconds(30))};
+    // How long a program may poll the keyboard without a key in a headless run, with no input
+    // queued, before the run is stopped as one that can never go on.
+    PitClocks headless_poll_limit{to_pit_clocks(std::chrono::hours(1))};
     CalendarTime clock_start{};  // what the real-time clock reads at boot
     std::vector<SerialPortConfig> serial_ports{{0x3F8, 0x000C, 0x03}, {0x2F8, 0x0030, 0x1A}};
     std::vector<std::uint16_t> printer_ports{0x378};

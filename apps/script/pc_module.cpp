@@ -552,6 +552,9 @@ int m_data(lua_State* L) {
 
 int m_close(lua_State* L) {
     ScriptMachine& sm = self(L);
+    if (sm.machine && sm.machine->nesting_depth() > 0)
+        return luaL_error(
+            L, "a machine cannot be closed while it runs (from inside a routine or a timer)");
     if (sm.session && sm.session->last_machine == sm.machine.get())
         sm.session->last_machine = nullptr;
     sm.machine.reset();

@@ -153,6 +153,30 @@ TEST(KeyboardService, ReadWithNoInputLeftIsAClearErrorNotAHang) {
     EXPECT_EQ(m.nesting_depth(), 0);
 }
 
+TEST(KeyboardService, EndlessPollingWithNoInputStopsWithADiagnostic) {
+    MachineProfile p = MachineProfile::at();
+    p.headless_poll_limit = to_pit_clocks(std::chrono::seconds(2));
+    Machine m(p);
+    m.set_vector(0x66, m.add_host_routine([](Machine& mm, Registers& r) {
+        for (;;) {
+            Registers poll = r;
+            poll.ax = 0x0100;
+            mm.interrupt(0x16, poll);
+            if (!poll.flag(Flag::Zero)) return;
+        }
+    }));
+    try {
+        call_int(m, 0x66, 0x0000);
+        FAIL() << "expected an unending-wait fault";
+    } catch (const UnendingWait& e) {
+        EXPECT_NE(std::string(e.what()).find("polled the keyboard"), std::string::npos) << e.what();
+    }
+    EXPECT_GE(m.now(), p.headless_poll_limit);
+    // With a key on its way the same loop ends normally.
+    m.keyboard().type_at(m.now() + to_pit_clocks(std::chrono::seconds(5)), strokes_for_text("k"));
+    EXPECT_NO_THROW(call_int(m, 0x66, 0x0000));
+}
+
 TEST(KeyboardService, ReadInsideTheTimerHookCannotEverSucceed) {
     Machine m;
     m.keyboard().type(strokes_for_text("x"));

@@ -93,6 +93,12 @@ TEST(Faults, AreLuaErrorsCatchableWithPcall) {
         assert(not ok and message:find("nosuch"), message)
         ok, message = pcall(m.keys, m, "<Nope>")
         assert(not ok and message:find("<Nope>"), message)
+        local seg, off = m:routine(function() m:close() end)
+        ok, message = pcall(m.call, m, seg, off, {})
+        assert(not ok and message:find("cannot be closed"), message)
+        m:close()
+        ok, message = pcall(m.now, m)
+        assert(not ok and message:find("closed"), message)
     )");
     expect_error("local m = pc.machine{} m:int(0x16, {ah = 0})", "virtual time");
     expect_error("pc.machine{date = '1993-02-30'}", "valid moment");
