@@ -1,0 +1,19 @@
+// Boots a machine with both services through the installed library and checks one answer.
+#include <cstdio>
+#include <memory>
+
+#include "platform/machine.h"
+#include "sysserv/sysserv.h"
+#include "uiserv/uiserv.h"
+
+int main() {
+    tsrdesk::platform::Machine pc;
+    pc.load(std::make_unique<tsrdesk::sysserv::SysServ>());
+    pc.load(std::make_unique<tsrdesk::uiserv::UiServ>());
+    tsrdesk::platform::Registers r = pc.caller_registers();
+    r.ax = 0x2C00;
+    pc.interrupt(0x61, r);
+    const bool ok = pc.memory().read_string({r.ds, r.dx}) == "1.020";
+    std::puts(ok ? "consumer: sysserv answered" : "consumer: wrong answer");
+    return ok ? 0 : 1;
+}
