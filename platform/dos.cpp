@@ -216,6 +216,13 @@ void Dos::service(Registers& r) {
     }
 }
 
+void Dos::free_program_blocks(std::uint16_t psp) {
+    std::vector<MemoryArena::Block> blocks;
+    if (arena_.blocks(blocks) != MemoryArena::Error::None) return;
+    for (const auto& b : blocks)
+        if (b.owner == psp) free_block(b.segment);
+}
+
 ProgramResult Dos::exec(std::unique_ptr<Program> program) {
     const std::vector<std::uint8_t> image = program->image();
     const std::string name = program->name();
@@ -270,7 +277,9 @@ ProgramResult Dos::exec(std::unique_ptr<Program> program) {
         result.resident = exit.resident;
         result.paragraphs_kept = exit.paragraphs;
     } catch (...) {
+        // A program that fails on its way in gives its memory back, as a terminated one does.
         psp_stack_.pop_back();
+        free_program_blocks(psp);
         throw;
     }
     psp_stack_.pop_back();
@@ -282,11 +291,7 @@ ProgramResult Dos::exec(std::unique_ptr<Program> program) {
         else
             result.paragraphs_kept = keep;
     } else {
-        // Every block the program owned goes back to the arena.
-        std::vector<MemoryArena::Block> blocks;
-        if (arena_.blocks(blocks) == MemoryArena::Error::None)
-            for (const auto& b : blocks)
-                if (b.owner == psp) free_block(b.segment);
+        free_program_blocks(psp);
     }
     return result;
 }

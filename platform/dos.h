@@ -55,6 +55,8 @@ class Dos {
     };
 
     void refresh_date();
+    // Every block that the program at `psp` owns goes back to the arena.
+    void free_program_blocks(std::uint16_t psp);
     void terminate(Registers& regs, std::uint8_t code, bool resident, std::uint16_t paragraphs);
     void print_character(Registers& regs, std::uint8_t ch);
     void get_time(Registers& regs);

@@ -120,8 +120,11 @@ std::uint16_t Machine::pop16(Registers& regs) {
 }
 
 MachineFault Machine::no_routine(const std::string& what, FarPtr at) {
+    const std::string hint =
+        at == FarPtr{0, 0} ? "; nothing has set this address: load the program that serves it first"
+                           : "";
     return MachineFault(what + ": no routine at " + to_string(at) + " (linear " +
-                        hex(at.linear().value, 5) + "h)");
+                        hex(at.linear().value, 5) + "h)" + hint);
 }
 
 void Machine::interrupt(std::uint8_t n, Registers& regs) {

@@ -167,6 +167,31 @@ TEST(Loader, TerminateFreesTheProgramAndAReturnEndsIt) {
     EXPECT_EQ(m.dos().arena().largest_free(), before);
 }
 
+TEST(Loader, AProgramThatFaultsOnItsWayInGivesItsMemoryBack) {
+    class Faulty : public Program {
+      public:
+        std::string name() const override { return "FAULTY"; }
+        std::vector<std::uint8_t> image() const override { return {0x90}; }
+        void start(Machine& m, Registers& r) override {
+            m.add_routine(FarPtr{r.cs, 0x200}, [](Machine&, Registers&) {});
+            Registers call = r;
+            m.interrupt(0x66, call);  // nothing serves INT 66h
+        }
+    };
+    Machine m;
+    const std::uint16_t before = m.dos().arena().largest_free();
+    try {
+        m.load(std::make_unique<Faulty>());
+        FAIL() << "expected a fault";
+    } catch (const MachineFault& e) {
+        EXPECT_NE(std::string(e.what()).find("load the program that serves it"), std::string::npos)
+            << e.what();
+    }
+    EXPECT_EQ(m.dos().arena().largest_free(), before);
+    EXPECT_EQ(m.dos().current_psp(), 0);
+    EXPECT_EQ(m.nesting_depth(), 0);
+}
+
 TEST(Loader, TerminateWithNoProgramRunningIsAFault) {
     Machine m;
     EXPECT_THROW(call_int(m, 0x21, 0x4C00), MachineFault);
