@@ -34,14 +34,13 @@ struct TimeOfDay {
 
 // An hour is 100076h / 16 ticks and a minute 4450h / 16, so 1800AFh, the last tick of a day,
 // shows 23:59.
+// Counting the hours by subtraction and dividing once gives the same as this quotient and
+// remainder; this runs on every tick.
 TimeOfDay time_from_ticks(std::uint32_t ticks) {
-    std::uint32_t v = ticks * 16;
-    std::uint32_t hour = 0;
-    while (v >= 0x100076) {
-        v -= 0x100076;
-        ++hour;
-    }
-    return {static_cast<std::uint8_t>(hour % 100), static_cast<std::uint8_t>(v / 0x4450)};
+    const std::uint32_t v = ticks * 16;
+    const std::uint32_t hour = v / 0x100076;
+    return {static_cast<std::uint8_t>(hour % 100),
+            static_cast<std::uint8_t>(v % 0x100076 / 0x4450)};
 }
 
 class StatusLine {
