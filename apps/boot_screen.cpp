@@ -8,6 +8,7 @@
 
 #include "platform/machine.h"
 #include "platform/text_format.h"
+#include "alarmpop/alarmpop.h"
 #include "sysserv/sysserv.h"
 #include "uiserv/uiserv.h"
 
@@ -42,6 +43,8 @@ int show_boot_screen(std::ostream& out) {
                             "h, interrupt 61h\r\n");
     machine.load(std::make_unique<uiserv::UiServ>());
     print_line(machine, "uiserv 1.020 resident, interrupt 60h\r\n");
+    machine.load(std::make_unique<alarmpop::AlarmPop>());
+    print_line(machine, "alarmpop resident, interrupt 4Ah\r\n");
     // A double frame from uiserv and the status line from sysserv, to show that both answer.
     Registers box = machine.caller_registers();
     box.ax = 0x0901;

@@ -3,6 +3,7 @@
 
 #include <stdexcept>
 
+#include "alarmpop/alarmpop.h"
 #include "sysserv/sysserv.h"
 #include "uiserv/uiserv.h"
 
@@ -11,8 +12,7 @@ namespace tsrdesk::script {
 std::unique_ptr<platform::Program> make_program(const std::string& name) {
     if (name == "sysserv") return std::make_unique<sysserv::SysServ>();
     if (name == "uiserv") return std::make_unique<uiserv::UiServ>();
-    if (name == "alarmpop")
-        throw std::invalid_argument("program alarmpop is not part of this build yet");
+    if (name == "alarmpop") return std::make_unique<alarmpop::AlarmPop>();
     throw std::invalid_argument("no program named \"" + name +
                                 "\"; the programs are sysserv, uiserv and alarmpop");
 }

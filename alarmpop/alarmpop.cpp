@@ -1,0 +1,131 @@
+// alarmpop's installation and its interrupt 4Ah handler.
+#include "alarmpop/alarmpop.h"
+
+#include "alarmpop/alarm_queue.h"
+#include "alarmpop/layout.h"
+#include "alarmpop/popup.h"
+#include "platform/program_image.h"
+
+namespace tsrdesk::alarmpop {
+
+namespace {
+
+using platform::FarPtr;
+using platform::Machine;
+using platform::Registers;
+
+std::int8_t signed_byte(int v) {
+    return static_cast<std::int8_t>(static_cast<std::uint8_t>(v));
+}
+
+// The first entry's date against today's: year, then month, then day, each as the signed
+// 8-bit difference entry minus today. A later day is not due; the hour and minute are the
+// clock alarm's business.
+bool due(const AlarmStamp& entry, const AlarmStamp& today) {
+    for (const auto& [e, t] :
+         {std::pair{entry.year, today.year}, std::pair{entry.month, today.month},
+          std::pair{entry.day, today.day}}) {
+        const std::int8_t d = signed_byte(e - t);
+        if (d != 0) return d < 0;
+    }
+    return true;
+}
+
+void nothing_to_show(Machine& m, const Registers& regs) {
+    Registers notice = regs;
+    notice.ax = 0x1D00;
+    m.interrupt(0x61, notice);
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> AlarmPop::image() const {
+    platform::ProgramImage image(layout::kImageEnd);
+    image.put(0x100, 0xE9);  // JMP to the installation code
+    image.put(layout::kInt4AEntry, 0xCF);
+    return image.bytes();
+}
+
+void AlarmPop::start(Machine& m, Registers& regs) {
+    const std::uint16_t seg = regs.cs;
+    m.add_routine(FarPtr{seg, layout::kInt4AEntry},
+                  [this](Machine& mm, Registers& r) { handle(mm, r); });
+    Registers call = regs;
+    call.ax = 0x254A;
+    call.ds = seg;
+    call.dx = layout::kInt4AEntry;
+    m.interrupt(0x21, call);
+    call = regs;
+    call.ax = 0x3100;
+    call.dx = layout::kResidentParagraphs;
+    m.interrupt(0x21, call);
+}
+
+// INT 4Ah. Every register comes back as it went in. The activation record sits on the stack
+// of the interrupted program, below its interrupt frame.
+void AlarmPop::handle(Machine& m, Registers& r) {
+    Registers regs = r;
+    regs.sp = static_cast<std::uint16_t>(regs.sp - ActivationRecord::kBytes);
+    const ActivationRecord record{m, regs.stack_top()};
+    const auto block = findAlarmList(m, regs);
+    if (!block) return nothing_to_show(m, regs);
+    regs.ds = regs.es = *block;
+    AlarmQueue queue(m, regs, *block);
+    if (queue.count() == 0) {
+        queue.cancelClockAlarm();
+        return nothing_to_show(m, regs);
+    }
+    readClockStamp(m, regs, record);
+    if (!due(queue.stamp(queue.first_entry()), record.stamp())) return nothing_to_show(m, regs);
+    queue.cancelClockAlarm();
+
+    const platform::SegmentView data = m.segment(*block);
+    // A popup is active only if one of ours is: a popupDepth left non-zero in a block with no
+    // popup showing would otherwise send this activation to resume one that does not exist.
+    if (data.get(layout::popupDepth) != 0 && !active_.empty()) throw Replacement{active_.back()};
+
+    const ResumePoint me{regs.ss, regs.sp, record.at.offset};
+    data.set(layout::resumeStackSegment, me.stack_segment);
+    data.set(layout::resumeStackPointer, me.stack_pointer);
+    data.set(layout::resumeFramePointer, me.record);
+    data.set(layout::popupDepth, std::uint8_t{1});
+    active_.push_back(me);
+    try {
+        run_popup(m, regs, *block, me);
+    } catch (...) {
+        active_.pop_back();
+        throw;
+    }
+    active_.pop_back();
+}
+
+// The popup sequence, and a replacement sequence for every due alarm that arrives while it
+// shows: the replacing activation drops everything under way and this activation goes on.
+void AlarmPop::run_popup(Machine& m, const Registers& regs, std::uint16_t block,
+                         const ResumePoint& me) {
+    const ActivationRecord record{m, FarPtr{me.stack_segment, me.record}};
+    Registers on = regs;
+    bool replacing = false;
+    for (;;) {
+        try {
+            if (!replacing) {
+                popupSequence(m, on, record);
+            } else {
+                if (const auto again = findAlarmList(m, on)) block = *again;
+                on.ds = on.es = block;
+                readClockStamp(m, on, record);
+                const platform::SegmentView data = m.segment(block);
+                data.set(layout::popupDepth,
+                         static_cast<std::uint8_t>(data.get(layout::popupDepth) + 1));
+                replacementSequence(m, on, record);
+            }
+            m.segment(block).set(layout::popupDepth, std::uint8_t{0});
+            return;
+        } catch (const Replacement& replacement) {
+            if (!(replacement.target == me)) throw;
+            replacing = true;
+        }
+    }
+}
+
+}  // namespace tsrdesk::alarmpop

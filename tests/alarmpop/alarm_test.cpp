@@ -1,0 +1,237 @@
+// alarmpop on a machine with both services: the due test, the popup, rescheduling, the clock
+// alarm, a replacing second alarm and the century offset.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "alarmpop/alarmpop.h"
+#include "alarmpop/layout.h"
+#include "platform/dos.h"
+#include "platform/machine.h"
+#include "sysserv/sysserv.h"
+#include "uiserv/uiserv.h"
+
+namespace tsrdesk::alarmpop {
+namespace {
+
+using namespace platform;
+namespace L = layout;
+
+struct Entry {
+    std::uint8_t day, month, year, hour, minute, repeat;
+    std::string text;
+};
+
+// A machine with the three programs, and an appointment application's block with its queue.
+struct AlarmMachine {
+    explicit AlarmMachine(CalendarTime start = {1993, 5, 17, 14, 29, 50})
+        : machine(profile(start)) {
+        machine.load(std::make_unique<sysserv::SysServ>());
+        machine.load(std::make_unique<uiserv::UiServ>());
+        machine.load(std::make_unique<AlarmPop>());
+        block = *machine.dos().allocate(0x40);
+        machine.memory().fill(FarPtr{block, 0}, 0x400, 0);
+        machine.memory().write_string(FarPtr{block, L::kLabelText}, "Memo ");
+        const FarPtr sysserv = machine.vector(0x61);
+        machine.set_vector(0x61,
+                           machine.add_host_routine([this, sysserv](Machine& m, Registers& r) {
+                               if (r.ax == 0x1D00) ++nothing_shown;
+                               m.push16(r, r.flags);
+                               m.far_call(sysserv, r);
+                           }));
+        Registers sdb = machine.caller_registers();
+        sdb.ax = 0x2200;
+        machine.interrupt(0x61, sdb);
+        system_data = sdb.ds;
+        machine.segment(system_data).set(L::alarmListSegment, block);
+        for (int i = 0; i < 80 * 25; ++i)
+            machine.memory().write8(FarPtr{0xB800, static_cast<std::uint16_t>(2 * i)}, '.');
+    }
+
+    static MachineProfile profile(CalendarTime start) {
+        MachineProfile p = MachineProfile::at();
+        p.clock_start = start;
+        return p;
+    }
+
+    // Entries in queue order; the clock alarm is set for the first, as the application does.
+    void queue(const std::vector<Entry>& entries) {
+        std::uint16_t at = 0x200;
+        const SegmentView b = machine.segment(block);
+        b.set(L::alarmCount, static_cast<std::uint8_t>(entries.size()));
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const Entry& e = entries[i];
+            const std::uint8_t head[] = {e.day, e.month, e.year, e.hour, e.minute, e.repeat};
+            machine.memory().write_bytes(FarPtr{block, at}, head);
+            machine.memory().write_string(FarPtr{block, static_cast<std::uint16_t>(at + 6)},
+                                          e.text);
+            b.set(L::alarm_order(static_cast<int>(i)), at);
+            at = static_cast<std::uint16_t>(at + 0x30);
+        }
+        if (!entries.empty()) set_alarm(entries[0].hour, entries[0].minute);
+    }
+    void set_alarm(std::uint8_t hour, std::uint8_t minute) {
+        Registers r = machine.caller_registers();
+        r.ax = 0x0600;
+        r.cx = Registers::word(hour, minute);
+        r.dx = 0;
+        machine.interrupt(0x1A, r);
+    }
+    bool alarm_set() {
+        machine.out8(0x70, 0x0B);
+        return (machine.in8(0x71) & 0x20) != 0;
+    }
+    std::string row(int r) { return machine.screen().row_text(r); }
+    void esc_at(int seconds_from_now) {
+        const std::vector<KeyEvent> esc = {KeyEvent::stroke(0x011B)};
+        machine.keyboard().type_at(
+            machine.now() + to_pit_clocks(std::chrono::seconds(seconds_from_now)), esc);
+    }
+    void at(int seconds_from_now, std::function<void()> fn) {
+        machine.schedule(machine.now() + to_pit_clocks(std::chrono::seconds(seconds_from_now)),
+                         std::move(fn));
+    }
+    [[nodiscard]] std::uint8_t count() { return machine.segment(block).get(L::alarmCount); }
+    [[nodiscard]] std::uint16_t order(int i) {
+        return machine.segment(block).get(L::alarm_order(i));
+    }
+
+    Machine machine;
+    std::uint16_t block = 0;
+    std::uint16_t system_data = 0;
+    int nothing_shown = 0;
+};
+
+TEST(Alarm, ADueEntryPopsUpUntilEscAndTheScreenComesBack) {
+    AlarmMachine a;
+    a.queue({{0x17, 0x05, 0x93, 0x14, 0x30, 0, "Call Bob"},
+             {0x18, 0x05, 0x93, 0x09, 0x00, 0, "Dentist"}});
+    const std::string before = a.machine.screen().text();
+    std::vector<std::string> popup;
+    a.at(20, [&] { popup = {a.row(2), a.row(3), a.row(4)}; });
+    a.esc_at(30);
+    a.machine.idle(std::chrono::seconds(45));
+    ASSERT_EQ(popup.size(), 3u);
+    EXPECT_EQ(popup[0], "╔ 93/05/17 14:30 Memo 01 ╗" + std::string(54, '.'));
+    EXPECT_EQ(popup[1], "║ Call Bob               ║" + std::string(54, '.'));
+    std::string bottom = "╚";
+    for (int i = 0; i < 24; ++i)
+        bottom += "═";
+    EXPECT_EQ(popup[2], bottom + "╝" + std::string(54, '.'));
+    EXPECT_EQ(a.machine.screen().text(), before) << "the popup leaves nothing behind";
+    EXPECT_EQ(a.count(), 1) << "a once entry is dropped";
+    EXPECT_EQ(a.order(0), 0x230);
+    EXPECT_TRUE(a.alarm_set()) << "armed for the next entry";
+    EXPECT_EQ(a.machine.segment(a.block).get(L::popupDepth), 0);
+    EXPECT_EQ(a.nothing_shown, 0);
+    EXPECT_EQ(a.machine.nesting_depth(), 0);
+    EXPECT_GT(a.machine.speaker().tones().size(), 30u) << "the alarm sounded";
+}
+
+TEST(Alarm, EntriesOfEarlierDaysAreDueLaterDaysAreNot) {
+    AlarmMachine yesterday;
+    yesterday.queue({{0x16, 0x05, 0x93, 0x14, 0x30, 0, "late"}});
+    yesterday.esc_at(30);
+    yesterday.machine.idle(std::chrono::seconds(40));
+    EXPECT_EQ(yesterday.count(), 0);
+    EXPECT_FALSE(yesterday.alarm_set()) << "an empty queue leaves the alarm reset";
+
+    AlarmMachine tomorrow;
+    tomorrow.queue({{0x18, 0x05, 0x93, 0x14, 0x30, 0, "later"}});
+    tomorrow.machine.idle(std::chrono::seconds(40));
+    EXPECT_EQ(tomorrow.count(), 1);
+    EXPECT_TRUE(tomorrow.alarm_set()) << "it looks again at the same time tomorrow";
+    EXPECT_EQ(tomorrow.nothing_shown, 1);
+    EXPECT_EQ(tomorrow.row(2), std::string(80, '.'));
+}
+
+TEST(Alarm, NoBlockOrAnEmptyQueue) {
+    AlarmMachine none;
+    none.queue({{0x17, 0x05, 0x93, 0x14, 0x30, 0, "x"}});
+    none.machine.segment(none.system_data).set(L::alarmListSegment, std::uint16_t{0});
+    none.machine.idle(std::chrono::seconds(40));
+    EXPECT_TRUE(none.alarm_set());
+    EXPECT_EQ(none.nothing_shown, 1);
+
+    AlarmMachine empty;
+    empty.queue({});
+    empty.set_alarm(0x14, 0x30);
+    empty.machine.idle(std::chrono::seconds(40));
+    EXPECT_FALSE(empty.alarm_set());
+    EXPECT_EQ(empty.nothing_shown, 1);
+}
+
+TEST(Alarm, ASecondDueAlarmReplacesThePopup) {
+    AlarmMachine a;
+    a.queue(
+        {{0x17, 0x05, 0x93, 0x14, 0x30, 0, "first"}, {0x17, 0x05, 0x93, 0x14, 0x31, 0, "second"}});
+    std::string first_title, second_title;
+    a.at(30, [&] { first_title = a.row(2); });   // 14:30:20
+    a.at(85, [&] { second_title = a.row(2); });  // 14:31:15
+    a.at(1, [&] { a.esc_at(99); });              // Esc at 14:31:40
+    const std::string before = a.machine.screen().text();
+    a.machine.idle(std::chrono::seconds(130));
+    EXPECT_NE(first_title.find("14:30 Memo 01"), std::string::npos) << first_title;
+    EXPECT_NE(second_title.find("14:31 Memo 02"), std::string::npos) << second_title;
+    EXPECT_NE(a.row(3).find('.'), std::string::npos);
+    EXPECT_EQ(a.machine.screen().text(), before);
+    EXPECT_EQ(a.count(), 0);
+    EXPECT_EQ(a.machine.segment(a.block).get(L::popupDepth), 0);
+    EXPECT_EQ(a.machine.nesting_depth(), 0);
+    EXPECT_EQ(a.machine.pic().state().in_service, 0) << "nothing left in service";
+}
+
+TEST(Alarm, AnActivationWithNothingDueReturnsToTheWaitingPopup) {
+    AlarmMachine a;
+    a.queue(
+        {{0x17, 0x05, 0x93, 0x14, 0x30, 0, "now"}, {0x18, 0x05, 0x93, 0x14, 0x31, 0, "tomorrow"}});
+    std::string during;
+    a.at(90, [&] { during = a.row(2); });  // 14:31:20, after the second activation
+    a.at(1, [&] { a.esc_at(110); });
+    a.machine.idle(std::chrono::seconds(140));
+    EXPECT_NE(during.find("14:30 Memo 01"), std::string::npos)
+        << "the first popup still shows: " << during;
+    EXPECT_EQ(a.nothing_shown, 1);
+    EXPECT_EQ(a.count(), 1);
+    EXPECT_EQ(a.row(2), std::string(80, '.'));
+}
+
+TEST(Alarm, DailyEntryMovesToTomorrowAndStaysFirst) {
+    AlarmMachine a;
+    a.queue({{0x17, 0x05, 0x93, 0x14, 0x30, 1, "daily"}});
+    a.esc_at(30);
+    a.machine.idle(std::chrono::seconds(40));
+    ASSERT_EQ(a.count(), 1);
+    const std::vector<std::uint8_t> date = a.machine.memory().read_bytes(FarPtr{a.block, 0x200}, 5);
+    EXPECT_EQ(date, (std::vector<std::uint8_t>{0x18, 0x05, 0x93, 0x14, 0x30}));
+    EXPECT_TRUE(a.alarm_set());
+}
+
+TEST(Alarm, OtherCenturiesCarryTheOffsetInTheYearAndShowTheClocksYear) {
+    AlarmMachine a({2005, 6, 1, 8, 59, 50});
+    a.queue({{0x01, 0x06, 0x69, 0x09, 0x00, 0, "2005"}});
+    std::string title;
+    a.at(20, [&] { title = a.row(2); });
+    a.esc_at(30);
+    a.machine.idle(std::chrono::seconds(40));
+    EXPECT_EQ(title.rfind("╔ 05/06/01 09:00 Memo 01 ╗", 0), 0u) << title;
+    EXPECT_EQ(a.count(), 0);
+}
+
+TEST(Alarm, WithTheSoundOffTheEntryIsRescheduledAtOnce) {
+    AlarmMachine a;
+    Registers off = a.machine.caller_registers();
+    off.ax = 0x1807;
+    off.dx = 0;
+    a.machine.interrupt(0x61, off);
+    a.queue({{0x17, 0x05, 0x93, 0x14, 0x30, 0, "quiet"}});
+    std::uint8_t count_while_shown = 0xFF;
+    a.at(15, [&] { count_while_shown = a.count(); });
+    a.esc_at(30);
+    a.machine.idle(std::chrono::seconds(40));
+    EXPECT_EQ(count_while_shown, 0);
+    EXPECT_TRUE(a.machine.speaker().tones().empty());
+}
+
+}  // namespace
+}  // namespace tsrdesk::alarmpop
