@@ -218,6 +218,30 @@ TEST(Alarm, OtherCenturiesCarryTheOffsetInTheYearAndShowTheClocksYear) {
     EXPECT_EQ(a.count(), 0);
 }
 
+TEST(Alarm, AStalePopupDepthWithNoPopupShowingStartsAPopup) {
+    AlarmMachine a;
+    a.queue({{0x17, 0x05, 0x93, 0x14, 0x30, 0, "stale"}});
+    a.machine.segment(a.block).set(L::popupDepth, std::uint8_t{3});
+    std::string title;
+    a.at(20, [&] { title = a.row(2); });
+    a.esc_at(30);
+    a.machine.idle(std::chrono::seconds(40));
+    EXPECT_NE(title.find("Memo 01"), std::string::npos) << title;
+    EXPECT_EQ(a.machine.segment(a.block).get(L::popupDepth), 0);
+}
+
+TEST(Alarm, TooLongTextsAreCutToTheMessageBuffer) {
+    AlarmMachine a;
+    a.machine.memory().write_string(FarPtr{a.block, L::kLabelText}, std::string(39, 'L'));
+    a.queue({{0x17, 0x05, 0x93, 0x14, 0x30, 1, std::string(60, 'T')}});
+    a.esc_at(30);
+    a.machine.idle(std::chrono::seconds(40));
+    EXPECT_EQ(a.order(0), 0x200) << "alarmOrder right after messageBuffer is untouched";
+    const auto message =
+        a.machine.memory().read_bytes(FarPtr{a.block, L::kMessageBuffer}, L::kMessageBytes);
+    EXPECT_EQ(message[L::kMessageBytes - 1], 0) << "the list ends inside the buffer";
+}
+
 TEST(Alarm, WithTheSoundOffTheEntryIsRescheduledAtOnce) {
     AlarmMachine a;
     Registers off = a.machine.caller_registers();
