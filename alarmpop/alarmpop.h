@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/machine.h"
+#include "platform/machine_fault.h"
 #include "platform/program.h"
 
 namespace tsrdesk::alarmpop {
@@ -24,7 +25,8 @@ class AlarmPop : public platform::Program {
     };
     // Thrown by an activation that replaces the active popup; caught by the activation that
     // started it, which goes on with the replacement.
-    struct Replacement {
+    struct Replacement : platform::NonLocalExit {
+        explicit Replacement(const ResumePoint& t) : target(t) {}
         ResumePoint target;
     };
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/machine_fault.h"
 #include "platform/memory_arena.h"
 #include "platform/program.h"
 #include "platform/registers.h"
@@ -47,7 +48,9 @@ class Dos {
     }
 
   private:
-    struct ProgramExit {
+    struct ProgramExit : NonLocalExit {
+        ProgramExit(std::uint16_t p, std::uint8_t c, bool r, std::uint16_t n)
+            : psp(p), code(c), resident(r), paragraphs(n) {}
         std::uint16_t psp;
         std::uint8_t code;
         bool resident;

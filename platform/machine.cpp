@@ -23,13 +23,13 @@ constexpr std::size_t kMaxNesting = 256;
 // whoever catches the exception finds SP, IF and the rest as they were.
 class Machine::ActiveFrame {
   public:
-    ActiveFrame(Machine& machine, Registers& regs, const char* what)
+    ActiveFrame(Machine& machine, Registers& regs, const char* what, bool returns_with_iret = false)
         : machine_(machine), regs_(regs), saved_(regs), depth_(machine.active_.size()) {
         if (depth_ >= kMaxNesting)
             throw MachineFault(std::string(what) + " at " + to_string(FarPtr{regs.cs, regs.ip}) +
                                ": routine calls nested more than " + std::to_string(kMaxNesting) +
                                " deep; a routine probably calls itself without end");
-        machine.active_.push_back(&regs);
+        machine.active_.push_back(Active{&regs, returns_with_iret});
     }
     ~ActiveFrame() {
         machine_.active_.resize(depth_);
@@ -145,7 +145,7 @@ void Machine::interrupt_untraced(std::uint8_t n, Registers& regs) {
     if (!routine)
         throw no_routine("INT " + hex(n, 2) + "h from " + to_string(FarPtr{regs.cs, regs.ip}),
                          target);
-    ActiveFrame frame(*this, regs, "INT");
+    ActiveFrame frame(*this, regs, "INT", true);
     push16(regs, regs.flags);
     push16(regs, regs.cs);
     push16(regs, regs.ip);
@@ -171,6 +171,23 @@ void Machine::far_call(FarPtr target, Registers& regs) {
     (*routine)(*this, regs);
     regs.ip = pop16(regs);
     regs.cs = pop16(regs);
+    frame.complete();
+}
+
+void Machine::chain(FarPtr target, Registers& regs) {
+    const auto routine = routines_.find(target.linear());
+    if (!routine)
+        throw no_routine("chained call from " + to_string(FarPtr{regs.cs, regs.ip}), target);
+    ActiveFrame frame(*this, regs, "chained call", true);
+    push16(regs, regs.flags);
+    push16(regs, regs.cs);
+    push16(regs, regs.ip);
+    regs.cs = target.segment;
+    regs.ip = target.offset;
+    (*routine)(*this, regs);
+    regs.ip = pop16(regs);
+    regs.cs = pop16(regs);
+    regs.flags = static_cast<std::uint16_t>(pop16(regs) | 0x0002);
     frame.complete();
 }
 
@@ -276,7 +293,11 @@ void Machine::out8(std::uint16_t port, std::uint8_t value) {
 // --- Virtual time --------------------------------------------------------------------------
 
 Registers& Machine::running_registers() {
-    return active_.empty() ? idle_cpu_ : *active_.back();
+    return active_.empty() ? idle_cpu_ : *active_.back().regs;
+}
+
+bool Machine::returns_with_iret() const {
+    return !active_.empty() && active_.back().returns_with_iret;
 }
 
 void Machine::deliver_interrupts() {
@@ -325,7 +346,7 @@ void Machine::elapse_to_next_event(PitClocks limit) {
 void Machine::idle(PitClocks d) {
     Registers halted = running_registers();
     halted.set_flag(Flag::Interrupt, true);
-    active_.push_back(&halted);
+    active_.push_back(Active{&halted, false});
     const std::size_t depth = active_.size() - 1;
     try {
         elapse(d);

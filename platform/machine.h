@@ -84,6 +84,9 @@ class Machine {
     void interrupt(std::uint8_t n, Registers& regs);
     // CALL FAR target: pushes CS and IP and returns as RETF does.
     void far_call(FarPtr target, Registers& regs);
+    // PUSHF then CALL FAR target: how a hook passes an interrupt on to the handler it replaced.
+    // The handler returns with IRET, so FLAGS come back from the stack as it left them.
+    void chain(FarPtr target, Registers& regs);
     // CALL near offset inside the running code's segment CS: pushes IP, returns as RET does.
     void near_call(std::uint16_t offset, Registers& regs);
     // Runs `body` as the code at `entry`, reached by a jump (nothing is pushed), as DOS
@@ -92,6 +95,9 @@ class Machine {
     // Inside a routine entered by `interrupt`: changes a flag in the FLAGS word that IRET will
     // restore, the way a handler reports in the carry or zero flag.
     void set_returned_flag(const Registers& regs, Flag flag, bool on);
+    // Whether the innermost routine returns with IRET (it was reached by INT or chain), so that
+    // the flags its caller gets back are the ones saved on the stack.
+    [[nodiscard]] bool returns_with_iret() const;
     // Routine frames active now (interrupts and far calls nested in each other).
     [[nodiscard]] int nesting_depth() const { return static_cast<int>(active_.size()); }
 
@@ -189,7 +195,11 @@ class Machine {
     std::vector<SerialPort> serial_;
     std::vector<ParallelPort> parallel_;
     std::unique_ptr<Dos> dos_;
-    std::vector<Registers*> active_;  // innermost last
+    struct Active {
+        Registers* regs;
+        bool returns_with_iret;
+    };
+    std::vector<Active> active_;  // innermost last
     Registers idle_cpu_;
     std::uint16_t next_host_routine_ = 0;
     HostLink* host_ = nullptr;

@@ -13,6 +13,14 @@ class MachineFault : public std::runtime_error {
     explicit MachineFault(const std::string& what) : std::runtime_error(what) {}
 };
 
+// Not an error: control going back to an outer activation, past everything under way in
+// between (a program's exit to DOS, an alarm that replaces its popup). Whoever catches
+// exceptions to report errors lets these pass.
+class NonLocalExit {
+  public:
+    virtual ~NonLocalExit() = default;
+};
+
 // A wait that nothing scheduled can ever end, in a run that has no live input.
 class UnendingWait : public MachineFault {
   public:

@@ -28,8 +28,7 @@ void dispatch(Machine& m, Registers& r) {
 void timer_hook(Machine& m, Registers& r) {
     const platform::SegmentView data = m.segment(r.cs);
     const FarPtr previous{data.get(layout::oldTimerSegment), data.get(layout::oldTimerOffset)};
-    m.push16(r, r.flags);
-    m.far_call(previous, r);
+    m.chain(previous, r);
     if (data.get(layout::statusEnabled) != 0) refresh_status_line(m, r);
 }
 

@@ -5,10 +5,12 @@
 #include "apps/script/pc_module.h"
 
 #include <chrono>
+#include <exception>
 #include <memory>
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "apps/script/key_names.h"
@@ -55,13 +57,19 @@ Machine& machine_of(lua_State* L) {
 }
 
 // Runs `body`; a C++ exception from it becomes a Lua error at the script's line.
+// A NonLocalExit (an alarm replacing its popup, a program's exit) has to pass through the Lua
+// frames between its thrower and its catcher: it is parked in the session while Lua unwinds as
+// for an error, and thrown again where the machine called into Lua.
 template <typename Body>
-int guarded(lua_State* L, Body&& body) {
+int guarded(lua_State* L, ScriptSession& session, Body&& body) {
     std::string message;
     try {
         return body();
     } catch (const std::exception& e) {
         message = e.what();
+    } catch (const NonLocalExit&) {
+        session.passing = std::current_exception();
+        message = "(control passing back through Lua)";
     }
     luaL_where(L, 1);
     lua_pushstring(L, message.c_str());
@@ -71,7 +79,7 @@ int guarded(lua_State* L, Body&& body) {
 
 // Calls the function at the top of the stack with `nargs` arguments under a traceback handler;
 // throws ScriptError with the message and traceback on failure.
-void call_lua(lua_State* L, int nargs, int nresults) {
+void call_lua(lua_State* L, ScriptSession& session, int nargs, int nresults) {
     const int function = lua_gettop(L) - nargs;
     lua_pushcfunction(L, [](lua_State* S) -> int {
         const char* msg = lua_tostring(S, 1);
@@ -84,6 +92,7 @@ void call_lua(lua_State* L, int nargs, int nresults) {
     if (status != LUA_OK) {
         std::string message = lua_tostring(L, -1) ? lua_tostring(L, -1) : "error in Lua code";
         lua_pop(L, 1);
+        if (session.passing) std::rethrow_exception(std::exchange(session.passing, nullptr));
         throw ScriptError(message);
     }
 }
@@ -203,7 +212,7 @@ int new_machine(lua_State* L) {
     luaL_setmetatable(L, kMachineType);
     sm->session = &session;
     sm->current = L;
-    return guarded(L, [&] {
+    return guarded(L, session, [&] {
         sm->machine = std::make_unique<Machine>(std::move(profile));
         const auto data = sm->machine->dos().allocate(0x1000);  // 64 KiB for the script
         if (!data) throw MachineFault("no memory for the script's data segment");
@@ -238,7 +247,7 @@ int machine_gc(lua_State* L) {
 int m_load(lua_State* L) {
     Machine& m = machine_of(L);
     const std::string name = luaL_checkstring(L, 2);
-    return guarded(L, [&] {
+    return guarded(L, *self(L).session, [&] {
         auto program = make_program(name);
         const ProgramResult result = m.load(std::move(program));
         lua_pushinteger(L, result.psp);
@@ -250,7 +259,7 @@ int m_int(lua_State* L) {
     Machine& m = machine_of(L);
     const auto n = check_u8(L, 2, "interrupt number");
     Registers r = call_registers(self(L), L, 3);
-    return guarded(L, [&] {
+    return guarded(L, *self(L).session, [&] {
         m.interrupt(n, r);
         push_registers(L, r);
         return 1;
@@ -261,8 +270,19 @@ int m_call(lua_State* L) {
     Machine& m = machine_of(L);
     const FarPtr target{check_u16(L, 2, "segment"), check_u16(L, 3, "offset")};
     Registers r = call_registers(self(L), L, 4);
-    return guarded(L, [&] {
+    return guarded(L, *self(L).session, [&] {
         m.far_call(target, r);
+        push_registers(L, r);
+        return 1;
+    });
+}
+
+int m_chain(lua_State* L) {
+    Machine& m = machine_of(L);
+    const FarPtr target{check_u16(L, 2, "segment"), check_u16(L, 3, "offset")};
+    Registers r = call_registers(self(L), L, 4);
+    return guarded(L, *self(L).session, [&] {
+        m.chain(target, r);
         push_registers(L, r);
         return 1;
     });
@@ -272,7 +292,7 @@ int m_routine(lua_State* L) {
     ScriptMachine& sm = self(L);
     Machine& m = machine_of(L);
     const int ref = keep_function(L, sm, 2);
-    return guarded(L, [&] {
+    return guarded(L, *self(L).session, [&] {
         const FarPtr at = m.add_host_routine([&sm, ref](Machine&, Registers& regs) {
             lua_State* S = sm.current;
             const Registers shown = regs;
@@ -280,11 +300,20 @@ int m_routine(lua_State* L) {
             push_registers(S, regs);                 // fn, t
             lua_pushvalue(S, -1);                    // fn, t, t
             lua_rotate(S, -3, 1);                    // t, fn, t
-            call_lua(S, 1, 1);                       // t, result
+            call_lua(S, *sm.session, 1, 1);          // t, result
             // Changes made in place and those of a returned table both count.
             apply_changes(S, -2, shown, regs);
             if (lua_istable(S, -1)) apply_changes(S, -1, shown, regs);
             lua_pop(S, 2);
+            // Reached by an interrupt, the routine's caller gets its flags from the stack:
+            // changed flags go there, as a handler that reports in CF or ZF does it.
+            const auto changed = static_cast<std::uint16_t>(shown.flags ^ regs.flags);
+            if (changed != 0 && sm.machine->returns_with_iret()) {
+                const FarPtr saved = regs.stack_top().plus(4);
+                const std::uint16_t word = sm.machine->memory().read16(saved);
+                sm.machine->memory().write16(
+                    saved, static_cast<std::uint16_t>((word & ~changed) | (regs.flags & changed)));
+            }
         });
         lua_pushinteger(L, at.segment);
         lua_pushinteger(L, at.offset);
@@ -366,7 +395,7 @@ int m_cstr(lua_State* L) {
 int m_inb(lua_State* L) {
     Machine& m = machine_of(L);
     const auto port = check_u16(L, 2, "port");
-    return guarded(L, [&] {
+    return guarded(L, *self(L).session, [&] {
         lua_pushinteger(L, m.in8(port));
         return 1;
     });
@@ -376,7 +405,7 @@ int m_outb(lua_State* L) {
     Machine& m = machine_of(L);
     const auto port = check_u16(L, 2, "port");
     const auto value = check_u8(L, 3, "value");
-    return guarded(L, [&] {
+    return guarded(L, *self(L).session, [&] {
         m.out8(port, value);
         return 0;
     });
@@ -388,7 +417,7 @@ int m_keys(lua_State* L) {
     std::vector<std::string> texts;
     for (int i = 2; i <= n; ++i)
         texts.emplace_back(luaL_checkstring(L, i));
-    return guarded(L, [&] {
+    return guarded(L, *self(L).session, [&] {
         std::vector<KeyEvent> events;
         for (const auto& text : texts) {
             const auto parsed = parse_keys(text);
@@ -402,7 +431,7 @@ int m_keys(lua_State* L) {
 int m_advance(lua_State* L) {
     Machine& m = machine_of(L);
     const PitClocks d = check_seconds(L, 2);
-    return guarded(L, [&] {
+    return guarded(L, *self(L).session, [&] {
         m.idle(d);
         return 0;
     });
@@ -419,7 +448,7 @@ int m_after(lua_State* L) {
         sm.machine->keyboard().keep_promise();
         lua_State* S = sm.current;
         lua_rawgeti(S, LUA_REGISTRYINDEX, ref);
-        call_lua(S, 0, 0);
+        call_lua(S, *sm.session, 0, 0);
     });
     return 0;
 }
@@ -523,7 +552,7 @@ int m_wav(lua_State* L) {
     WavFormat format;
     format.sample_rate_hz = static_cast<int>(luaL_optinteger(L, 3, format.sample_rate_hz));
     format.bits_per_sample = static_cast<int>(luaL_optinteger(L, 4, format.bits_per_sample));
-    return guarded(L, [&] {
+    return guarded(L, *self(L).session, [&] {
         const auto tones = m.speaker().tones();
         const PitClocks from = tones.empty() ? PitClocks{0} : tones.front().start;
         write_wav(path, tones, from, m.now(), format);
@@ -562,14 +591,14 @@ int m_close(lua_State* L) {
 }
 
 constexpr luaL_Reg kMethods[] = {
-    {"load", m_load},   {"int", m_int},       {"call", m_call},           {"routine", m_routine},
-    {"alloc", m_alloc}, {"poke", m_poke},     {"peek", m_peek},           {"pokeb", m_pokeb},
-    {"pokew", m_pokew}, {"peekb", m_peekb},   {"peekw", m_peekw},         {"cstr", m_cstr},
-    {"inb", m_inb},     {"outb", m_outb},     {"keys", m_keys},           {"advance", m_advance},
-    {"after", m_after}, {"now", m_now},       {"time", m_time},           {"screen", m_screen},
-    {"text", m_text},   {"attr", m_attr},     {"cursor", m_cursor},       {"tones", m_tones},
-    {"wav", m_wav},     {"vector", m_vector}, {"setvector", m_setvector}, {"data", m_data},
-    {"close", m_close}, {nullptr, nullptr},
+    {"load", m_load},       {"int", m_int},     {"call", m_call},     {"chain", m_chain},
+    {"routine", m_routine}, {"alloc", m_alloc}, {"poke", m_poke},     {"peek", m_peek},
+    {"pokeb", m_pokeb},     {"pokew", m_pokew}, {"peekb", m_peekb},   {"peekw", m_peekw},
+    {"cstr", m_cstr},       {"inb", m_inb},     {"outb", m_outb},     {"keys", m_keys},
+    {"advance", m_advance}, {"after", m_after}, {"now", m_now},       {"time", m_time},
+    {"screen", m_screen},   {"text", m_text},   {"attr", m_attr},     {"cursor", m_cursor},
+    {"tones", m_tones},     {"wav", m_wav},     {"vector", m_vector}, {"setvector", m_setvector},
+    {"data", m_data},       {"close", m_close}, {nullptr, nullptr},
 };
 
 int open_pc(lua_State* L) {

@@ -1,6 +1,7 @@
 // The Lua module `pc`: machines and everything a script does with them.
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <iosfwd>
 #include <lua.hpp>
@@ -15,6 +16,8 @@ struct ScriptSession {
     bool trace = false;
     std::ostream* trace_out = nullptr;
     const platform::Machine* last_machine = nullptr;
+    // A NonLocalExit on its way through Lua frames.
+    std::exception_ptr passing;
 };
 
 // Registers `pc` in package.preload; `session` must outlive the Lua state.

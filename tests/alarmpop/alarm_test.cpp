@@ -36,8 +36,7 @@ struct AlarmMachine {
         machine.set_vector(0x61,
                            machine.add_host_routine([this, sysserv](Machine& m, Registers& r) {
                                if (r.ax == 0x1D00) ++nothing_shown;
-                               m.push16(r, r.flags);
-                               m.far_call(sysserv, r);
+                               m.chain(sysserv, r);
                            }));
         Registers sdb = machine.caller_registers();
         sdb.ax = 0x2200;

@@ -168,8 +168,7 @@ TEST(Alarm, SecondAlarmReachesTheHandlerWhileTheFirstWaits) {
             mm.interrupt(0x1A, reset);
             set_alarm(mm, 0x1001, 0x10, r);
         }
-        mm.push16(r, r.flags);
-        mm.far_call(inner, r);
+        mm.chain(inner, r);
     }));
     m.idle(std::chrono::minutes(5));
     EXPECT_EQ(alarms.calls.size(), 2u);

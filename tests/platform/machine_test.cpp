@@ -73,21 +73,27 @@ TEST(FarCall, PushesReturnAddressAndKeepsFlags) {
 TEST(Interrupt, ChainsToThePreviousHandler) {
     Machine m;
     std::vector<std::string> order;
-    m.set_vector(0x61, m.add_host_routine([&](Machine&, Registers& r) {
+    m.set_vector(0x61, m.add_host_routine([&](Machine& mm, Registers& r) {
         order.push_back("first");
         r.ax += 1;
+        mm.set_returned_flag(r, Flag::Carry, true);  // the old handler reports in CF
     }));
     const FarPtr previous = m.vector(0x61);
     m.set_vector(0x61, m.add_host_routine([&, previous](Machine& mm, Registers& r) {
         order.push_back("hook");
-        // What a real hook does: PUSHF, CALL FAR previous.
-        mm.push16(r, r.flags);
-        mm.far_call(previous, r);
+        // What a real hook does: PUSHF, CALL FAR previous, which returns with IRET.
+        mm.chain(previous, r);
+        EXPECT_TRUE(r.flag(Flag::Carry)) << "the chained handler's flags come back";
         r.ax += 10;
     }));
-    const Registers r = call_int(m, 0x61, 0x0000);
+    Registers in = m.caller_registers();
+    in.ip = 0x1234;
+    Registers r = in;
+    m.interrupt(0x61, r);
     EXPECT_EQ(order, (std::vector<std::string>{"hook", "first"}));
     EXPECT_EQ(r.ax, 11);
+    in.ax = 11;
+    EXPECT_EQ(r, in) << "the stack is balanced: the caller gets its IP, CS, SP and flags back";
 }
 
 TEST(MachineFault, NamesTheVectorOrPointerWithoutRoutine) {

@@ -145,8 +145,7 @@ TEST(DrawBox, FrameFromAnInterruptInTheMiddleOfAnotherLeavesBothWhole) {
         back.bx = 0;
         back.dx = cursor.dx;
         mm.interrupt(0x10, back);
-        mm.push16(r, r.flags);
-        mm.far_call(previous, r);
+        mm.chain(previous, r);
     }));
     m.idle(kTickLength * 2);
     m.idle(last_tick + kTickLength - PitClocks{400} - m.now());
@@ -209,8 +208,7 @@ TEST(SaveRestoreRect, RestoreCharactersKeepsAttributesAndNotifiesSysserv) {
     const FarPtr sysserv = u.machine.vector(0x61);
     u.machine.set_vector(0x61, u.machine.add_host_routine([&](Machine& m, Registers& r) {
         if (r.ah() == 0x12) ++notifications;
-        m.push16(r, r.flags);
-        m.far_call(sysserv, r);
+        m.chain(sysserv, r);
     }));
     u.fill_screen('.', 0x1E);
     u.put(0x500, "XYZW");

@@ -173,8 +173,7 @@ TEST(AskYesNo, BuiltInQuestionAndTheScreenComesBack) {
     // Look at the screen while the question waits for its key.
     u.machine.set_vector(0x16, u.machine.add_host_routine([&](Machine& m, Registers& r) {
         if (shown.empty() && r.ah() == 0x00) shown = u.picture(3, 2, 3, 24);
-        m.push16(r, r.flags);
-        m.far_call(bios16, r);
+        m.chain(bios16, r);
         (void)m;
     }));
     u.machine.keyboard().type(strokes_for_text("y\r"));

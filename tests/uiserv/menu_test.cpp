@@ -40,8 +40,7 @@ struct MenuMachine : UiservMachine {
                 rows.push_back(cursor() >> 8);
                 if (on_key_read) on_key_read();
             }
-            m.push16(r, r.flags);
-            m.far_call(bios, r);
+            m.chain(bios, r);
         }));
     }
 
@@ -200,8 +199,7 @@ TEST(Menu, MessageBoxFromAnInterruptWhileTheMenuWaits) {
             box.bx = 0;
             m.interrupt(0x60, box);
         }
-        m.push16(r, r.flags);
-        m.far_call(previous, r);
+        m.chain(previous, r);
     }));
     u.machine.keyboard().type(KeyEvent::stroke(kDown));
     const std::vector<KeyEvent> later = {KeyEvent::stroke(kDown), KeyEvent::stroke(kEnter)};
