@@ -234,16 +234,15 @@ ProgramResult Dos::exec(std::unique_ptr<Program> program) {
         static_cast<std::uint16_t>(kPspParagraphs + (image.size() + 0x100 + 15) / 16);
     // Like a .COM program, it gets the largest free block.
     const std::uint16_t largest = arena_.largest_free();
-    const std::uint16_t owner_placeholder = MemoryArena::kOwnerSystem;
     if (largest < needed)
         throw MachineFault("cannot load " + name + ": it needs " + std::to_string(needed) +
                            " paragraphs, the largest free block has " + std::to_string(largest));
-    const auto block = arena_.allocate(largest, owner_placeholder);
+    const auto block = arena_.allocate(largest, MemoryArena::kOwnerSystem);
     if (block.error != MemoryArena::Error::None)
         throw MachineFault("cannot load " + name + ": the DOS memory arena is damaged");
     const std::uint16_t psp = block.segment;
     // The block belongs to the program itself, as DOS records it.
-    machine_.memory().write16(FarPtr{static_cast<std::uint16_t>(psp - 1), 1}, psp);
+    arena_.set_owner(psp, psp);
     arena_.set_name(psp, name.substr(0, 8));
 
     Memory& mem = machine_.memory();

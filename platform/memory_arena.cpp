@@ -156,6 +156,10 @@ MemoryArena::Result MemoryArena::resize(std::uint16_t segment, std::uint16_t par
     return {Error::InvalidBlock, 0, 0};
 }
 
+void MemoryArena::set_owner(std::uint16_t segment, std::uint16_t owner) {
+    memory_->write16(FarPtr{static_cast<std::uint16_t>(segment - 1), 1}, owner);
+}
+
 void MemoryArena::set_name(std::uint16_t segment, const std::string& name) {
     const FarPtr field{static_cast<std::uint16_t>(segment - 1), 8};
     for (int i = 0; i < 8; ++i)

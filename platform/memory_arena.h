@@ -51,6 +51,7 @@ class MemoryArena {
     // Grows or shrinks the block at `segment`; `old_paragraphs` returns the size before.
     Result resize(std::uint16_t segment, std::uint16_t paragraphs, std::uint16_t& old_paragraphs);
     void set_name(std::uint16_t segment, const std::string& name);
+    void set_owner(std::uint16_t segment, std::uint16_t owner);
     [[nodiscard]] std::uint16_t largest_free() const;
 
   private:
