@@ -7,19 +7,21 @@
 namespace tsrdesk::platform {
 
 void EventQueue::schedule(PitClocks due, Action action) {
-    events_.push(Event{due, next_sequence_++, std::move(action)});
+    events_.push_back(Event{due, next_sequence_++, std::move(action)});
+    std::push_heap(events_.begin(), events_.end(), Later{});
 }
 
 std::optional<PitClocks> EventQueue::next_due() const {
     if (events_.empty()) return std::nullopt;
-    return events_.top().due;
+    return events_.front().due;
 }
 
 void EventQueue::run_next() {
     assert(!events_.empty());
     // The action may schedule further events, so take it out of the queue first.
-    Action action = std::move(const_cast<Event&>(events_.top()).action);
-    events_.pop();
+    std::pop_heap(events_.begin(), events_.end(), Later{});
+    Action action = std::move(events_.back().action);
+    events_.pop_back();
     action();
 }
 

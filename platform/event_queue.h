@@ -1,10 +1,10 @@
 // Events on the virtual timeline, run in due-time order with first-in-first-out ties.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <queue>
 #include <vector>
 
 #include "platform/virtual_time.h"
@@ -33,7 +33,7 @@ class EventQueue {
             return a.due != b.due ? a.due > b.due : a.sequence > b.sequence;
         }
     };
-    std::priority_queue<Event, std::vector<Event>, Later> events_;
+    std::vector<Event> events_;  // a heap ordered by Later: the earliest event at the front
     std::uint64_t next_sequence_ = 0;
 };
 
