@@ -1,0 +1,127 @@
+// The machine's memory, ports and vectors from a script.
+#include "apps/script/script_machine.h"
+#include "platform/dos.h"
+
+namespace tsrdesk::script::detail {
+
+namespace {
+
+int m_alloc(lua_State* L) {
+    Machine& m = machine_of(L);
+    const lua_Integer bytes = luaL_checkinteger(L, 2);
+    if (bytes < 1 || bytes > 0x9FFF0)
+        luaL_error(L, "alloc takes 1 to 655344 bytes, not %d", static_cast<int>(bytes));
+    const auto paragraphs = static_cast<std::uint16_t>((bytes + 15) / 16);
+    const auto segment = m.dos().allocate(paragraphs);
+    if (!segment) luaL_error(L, "not enough memory for %d bytes", static_cast<int>(bytes));
+    for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(paragraphs) * 16; ++i)
+        m.memory().write8(LinearAddress{static_cast<std::uint32_t>(*segment) * 16 + i}, 0);
+    lua_pushinteger(L, *segment);
+    return 1;
+}
+
+int m_poke(lua_State* L) {
+    Machine& m = machine_of(L);
+    const FarPtr at{check_u16(L, 2, "segment"), check_u16(L, 3, "offset")};
+    std::size_t n = 0;
+    const char* bytes = luaL_checklstring(L, 4, &n);
+    for (std::size_t i = 0; i < n; ++i)
+        m.memory().write8(at.plus(static_cast<int>(i)), static_cast<std::uint8_t>(bytes[i]));
+    return 0;
+}
+
+int m_peek(lua_State* L) {
+    Machine& m = machine_of(L);
+    const FarPtr at{check_u16(L, 2, "segment"), check_u16(L, 3, "offset")};
+    const lua_Integer n = luaL_checkinteger(L, 4);
+    if (n < 0 || n > 0x10000)
+        luaL_error(L, "peek reads 0 to 65536 bytes, not %d", static_cast<int>(n));
+    const auto bytes = m.memory().read_bytes(at, static_cast<std::size_t>(n));
+    lua_pushlstring(L, reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return 1;
+}
+
+int m_pokeb(lua_State* L) {
+    Machine& m = machine_of(L);
+    m.memory().write8(FarPtr{check_u16(L, 2, "segment"), check_u16(L, 3, "offset")},
+                      check_u8(L, 4, "byte"));
+    return 0;
+}
+
+int m_pokew(lua_State* L) {
+    Machine& m = machine_of(L);
+    m.memory().write16(FarPtr{check_u16(L, 2, "segment"), check_u16(L, 3, "offset")},
+                       check_u16(L, 4, "word"));
+    return 0;
+}
+
+int m_peekb(lua_State* L) {
+    Machine& m = machine_of(L);
+    lua_pushinteger(
+        L, m.memory().read8(FarPtr{check_u16(L, 2, "segment"), check_u16(L, 3, "offset")}));
+    return 1;
+}
+
+int m_peekw(lua_State* L) {
+    Machine& m = machine_of(L);
+    lua_pushinteger(
+        L, m.memory().read16(FarPtr{check_u16(L, 2, "segment"), check_u16(L, 3, "offset")}));
+    return 1;
+}
+
+int m_cstr(lua_State* L) {
+    Machine& m = machine_of(L);
+    const std::string s =
+        m.memory().read_string(FarPtr{check_u16(L, 2, "segment"), check_u16(L, 3, "offset")});
+    lua_pushlstring(L, s.data(), s.size());
+    return 1;
+}
+
+int m_inb(lua_State* L) {
+    Machine& m = machine_of(L);
+    const auto port = check_u16(L, 2, "port");
+    return guarded(L, *self(L).session, [&] {
+        lua_pushinteger(L, m.in8(port));
+        return 1;
+    });
+}
+
+int m_outb(lua_State* L) {
+    Machine& m = machine_of(L);
+    const auto port = check_u16(L, 2, "port");
+    const auto value = check_u8(L, 3, "value");
+    return guarded(L, *self(L).session, [&] {
+        m.out8(port, value);
+        return 0;
+    });
+}
+
+int m_vector(lua_State* L) {
+    const FarPtr v = machine_of(L).vector(check_u8(L, 2, "interrupt number"));
+    lua_pushinteger(L, v.segment);
+    lua_pushinteger(L, v.offset);
+    return 2;
+}
+
+int m_setvector(lua_State* L) {
+    Machine& m = machine_of(L);
+    m.set_vector(check_u8(L, 2, "interrupt number"),
+                 FarPtr{check_u16(L, 3, "segment"), check_u16(L, 4, "offset")});
+    return 0;
+}
+
+int m_data(lua_State* L) {
+    lua_pushinteger(L, self(L).data_segment);
+    return 1;
+}
+
+}  // namespace
+
+const luaL_Reg kMemoryMethods[] = {
+    {"alloc", m_alloc}, {"poke", m_poke},   {"peek", m_peek},     {"pokeb", m_pokeb},
+    {"pokew", m_pokew}, {"peekb", m_peekb}, {"peekw", m_peekw},   {"cstr", m_cstr},
+    {"inb", m_inb},     {"outb", m_outb},   {"vector", m_vector}, {"setvector", m_setvector},
+    {"data", m_data},   {nullptr, nullptr},
+};
+
+}  // namespace tsrdesk::script::detail

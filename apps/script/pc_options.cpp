@@ -1,0 +1,68 @@
+// pc.machine{...}: the options of a new machine.
+#include <cstdio>
+#include <string>
+
+#include "apps/script/script_machine.h"
+
+namespace tsrdesk::script::detail {
+
+MachineProfile profile_from_options(lua_State* L, int index) {
+    MachineProfile p = MachineProfile::at();
+    if (lua_isnoneornil(L, index)) return p;
+    luaL_checktype(L, index, LUA_TTABLE);
+    if (lua_getfield(L, index, "profile") != LUA_TNIL) {
+        const std::string name = luaL_checkstring(L, -1);
+        if (name == "xt")
+            p = MachineProfile::xt();
+        else if (name != "at")
+            luaL_error(L, "profile must be \"at\" or \"xt\", not \"%s\"", name.c_str());
+    }
+    lua_pop(L, 1);
+    if (lua_getfield(L, index, "model") != LUA_TNIL) p.model_byte = check_u8(L, -1, "model");
+    lua_pop(L, 1);
+    if (lua_getfield(L, index, "date") != LUA_TNIL) {
+        const char* text = luaL_checkstring(L, -1);
+        if (std::sscanf(text, "%d-%d-%d", &p.clock_start.year, &p.clock_start.month,
+                        &p.clock_start.day) != 3)
+            luaL_error(L, "date must read YYYY-MM-DD, not \"%s\"", text);
+    }
+    lua_pop(L, 1);
+    if (lua_getfield(L, index, "time") != LUA_TNIL) {
+        const char* text = luaL_checkstring(L, -1);
+        if (std::sscanf(text, "%d:%d:%d", &p.clock_start.hour, &p.clock_start.minute,
+                        &p.clock_start.second) != 3)
+            luaL_error(L, "time must read HH:MM:SS, not \"%s\"", text);
+    }
+    lua_pop(L, 1);
+    if (!p.clock_start.valid()) luaL_error(L, "date and time do not make a valid moment");
+    if (lua_getfield(L, index, "serial") != LUA_TNIL) {
+        luaL_checktype(L, -1, LUA_TTABLE);
+        p.serial_ports.clear();
+        const auto n = luaL_len(L, -1);
+        if (n > 4) luaL_error(L, "serial lists at most 4 ports");
+        for (lua_Integer i = 1; i <= n; ++i) {
+            lua_geti(L, -1, i);
+            p.serial_ports.push_back(
+                SerialPortConfig{check_u16(L, -1, "serial port base"), 0x000C, 0x03});
+            lua_pop(L, 1);
+        }
+    }
+    lua_pop(L, 1);
+    if (lua_getfield(L, index, "printer") != LUA_TNIL) {
+        luaL_checktype(L, -1, LUA_TTABLE);
+        p.printer_ports.clear();
+        const auto n = luaL_len(L, -1);
+        if (n > 3) luaL_error(L, "printer lists at most 3 ports");
+        for (lua_Integer i = 1; i <= n; ++i) {
+            lua_geti(L, -1, i);
+            p.printer_ports.push_back(check_u16(L, -1, "printer port base"));
+            lua_pop(L, 1);
+        }
+    }
+    lua_pop(L, 1);
+    if (lua_getfield(L, index, "typing") != LUA_TNIL) p.typing_interval = check_seconds(L, -1);
+    lua_pop(L, 1);
+    return p;
+}
+
+}  // namespace tsrdesk::script::detail

@@ -1,0 +1,81 @@
+// What the files of the `pc` module share: the machine userdata and the helpers that every
+// method uses. Internal to the script runner.
+#pragma once
+
+#include <lua.hpp>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "apps/script/pc_module.h"
+#include "platform/machine.h"
+
+namespace tsrdesk::script::detail {
+
+using namespace platform;
+
+inline constexpr const char* kMachineType = "pc.machine";
+
+// A Lua error raised inside a routine or a timer, carried through the machine as a C++
+// exception.
+class ScriptError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+struct ScriptMachine {
+    std::unique_ptr<Machine> machine;
+    std::uint16_t data_segment = 0;
+    lua_State* current = nullptr;  // the Lua thread inside a method that runs the machine
+    std::vector<int> refs;         // Lua functions held by routines and timers
+    ScriptSession* session = nullptr;
+};
+
+// The machine userdata at argument 1.
+ScriptMachine& self(lua_State* L);
+// Its machine, made the one whose time error messages give; an error once it is closed.
+Machine& machine_of(lua_State* L);
+
+// A NonLocalExit (an alarm replacing its popup, a program's exit) has to pass through the Lua
+// frames between its thrower and its catcher: it is parked in the session while Lua unwinds as
+// for an error, and thrown again where the machine called into Lua.
+template <typename Body>
+int guarded(lua_State* L, ScriptSession& session, Body&& body) {
+    std::string message;
+    try {
+        return body();
+    } catch (const std::exception& e) {
+        message = e.what();
+    } catch (const NonLocalExit&) {
+        session.passing = std::current_exception();
+        message = "(control passing back through Lua)";
+    }
+    luaL_where(L, 1);
+    lua_pushstring(L, message.c_str());
+    lua_concat(L, 2);
+    return lua_error(L);
+}
+
+// Calls the function at the top of the stack with `nargs` arguments under a traceback handler;
+// throws ScriptError with the message and traceback on failure, or passes on a NonLocalExit.
+void call_lua(lua_State* L, ScriptSession& session, int nargs, int nresults);
+// A registry reference to the function at `index`, released when the machine goes.
+int keep_function(lua_State* L, ScriptMachine& sm, int index);
+// The register table at `index` over the caller registers of the machine, DS = ES = the
+// script's data segment.
+Registers call_registers(ScriptMachine& sm, lua_State* L, int index);
+std::uint16_t check_u16(lua_State* L, int index, const char* what);
+std::uint8_t check_u8(lua_State* L, int index, const char* what);
+PitClocks check_seconds(lua_State* L, int index);
+double seconds_of(PitClocks t);
+
+// pc.machine{...}'s options as a machine profile.
+MachineProfile profile_from_options(lua_State* L, int index);
+
+// The methods of the other files, each list ended by {nullptr, nullptr}.
+extern const luaL_Reg kMemoryMethods[];
+extern const luaL_Reg kScreenMethods[];
+
+}  // namespace tsrdesk::script::detail
