@@ -328,9 +328,11 @@ void Machine::advance_to(PitClocks target) {
         events_.run_next();
         deliver_interrupts();
         if (host_) host_->pace(now_);
+        if (gate_) gate_->reached(now_);
     }
     now_ = std::max(now_, target);
     if (host_) host_->pace(now_);
+    if (gate_) gate_->reached(now_);
 }
 
 void Machine::elapse(PitClocks d) {

@@ -43,6 +43,14 @@ class HostLink {
     virtual bool await_input(Machine& machine) = 0;
 };
 
+// Told each time a machine's virtual time has advanced; may hold the machine there (the shared
+// timeline of two machines does, so that neither gets ahead of the other).
+class TimeGate {
+  public:
+    virtual ~TimeGate() = default;
+    virtual void reached(PitClocks now) = 0;
+};
+
 // One PC. It boots in its constructor: the BIOS and DOS are installed, the clock runs from
 // the profile's start time. Machines are independent; several may live in one process.
 class Machine {
@@ -170,6 +178,7 @@ class Machine {
 
     // --- Front end --------------------------------------------------------------------------
     void set_host(HostLink* host) { host_ = host; }
+    void set_time_gate(TimeGate* gate) { gate_ = gate; }
     [[nodiscard]] HostLink* host() const { return host_; }
 
   private:
@@ -203,6 +212,7 @@ class Machine {
     Registers idle_cpu_;
     std::uint16_t next_host_routine_ = 0;
     HostLink* host_ = nullptr;
+    TimeGate* gate_ = nullptr;
     std::function<void(const InterruptTrace&)> tracer_;
     bool delivering_hardware_ = false;
 };

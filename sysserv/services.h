@@ -33,6 +33,8 @@ void play_beep(Machine& m, Registers& r);
 void status_line_switch(Machine& m, Registers& r);
 // The status line's refresh on every timer tick while it is on.
 void refresh_status_line(Machine& m, const Registers& r);
+// Function 30h: the printer-port block transfer.
+void block_transfer(Machine& m, Registers& r);
 // Function 18h: the sound switches and setting18.
 void sound_switches(Machine& m, Registers& r);
 // Functions 28h, 29h: language.

@@ -44,6 +44,7 @@ constexpr std::array kServices = {
     Service{0x29, language_tables},
     Service{0x2C, version_text},
     Service{0x2F, shift_state_test},
+    Service{0x30, block_transfer},
 };
 
 constexpr std::uint8_t kRet = 0xC3;

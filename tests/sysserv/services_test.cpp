@@ -24,6 +24,7 @@ const std::map<int, unsigned> kMayChange = {
     {0x10, DX},
     {0x15, AX},
     {0x2E, AX | BX | CX | DX | SI | DI},
+    {0x30, CX | DX},
     {0x18, AX | DX},
     {0x19, AX},
     {0x1E, BX},

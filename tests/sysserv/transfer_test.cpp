@@ -1,0 +1,142 @@
+// The printer-port block transfer between two machines on one timeline, and without a peer.
+#include <gtest/gtest.h>
+
+#include "platform/dos.h"
+#include "platform/shared_timeline.h"
+#include "sysserv_fixture.h"
+
+namespace tsrdesk::sysserv {
+namespace {
+
+using testing::SysservMachine;
+using namespace platform;
+
+// Function 30h with the data or buffer at a block of its own.
+struct TransferSide {
+    SysservMachine s;
+    std::uint16_t buffer = *s.machine.dos().allocate(0x1000);
+    Registers result;
+
+    void put(const std::vector<std::uint8_t>& bytes) {
+        s.machine.memory().write_bytes(FarPtr{buffer, 0}, bytes);
+    }
+    std::vector<std::uint8_t> got(std::size_t n) {
+        return s.machine.memory().read_bytes(FarPtr{buffer, 0}, n);
+    }
+    std::function<void()> call(std::uint8_t sub, std::uint16_t cx) {
+        return [this, sub, cx] {
+            result = s.call([&](Registers& r) {
+                r.ax = static_cast<std::uint16_t>(0x3000 | sub);
+                r.cx = cx;
+                r.ds = buffer;
+                r.dx = 0;
+                r.bx = 0x1234;
+            });
+        };
+    }
+};
+
+struct Pair {
+    TransferSide sender, receiver;
+    ParallelCable cable{sender.s.machine.parallel_ports()[0],
+                        receiver.s.machine.parallel_ports()[0]};
+};
+
+TEST(Transfer, ThreeBytesArriveAndBothSidesReportDone) {
+    Pair p;
+    p.sender.put({0x01, 0x02, 0x03});
+    run_together(p.sender.s.machine, p.sender.call(0x00, 3), p.receiver.s.machine,
+                 p.receiver.call(0x01, 100));
+    EXPECT_EQ(p.sender.result.dx, 0x0000);
+    EXPECT_EQ(p.receiver.result.dx, 0x0000);
+    EXPECT_EQ(p.receiver.result.cx, 3);
+    EXPECT_EQ(p.receiver.got(3), (std::vector<std::uint8_t>{0x01, 0x02, 0x03}));
+    EXPECT_EQ(p.sender.result.bx, 0x1234);
+    EXPECT_EQ(p.sender.s.machine.parallel_ports()[0].data() & 0x02, 0x02)
+        << "the clock line ends high";
+    EXPECT_EQ(p.receiver.s.machine.parallel_ports()[0].data() & 0x02, 0x02);
+}
+
+TEST(Transfer, ALargerBlockWithEveryByteValue) {
+    Pair p;
+    std::vector<std::uint8_t> data(300);
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<std::uint8_t>(i * 7);
+    p.sender.put(data);
+    run_together(p.sender.s.machine, p.sender.call(0x00, 300), p.receiver.s.machine,
+                 p.receiver.call(0x01, 300));
+    EXPECT_EQ(p.sender.result.dl(), 0x00);
+    EXPECT_EQ(p.receiver.result.dl(), 0x00);
+    EXPECT_EQ(p.receiver.got(300), data);
+}
+
+TEST(Transfer, BufferOneByteShortRefusesTheBlock) {
+    Pair p;
+    p.sender.put({1, 2, 3, 4});
+    run_together(p.sender.s.machine, p.sender.call(0x00, 4), p.receiver.s.machine,
+                 p.receiver.call(0x01, 3));
+    EXPECT_EQ(p.receiver.result.dl(), 0x01);
+    EXPECT_EQ(p.receiver.result.cx, 4) << "the announced length";
+    EXPECT_EQ(p.sender.result.dl(), 0x02) << "the sender times out";
+}
+
+TEST(Transfer, ACorruptedBitFailsTheCheckOnBothSides) {
+    Pair p;
+    p.sender.put({0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70, 0x80});
+    // A faulty wire: the sender's data line reads inverted for a few clock edges in the middle
+    // of the data bytes.
+    ParallelPort& sender_port = p.sender.s.machine.parallel_ports()[0];
+    int edges = 0;
+    std::uint8_t last = sender_port.data();
+    p.receiver.s.machine.parallel_ports()[0].plug([&] {
+        const std::uint8_t now = sender_port.data();
+        if (now != last) ++edges;
+        last = now;
+        std::uint8_t status = ParallelCable::status_from_peer(now);
+        if (edges >= 90 && edges < 94) status ^= ParallelPort::kSelect;
+        return status;
+    });
+    run_together(p.sender.s.machine, p.sender.call(0x00, 8), p.receiver.s.machine,
+                 p.receiver.call(0x01, 8));
+    EXPECT_EQ(p.receiver.result.dl(), 0x03);
+    EXPECT_EQ(p.sender.result.dl(), 0x03) << "no confirmation came";
+}
+
+TEST(Transfer, WithoutAPeerBothSidesGiveUpAfterNineTicks) {
+    for (const std::uint8_t sub : {0x00, 0x01}) {
+        TransferSide side;
+        const PitClocks start = side.s.machine.now();
+        side.call(sub, 3)();
+        EXPECT_EQ(side.result.dx, 0x0006) << int(sub);
+        const double seconds = std::chrono::duration<double>(side.s.machine.now() - start).count();
+        EXPECT_NEAR(seconds, 9 / 18.2, 0.1) << int(sub);
+    }
+}
+
+TEST(Transfer, IdleLinesPauseAndUnknownSubfunctions) {
+    struct Case {
+        std::uint8_t al;
+        std::uint16_t dx;
+        double seconds;
+    };
+    for (const auto& c :
+         {Case{0x02, 0x5500, 0.0}, Case{0x03, 0x5500, 0.0}, Case{0x04, 0x5500, 9 / 18.2},
+          Case{0x05, 0x5504, 0.0}, Case{0xFF, 0x5504, 0.0}}) {
+        SysservMachine s;
+        s.machine.parallel_ports()[0].write_port(0x378, 0xFF);
+        const PitClocks start = s.machine.now();
+        const Registers r = s.call([&](Registers& rr) {
+            rr.ax = static_cast<std::uint16_t>(0x3000 | c.al);
+            rr.dx = 0x55AA;
+        });
+        EXPECT_EQ(r.dx, c.dx) << int(c.al);
+        EXPECT_NEAR(std::chrono::duration<double>(s.machine.now() - start).count(), c.seconds, 0.06)
+            << int(c.al);
+        if (c.al <= 0x04) {
+            EXPECT_EQ(s.machine.parallel_ports()[0].data(), 0x02) << int(c.al);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tsrdesk::sysserv
