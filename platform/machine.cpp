@@ -139,68 +139,53 @@ void Machine::interrupt(std::uint8_t n, Registers& regs) {
     interrupt_untraced(n, regs);
 }
 
-void Machine::interrupt_untraced(std::uint8_t n, Registers& regs) {
-    const FarPtr target = vector(n);
+// The call forms of the CPU: what goes on the stack before the routine and what comes off
+// after it.
+enum class Machine::CallForm { Interrupt, Far, Chain, Near };
+
+template <Machine::CallForm form>
+void Machine::call_routine(FarPtr target, Registers& regs, const char* what, int vector_number) {
     const auto routine = routines_.find(target.linear());
-    if (!routine)
-        throw no_routine("INT " + hex(n, 2) + "h from " + to_string(FarPtr{regs.cs, regs.ip}),
-                         target);
-    ActiveFrame frame(*this, regs, "INT", true);
-    push16(regs, regs.flags);
-    push16(regs, regs.cs);
+    if (!routine) {
+        const std::string caller = " from " + to_string(FarPtr{regs.cs, regs.ip});
+        throw no_routine(
+            vector_number >= 0
+                ? "INT " + hex(static_cast<std::uint32_t>(vector_number), 2) + "h" + caller
+                : std::string(what) + caller,
+            target);
+    }
+    constexpr bool flags_on_stack = form == CallForm::Interrupt || form == CallForm::Chain;
+    ActiveFrame frame(*this, regs, what, flags_on_stack);
+    if constexpr (flags_on_stack) push16(regs, regs.flags);
+    if constexpr (form != CallForm::Near) push16(regs, regs.cs);
     push16(regs, regs.ip);
-    regs.set_flag(Flag::Interrupt, false);
-    regs.set_flag(Flag::Trap, false);
+    if constexpr (form == CallForm::Interrupt) {
+        regs.set_flag(Flag::Interrupt, false);
+        regs.set_flag(Flag::Trap, false);
+    }
     regs.cs = target.segment;
     regs.ip = target.offset;
     (*routine)(*this, regs);
     regs.ip = pop16(regs);
-    regs.cs = pop16(regs);
-    regs.flags = static_cast<std::uint16_t>(pop16(regs) | 0x0002);
+    if constexpr (form != CallForm::Near) regs.cs = pop16(regs);
+    if constexpr (flags_on_stack) regs.flags = static_cast<std::uint16_t>(pop16(regs) | 0x0002);
     frame.complete();
+}
+
+void Machine::interrupt_untraced(std::uint8_t n, Registers& regs) {
+    call_routine<CallForm::Interrupt>(vector(n), regs, "INT", n);
 }
 
 void Machine::far_call(FarPtr target, Registers& regs) {
-    const auto routine = routines_.find(target.linear());
-    if (!routine) throw no_routine("far call from " + to_string(FarPtr{regs.cs, regs.ip}), target);
-    ActiveFrame frame(*this, regs, "far call");
-    push16(regs, regs.cs);
-    push16(regs, regs.ip);
-    regs.cs = target.segment;
-    regs.ip = target.offset;
-    (*routine)(*this, regs);
-    regs.ip = pop16(regs);
-    regs.cs = pop16(regs);
-    frame.complete();
+    call_routine<CallForm::Far>(target, regs, "far call");
 }
 
 void Machine::chain(FarPtr target, Registers& regs) {
-    const auto routine = routines_.find(target.linear());
-    if (!routine)
-        throw no_routine("chained call from " + to_string(FarPtr{regs.cs, regs.ip}), target);
-    ActiveFrame frame(*this, regs, "chained call", true);
-    push16(regs, regs.flags);
-    push16(regs, regs.cs);
-    push16(regs, regs.ip);
-    regs.cs = target.segment;
-    regs.ip = target.offset;
-    (*routine)(*this, regs);
-    regs.ip = pop16(regs);
-    regs.cs = pop16(regs);
-    regs.flags = static_cast<std::uint16_t>(pop16(regs) | 0x0002);
-    frame.complete();
+    call_routine<CallForm::Chain>(target, regs, "chained call");
 }
 
 void Machine::near_call(std::uint16_t offset, Registers& regs) {
-    const FarPtr target{regs.cs, offset};
-    const auto routine = routines_.find(target.linear());
-    if (!routine) throw no_routine("near call from " + to_string(FarPtr{regs.cs, regs.ip}), target);
-    ActiveFrame frame(*this, regs, "near call");
-    push16(regs, regs.ip);
-    regs.ip = offset;
-    (*routine)(*this, regs);
-    regs.ip = pop16(regs);
-    frame.complete();
+    call_routine<CallForm::Near>(FarPtr{regs.cs, offset}, regs, "near call");
 }
 
 void Machine::enter(FarPtr entry, Registers& regs, const std::function<void(Registers&)>& body) {

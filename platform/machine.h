@@ -187,6 +187,9 @@ class Machine {
 
     void deliver_interrupts();
     void interrupt_untraced(std::uint8_t n, Registers& regs);
+    enum class CallForm;
+    template <CallForm form>
+    void call_routine(FarPtr target, Registers& regs, const char* what, int vector_number = -1);
     void advance_to(PitClocks target);
     [[nodiscard]] static MachineFault no_routine(const std::string& what, FarPtr at);
 
