@@ -78,31 +78,32 @@ void handle(Machine& m, const KeyEvent& event) {
     }
 }
 
+// " (INT 16h AH=xxh from CS:IP, virtual time t)": who asked, for the diagnostics below.
+std::string asked_by(Machine& m, const Registers& r) {
+    const FarPtr caller{m.memory().read16(r.stack_top().plus(2)), m.memory().read16(r.stack_top())};
+    return " (INT 16h AH=" + hex(r.ah(), 2) + "h from " + to_string(caller) + ", virtual time " +
+           describe_time(m.now()) + ")";
+}
+
 // Waits until the buffer holds a key. Time passes with interrupts enabled, so the timer and
 // the clock alarm keep running while the program waits.
 void wait_for_key(Machine& m, const Registers& r) {
     bda::KeyRing ring(m.memory());
     while (ring.empty()) {
-        const auto where = [&] {
-            return " (INT 16h AH=" + hex(r.ah(), 2) + "h from " +
-                   to_string(FarPtr{m.memory().read16(r.stack_top().plus(2)),
-                                    m.memory().read16(r.stack_top())}) +
-                   ", virtual time " + describe_time(m.now()) + ")";
-        };
         if (!m.pic().could_deliver(1))
             throw UnendingWait(
                 "a program waits for a key while keyboard interrupts are blocked: IRQ 1 is "
                 "masked or an interrupt of higher priority is still in service" +
-                where());
+                asked_by(m, r));
         if (m.keyboard().input_pending()) {
             m.elapse_to_next_event(kTickLength);
         } else if (HostLink* host = m.host()) {
             if (!host->await_input(m))
                 throw UnendingWait("a program waits for a key, but the keyboard input has ended" +
-                                   where());
+                                   asked_by(m, r));
         } else {
             throw UnendingWait("a program waits for a key, but no keyboard input is queued" +
-                               where() + "; queue the keys it needs before this point");
+                               asked_by(m, r) + "; queue the keys it needs before this point");
         }
     }
 }
@@ -116,13 +117,10 @@ void note_poll(Machine& m, const Registers& r, bool no_key) {
         return;
     }
     if (keyboard.empty_poll() > m.profile().headless_poll_limit)
-        throw UnendingWait(
-            "a program has polled the keyboard for " +
-            describe_time(m.profile().headless_poll_limit) +
-            " of virtual time with no input queued (INT 16h AH=" + hex(r.ah(), 2) + "h from " +
-            to_string(FarPtr{m.memory().read16(r.stack_top().plus(2)),
-                             m.memory().read16(r.stack_top())}) +
-            ", virtual time " + describe_time(m.now()) + "); queue the keys it waits for");
+        throw UnendingWait("a program has polled the keyboard for " +
+                           describe_time(m.profile().headless_poll_limit) +
+                           " of virtual time with no input queued" + asked_by(m, r) +
+                           "; queue the keys it waits for");
 }
 
 }  // namespace
