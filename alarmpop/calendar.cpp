@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "common/bcd.h"
+
 namespace tsrdesk::alarmpop {
 
 namespace {
@@ -40,7 +42,7 @@ std::uint8_t decimal_subtract(std::uint8_t a, std::uint8_t b) {
 }  // namespace
 
 int decimalValue(std::uint8_t b) {
-    return (b >> 4) * 10 + (b & 0x0F);
+    return common::from_bcd(b);
 }
 
 std::uint8_t decimalIncrement(std::uint8_t b) {

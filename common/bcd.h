@@ -1,21 +1,12 @@
-// Packed BCD: two decimal digits in one byte, as the real-time clock and the alarm stamps
-// keep dates and times.
+// Packed BCD for the programs: the platform's helpers, under the common names.
 #pragma once
 
-#include <cstdint>
+#include "platform/bcd.h"
 
 namespace tsrdesk::common {
 
-constexpr bool is_bcd(std::uint8_t b) {
-    return (b >> 4) <= 9 && (b & 0x0F) <= 9;
-}
-constexpr int from_bcd(std::uint8_t b) {
-    return (b >> 4) * 10 + (b & 0x0F);
-}
-constexpr std::uint8_t to_bcd(int value) {
-    return static_cast<std::uint8_t>(((value / 10 % 10) << 4) | (value % 10));
-}
-
-static_assert(from_bcd(0x59) == 59 && to_bcd(59) == 0x59);
+using platform::from_bcd;
+using platform::is_bcd;
+using platform::to_bcd;
 
 }  // namespace tsrdesk::common

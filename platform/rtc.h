@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 
+#include "platform/bcd.h"
 #include "platform/calendar_time.h"
 #include "platform/event_queue.h"
 #include "platform/pic.h"
@@ -49,16 +50,5 @@ class Rtc {
     std::uint8_t index_ = 0;
     std::uint64_t alarm_generation_ = 0;  // invalidates alarm events scheduled before a change
 };
-
-// Two decimal digits in one byte.
-constexpr std::uint8_t to_bcd(int value) {
-    return static_cast<std::uint8_t>(((value / 10 % 10) << 4) | (value % 10));
-}
-constexpr int from_bcd(std::uint8_t bcd) {
-    return (bcd >> 4) * 10 + (bcd & 0x0F);
-}
-constexpr bool is_bcd(std::uint8_t bcd) {
-    return (bcd >> 4) <= 9 && (bcd & 0x0F) <= 9;
-}
 
 }  // namespace tsrdesk::platform
