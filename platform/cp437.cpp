@@ -1,6 +1,7 @@
 // The CP437 glyph table.
 #include "platform/cp437.h"
 
+#include <algorithm>
 #include <array>
 
 namespace tsrdesk::platform {
@@ -38,6 +39,15 @@ char32_t cp437_to_unicode(std::uint8_t byte) {
     return kGlyphs[byte];
 }
 
+std::optional<std::uint8_t> unicode_to_cp437(char32_t c) {
+    if (c >= 0x20 && c < 0x7F) return static_cast<std::uint8_t>(c);
+    if (c < 0x20 || c > 0xFFFF) return std::nullopt;
+    // 00h and 20h both show as a blank: the search starts at 01h, so a blank stays 20h.
+    const auto* found = std::find(kGlyphs.begin() + 1, kGlyphs.end(), static_cast<char16_t>(c));
+    if (found == kGlyphs.end()) return std::nullopt;
+    return static_cast<std::uint8_t>(found - kGlyphs.begin());
+}
+
 void append_utf8(std::string& out, char32_t c) {
     if (c < 0x80) {
         out.push_back(static_cast<char>(c));
@@ -54,6 +64,53 @@ void append_utf8(std::string& out, char32_t c) {
         out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
         out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
     }
+}
+
+std::optional<Utf8Char> decode_utf8(std::string_view text) {
+    if (text.empty()) return std::nullopt;
+    const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
+    const std::uint8_t lead = byte(0);
+    if (lead < 0x80) return Utf8Char{lead, 1};
+    std::size_t length = 0;
+    char32_t c = 0;
+    char32_t smallest = 0;
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2, c = lead & 0x1F, smallest = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3, c = lead & 0x0F, smallest = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4, c = lead & 0x07, smallest = 0x10000;
+    } else {
+        return std::nullopt;
+    }
+    if (text.size() < length) return std::nullopt;
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80) return std::nullopt;
+        c = (c << 6) | (byte(i) & 0x3F);
+    }
+    if (c < smallest || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
+    return Utf8Char{c, length};
+}
+
+std::string cp437_to_utf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (const char b : bytes)
+        append_utf8(out, cp437_to_unicode(static_cast<std::uint8_t>(b)));
+    return out;
+}
+
+std::optional<std::string> utf8_to_cp437(std::string_view text) {
+    std::string out;
+    while (!text.empty()) {
+        const auto decoded = decode_utf8(text);
+        if (!decoded) return std::nullopt;
+        const auto byte = unicode_to_cp437(decoded->code_point);
+        if (!byte) return std::nullopt;
+        out.push_back(static_cast<char>(*byte));
+        text.remove_prefix(decoded->length);
+    }
+    return out;
 }
 
 }  // namespace tsrdesk::platform
