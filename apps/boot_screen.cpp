@@ -1,14 +1,14 @@
-// Boots a machine headless, loads the resident programs built so far and prints the final
-// 80x25 screen as text.
+// Boots a machine headless, loads the resident programs built so far and shows what they do on
+// the 80x25 screen.
 #include "apps/boot_screen.h"
 
 #include <memory>
 #include <ostream>
 #include <string_view>
 
+#include "alarmpop/alarmpop.h"
 #include "platform/machine.h"
 #include "platform/text_format.h"
-#include "alarmpop/alarmpop.h"
 #include "sysserv/sysserv.h"
 #include "uiserv/uiserv.h"
 
@@ -31,7 +31,7 @@ void print_line(Machine& machine, std::string_view text) {
 
 }  // namespace
 
-int show_boot_screen(std::ostream& out) {
+platform::Screen run_headless_demo() {
     Machine machine;
     print_line(machine, "tsrdesk PC/AT, 640 KiB, DOS ready\r\n");
     const auto sysserv = machine.load(std::make_unique<sysserv::SysServ>());
@@ -59,7 +59,10 @@ int show_boot_screen(std::ostream& out) {
     call.dx = 0x1801;
     machine.interrupt(0x61, call);
     machine.idle(std::chrono::seconds(1));
-    const auto screen = machine.screen();
+    return machine.screen();
+}
+
+int print_screen(const platform::Screen& screen, std::ostream& out) {
     out << screen.text();
     out << "-- cursor at row " << screen.cursor_row() << ", column " << screen.cursor_column()
         << (screen.cursor_visible() ? "" : " (hidden)") << '\n';

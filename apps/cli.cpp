@@ -5,6 +5,7 @@
 
 #include "apps/boot_screen.h"
 #include "apps/script/script_runner.h"
+#include "apps/shot_command.h"
 #include "platform/machine_fault.h"
 
 namespace tsrdesk::app {
@@ -15,6 +16,8 @@ constexpr const char* kUsage =
     "usage: tsrdesk                    boot a machine and show its screen\n"
     "       tsrdesk run [--trace] SCRIPT.lua [ARG...]\n"
     "                                  run a Lua script against simulated machines\n"
+    "       tsrdesk shot [--scale N] [--font FILE] OUT.png\n"
+    "                                  write the screen of `tsrdesk` as a PNG (scale 1-4)\n"
     "       tsrdesk --help | --version\n";
 
 int usage_error(std::ostream& err, const std::string& what) {
@@ -42,7 +45,7 @@ int run(const std::vector<std::string>& args, std::ostream& err) {
 
 int run_command_line(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     try {
-        if (args.empty()) return show_boot_screen(out);
+        if (args.empty()) return print_screen(run_headless_demo(), out);
         if (args[0] == "--help" || args[0] == "-h") {
             out << kUsage;
             return 0;
@@ -52,6 +55,7 @@ int run_command_line(const std::vector<std::string>& args, std::ostream& out, st
             return 0;
         }
         if (args[0] == "run") return run(args, err);
+        if (args[0] == "shot") return run_shot_command(args, err);
         return usage_error(err, "unknown command " + args[0]);
     } catch (const std::exception& e) {
         err << "tsrdesk: " << e.what() << '\n';

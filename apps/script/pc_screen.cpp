@@ -1,7 +1,9 @@
-// What a script reads of a machine: time, screen, cursor, sound.
+// What a script reads of a machine: time, screen, cursor, sound, pictures.
 #include <cstdio>
 
 #include "apps/script/script_machine.h"
+#include "picture/screen_png.h"
+#include "picture/text_renderer.h"
 #include "platform/bda.h"
 #include "platform/wav_writer.h"
 
@@ -112,12 +114,28 @@ int m_wav(lua_State* L) {
     });
 }
 
+// m:png(path [, scale [, font]]): the displayed text screen as a PNG file.
+int m_png(lua_State* L) {
+    Machine& m = machine_of(L);
+    const std::string path = luaL_checkstring(L, 2);
+    picture::PictureOptions options;
+    const lua_Integer scale = luaL_optinteger(L, 3, options.scale);
+    if (scale < picture::kMinScale || scale > picture::kMaxScale)
+        return luaL_argerror(L, 3, "the scale is 1 to 4");
+    options.scale = static_cast<int>(scale);
+    options.font_path = luaL_optstring(L, 4, options.font_path.c_str());
+    return guarded(L, *self(L).session, [&] {
+        picture::write_screen_png(m.screen(), path, options);
+        return 0;
+    });
+}
+
 }  // namespace
 
 const luaL_Reg kScreenMethods[] = {
-    {"now", m_now},     {"time", m_time}, {"screen", m_screen},
-    {"text", m_text},   {"attr", m_attr}, {"cursor", m_cursor},
-    {"tones", m_tones}, {"wav", m_wav},   {nullptr, nullptr},
+    {"now", m_now},   {"time", m_time},     {"screen", m_screen}, {"text", m_text},
+    {"attr", m_attr}, {"cursor", m_cursor}, {"tones", m_tones},   {"wav", m_wav},
+    {"png", m_png},   {nullptr, nullptr},
 };
 
 }  // namespace tsrdesk::script::detail

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "apps/cli.h"
+#include "picture/png_decode.h"
 
 namespace tsrdesk::app {
 namespace {
@@ -74,6 +75,45 @@ TEST(CommandLine, ArgumentsReachTheScriptAndTraceShowsCalls) {
     EXPECT_EQ(traced.status, 0);
     EXPECT_NE(traced.err.find("-> INT 11h"), std::string::npos) << traced.err;
     EXPECT_NE(traced.err.find("<- INT 11h"), std::string::npos);
+}
+
+TEST(CommandLine, ShotUsageErrors) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"shot"}, "shot needs the PNG file to write"},
+        {{"shot", "--scale", "5", "a.png"}, "--scale takes 1 to 4, not 5"},
+        {{"shot", "--scale", "2x", "a.png"}, "--scale takes 1 to 4, not 2x"},
+        {{"shot", "a.png", "--scale"}, "--scale needs a value"},
+        {{"shot", "a.png", "b.png"}, "shot writes one file"},
+        {{"shot", "--big", "a.png"}, "unknown option --big"},
+    };
+    for (const auto& c : cases) {
+        const CliRun r = run(c.args);
+        EXPECT_EQ(r.status, 2) << c.message;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("usage: tsrdesk shot"), std::string::npos) << r.err;
+    }
+    const CliRun no_font = run({"shot", "--font", ::testing::TempDir() + "none.psf", "a.png"});
+    EXPECT_EQ(no_font.status, 1);
+    EXPECT_NE(no_font.err.find("cannot read font"), std::string::npos) << no_font.err;
+}
+
+class Shot : public picture::testing::WithPcFont {};
+
+TEST_F(Shot, WritesTheDemoScreenAtTheScaleAsked) {
+    const std::string path = ::testing::TempDir() + "shot.png";
+    const CliRun r = run({"shot", "--scale", "2", path});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto png = picture::testing::decode_png(path);
+    ASSERT_EQ(png.error, "");
+    EXPECT_EQ(png.width, 1440);
+    EXPECT_EQ(png.height, 800);
+    const CliRun unwritable = run({"shot", ::testing::TempDir() + "no-such-dir/shot.png"});
+    EXPECT_EQ(unwritable.status, 1);
+    EXPECT_NE(unwritable.err.find("cannot write PNG file"), std::string::npos) << unwritable.err;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "lua_run.h"
+#include "picture/png_decode.h"
 
 namespace tsrdesk::script {
 namespace {
@@ -184,6 +185,22 @@ TEST(MachineOptions, ProfileModelModeAndPorts) {
     )");
     expect_error("pc.machine{profile = 'pdp11'}", "profile");
     expect_error("pc.machine{date = 'yesterday'}", "YYYY-MM-DD");
+}
+
+class Png : public picture::testing::WithPcFont {};
+
+TEST_F(Png, WritesTheScreenAndChecksItsArguments) {
+    const std::string path = ::testing::TempDir() + "script.png";
+    expect_runs("local m = pc.machine{mode = 1} m:png('" + path + "', 2)");
+    const auto png = picture::testing::decode_png(path);
+    ASSERT_EQ(png.error, "");
+    EXPECT_EQ(png.width, 720);  // 40 columns, doubled
+    EXPECT_EQ(png.height, 800);
+    expect_error("local m = pc.machine{} m:png('x.png', 9)", "the scale is 1 to 4");
+    expect_error("local m = pc.machine{} m:png('" + ::testing::TempDir() + "none/x.png')",
+                 "cannot write PNG file");
+    expect_error("local m = pc.machine{} m:png('x.png', 1, '/no/font.psf')",
+                 "cannot read font /no/font.psf");
 }
 
 }  // namespace
