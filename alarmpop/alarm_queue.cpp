@@ -66,7 +66,7 @@ void AlarmQueue::reinsertFirst() {
     block_.set(layout::alarm_order(j - 1), first);
 }
 
-void AlarmQueue::rescheduleFirst(const AlarmStamp& now) {
+void AlarmQueue::rescheduleFirst(const AlarmStamp& now, YearForm clock_form) {
     const std::uint16_t first = first_entry();
     const std::uint8_t repeat = m_.memory().read8(
         FarPtr{block_.segment(), static_cast<std::uint16_t>(first + layout::kRepeat)});
@@ -74,7 +74,7 @@ void AlarmQueue::rescheduleFirst(const AlarmStamp& now) {
         purgeDue(now);
     } else {
         AlarmStamp s = stamp(first);
-        advanceByRule(s, repeat, now);
+        advanceByRule(s, repeat, now, clock_form);
         set_date(first, s);
         reinsertFirst();
     }

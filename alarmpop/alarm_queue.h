@@ -20,8 +20,9 @@ class AlarmQueue {
     void set_date(std::uint16_t entry, const AlarmStamp& s);
 
     // Drops the shown entry (RepeatCode 0) with every entry already due, or advances it by its
-    // rule and puts it back in order; then sets the clock alarm for the first entry.
-    void rescheduleFirst(const AlarmStamp& now);
+    // rule and puts it back in order; then sets the clock alarm for the first entry. `now` is
+    // the clock's stamp, its year byte in `clock_form`.
+    void rescheduleFirst(const AlarmStamp& now, YearForm clock_form);
     void purgeDue(const AlarmStamp& now);
     void reinsertFirst();
     // The clock alarm at the first entry's hour and minute; nothing when the queue is empty.

@@ -13,8 +13,16 @@ constexpr std::array<std::uint8_t, 12> kMonthLengthsBcd = {0x31, 0x28, 0x31, 0x3
                                                            0x31, 0x31, 0x30, 0x31, 0x30, 0x31};
 constexpr std::array<int, 12> kMonthLengths = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
+constexpr std::uint8_t kCenturyOffset = 0x64;
+
 std::int8_t signed_byte(int v) {
     return static_cast<std::int8_t>(static_cast<std::uint8_t>(v));
+}
+
+// 64h + BCD(yy): the clock's year byte for 20yy.
+bool names_a_2000s_year(std::uint8_t year) {
+    return year >= kCenturyOffset &&
+           common::is_bcd(static_cast<std::uint8_t>(year - kCenturyOffset));
 }
 
 // The sum of two two-digit decimal numbers, the carry going from the units into the tens.
@@ -41,6 +49,27 @@ std::uint8_t decimal_subtract(std::uint8_t a, std::uint8_t b) {
 
 }  // namespace
 
+YearForm year_form_for_century(std::uint8_t century) {
+    return century == 0x19 ? YearForm::Bcd1900s : YearForm::Offset2000s;
+}
+
+int years_since_1900(std::uint8_t year, YearForm form) {
+    if (form == YearForm::Bcd1900s || !names_a_2000s_year(year)) return decimalValue(year);
+    return 100 + common::from_bcd(static_cast<std::uint8_t>(year - kCenturyOffset));
+}
+
+std::uint8_t next_year_byte(std::uint8_t year, YearForm& form) {
+    if (form == YearForm::Bcd1900s) {
+        if (year != 0x99) return decimalIncrement(year);
+        form = YearForm::Offset2000s;
+        return kCenturyOffset;
+    }
+    if (!names_a_2000s_year(year)) return decimalIncrement(year);
+    // 2099 steps to the byte that the clock shows in 2100.
+    const int yy = common::from_bcd(static_cast<std::uint8_t>(year - kCenturyOffset));
+    return static_cast<std::uint8_t>(kCenturyOffset + common::to_bcd((yy + 1) % 100));
+}
+
 int decimalValue(std::uint8_t b) {
     return common::from_bcd(b);
 }
@@ -51,41 +80,44 @@ std::uint8_t decimalIncrement(std::uint8_t b) {
     return v;
 }
 
-bool isLeapYear(std::uint8_t year) {
-    return decimalValue(year) % 4 == 0;
+bool isLeapYear(std::uint8_t year, YearForm form) {
+    return years_since_1900(year, form) % 4 == 0;
 }
 
-std::uint8_t monthLength(const AlarmStamp& s) {
+std::uint8_t monthLength(const AlarmStamp& s, YearForm form) {
     const int month = decimalValue(s.month);
     if (month < 1 || month > 12) return 0x31;
-    if (month == 2 && isLeapYear(s.year)) return 0x29;
+    if (month == 2 && isLeapYear(s.year, form)) return 0x29;
     return kMonthLengthsBcd[static_cast<std::size_t>(month - 1)];
 }
 
-void advanceMonth(AlarmStamp& s) {
+void advanceMonth(AlarmStamp& s, YearForm& form) {
     s.month = decimalIncrement(s.month);
     if (signed_byte(s.month) > 0x12) {
         s.month = 0x01;
-        s.year = decimalIncrement(s.year);
+        s.year = next_year_byte(s.year, form);
     }
 }
 
-void addDays(AlarmStamp& s, int n) {
+void addDays(AlarmStamp& s, int n, YearForm& form) {
     s.day = decimal_add(s.day, n);
     // Bounded: a day byte beyond every month length steps through at most a few months.
-    for (int guard = 0; guard < 16 && monthLength(s) < s.day; ++guard) {
-        s.day = decimal_subtract(s.day, monthLength(s));
-        advanceMonth(s);
+    for (int guard = 0; guard < 16 && monthLength(s, form) < s.day; ++guard) {
+        s.day = decimal_subtract(s.day, monthLength(s, form));
+        advanceMonth(s, form);
     }
 }
 
-int weekdayNumber(const AlarmStamp& s) {
-    const int d = decimalValue(s.day), m = decimalValue(s.month), y = decimalValue(s.year);
+// A 28-year cycle whose first year follows a leap year: 1985, r = 0, begins on a Tuesday. It
+// holds from 1901 to 2099, where every fourth year is a leap year.
+int weekdayNumber(const AlarmStamp& s, YearForm form) {
+    const int d = decimalValue(s.day), m = decimalValue(s.month);
+    const int y = years_since_1900(s.year, form);
     const int r = ((y - 1) % 28 + 28) % 28;
     int day_of_year = d;
     for (int i = 1; i < m && i <= 12; ++i)
         day_of_year += kMonthLengths[static_cast<std::size_t>(i - 1)];
-    if (m > 2 && isLeapYear(s.year)) day_of_year += 1;
+    if (m > 2 && isLeapYear(s.year, form)) day_of_year += 1;
     const int n = 365 * r + r / 4 + day_of_year + 1;
     const int w = n % 7;
     return w == 0 ? 7 : w;
@@ -101,37 +133,39 @@ int compareStamps(const AlarmStamp& a, const AlarmStamp& b) {
     return 0;
 }
 
-void nextOccurrence(AlarmStamp& entry, const AlarmStamp& now) {
+void nextOccurrence(AlarmStamp& entry, const AlarmStamp& now, YearForm& form) {
     entry.day = now.day;
     entry.month = now.month;
     entry.year = now.year;
     int order = signed_byte(now.hour) - signed_byte(entry.hour);
     if (order == 0) order = signed_byte(now.minute) - signed_byte(entry.minute);
-    if (order >= 0) addDays(entry, 1);
+    if (order >= 0) addDays(entry, 1, form);
 }
 
-void advanceByRule(AlarmStamp& entry, std::uint8_t repeat, const AlarmStamp& now) {
+void advanceByRule(AlarmStamp& entry, std::uint8_t repeat, const AlarmStamp& now,
+                   YearForm clock_form) {
+    YearForm form = clock_form;
     switch (repeat) {
         case 0:
             return;
         case 1:
-            nextOccurrence(entry, now);
+            nextOccurrence(entry, now, form);
             return;
         case 2: {
-            nextOccurrence(entry, now);
-            const int n = weekdayNumber(entry);
-            if (n >= 5) addDays(entry, 7 - n);
+            nextOccurrence(entry, now, form);
+            const int n = weekdayNumber(entry, form);
+            if (n >= 5) addDays(entry, 7 - n, form);
             return;
         }
         case 3:
-            addDays(entry, 7);
+            addDays(entry, 7, form);
             return;
         case 4:
-            advanceMonth(entry);
-            if (monthLength(entry) < entry.day) entry.day = monthLength(entry);
+            advanceMonth(entry, form);
+            if (monthLength(entry, form) < entry.day) entry.day = monthLength(entry, form);
             return;
         default:
-            entry.year = decimalIncrement(entry.year);
+            entry.year = next_year_byte(entry.year, form);
             if (entry.month == 0x02 && entry.day == 0x29) entry.day = 0x28;
             return;
     }

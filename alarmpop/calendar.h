@@ -13,25 +13,46 @@ struct AlarmStamp {
     friend bool operator==(const AlarmStamp&, const AlarmStamp&) = default;
 };
 
+// How year bytes name their years, as the clock writes them for the century it reports: with
+// century 19h a year byte is BCD(yy), the year 19yy; with any other it is 64h + BCD(yy), the
+// year 20yy. Entries are written in the clock's form, so the clock's century decides how their
+// year bytes are read.
+enum class YearForm : std::uint8_t { Bcd1900s, Offset2000s };
+YearForm year_form_for_century(std::uint8_t century);
+
+// The year that a year byte names, less 1900 (0-199). A byte that names no year in its form
+// (digits above 9, or below 64h in the 2000s form) gives its decimalValue, as it always did.
+int years_since_1900(std::uint8_t year, YearForm form);
+// The byte of the following year in the same form; 99h (1999) steps to 64h (2000), and the form
+// becomes the 2000s form. A byte that names no year gets the decimal increment.
+std::uint8_t next_year_byte(std::uint8_t year, YearForm& form);
+
 // High digit x 10 + low digit.
 int decimalValue(std::uint8_t b);
 // Add 1; a low digit above 9 carries into the high one, which is not adjusted (99h -> A0h).
 std::uint8_t decimalIncrement(std::uint8_t b);
-bool isLeapYear(std::uint8_t year);
+// Every fourth year from 1900 on (2000 is one): the rule of the 1900s, which holds for every
+// year from 1901 to 2099.
+bool isLeapYear(std::uint8_t year, YearForm form);
 // The BCD length of the stamp's month (29h for a leap February); 31h for a month byte that
 // names no month.
-std::uint8_t monthLength(const AlarmStamp& s);
-void advanceMonth(AlarmStamp& s);
+std::uint8_t monthLength(const AlarmStamp& s, YearForm form);
+// The next month; after December the year byte steps to the next year's (which may change the
+// form, from 1999 to 2000).
+void advanceMonth(AlarmStamp& s, YearForm& form);
 // n from 0 to 7.
-void addDays(AlarmStamp& s, int n);
-// 1 = Monday to 7 = Sunday for dates of the 1900s.
-int weekdayNumber(const AlarmStamp& s);
+void addDays(AlarmStamp& s, int n, YearForm& form);
+// 1 = Monday to 7 = Sunday, for the years 1901 to 2099.
+int weekdayNumber(const AlarmStamp& s, YearForm form);
 // The first field (year, month, day, hour, minute) whose 8-bit difference a - b is not zero,
 // as a signed number; 0 when all are equal.
 int compareStamps(const AlarmStamp& a, const AlarmStamp& b);
 // The entry's date becomes today's, or tomorrow's when its time of day is not after now.
-void nextOccurrence(AlarmStamp& entry, const AlarmStamp& now);
-// The entry's next date by its RepeatCode (1-FFh; 0 is dropped, not advanced).
-void advanceByRule(AlarmStamp& entry, std::uint8_t repeat, const AlarmStamp& now);
+// `form` is the clock's on entry.
+void nextOccurrence(AlarmStamp& entry, const AlarmStamp& now, YearForm& form);
+// The entry's next date by its RepeatCode (1-FFh; 0 is dropped, not advanced). `now` is the
+// clock's stamp and `clock_form` the form of its year byte.
+void advanceByRule(AlarmStamp& entry, std::uint8_t repeat, const AlarmStamp& now,
+                   YearForm clock_form);
 
 }  // namespace tsrdesk::alarmpop

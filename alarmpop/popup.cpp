@@ -101,7 +101,8 @@ void waitForEscape(Machine& m, const Registers& regs) {
 
 void sound_and_reschedule(Machine& m, const Registers& regs, const ActivationRecord& record) {
     call(m, regs, 0x61, 0x1502);
-    AlarmQueue(m, regs, regs.ds).rescheduleFirst(record.stamp());
+    AlarmQueue(m, regs, regs.ds)
+        .rescheduleFirst(record.stamp(), year_form_for_century(record.century()));
 }
 
 }  // namespace
@@ -113,6 +114,10 @@ AlarmStamp ActivationRecord::stamp() const {
 
 std::uint8_t ActivationRecord::clock_year() const {
     return m.memory().read8(at.plus(5));
+}
+
+std::uint8_t ActivationRecord::century() const {
+    return m.memory().read8(at.plus(6));
 }
 
 void ActivationRecord::write(const AlarmStamp& s, std::uint8_t clock_year,

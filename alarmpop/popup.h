@@ -21,6 +21,7 @@ struct ActivationRecord {
 
     [[nodiscard]] AlarmStamp stamp() const;
     [[nodiscard]] std::uint8_t clock_year() const;
+    [[nodiscard]] std::uint8_t century() const;
     void write(const AlarmStamp& s, std::uint8_t clock_year, std::uint8_t century) const;
 };
 

@@ -2,6 +2,7 @@
 // alarm, a replacing second alarm and the century offset.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 
 #include "alarmpop/alarmpop.h"
@@ -215,6 +216,76 @@ TEST(Alarm, OtherCenturiesCarryTheOffsetInTheYearAndShowTheClocksYear) {
     a.machine.idle(std::chrono::seconds(40));
     EXPECT_EQ(title.rfind("╔ 05/06/01 09:00 Memo 01 ╗", 0), 0u) << title;
     EXPECT_EQ(a.count(), 0);
+}
+
+// From 30 December of `first_year` to the last day of the next year, every day: the clock
+// jumps to two seconds before 09:00 and before 09:01 and the clock alarm fires through IRQ 8
+// and INT 70h into INT 4Ah. Each popup is noted by the title and text of its box when uiserv
+// has drawn it, and closed by an Esc a second later. The sound is off, so the popup waits for
+// that Esc alone.
+std::vector<std::string> ring_for_a_year(int first_year, const std::vector<Entry>& entries) {
+    AlarmMachine a({first_year, 12, 30, 8, 0, 0});
+    Registers quiet = a.machine.caller_registers();
+    quiet.ax = 0x1807;
+    quiet.dx = 0;
+    a.machine.interrupt(0x61, quiet);
+    std::vector<std::string> rings;
+    const FarPtr uiserv = a.machine.vector(0x60);
+    a.machine.set_vector(0x60, a.machine.add_host_routine([&](Machine& m, Registers& r) {
+        const bool box = r.ah() == 0x12;
+        m.chain(uiserv, r);
+        if (!box) return;
+        const std::string title = a.row(2), text = a.row(3);
+        const std::size_t frame = std::string("╔ ").size();
+        rings.push_back(title.substr(frame, 14) + " " +
+                        text.substr(frame, text.find(' ', frame) - frame));
+        a.esc_at(1);
+    }));
+    a.queue(entries);
+    using namespace std::chrono;
+    const sys_days last{year{first_year + 1} / December / 31};
+    for (sys_days d{year{first_year} / December / 30}; d <= last; d += days{1}) {
+        const year_month_day ymd{d};
+        for (const int minute : {0, 1}) {
+            a.machine.rtc().set_time(CalendarTime{int(ymd.year()), int(unsigned(ymd.month())),
+                                                  int(unsigned(ymd.day())), 8 + minute,
+                                                  (59 + minute) % 60, 58});
+            a.machine.idle(seconds(5));
+            EXPECT_EQ(a.row(2), std::string(80, '.')) << "no box left on the screen";
+        }
+    }
+    EXPECT_EQ(a.count(), entries.size()) << "repeating entries stay queued";
+    return rings;
+}
+
+// A monthly entry of the 31st (lowered to 29 February, it keeps that day) and a yearly one,
+// across the end of 2027 and the leap year 2028, and each alone across the end of 1999. (The
+// two together across 1999 would not do: compared as bytes, 99h comes after every 2000s year
+// byte up to 2035, so a 1999 entry waits behind the 2000 ones.)
+TEST(Alarm, MonthlyAndYearlyEntriesRingOnTheirDaysForAYear) {
+    const auto two = [](int v) { return std::string{char('0' + v / 10 % 10), char('0' + v % 10)}; };
+    const auto monthly = [&](int y0) {
+        std::vector<std::string> rings = {two(y0) + "/12/31 09:00 monthly",
+                                          two(y0 + 1) + "/01/31 09:00 monthly"};
+        for (int month = 2; month <= 12; ++month)
+            rings.push_back(two(y0 + 1) + "/" + two(month) + "/29 09:00 monthly");
+        return rings;
+    };
+    const auto yearly = [&](int y0) {
+        return std::vector<std::string>{two(y0) + "/12/31 09:01 yearly",
+                                        two(y0 + 1) + "/12/31 09:01 yearly"};
+    };
+    const Entry monthly99{0x31, 0x12, 0x99, 0x09, 0x00, 4, "monthly"};
+    const Entry yearly99{0x31, 0x12, 0x99, 0x09, 0x01, 5, "yearly"};
+    EXPECT_EQ(ring_for_a_year(1999, {monthly99}), monthly(1999));
+    EXPECT_EQ(ring_for_a_year(1999, {yearly99}), yearly(1999));
+
+    std::vector<std::string> both = monthly(2027);
+    both.insert(both.begin() + 1, yearly(2027)[0]);
+    both.push_back(yearly(2027)[1]);
+    EXPECT_EQ(ring_for_a_year(2027, {{0x31, 0x12, 0x8B, 0x09, 0x00, 4, "monthly"},
+                                     {0x31, 0x12, 0x8B, 0x09, 0x01, 5, "yearly"}}),
+              both);
 }
 
 TEST(Alarm, AStalePopupDepthWithNoPopupShowingStartsAPopup) {

@@ -50,7 +50,7 @@ TEST(Queue, OnceDropsEveryEntryDueThisMinuteAndArmsTheNext) {
     q.queue({{0x17, 0x05, 0x93, 0x10, 0x00, 0},
              {0x17, 0x05, 0x93, 0x10, 0x00, 0},
              {0x17, 0x05, 0x93, 0x10, 0x01, 0}});
-    AlarmQueue(q.machine, q.regs, q.block).rescheduleFirst(kNow);
+    AlarmQueue(q.machine, q.regs, q.block).rescheduleFirst(kNow, YearForm::Bcd1900s);
     EXPECT_EQ(q.order(), (std::vector<std::uint16_t>{0x220})) << "the one a minute later stays";
     EXPECT_EQ(q.alarm_time(), 0x1001);
 }
@@ -61,7 +61,7 @@ TEST(Queue, AdvancedEntryGoesAfterEqualStampsAndBeforeLaterOnes) {
     q.queue({{0x17, 0x05, 0x93, 0x10, 0x00, 1},
              {0x18, 0x05, 0x93, 0x10, 0x00, 0},
              {0x18, 0x05, 0x93, 0x11, 0x00, 0}});
-    AlarmQueue(q.machine, q.regs, q.block).rescheduleFirst(kNow);
+    AlarmQueue(q.machine, q.regs, q.block).rescheduleFirst(kNow, YearForm::Bcd1900s);
     EXPECT_EQ(q.order(), (std::vector<std::uint16_t>{0x210, 0x200, 0x220}));
     EXPECT_EQ(q.machine.memory().read8(FarPtr{q.block, 0x200}), 0x18);
     EXPECT_EQ(q.alarm_time(), 0x1000);
@@ -71,17 +71,17 @@ TEST(Queue, ARepeatingFirstAndAOnceSecondAtTheSameTime) {
     QueueMachine q;
     q.queue({{0x17, 0x05, 0x93, 0x10, 0x00, 1}, {0x17, 0x05, 0x93, 0x10, 0x00, 0}});
     AlarmQueue queue(q.machine, q.regs, q.block);
-    queue.rescheduleFirst(kNow);
+    queue.rescheduleFirst(kNow, YearForm::Bcd1900s);
     EXPECT_EQ(q.order(), (std::vector<std::uint16_t>{0x210, 0x200}));
     // Shown overdue the next day, the once entry's purge also drops the daily one, not later.
-    queue.rescheduleFirst(AlarmStamp{0x18, 0x05, 0x93, 0x10, 0x00});
+    queue.rescheduleFirst(AlarmStamp{0x18, 0x05, 0x93, 0x10, 0x00}, YearForm::Bcd1900s);
     EXPECT_TRUE(q.order().empty());
 }
 
 TEST(Queue, OneDailyEntryStaysFirst) {
     QueueMachine q;
     q.queue({{0x17, 0x05, 0x93, 0x10, 0x00, 1}});
-    AlarmQueue(q.machine, q.regs, q.block).rescheduleFirst(kNow);
+    AlarmQueue(q.machine, q.regs, q.block).rescheduleFirst(kNow, YearForm::Bcd1900s);
     EXPECT_EQ(q.order(), (std::vector<std::uint16_t>{0x200}));
     EXPECT_EQ(q.alarm_time(), 0x1000);
 }
