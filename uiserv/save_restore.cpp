@@ -11,11 +11,19 @@ namespace {
 
 using platform::FarPtr;
 
-// The text segment of the current mode: B800h for modes 00h-03h, B000h for 07h and for
-// every mode that has no text memory of its own (04h-06h, 08h and above).
-std::uint16_t LookUpVideoMode(Machine& m, const Registers& r) {
+struct TextMemory {
+    std::uint16_t segment;
+    std::uint16_t row_bytes;
+};
+
+// The text memory of the current mode: B800h for modes 00h-03h, B000h for 07h and for every
+// mode that has no text memory of its own (04h-06h, 08h and above). Rows are 80 bytes apart in
+// the 40-column modes 00h and 01h, 160 in the others.
+TextMemory LookUpVideoMode(Machine& m, const Registers& r) {
     const std::uint8_t mode = bios::video_mode(m, r) & 0x7F;
-    return mode <= 0x03 ? 0xB800 : 0xB000;
+    if (mode <= 0x01) return {0xB800, 80};
+    if (mode <= 0x03) return {0xB800, 160};
+    return {0xB000, 160};
 }
 
 }  // namespace
@@ -23,8 +31,8 @@ std::uint16_t LookUpVideoMode(Machine& m, const Registers& r) {
 void SaveRestoreRect(Machine& m, Registers& r) {
     const std::uint8_t mode = r.al();
     if (mode > 3) return;
-    const std::uint16_t segment = LookUpVideoMode(m, r);
-    m.segment(r.cs).set(layout::displaySegment, segment);
+    const TextMemory text = LookUpVideoMode(m, r);
+    m.segment(r.cs).set(layout::displaySegment, text.segment);
     const auto rect = common::ScreenRect::from_registers(r);
     const bool restore = mode >= 2;
     const bool attributes = (mode & 1) != 0;
@@ -34,8 +42,8 @@ void SaveRestoreRect(Machine& m, Registers& r) {
     platform::Memory& mem = m.memory();
     FarPtr buffer{r.ds, r.si};
     for (int row = 0; row < rows; ++row) {
-        FarPtr cell{segment,
-                    static_cast<std::uint16_t>((rect.top() + row) * 160 + rect.left() * 2)};
+        FarPtr cell{text.segment, static_cast<std::uint16_t>((rect.top() + row) * text.row_bytes +
+                                                             rect.left() * 2)};
         for (int column = 0; column < columns; ++column, cell = cell.plus(2)) {
             for (int byte = 0; byte < (attributes ? 2 : 1); ++byte, buffer = buffer.plus(1)) {
                 if (restore)

@@ -245,14 +245,17 @@ TEST(SaveRestoreRect, VideoSegmentByMode) {
     struct Case {
         std::uint8_t mode;
         std::uint16_t segment;
+        std::uint16_t row_bytes;
     };
-    for (const auto& c : {Case{0x03, 0xB800}, Case{0x01, 0xB800}, Case{0x07, 0xB000},
-                          Case{0x04, 0xB000}, Case{0x06, 0xB000}, Case{0x13, 0xB000}}) {
+    for (const auto& c :
+         {Case{0x03, 0xB800, 160}, Case{0x01, 0xB800, 80}, Case{0x07, 0xB000, 160},
+          Case{0x04, 0xB000, 160}, Case{0x06, 0xB000, 160}, Case{0x13, 0xB000, 160}}) {
         UiservMachine u;
         Registers mode = u.machine.caller_registers();
         mode.ax = c.mode;
         u.machine.interrupt(0x10, mode);
-        u.machine.memory().write8(FarPtr{c.segment, 160 + 2}, 'Q');
+        u.machine.memory().write8(FarPtr{c.segment, static_cast<std::uint16_t>(c.row_bytes + 2)},
+                                  'Q');
         u.call([](Registers& r) {
             r.ax = 0x0800;
             r.dx = 0x0101;
@@ -261,6 +264,73 @@ TEST(SaveRestoreRect, VideoSegmentByMode) {
         });
         EXPECT_EQ(u.machine.memory().read8(FarPtr{u.data_segment, 0x10}), 'Q') << int(c.mode);
         EXPECT_EQ(u.machine.segment(u.psp).get(layout::displaySegment), c.segment) << int(c.mode);
+    }
+}
+
+// A rectangle saved, blanked by the BIOS and put back, in an 80- and a 40-column mode: the
+// buffer holds the rectangle's own cells, and the page comes back as it was.
+TEST(SaveRestoreRect, StepsByTheRowsOfTheMode) {
+    for (const std::uint8_t mode : {0x03, 0x01}) {
+        UiservMachine u;
+        Registers set = u.machine.caller_registers();
+        set.ax = mode;
+        u.machine.interrupt(0x10, set);
+        const int columns = mode == 0x03 ? 80 : 40;
+        for (int i = 0; i < columns * 25; ++i) {
+            u.machine.memory().write8(FarPtr{0xB800, static_cast<std::uint16_t>(2 * i)},
+                                      static_cast<std::uint8_t>('A' + i % 26));
+            u.machine.memory().write8(FarPtr{0xB800, static_cast<std::uint16_t>(2 * i + 1)},
+                                      static_cast<std::uint8_t>(0x10 + i % 0x60));
+        }
+        const auto page = [&] {
+            return u.machine.memory().read_bytes(FarPtr{0xB800, 0},
+                                                 static_cast<std::size_t>(columns * 25 * 2));
+        };
+        const auto before = page();
+        const Screen shown = u.machine.screen();
+        const auto rect = [&](std::uint16_t ax) {
+            u.call([&](Registers& r) {
+                r.ax = ax;
+                r.dx = 0x0205;  // rows 2-4, columns 5-36
+                r.cx = 0x0424;
+                r.si = 0x400;
+            });
+        };
+        const auto blank = [&] {
+            Registers scroll = u.machine.caller_registers();
+            scroll.ax = 0x0600;
+            scroll.bx = 0x0700;
+            scroll.cx = 0x0205;
+            scroll.dx = 0x0424;
+            u.machine.interrupt(0x10, scroll);
+        };
+        rect(0x0801);
+        const auto saved = u.machine.memory().read_bytes(FarPtr{u.data_segment, 0x400}, 3 * 32 * 2);
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 32; ++column) {
+                const Cell cell = shown.cell(2 + row, 5 + column);
+                const auto at = static_cast<std::size_t>((row * 32 + column) * 2);
+                ASSERT_EQ(saved[at], cell.character) << int(mode) << " " << row << "," << column;
+                ASSERT_EQ(saved[at + 1], cell.attribute)
+                    << int(mode) << " " << row << "," << column;
+            }
+        blank();
+        rect(0x0803);
+        EXPECT_EQ(page(), before) << "characters and attributes back, mode " << int(mode);
+
+        rect(0x0800);
+        blank();
+        rect(0x0802);
+        const Screen after = u.machine.screen();
+        for (int row = 0; row < 25; ++row)
+            for (int column = 0; column < columns; ++column) {
+                const bool inside = row >= 2 && row <= 4 && column >= 5 && column <= 36;
+                ASSERT_EQ(after.cell(row, column).character, shown.cell(row, column).character)
+                    << int(mode) << " " << row << "," << column;
+                ASSERT_EQ(after.cell(row, column).attribute,
+                          inside ? 0x07 : shown.cell(row, column).attribute)
+                    << "characters only: the blanked attributes stay, mode " << int(mode);
+            }
     }
 }
 
