@@ -48,9 +48,18 @@ void restorePopupArea(Machine& m, const Registers& regs) {
     call(m, regs, 0x61, 0x0F01, Registers::low(block.get(layout::savedCursorState)));
 }
 
+// The box of uiserv's message is 4 columns wider than the longer of its title (15 characters
+// of date and time, the label, 2 of the count) and its text; it must lie within the 40 columns
+// saved under it, or cells of it stay on the screen after Esc.
+constexpr std::size_t kPopupColumns = 40;
+constexpr std::size_t kLabelShown = kPopupColumns - 4 - 17;
+constexpr std::size_t kTextShown = kPopupColumns - 4;
+// The list: the title, the text and three NULs.
+static_assert(17 + kLabelShown + kTextShown + 3 <= layout::kMessageBytes,
+              "the cut texts always fit messageBuffer");
+
 // The popup's TextList in messageBuffer: date, time, the label and the popup count as the
-// title, the entry's text as the one line. Texts too long for the 80-byte buffer are cut so
-// that the list always ends inside it.
+// title, the entry's text as the one line, each cut so that the box fits the popup area.
 void buildAlarmMessage(Machine& m, const Registers& regs, const ActivationRecord& record) {
     const platform::SegmentView block = m.segment(regs.ds);
     const AlarmStamp now = record.stamp();
@@ -68,14 +77,10 @@ void buildAlarmMessage(Machine& m, const Registers& regs, const ActivationRecord
     const AlarmQueue queue(m, regs, regs.ds);
     const std::string text = m.memory().read_string(
         FarPtr{regs.ds, static_cast<std::uint16_t>(queue.first_entry() + layout::kAlarmText)},
-        0xFF);
-    // 15 characters of date and time, 2 of the count and 3 NULs: the rest is for the texts.
-    const std::size_t room = layout::kMessageBytes - 20;
-    const std::string label_shown = label.substr(0, std::min(label.size(), room));
-    const std::string text_shown = text.substr(0, std::min(text.size(), room - label_shown.size()));
-    std::string list = title + label_shown + count;
+        kTextShown);
+    std::string list = title + label.substr(0, kLabelShown) + count;
     list.push_back('\0');
-    list += text_shown;
+    list += text;
     list.push_back('\0');
     list.push_back('\0');
     m.memory().write_bytes(FarPtr{regs.ds, layout::kMessageBuffer},

@@ -312,6 +312,52 @@ TEST(Alarm, TooLongTextsAreCutToTheMessageBuffer) {
     EXPECT_EQ(message[L::kMessageBytes - 1], 0) << "the list ends inside the buffer";
 }
 
+// A label and a text longer than the popup area allows: the title shows 19 characters of the
+// label and the line 36 of the text, so the box spans columns 0 to 39, and after Esc the page
+// is as it was, characters and attributes, in an 80- and a 40-column mode.
+TEST(Alarm, TheBoxOfLongTextsStaysWithinTheSavedAreaAndTheScreenComesBackWhole) {
+    for (const std::uint8_t mode : {0x03, 0x01}) {
+        AlarmMachine a;
+        Registers set = a.machine.caller_registers();
+        set.ax = mode;
+        a.machine.interrupt(0x10, set);
+        const int columns = mode == 0x03 ? 80 : 40;
+        const auto page_bytes = static_cast<std::size_t>(columns * 25 * 2);
+        for (std::size_t i = 0; i < page_bytes; ++i)
+            a.machine.memory().write8(
+                FarPtr{0xB800, static_cast<std::uint16_t>(i)},
+                static_cast<std::uint8_t>(i % 2 ? 0x10 + i / 2 % 0x60 : 'a' + i / 2 % 26));
+        a.machine.memory().write_string(FarPtr{a.block, L::kLabelText},
+                                        "Label of twenty-five char");
+        const std::string text = "A text of fifty characters, longer than the box..";
+        a.queue({{0x17, 0x05, 0x93, 0x14, 0x30, 0, text}});
+        const auto page = [&] {
+            return a.machine.memory().read_bytes(FarPtr{0xB800, 0}, page_bytes);
+        };
+        const auto before = page();
+        std::vector<std::string> box;
+        std::vector<std::uint8_t> during;
+        a.at(20, [&] {
+            for (int row = 2; row <= 4; ++row)
+                box.push_back(a.row(row));
+            during = page();
+        });
+        a.esc_at(30);
+        a.machine.idle(std::chrono::seconds(40));
+        ASSERT_EQ(box.size(), 3u);
+        EXPECT_EQ(box[0].rfind("╔ 93/05/17 14:30 Label of twenty-fiv01 ╗", 0), 0u) << box[0];
+        EXPECT_EQ(box[1].rfind("║ " + text.substr(0, 36) + " ║", 0), 0u) << box[1];
+        for (int row = 2; row <= 4; ++row)
+            for (int column = 40; column < columns; ++column)
+                for (int byte = 0; byte < 2; ++byte) {
+                    const auto at = static_cast<std::size_t>((row * columns + column) * 2 + byte);
+                    ASSERT_EQ(during[at], before[at])
+                        << "the box ends at column 39: " << row << "," << column;
+                }
+        EXPECT_EQ(page(), before) << "nothing of the box stays, mode " << int(mode);
+    }
+}
+
 TEST(Alarm, WithTheSoundOffTheEntryIsRescheduledAtOnce) {
     AlarmMachine a;
     Registers off = a.machine.caller_registers();
