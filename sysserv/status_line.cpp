@@ -55,16 +55,24 @@ class StatusLine {
         return time_from_ticks(m_.segment(platform::bda::kSegment).get(platform::bda::kTickCount));
     }
 
-    // Stores the time; returns whether it differs from the one shown. When the hour goes
-    // back, midnight has passed and the shown date steps on by a day.
+    // Stores the time; returns whether it differs from the one shown. The shown date steps on
+    // by a day when the hour goes back at a real midnight, not when the count is set back.
     bool take_time(TimeOfDay t) {
         const std::uint8_t hour = data_.get(layout::shownHour),
                            minute = data_.get(layout::shownMinute);
         const bool changed = t.hour != hour || t.minute != minute;
-        if (t.hour < hour) next_day();
+        if (t.hour < hour && midnight_passed(TimeOfDay{hour, minute}, t)) next_day();
         data_.set(layout::shownHour, t.hour);
         data_.set(layout::shownMinute, t.minute);
         return changed;
+    }
+
+    // The BIOS reports a midnight when its count wraps (setting the count with 1Ah/01h takes
+    // the report away). A program that read the report before this tick leaves the time going
+    // from 23:59 to 00:00 as the count passes the day's end.
+    [[nodiscard]] bool midnight_passed(TimeOfDay before, TimeOfDay now) const {
+        if (m_.segment(platform::bda::kSegment).get(platform::bda::kMidnightFlag) != 0) return true;
+        return before.hour == 23 && before.minute == 59 && now.hour == 0 && now.minute == 0;
     }
 
     void read_dos_date() {

@@ -233,6 +233,86 @@ TEST(StatusLine, DosStillSeesMidnight) {
     EXPECT_EQ(date.dx, 0x0604) << "the line read the ticks without taking the midnight report";
 }
 
+// Only a real midnight steps the shown date on: setting the count back does not, and a midnight
+// whose BIOS report a timer hook took first still does. The line's cells, characters and
+// attributes, before and after.
+TEST(StatusLine, TheDateStepsOnOnlyAtARealMidnight) {
+    struct Case {
+        const char* name;
+        CalendarTime start;
+        bool hook_takes_report;
+        std::uint32_t set_ticks;  // 0: the count is not set
+        int seconds;
+        std::string before, after;  // columns 1-38
+        std::uint16_t dos_date;     // DH month, DL day
+    };
+    const std::uint32_t ten_o_clock = (10 * 0x100076 + 15) / 16;
+    const Case cases[] = {
+        {"count set back from 15:00 to 10:00",
+         {1991, 6, 3, 15, 0, 0},
+         false,
+         ten_o_clock,
+         1,
+         " Mon 03 Jun 91 15:00 -----------------",
+         " Mon 03 Jun 91 10:00 -----------------",
+         0x0603},
+        {"a 1Ch hook takes the report",
+         {1991, 6, 3, 23, 59, 50},
+         true,
+         0,
+         20,
+         " Mon 03 Jun 91 23:59 -----------------",
+         " Tue 04 Jun 91 00:00 -----------------",
+         0x0603},
+    };
+    for (const auto& c : cases) {
+        LineMachine s(at_time(c.start.year, c.start.month, c.start.day, c.start.hour,
+                              c.start.minute, c.start.second));
+        if (c.hook_takes_report) {
+            const FarPtr previous = s.machine.vector(0x1C);
+            s.machine.set_vector(0x1C,
+                                 s.machine.add_host_routine([previous](Machine& m, Registers& r) {
+                                     m.chain(previous, r);
+                                     Registers ticks = r;
+                                     ticks.ax = 0x0000;
+                                     m.interrupt(0x1A, ticks);
+                                 }));
+        }
+        s.put_char(0, 1 + 21, '-');
+        s.line_on(0, 1);
+        const auto line = [&] {
+            std::vector<Cell> cells;
+            for (int column = 1; column < 1 + 38; ++column)
+                cells.push_back(s.machine.screen().cell(0, column));
+            return cells;
+        };
+        const auto text = [](const std::vector<Cell>& cells) {
+            std::string t;
+            for (const Cell& cell : cells)
+                t.push_back(static_cast<char>(cell.character));
+            return t;
+        };
+        const auto before = line();
+        EXPECT_EQ(text(before), c.before) << c.name;
+        if (c.set_ticks != 0) {
+            Registers set = s.machine.caller_registers();
+            set.ax = 0x0100;
+            set.cx = static_cast<std::uint16_t>(c.set_ticks >> 16);
+            set.dx = static_cast<std::uint16_t>(c.set_ticks);
+            s.machine.interrupt(0x1A, set);
+        }
+        s.machine.idle(std::chrono::seconds(c.seconds));
+        const auto after = line();
+        EXPECT_EQ(text(after), c.after) << c.name;
+        for (std::size_t i = 0; i < after.size(); ++i)
+            EXPECT_EQ(after[i].attribute, before[i].attribute) << c.name << ", column " << i + 1;
+        Registers date = s.machine.caller_registers();
+        date.ax = 0x2A00;
+        s.machine.interrupt(0x21, date);
+        EXPECT_EQ(date.dx, c.dos_date) << c.name;
+    }
+}
+
 TEST(StatusLine, AcrossMidnightIntoTheYear2000) {
     LineMachine s(at_time(1999, 12, 31, 23, 58, 30));
     s.put_char(3, 5 + 21, '.');
