@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/text_list.h"
+#include "platform/bda.h"
 #include "uiserv/bios_calls.h"
 #include "uiserv/caret_text.h"
 #include "uiserv/console.h"
@@ -64,9 +65,23 @@ class MachinePort : public EditorPort {
     std::uint8_t editor_flags() override { return ui_.get(layout::editorFlags); }
     void set_editor_flags(std::uint8_t flags) override { ui_.set(layout::editorFlags, flags); }
     void move_cursor(std::uint8_t row, std::uint8_t column) override {
+        past_screen_end_ = false;
         bios::set_cursor(m_, caller_, 0, Registers::word(row, column));
     }
-    void put_char(std::uint8_t ch) override { bios::teletype(m_, caller_, ch); }
+    // PutChar, but teletype output in the screen's last cell would scroll the whole screen:
+    // that cell is written in place, and the cells after it lie off the screen.
+    void put_char(std::uint8_t ch) override {
+        if (past_screen_end_) return;
+        const platform::SegmentView bda = m_.segment(platform::bda::kSegment);
+        const std::uint8_t page = bda.get(platform::bda::kActivePage);
+        const std::uint16_t at = bda.get(platform::bda::cursor_position(page));
+        const std::uint16_t last_cell =
+            Registers::word(bda.get(platform::bda::kRowsMinusOne),
+                            static_cast<std::uint8_t>(bda.get(platform::bda::kColumns) - 1));
+        if (at != last_cell) return bios::teletype(m_, caller_, ch);
+        bios::write_chars(m_, caller_, page, ch, 1);
+        past_screen_end_ = true;
+    }
     void screen_changed() override {
         Registers notice = caller_;
         notice.ax = 0x1200;
@@ -85,6 +100,7 @@ class MachinePort : public EditorPort {
     const Registers& caller_;
     platform::SegmentView block_;
     platform::SegmentView ui_;
+    bool past_screen_end_ = false;  // the last cell written since the cursor was placed
 };
 
 // The frame with its title over the rectangle of the field; returns where the prompt starts.
