@@ -9,6 +9,7 @@
 #include "alarmpop/layout.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
+#include "support/text_page.h"
 #include "sysserv/sysserv.h"
 #include "uiserv/uiserv.h"
 
@@ -318,22 +319,12 @@ TEST(Alarm, TooLongTextsAreCutToTheMessageBuffer) {
 TEST(Alarm, TheBoxOfLongTextsStaysWithinTheSavedAreaAndTheScreenComesBackWhole) {
     for (const std::uint8_t mode : {0x03, 0x01}) {
         AlarmMachine a;
-        Registers set = a.machine.caller_registers();
-        set.ax = mode;
-        a.machine.interrupt(0x10, set);
-        const int columns = mode == 0x03 ? 80 : 40;
-        const auto page_bytes = static_cast<std::size_t>(columns * 25 * 2);
-        for (std::size_t i = 0; i < page_bytes; ++i)
-            a.machine.memory().write8(
-                FarPtr{0xB800, static_cast<std::uint16_t>(i)},
-                static_cast<std::uint8_t>(i % 2 ? 0x10 + i / 2 % 0x60 : 'a' + i / 2 % 26));
+        const int columns = support::set_patterned_text_mode(a.machine, mode);
         a.machine.memory().write_string(FarPtr{a.block, L::kLabelText},
                                         "Label of twenty-five char");
         const std::string text = "A text of fifty characters, longer than the box..";
         a.queue({{0x17, 0x05, 0x93, 0x14, 0x30, 0, text}});
-        const auto page = [&] {
-            return a.machine.memory().read_bytes(FarPtr{0xB800, 0}, page_bytes);
-        };
+        const auto page = [&] { return support::text_page(a.machine); };
         const auto before = page();
         std::vector<std::string> box;
         std::vector<std::uint8_t> during;

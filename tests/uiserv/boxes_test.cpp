@@ -1,6 +1,7 @@
 // DrawBox, SaveRestoreRect and BoxGeometry, with screens compared cell by cell.
 #include <gtest/gtest.h>
 
+#include "support/text_page.h"
 #include "uiserv_fixture.h"
 
 namespace tsrdesk::uiserv {
@@ -272,20 +273,8 @@ TEST(SaveRestoreRect, VideoSegmentByMode) {
 TEST(SaveRestoreRect, StepsByTheRowsOfTheMode) {
     for (const std::uint8_t mode : {0x03, 0x01}) {
         UiservMachine u;
-        Registers set = u.machine.caller_registers();
-        set.ax = mode;
-        u.machine.interrupt(0x10, set);
-        const int columns = mode == 0x03 ? 80 : 40;
-        for (int i = 0; i < columns * 25; ++i) {
-            u.machine.memory().write8(FarPtr{0xB800, static_cast<std::uint16_t>(2 * i)},
-                                      static_cast<std::uint8_t>('A' + i % 26));
-            u.machine.memory().write8(FarPtr{0xB800, static_cast<std::uint16_t>(2 * i + 1)},
-                                      static_cast<std::uint8_t>(0x10 + i % 0x60));
-        }
-        const auto page = [&] {
-            return u.machine.memory().read_bytes(FarPtr{0xB800, 0},
-                                                 static_cast<std::size_t>(columns * 25 * 2));
-        };
+        const int columns = support::set_patterned_text_mode(u.machine, mode);
+        const auto page = [&] { return support::text_page(u.machine); };
         const auto before = page();
         const Screen shown = u.machine.screen();
         const auto rect = [&](std::uint16_t ax) {

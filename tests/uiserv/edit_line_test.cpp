@@ -4,6 +4,7 @@
 
 #include <deque>
 
+#include "support/text_page.h"
 #include "uiserv/field_block.h"
 #include "uiserv/line_editor.h"
 #include "uiserv_fixture.h"
@@ -206,34 +207,27 @@ TEST(EditLine, ScrollingWindowOnTheScreen) {
 // before it but for the window's characters, which are those the same field shows on row 10.
 TEST(EditLine, AWindowEndingInTheScreensLastCellDoesNotScrollTheScreen) {
     for (const std::uint8_t mode : {0x03, 0x01}) {
-        const int columns = mode == 0x03 ? 80 : 40;
-        const auto page_bytes = static_cast<std::size_t>(columns * 25 * 2);
+        int columns = 0;
         struct Run {
             std::vector<std::uint8_t> before, after;
         };
         const auto run = [&](std::uint8_t row) {
             EditorMachine e;
-            Registers set = e.machine.caller_registers();
-            set.ax = mode;
-            e.machine.interrupt(0x10, set);
-            for (std::size_t i = 0; i < page_bytes; ++i)
-                e.machine.memory().write8(
-                    FarPtr{0xB800, static_cast<std::uint16_t>(i)},
-                    static_cast<std::uint8_t>(i % 2 ? 0x10 + i / 2 % 0x60 : 'a' + i / 2 % 26));
+            columns = support::set_patterned_text_mode(e.machine, mode);
             e.set_field({"hello", 5, row, static_cast<std::uint8_t>(columns - 10), 10});
             e.keys = {' ', 'w', 'o', 'r', 'l', 'd', 0x000D};
             Run r;
-            r.before = e.machine.memory().read_bytes(FarPtr{0xB800, 0}, page_bytes);
+            r.before = support::text_page(e.machine);
             e.edit();
             EXPECT_EQ(e.text(), "hello world");
-            r.after = e.machine.memory().read_bytes(FarPtr{0xB800, 0}, page_bytes);
+            r.after = support::text_page(e.machine);
             return r;
         };
         const Run reference = run(10), last = run(24);
-        std::string window;
+        std::string window_text;
         for (int column = columns - 10; column < columns; ++column)
-            window.push_back(static_cast<char>(reference.after[(10 * columns + column) * 2u]));
-        EXPECT_EQ(window, "llo world ") << "the window scrolled";
+            window_text.push_back(static_cast<char>(reference.after[(10 * columns + column) * 2u]));
+        EXPECT_EQ(window_text, "llo world ") << "the window scrolled";
         for (int row = 0; row < 25; ++row)
             for (int column = 0; column < columns; ++column) {
                 const auto at = static_cast<std::size_t>((row * columns + column) * 2);
