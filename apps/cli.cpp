@@ -3,6 +3,7 @@
 
 #include <ostream>
 
+#include "apps/book_commands.h"
 #include "apps/boot_screen.h"
 #include "apps/script/script_runner.h"
 #include "apps/shot_command.h"
@@ -18,7 +19,15 @@ constexpr const char* kUsage =
     "                                  run a Lua script against simulated machines\n"
     "       tsrdesk shot [--scale N] [--font FILE] OUT.png\n"
     "                                  write the screen of `tsrdesk` as a PNG (scale 1-4)\n"
-    "       tsrdesk --help | --version\n";
+    "       tsrdesk add --date YYYY-MM-DD --time HH:MM [--repeat RULE] [--book FILE] TEXT\n"
+    "                                  add an appointment to the book; RULE is once (the\n"
+    "                                  default), daily, except-fri-sat, weekly, monthly or\n"
+    "                                  yearly; TEXT holds at most 36 characters\n"
+    "       tsrdesk list [--book FILE]  print the book, one appointment a line, in time order\n"
+    "       tsrdesk next [--book FILE]  print the next appointment and the time left until it\n"
+    "       tsrdesk --help | --version\n"
+    "The book is $XDG_DATA_HOME/tsrdesk/appointments (~/.local/share/tsrdesk/appointments\n"
+    "when XDG_DATA_HOME is not set), or the FILE that --book names.\n";
 
 int usage_error(std::ostream& err, const std::string& what) {
     err << "tsrdesk: " << what << "\n" << kUsage;
@@ -56,6 +65,7 @@ int run_command_line(const std::vector<std::string>& args, std::ostream& out, st
         }
         if (args[0] == "run") return run(args, err);
         if (args[0] == "shot") return run_shot_command(args, err);
+        if (is_book_command(args[0])) return run_book_command(args, out, err);
         return usage_error(err, "unknown command " + args[0]);
     } catch (const std::exception& e) {
         err << "tsrdesk: " << e.what() << '\n';

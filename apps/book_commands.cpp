@@ -1,0 +1,194 @@
+// The book's commands: options, values checked before anything is written, the host's clock.
+#include "apps/book_commands.h"
+
+#include <ctime>
+#include <map>
+#include <ostream>
+#include <set>
+
+#include "desk/book/book_error.h"
+#include "desk/book/book_file.h"
+#include "desk/book/book_path.h"
+#include "desk/book/fields.h"
+#include "desk/book/occurrence.h"
+
+namespace tsrdesk::app {
+
+namespace {
+
+using namespace std::chrono;
+using book::Moment;
+
+constexpr const char* kBookUsage =
+    "usage: tsrdesk add --date YYYY-MM-DD --time HH:MM [--repeat RULE] [--book FILE] TEXT\n"
+    "       tsrdesk list [--book FILE]\n"
+    "       tsrdesk next [--book FILE]\n";
+
+// A refusal of what the person typed: exit status 2.
+struct Refusal {
+    std::string message;
+    bool show_usage;
+};
+
+struct CommandLine {
+    std::map<std::string, std::string> options;
+    std::vector<std::string> words;
+};
+
+// "--name value" or "--name=value" for the names allowed; "--" ends the options.
+CommandLine parse_options(const std::vector<std::string>& args,
+                          const std::set<std::string>& allowed) {
+    CommandLine parsed;
+    const std::string& command = args[0];
+    bool options_end = false;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (options_end || arg.rfind("--", 0) != 0) {
+            parsed.words.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            options_end = true;
+            continue;
+        }
+        const std::size_t equals = arg.find('=');
+        const std::string name = arg.substr(2, equals == std::string::npos ? arg.npos : equals - 2);
+        if (!allowed.count(name))
+            throw Refusal{"unknown option --" + name + " for " + command, true};
+        if (parsed.options.count(name)) throw Refusal{"--" + name + " is given twice", true};
+        if (equals != std::string::npos) {
+            parsed.options[name] = arg.substr(equals + 1);
+        } else if (i + 1 < args.size()) {
+            parsed.options[name] = args[++i];
+        } else {
+            throw Refusal{"--" + name + " needs a value", true};
+        }
+    }
+    return parsed;
+}
+
+std::filesystem::path book_path(const CommandLine& line) {
+    if (const auto given = line.options.find("book"); given != line.options.end()) {
+        if (given->second.empty()) throw Refusal{"--book needs a file name", true};
+        return given->second;
+    }
+    return book::default_book_path();
+}
+
+template <typename T>
+T value_or_refuse(const book::Parsed<T>& parsed) {
+    if (!parsed) throw Refusal{parsed.why(), false};
+    return *parsed;
+}
+
+const std::string& required(const CommandLine& line, const std::string& name,
+                            const std::string& command) {
+    const auto found = line.options.find(name);
+    if (found == line.options.end()) throw Refusal{command + " needs --" + name, true};
+    return found->second;
+}
+
+void no_words(const CommandLine& line, const std::string& command) {
+    if (!line.words.empty())
+        throw Refusal{command + " takes no argument \"" + line.words.front() + "\"", true};
+}
+
+local_time<seconds> host_now() {
+    const std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    const year_month_day date{year{local.tm_year + 1900},
+                              month{static_cast<unsigned>(local.tm_mon + 1)},
+                              day{static_cast<unsigned>(local.tm_mday)}};
+    return local_days{date} + hours{local.tm_hour} + minutes{local.tm_min} +
+           seconds{std::min(local.tm_sec, 59)};
+}
+
+std::string count_of(long n, const char* unit) {
+    return std::to_string(n) + " " + unit + (n == 1 ? "" : "s");
+}
+
+// "in 2 days, 3 hours and 5 minutes"; whole minutes, rounded down.
+std::string time_left(seconds left) {
+    const auto total = duration_cast<minutes>(left).count();
+    if (total <= 0) return "in less than a minute";
+    std::vector<std::string> parts;
+    if (const long d = total / (24 * 60)) parts.push_back(count_of(d, "day"));
+    if (const long h = total / 60 % 24) parts.push_back(count_of(h, "hour"));
+    if (const long m = total % 60) parts.push_back(count_of(m, "minute"));
+    std::string text = "in " + parts[0];
+    for (std::size_t i = 1; i < parts.size(); ++i)
+        text += (i + 1 == parts.size() ? " and " : ", ") + parts[i];
+    return text;
+}
+
+int add(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    const CommandLine line = parse_options(args, {"date", "time", "repeat", "book"});
+    book::Appointment a;
+    a.date = value_or_refuse(book::parse_date(required(line, "date", "add")));
+    a.time = value_or_refuse(book::parse_time(required(line, "time", "add")));
+    if (const auto rule = line.options.find("repeat"); rule != line.options.end())
+        a.repeat = value_or_refuse(book::parse_repeat(rule->second));
+    if (line.words.empty()) throw Refusal{"add needs the text of the appointment", true};
+    std::string text = line.words[0];
+    for (std::size_t i = 1; i < line.words.size(); ++i)
+        text += " " + line.words[i];
+    a.text = value_or_refuse(book::parse_text(text));
+    book::BookFile file(book_path(line));
+    file.add(a);
+    out << "added " << book::format_appointment(a) << '\n';
+    if (!book::next_occurrence(a, floor<minutes>(host_now())))
+        err << "tsrdesk: note: " << book::format_date(a.date) << ' ' << book::format_time(a.time)
+            << " has passed, so this appointment will not ring\n";
+    return 0;
+}
+
+int list(const std::vector<std::string>& args, std::ostream& out) {
+    const CommandLine line = parse_options(args, {"book"});
+    no_words(line, "list");
+    book::BookFile file(book_path(line));
+    const book::Book loaded = file.load();
+    for (const book::Appointment& a : loaded.appointments())
+        out << book::format_appointment(a) << '\n';
+    return 0;
+}
+
+int next(const std::vector<std::string>& args, std::ostream& out) {
+    const CommandLine line = parse_options(args, {"book"});
+    no_words(line, "next");
+    book::BookFile file(book_path(line));
+    const book::Book loaded = file.load();
+    const local_time<seconds> now = host_now();
+    const auto coming = book::coming_occurrences(loaded, floor<minutes>(now), 1);
+    if (coming.empty()) {
+        out << "no appointment to come\n";
+        return 0;
+    }
+    book::Appointment a = loaded.appointments()[coming[0].index];
+    a.date = year_month_day{floor<days>(coming[0].when)};
+    out << book::format_appointment(a) << '\n' << time_left(coming[0].when - now) << '\n';
+    return 0;
+}
+
+}  // namespace
+
+bool is_book_command(const std::string& name) {
+    return name == "add" || name == "list" || name == "next";
+}
+
+int run_book_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    try {
+        if (args[0] == "add") return add(args, out, err);
+        if (args[0] == "list") return list(args, out);
+        return next(args, out);
+    } catch (const Refusal& r) {
+        err << "tsrdesk: " << args[0] << ": " << r.message << '\n';
+        if (r.show_usage) err << kBookUsage;
+        return 2;
+    } catch (const book::BookError& e) {
+        err << "tsrdesk: " << e.what() << '\n';
+        return 1;
+    }
+}
+
+}  // namespace tsrdesk::app

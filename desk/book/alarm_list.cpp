@@ -1,0 +1,228 @@
+// Writing the queue from the book, and following alarmpop's changes back into it.
+#include "desk/book/alarm_list.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "alarmpop/layout.h"
+#include "desk/book/occurrence.h"
+#include "desk/book/text_rules.h"
+#include "platform/bcd.h"
+
+namespace tsrdesk::book {
+
+namespace L = alarmpop::layout;
+using platform::FarPtr;
+using platform::Flag;
+using platform::Registers;
+using namespace std::chrono;
+
+namespace {
+
+// The entries follow the room for 255 pointers; each is a stamp, the repeat byte, and a text
+// of at most 36 bytes with its NUL.
+constexpr std::uint16_t kFirstEntry = 0x300;
+constexpr std::uint16_t kEntryBytes = 6 + kMaxTextChars + 1;
+constexpr std::size_t kBlockBytes = kFirstEntry + AlarmList::kQueueLimit * kEntryBytes;
+constexpr std::uint16_t kBlockParagraphs = (kBlockBytes + 15) / 16;
+static_assert(L::kAlarmOrder + 2 * AlarmList::kQueueLimit <= kFirstEntry);
+static_assert(kBlockBytes <= 0x10000, "the block is one segment");
+
+}  // namespace
+
+AlarmList::AlarmList(platform::Machine& machine, const Registers& caller, std::string_view label)
+    : machine_(machine), caller_(caller) {
+    if (const auto why = text_refusal(label, kMaxLabelChars, "the label"))
+        throw std::invalid_argument(*why);
+    const Registers allocated = call(0x21, 0x4800, kBlockParagraphs);
+    if (allocated.flag(Flag::Carry))
+        throw std::runtime_error("DOS has no memory for the alarm list: it needs " +
+                                 std::to_string(kBlockParagraphs) + " paragraphs, " +
+                                 std::to_string(allocated.bx) + " are free");
+    block_ = allocated.ax;
+    machine_.memory().fill(FarPtr{block_, 0}, kBlockBytes, 0);  // popupDepth 0, alarmCount 0
+    machine_.memory().write_string(FarPtr{block_, L::kLabelText}, to_pc_text(label));
+    const Registers system_data = call(0x61, 0x2200);
+    if (system_data.ds == 0)
+        throw std::runtime_error(
+            "sysserv gives no SystemDataBlock (INT 61h AX=2200h returned DS=0), so alarmpop "
+            "could not find the alarm list");
+    machine_.segment(system_data.ds).set(L::alarmListSegment, block_);
+    cancel_clock_alarm();
+}
+
+platform::SegmentView AlarmList::block() const {
+    return platform::SegmentView{machine_.memory(), block_};
+}
+
+Registers AlarmList::call(std::uint8_t vector, std::uint16_t ax, std::uint16_t bx, std::uint16_t cx,
+                          std::uint16_t dx) {
+    Registers r = caller_;
+    r.ax = ax;
+    r.bx = bx;
+    r.cx = cx;
+    r.dx = dx;
+    machine_.interrupt(vector, r);
+    return r;
+}
+
+bool AlarmList::popup_active() const {
+    return block().get(L::popupDepth) != 0;
+}
+
+ClockStamp AlarmList::entry_stamp(std::uint16_t offset) const {
+    const auto byte = [&](std::uint16_t field) {
+        return machine_.memory().read8(FarPtr{block_, static_cast<std::uint16_t>(offset + field)});
+    };
+    return {byte(L::kDay), byte(L::kMonth), byte(L::kYear), byte(L::kHour), byte(L::kMinute)};
+}
+
+std::vector<std::uint16_t> AlarmList::order_in_block() const {
+    const platform::SegmentView b = block();
+    std::vector<std::uint16_t> order(b.get(L::alarmCount));
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = b.get(L::alarm_order(static_cast<int>(i)));
+    return order;
+}
+
+bool AlarmList::changed_since_written() const {
+    if (order_in_block() != order_) return true;
+    return std::any_of(slots_.begin(), slots_.end(),
+                       [&](const Slot& s) { return entry_stamp(s.offset) != s.stamp; });
+}
+
+AlarmList::ClockReading AlarmList::read_clock() {
+    Registers date = call(0x1A, 0x0400);
+    Registers time = call(0x1A, 0x0200);
+    if (const Registers again = call(0x1A, 0x0400); again.cx != date.cx || again.dx != date.dx) {
+        date = again;  // midnight came between the calls
+        time = call(0x1A, 0x0200);
+    }
+    const ClockStamp plain{date.dl(), date.dh(), date.cl(), time.ch(), time.cl()};
+    const auto now = clock_moment(date.ch(), plain);
+    if (!now)
+        throw std::runtime_error(
+            "the real-time clock reads an impossible date or time: INT 1Ah "
+            "gives century, year, month, day, hour and minute bytes " +
+            describe(date.ch(), plain));
+    // alarmpop's form of the clock's year, which its due test and its order compare with.
+    ClockStamp stamp = plain;
+    if (date.ch() != 0x19) stamp.year = static_cast<std::uint8_t>(plain.year + 0x64);
+    return {*now, stamp, platform::from_bcd(date.ch())};
+}
+
+void AlarmList::cancel_clock_alarm() {
+    call(0x1A, 0x0700);
+}
+
+void AlarmList::arm_clock_alarm() {
+    if (slots_.empty()) return;
+    const ClockStamp& first = slots_.front().stamp;
+    call(0x1A, 0x0600, 0, Registers::word(first.hour, first.minute), 0x0000);
+}
+
+void AlarmList::remember_block() {
+    order_ = order_in_block();
+}
+
+AlarmList::Publish AlarmList::publish(const Book& book) {
+    if (popup_active()) return Publish::PopupActive;
+    cancel_clock_alarm();
+    const ClockReading clock = read_clock();
+    // Interrupts came while the BIOS worked: a popup may have changed the queue meanwhile.
+    if (popup_active() || changed_since_written()) {
+        arm_clock_alarm();
+        return popup_active() ? Publish::PopupActive : Publish::QueueChanged;
+    }
+    std::vector<Slot> slots;
+    std::uint16_t offset = kFirstEntry;
+    for (const Occurrence& o : coming_occurrences(book, clock.now, kQueueLimit)) {
+        const auto stamp = to_stamp(o.when, clock.century);
+        if (!stamp || compare_stamps(*stamp, clock.stamp) <= 0) continue;
+        slots.push_back({offset, book.appointments()[o.index], *stamp, o.when});
+        offset = static_cast<std::uint16_t>(offset + kEntryBytes);
+    }
+    write_queue(std::move(slots));
+    arm_clock_alarm();
+    if (!slots_.empty() && !changed_since_written()) {
+        // The first entry's minute may have come while the alarm was being set, which then
+        // waits for the same time tomorrow: ring it now instead.
+        const ClockReading after = read_clock();
+        if (!changed_since_written() && compare_stamps(slots_.front().stamp, after.stamp) <= 0) {
+            Registers r = caller_;
+            machine_.interrupt(0x4A, r);
+        }
+    }
+    return Publish::Written;
+}
+
+void AlarmList::write_queue(std::vector<Slot> slots) {
+    // Memory writes take no virtual time, so no interrupt can see the queue half written.
+    platform::Memory& memory = machine_.memory();
+    const platform::SegmentView b = block();
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        const Slot& s = slots[i];
+        const Appointment& a = s.appointment;
+        const std::uint8_t head[] = {s.stamp.day,    s.stamp.month,
+                                     s.stamp.year,   s.stamp.hour,
+                                     s.stamp.minute, static_cast<std::uint8_t>(a.repeat)};
+        memory.write_bytes(FarPtr{block_, s.offset}, head);
+        memory.write_string(FarPtr{block_, static_cast<std::uint16_t>(s.offset + L::kAlarmText)},
+                            to_pc_text(a.text));
+        b.set(L::alarm_order(static_cast<int>(i)), s.offset);
+    }
+    b.set(L::alarmCount, static_cast<std::uint8_t>(slots.size()));
+    slots_ = std::move(slots);
+    remember_block();
+}
+
+std::vector<QueueChange> AlarmList::collect(Book& book) {
+    std::vector<QueueChange> changes;
+    const std::vector<std::uint16_t> order = order_in_block();
+    std::vector<Slot> still;
+    std::vector<bool> kept(slots_.size(), false);
+    for (const std::uint16_t offset : order) {
+        const auto found = std::find_if(slots_.begin(), slots_.end(),
+                                        [&](const Slot& s) { return s.offset == offset; });
+        if (found == slots_.end()) continue;  // not an entry of ours
+        kept[static_cast<std::size_t>(found - slots_.begin())] = true;
+        Slot slot = *found;
+        const ClockStamp now = entry_stamp(offset);
+        if (now != slot.stamp) {
+            const int year_before = int(year_month_day{floor<days>(slot.when)}.year());
+            if (const auto when = stamp_moment(now, year_before)) {
+                Appointment moved = slot.appointment;
+                moved.date = year_month_day{floor<days>(*when)};
+                changes.push_back({QueueChange::Kind::Advanced, slot.appointment, moved});
+                slot.appointment = moved;
+                slot.when = *when;
+            }
+            slot.stamp = now;
+        }
+        still.push_back(std::move(slot));
+    }
+    for (std::size_t i = 0; i < slots_.size(); ++i) {
+        if (kept[i]) continue;
+        const Slot& gone = slots_[i];
+        if (gone.appointment.repeat == Repeat::Once) {
+            changes.push_back({QueueChange::Kind::Dropped, gone.appointment, std::nullopt});
+        } else if (const auto next = next_occurrence(gone.appointment, gone.when)) {
+            Appointment moved = gone.appointment;
+            moved.date = year_month_day{floor<days>(*next)};
+            changes.push_back({QueueChange::Kind::Missed, gone.appointment, moved});
+        }
+    }
+    slots_ = std::move(still);
+    order_ = order;
+    apply_changes(book, changes);
+    return changes;
+}
+
+std::vector<AlarmList::Queued> AlarmList::queued() const {
+    std::vector<Queued> out;
+    for (const Slot& s : slots_)
+        out.push_back({s.appointment, s.when});
+    return out;
+}
+
+}  // namespace tsrdesk::book

@@ -1,0 +1,52 @@
+// Reading and writing the book's text, refusing a line the book could not keep as it is.
+#include "desk/book/book_format.h"
+
+#include "desk/book/book_error.h"
+#include "desk/book/fields.h"
+
+namespace tsrdesk::book {
+
+namespace {
+
+constexpr std::string_view kFormatPrefix = "# tsrdesk appointments ";
+
+}  // namespace
+
+std::string format_book(const Book& book) {
+    std::string text(kBookHeader);
+    text += '\n';
+    for (const Appointment& a : book.appointments())
+        text += format_appointment(a) + '\n';
+    return text;
+}
+
+Book parse_book(std::string_view text, const std::string& name) {
+    Book book;
+    std::size_t line_number = 0;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+        ++line_number;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        const auto refuse = [&](const std::string& why) {
+            return BookError(name + ":" + std::to_string(line_number) + ": " + why);
+        };
+        if (line_number == 1) {
+            if (line == kBookHeader) continue;
+            if (line.substr(0, kFormatPrefix.size()) == kFormatPrefix)
+                throw refuse("the book is written in format \"" +
+                             std::string(line.substr(kFormatPrefix.size())) +
+                             "\", which this tsrdesk does not know; a newer one wrote it");
+            throw refuse("not a tsrdesk appointment book: its first line must be \"" +
+                         std::string(kBookHeader) + "\"");
+        }
+        if (line.empty()) continue;
+        const auto a = parse_appointment(line);
+        if (!a) throw refuse(a.why() + " (a line reads YYYY-MM-DD HH:MM RULE TEXT)");
+        book.add(*a);
+    }
+    return book;
+}
+
+}  // namespace tsrdesk::book

@@ -1,0 +1,169 @@
+// Reading and writing the fields of an appointment, each refusal saying what was expected.
+#include "desk/book/fields.h"
+
+#include <array>
+#include <cstdio>
+
+#include "desk/book/text_rules.h"
+
+namespace tsrdesk::book {
+
+using namespace std::chrono;
+
+namespace {
+
+struct RuleName {
+    Repeat repeat;
+    std::string_view name;
+};
+constexpr std::array<RuleName, 6> kRuleNames = {{{Repeat::Once, "once"},
+                                                 {Repeat::Daily, "daily"},
+                                                 {Repeat::ExceptFriSat, "except-fri-sat"},
+                                                 {Repeat::Weekly, "weekly"},
+                                                 {Repeat::Monthly, "monthly"},
+                                                 {Repeat::Yearly, "yearly"}}};
+
+constexpr std::array<std::string_view, 12> kMonthNames = {
+    "January", "February", "March",     "April",   "May",      "June",
+    "July",    "August",   "September", "October", "November", "December"};
+
+bool all_digits(std::string_view s) {
+    if (s.empty()) return false;
+    for (const char c : s)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+int number(std::string_view digits) {
+    int v = 0;
+    for (const char c : digits)
+        v = v * 10 + (c - '0');
+    return v;
+}
+
+std::string quoted(std::string_view s) {
+    return "\"" + std::string(s) + "\"";
+}
+
+// The next field of blank-separated text; `rest` keeps what follows its first blank.
+std::string_view take_field(std::string_view& rest) {
+    while (!rest.empty() && rest.front() == ' ')
+        rest.remove_prefix(1);
+    const std::size_t end = rest.find(' ');
+    const std::string_view field = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+    return field;
+}
+
+}  // namespace
+
+Parsed<year_month_day> parse_date(std::string_view text) {
+    const std::string bad = "bad date " + quoted(text) + ": ";
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-' || !all_digits(text.substr(0, 4)) ||
+        !all_digits(text.substr(5, 2)) || !all_digits(text.substr(8, 2)))
+        return Parsed<year_month_day>::refused(bad + "give it as YYYY-MM-DD, e.g. 2026-12-24");
+    const int y = number(text.substr(0, 4)), m = number(text.substr(5, 2)),
+              d = number(text.substr(8, 2));
+    if (y < kFirstYear || y > kLastYear)
+        return Parsed<year_month_day>::refused(bad + "the book holds the years " +
+                                               std::to_string(kFirstYear) + " to " +
+                                               std::to_string(kLastYear));
+    if (m < 1 || m > 12)
+        return Parsed<year_month_day>::refused(bad + "there is no month " + std::to_string(m));
+    const year_month_day date{year{y}, month{static_cast<unsigned>(m)},
+                              day{static_cast<unsigned>(d)}};
+    if (!date.ok()) {
+        const auto last =
+            year_month_day_last{year{y}, month_day_last{month{static_cast<unsigned>(m)}}};
+        return Parsed<year_month_day>::refused(
+            bad + std::string(kMonthNames[static_cast<std::size_t>(m - 1)]) + " " +
+            std::to_string(y) + " has " + std::to_string(unsigned(last.day())) + " days");
+    }
+    return date;
+}
+
+Parsed<TimeOfDay> parse_time(std::string_view text) {
+    const std::string bad = "bad time " + quoted(text) + ": ";
+    const std::size_t colon = text.find(':');
+    if (colon == std::string_view::npos || colon < 1 || colon > 2 || text.size() != colon + 3 ||
+        !all_digits(text.substr(0, colon)) || !all_digits(text.substr(colon + 1)))
+        return Parsed<TimeOfDay>::refused(bad + "give it as HH:MM, e.g. 09:30");
+    const int h = number(text.substr(0, colon)), m = number(text.substr(colon + 1));
+    if (h > 23) return Parsed<TimeOfDay>::refused(bad + "hours go from 00 to 23");
+    if (m > 59) return Parsed<TimeOfDay>::refused(bad + "minutes go from 00 to 59");
+    return TimeOfDay{h, m};
+}
+
+Parsed<Repeat> parse_repeat(std::string_view text) {
+    for (const auto& rule : kRuleNames)
+        if (rule.name == text) return rule.repeat;
+    return Parsed<Repeat>::refused("unknown repeat rule " + quoted(text) + ": use " +
+                                   repeat_names());
+}
+
+Parsed<std::string> parse_text(std::string_view text) {
+    if (const auto why = text_refusal(text, kMaxTextChars, "the text"))
+        return Parsed<std::string>::refused(*why);
+    return std::string(text);
+}
+
+Parsed<Appointment> parse_appointment(std::string_view line) {
+    std::string_view rest = line;
+    const auto date = parse_date(take_field(rest));
+    if (!date) return Parsed<Appointment>::refused(date.why());
+    const auto time = parse_time(take_field(rest));
+    if (!time) return Parsed<Appointment>::refused(time.why());
+    const std::string_view rule_field = take_field(rest);
+    if (rule_field.empty())
+        return Parsed<Appointment>::refused("the repeat rule and the text are missing");
+    const auto repeat = parse_repeat(rule_field);
+    if (!repeat) return Parsed<Appointment>::refused(repeat.why());
+    const auto text = parse_text(rest);
+    if (!text) return Parsed<Appointment>::refused(text.why());
+    return Appointment{*date, *time, *repeat, *text};
+}
+
+std::string format_date(year_month_day date) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u", int(date.year()), unsigned(date.month()),
+                  unsigned(date.day()));
+    return text;
+}
+
+std::string format_time(TimeOfDay time) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02d:%02d", time.hour, time.minute);
+    return text;
+}
+
+std::string_view repeat_name(Repeat repeat) {
+    for (const auto& rule : kRuleNames)
+        if (rule.repeat == repeat) return rule.name;
+    return "once";
+}
+
+std::string format_appointment(const Appointment& a) {
+    return format_date(a.date) + " " + format_time(a.time) + " " +
+           std::string(repeat_name(a.repeat)) + " " + a.text;
+}
+
+std::optional<std::string> appointment_refusal(const Appointment& a) {
+    const auto date = parse_date(a.date.ok() ? format_date(a.date) : std::string("not a date"));
+    if (!date) return date.why();
+    if (a.time.hour < 0 || a.time.hour > 23 || a.time.minute < 0 || a.time.minute > 59)
+        return "bad time: hours go from 00 to 23 and minutes from 00 to 59";
+    if (static_cast<std::uint8_t>(a.repeat) > static_cast<std::uint8_t>(Repeat::Yearly))
+        return "unknown repeat rule";
+    return text_refusal(a.text, kMaxTextChars, "the text");
+}
+
+std::string repeat_names() {
+    std::string names;
+    for (std::size_t i = 0; i < kRuleNames.size(); ++i) {
+        if (i > 0) names += i + 1 == kRuleNames.size() ? " or " : ", ";
+        names += kRuleNames[i].name;
+    }
+    return names;
+}
+
+}  // namespace tsrdesk::book

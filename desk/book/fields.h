@@ -1,0 +1,38 @@
+// Dates, times, repeat rules and appointment lines as people type and read them:
+// "2026-12-24", "09:30", "except-fri-sat", "2026-12-24 09:30 weekly Team meeting".
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+#include "desk/book/appointment.h"
+#include "desk/book/parsed.h"
+
+namespace tsrdesk::book {
+
+// YYYY-MM-DD, a true calendar date from kFirstYear to kLastYear.
+Parsed<std::chrono::year_month_day> parse_date(std::string_view text);
+// HH:MM or H:MM, 00:00 to 23:59.
+Parsed<TimeOfDay> parse_time(std::string_view text);
+// once, daily, except-fri-sat, weekly, monthly, yearly.
+Parsed<Repeat> parse_repeat(std::string_view text);
+// A text the popup shows whole (text_refusal with kMaxTextChars).
+Parsed<std::string> parse_text(std::string_view text);
+// "YYYY-MM-DD HH:MM RULE TEXT": one or more blanks between date, time and rule, one blank
+// before the text, which runs to the end of the line.
+Parsed<Appointment> parse_appointment(std::string_view line);
+
+std::string format_date(std::chrono::year_month_day date);
+std::string format_time(TimeOfDay time);
+std::string_view repeat_name(Repeat repeat);
+// The form parse_appointment reads.
+std::string format_appointment(const Appointment& a);
+// Why the book cannot hold `a`, or nothing when it can: its date, time, rule and text
+// checked as the parsers check them.
+std::optional<std::string> appointment_refusal(const Appointment& a);
+
+// All rule names, "once, daily, ... or yearly", for messages and help.
+std::string repeat_names();
+
+}  // namespace tsrdesk::book

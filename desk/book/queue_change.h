@@ -1,0 +1,31 @@
+// What the alarm popup did to a queued appointment, as the book takes it over.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "desk/book/appointment.h"
+#include "desk/book/book.h"
+
+namespace tsrdesk::book {
+
+struct QueueChange {
+    enum class Kind {
+        Advanced,  // it rang, and the popup moved it on to its next occurrence
+        Dropped,   // a once appointment that rang, or was due in the minute of one that rang
+        Missed,    // a repeating one the popup dropped with another of its minute, unshown;
+                   // the book moves it on past that minute
+    };
+    Kind kind;
+    Appointment before;                // as the book held it when the queue was written
+    std::optional<Appointment> after;  // its new date; nothing when it leaves the book
+    friend bool operator==(const QueueChange&, const QueueChange&) = default;
+};
+
+// Applies the changes to `book` (which may be a fresh copy of the file): each to the first
+// appointment equal to its `before`. One that the book no longer holds as it was (a person
+// changed or deleted it meanwhile) is passed over, so the person's edit wins. Returns how
+// many were applied.
+std::size_t apply_changes(Book& book, const std::vector<QueueChange>& changes);
+
+}  // namespace tsrdesk::book

@@ -1,0 +1,67 @@
+// Checks texts character by character, so that a refusal names the character at fault.
+#include "desk/book/text_rules.h"
+
+#include <cstdio>
+
+#include "platform/cp437.h"
+
+namespace tsrdesk::book {
+
+namespace {
+
+std::string code_point_name(char32_t c) {
+    char name[16];
+    std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(c));
+    return name;
+}
+
+bool is_control(char32_t c) {
+    return c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0);
+}
+
+}  // namespace
+
+std::optional<std::string> text_refusal(std::string_view utf8, std::size_t max_chars,
+                                        std::string_view what) {
+    const std::string subject(what);
+    if (utf8.empty()) return subject + " is empty";
+    std::size_t chars = 0;
+    for (std::string_view rest = utf8; !rest.empty(); ++chars) {
+        const auto decoded = platform::decode_utf8(rest);
+        if (!decoded)
+            return subject + " is not valid UTF-8 (byte " +
+                   std::to_string(utf8.size() - rest.size() + 1) + ")";
+        const char32_t c = decoded->code_point;
+        if (is_control(c))
+            return subject + " holds the control character " + code_point_name(c) +
+                   "; the popup shows one line of printable characters";
+        const auto byte = platform::unicode_to_cp437(c);
+        if (!byte || *byte < 0x20) {
+            std::string shown;
+            platform::append_utf8(shown, c);
+            return subject + " holds \"" + shown + "\" (" + code_point_name(c) + "), which " +
+                   (byte ? "the popup would show as a control code" : "the PC cannot show");
+        }
+        rest.remove_prefix(decoded->length);
+    }
+    if (chars > max_chars)
+        return subject + " has " + std::to_string(chars) + " characters; the popup shows " +
+               std::to_string(max_chars) + " at most";
+    return std::nullopt;
+}
+
+std::string to_pc_text(std::string_view utf8) {
+    return platform::utf8_to_cp437(utf8).value_or(std::string{});
+}
+
+std::size_t utf8_length(std::string_view utf8) {
+    std::size_t chars = 0;
+    while (!utf8.empty()) {
+        const auto decoded = platform::decode_utf8(utf8);
+        utf8.remove_prefix(decoded ? decoded->length : 1);
+        ++chars;
+    }
+    return chars;
+}
+
+}  // namespace tsrdesk::book

@@ -1,0 +1,24 @@
+// What the PC can show: texts of appointments and the popup's label, checked and converted to
+// code page 437.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tsrdesk::book {
+
+// Why `utf8` cannot be shown whole in the popup, or nothing when it can: it must be valid
+// UTF-8, not empty, of at most `max_chars` characters, each one that code page 437 shows as
+// itself (no control characters, and none of the glyphs of the bytes 01h-1Fh, which the
+// popup would write in caret form). `what` names the text in the message ("the text").
+std::optional<std::string> text_refusal(std::string_view utf8, std::size_t max_chars,
+                                        std::string_view what);
+
+// The code page 437 bytes of a text that text_refusal accepts.
+std::string to_pc_text(std::string_view utf8);
+
+// Number of characters (code points) of valid UTF-8.
+std::size_t utf8_length(std::string_view utf8);
+
+}  // namespace tsrdesk::book

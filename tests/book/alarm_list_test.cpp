@@ -1,0 +1,241 @@
+// The application's side of the AlarmListBlock on a machine with the real resident programs:
+// what the queue holds, the clock alarm, refusals while a popup shows, and the book following
+// what alarmpop did.
+#include <gtest/gtest.h>
+
+#include "alarmpop/layout.h"
+#include "desk/book/alarm_list.h"
+#include "desk/book/book.h"
+#include "desk/book/clock_stamp.h"
+#include "desk_machine.h"
+
+namespace tsrdesk::book {
+namespace {
+
+using namespace testing;
+using platform::FarPtr;
+using platform::Flag;
+using platform::Machine;
+using platform::Registers;
+namespace L = alarmpop::layout;
+
+struct QueueView {
+    Machine& m;
+    std::uint16_t block;
+
+    [[nodiscard]] int count() const { return m.segment(block).get(L::alarmCount); }
+    [[nodiscard]] std::uint16_t entry(int i) const {
+        return m.segment(block).get(L::alarm_order(i));
+    }
+    [[nodiscard]] std::vector<std::uint8_t> head(int i) const {
+        return m.memory().read_bytes(FarPtr{block, entry(i)}, 6);
+    }
+    [[nodiscard]] ClockStamp stamp(int i) const {
+        const auto h = head(i);
+        return {h[0], h[1], h[2], h[3], h[4]};
+    }
+    [[nodiscard]] std::string text(int i) const {
+        return m.memory().read_string(FarPtr{block, static_cast<std::uint16_t>(entry(i) + 6)});
+    }
+    [[nodiscard]] std::vector<std::uint8_t> bytes() const {
+        return m.memory().read_bytes(FarPtr{block, 0}, 0x3000);
+    }
+};
+
+std::uint16_t system_data(Machine& m) {
+    Registers r = m.caller_registers();
+    r.ax = 0x2200;
+    m.interrupt(0x61, r);
+    return r.ds;
+}
+
+TEST(AlarmList, CreationHooksTheBlockIntoTheSystemDataBlock) {
+    DeskMachine d(moment(2026, 12, 24, 9, 0));
+    const AlarmList alarms(d.machine, d.caller, "tsrdesk ");
+    EXPECT_EQ(d.machine.segment(system_data(d.machine)).get(L::alarmListSegment), alarms.segment());
+    const QueueView q{d.machine, alarms.segment()};
+    EXPECT_EQ(d.machine.memory().read_string(FarPtr{alarms.segment(), L::kLabelText}), "tsrdesk ");
+    EXPECT_EQ(d.machine.segment(alarms.segment()).get(L::popupDepth), 0);
+    EXPECT_EQ(q.count(), 0);
+    EXPECT_FALSE(d.alarm_set());
+
+    EXPECT_THROW(AlarmList(d.machine, d.caller, "a label longer than nineteen"),
+                 std::invalid_argument);
+}
+
+TEST(AlarmList, QueueHoldsTheEarliestComingOccurrencesInOrder) {
+    DeskMachine d(moment(2026, 12, 24, 9, 0));
+    AlarmList alarms(d.machine, d.caller, "tsrdesk ");
+    Book book;
+    // 300 once appointments from tomorrow on, added latest first.
+    for (int i = 299; i >= 0; --i)
+        book.add({ymd(2026, 12, 25), {i / 60, i % 60}, Repeat::Once, "n" + std::to_string(i)});
+    book.add(appointment(2026, 12, 23, 10, 0, Repeat::Once, "passed"));
+    book.add(appointment(2026, 12, 3, 10, 0, Repeat::Weekly, "Café ½"));
+    book.add(appointment(2026, 12, 24, 9, 0, Repeat::Once, "this very minute"));
+    ASSERT_EQ(alarms.publish(book), AlarmList::Publish::Written);
+
+    const QueueView q{d.machine, alarms.segment()};
+    ASSERT_EQ(q.count(), 255);
+    // The weekly one, three weeks behind, rings next at 10:00 today.
+    EXPECT_EQ(q.head(0), (std::vector<std::uint8_t>{0x24, 0x12, 0x8A, 0x10, 0x00, 3}));
+    EXPECT_EQ(q.text(0), "Caf\x82 \xAB");
+    EXPECT_EQ(q.text(1), "n0");
+    EXPECT_EQ(q.text(254), "n253");
+    for (int i = 1; i < 255; ++i)
+        EXPECT_LT(compare_stamps(q.stamp(i - 1), q.stamp(i)), 0) << "position " << i;
+    EXPECT_TRUE(d.alarm_set());
+    EXPECT_EQ(d.alarm_time(), 0x1000);
+    ASSERT_EQ(alarms.queued().size(), 255u);
+    EXPECT_EQ(alarms.queued()[0].when, moment(2026, 12, 24, 10, 0));
+
+    ASSERT_EQ(alarms.publish(Book{}), AlarmList::Publish::Written);
+    EXPECT_EQ(q.count(), 0);
+    EXPECT_FALSE(d.alarm_set()) << "an empty queue leaves the clock alarm reset";
+}
+
+TEST(AlarmList, YearBytesFollowTheClocksCenturyAndTheNextCenturyWaits) {
+    DeskMachine nineties(moment(1999, 12, 31, 9, 0));
+    AlarmList alarms(nineties.machine, nineties.caller, "tsrdesk ");
+    Book book;
+    book.add(appointment(2000, 1, 1, 8, 0, Repeat::Once, "new century"));
+    book.add(appointment(1999, 12, 31, 23, 59, Repeat::Once, "last minute"));
+    ASSERT_EQ(alarms.publish(book), AlarmList::Publish::Written);
+    const QueueView q{nineties.machine, alarms.segment()};
+    ASSERT_EQ(q.count(), 1) << "2000 would be year byte 64h, which alarmpop takes for 1964";
+    EXPECT_EQ(q.head(0), (std::vector<std::uint8_t>{0x31, 0x12, 0x99, 0x23, 0x59, 0}));
+
+    DeskMachine later(moment(2000, 1, 1, 7, 0));
+    AlarmList alarms2(later.machine, later.caller, "tsrdesk ");
+    ASSERT_EQ(alarms2.publish(book), AlarmList::Publish::Written);
+    const QueueView q2{later.machine, alarms2.segment()};
+    ASSERT_EQ(q2.count(), 1);
+    EXPECT_EQ(q2.head(0), (std::vector<std::uint8_t>{0x01, 0x01, 0x64, 0x08, 0x00, 0}));
+}
+
+TEST(AlarmList, NothingIsTouchedWhileAPopupShows) {
+    DeskMachine d(moment(2026, 12, 24, 9, 0));
+    AlarmList alarms(d.machine, d.caller, "tsrdesk ");
+    Book book;
+    book.add(appointment(2026, 12, 24, 11, 0, Repeat::Daily));
+    ASSERT_EQ(alarms.publish(book), AlarmList::Publish::Written);
+    const QueueView q{d.machine, alarms.segment()};
+    d.machine.segment(alarms.segment()).set(L::popupDepth, std::uint8_t{1});
+    const auto before = q.bytes();
+    book.add(appointment(2026, 12, 24, 10, 0, Repeat::Once));
+    EXPECT_EQ(alarms.publish(book), AlarmList::Publish::PopupActive);
+    EXPECT_EQ(q.bytes(), before);
+    EXPECT_TRUE(d.alarm_set());
+    EXPECT_EQ(d.alarm_time(), 0x1100);
+}
+
+TEST(AlarmList, CollectTakesOverWhatThePopupAdvancedAndDropped) {
+    DeskMachine d(moment(2026, 12, 24, 9, 59), 50);
+    AlarmList alarms(d.machine, d.caller, "tsrdesk ");
+    Book book;
+    book.add(appointment(2026, 12, 24, 10, 0, Repeat::Once, "Dentist"));
+    book.add(appointment(2026, 12, 24, 10, 0, Repeat::Weekly, "Standup"));
+    book.add(appointment(2026, 12, 24, 10, 1, Repeat::Daily, "Tea"));
+    book.add(appointment(2026, 12, 30, 8, 0, Repeat::Once, "Later"));
+    ASSERT_EQ(alarms.publish(book), AlarmList::Publish::Written);
+    EXPECT_TRUE(alarms.collect(book).empty()) << "nothing happened yet";
+
+    d.esc_after(seconds(30));
+    d.esc_after(seconds(90));
+    const std::size_t silent = d.tones();
+    d.machine.idle(seconds(100));
+    EXPECT_GT(d.tones(), silent) << "the alarms rang";
+
+    const Book before = book;
+    const auto changes = alarms.collect(book);
+    const Appointment dentist = before.appointments()[0], standup = before.appointments()[1],
+                      tea = before.appointments()[2];
+    ASSERT_EQ(changes.size(), 3u);
+    EXPECT_EQ(changes[0], (QueueChange{QueueChange::Kind::Advanced, tea,
+                                       appointment(2026, 12, 25, 10, 1, Repeat::Daily, "Tea")}));
+    EXPECT_EQ(changes[1], (QueueChange{QueueChange::Kind::Dropped, dentist, std::nullopt}));
+    EXPECT_EQ(changes[2],
+              (QueueChange{QueueChange::Kind::Missed, standup,
+                           appointment(2026, 12, 31, 10, 0, Repeat::Weekly, "Standup")}));
+    ASSERT_EQ(book.size(), 3u);
+    EXPECT_EQ(book.appointments()[0], *changes[0].after);
+    EXPECT_EQ(book.appointments()[2], *changes[2].after);
+    EXPECT_TRUE(alarms.collect(book).empty()) << "each change is reported once";
+
+    ASSERT_EQ(alarms.publish(book), AlarmList::Publish::Written);
+    const QueueView q{d.machine, alarms.segment()};
+    ASSERT_EQ(q.count(), 3);
+    EXPECT_EQ(q.text(0), "Tea");
+    EXPECT_EQ(q.text(1), "Later");
+    EXPECT_EQ(q.text(2), "Standup");
+    EXPECT_EQ(d.alarm_time(), 0x1001);
+}
+
+TEST(AlarmList, APersonsEditWinsOverWhatThePopupDid) {
+    DeskMachine d(moment(2026, 12, 24, 9, 59), 50);
+    AlarmList alarms(d.machine, d.caller, "tsrdesk ");
+    Book book;
+    const Appointment tea = appointment(2026, 12, 24, 10, 0, Repeat::Daily, "Tea");
+    book.add(tea);
+    ASSERT_EQ(alarms.publish(book), AlarmList::Publish::Written);
+    d.esc_after(seconds(30));
+    d.machine.idle(seconds(40));
+    const Appointment coffee = appointment(2026, 12, 24, 10, 0, Repeat::Daily, "Coffee");
+    book.replace(tea, coffee);
+    ASSERT_EQ(alarms.collect(book).size(), 1u);
+    EXPECT_EQ(book.appointments(), std::vector<Appointment>{coffee});
+}
+
+// Hooks INT 1Ah so that, before the BIOS does function `ah`, time passes with interrupts on.
+void delay_clock_function(DeskMachine& d, std::uint8_t ah, seconds delay, bool& armed) {
+    const platform::FarPtr bios = d.machine.vector(0x1A);
+    d.machine.set_vector(0x1A, d.machine.add_host_routine([=, &armed](Machine& m, Registers& r) {
+        if (armed && r.ah() == ah) {
+            armed = false;
+            r.set_flag(Flag::Interrupt, true);
+            m.elapse(delay);
+        }
+        m.chain(bios, r);
+    }));
+}
+
+TEST(AlarmList, AnAlarmDuringPublishingIsCollectedFirst) {
+    DeskMachine d(moment(2026, 12, 24, 9, 59), 50);
+    AlarmList alarms(d.machine, d.caller, "tsrdesk ");
+    Book book;
+    book.add(appointment(2026, 12, 24, 10, 0, Repeat::Daily, "Tea"));
+    ASSERT_EQ(alarms.publish(book), AlarmList::Publish::Written);
+    bool armed = true;
+    delay_clock_function(d, 0x07, seconds(40), armed);  // the alarm fires inside the reset
+    d.esc_after(seconds(30));
+    book.add(appointment(2026, 12, 24, 12, 0, Repeat::Once, "Lunch"));
+    EXPECT_EQ(alarms.publish(book), AlarmList::Publish::QueueChanged);
+    EXPECT_TRUE(d.alarm_set()) << "the alarm is set again for alarmpop's first entry";
+    EXPECT_EQ(d.alarm_time(), 0x1000);
+    ASSERT_EQ(alarms.collect(book).size(), 1u);
+    ASSERT_EQ(alarms.publish(book), AlarmList::Publish::Written);
+    const QueueView q{d.machine, alarms.segment()};
+    ASSERT_EQ(q.count(), 2);
+    EXPECT_EQ(q.text(0), "Lunch");
+    EXPECT_EQ(q.head(1), (std::vector<std::uint8_t>{0x25, 0x12, 0x8A, 0x10, 0x00, 1}));
+}
+
+TEST(AlarmList, AMinuteThatComesWhileTheAlarmIsSetStillRings) {
+    DeskMachine d(moment(2026, 12, 24, 9, 59), 55);
+    AlarmList alarms(d.machine, d.caller, "tsrdesk ");
+    Book book;
+    book.add(appointment(2026, 12, 24, 10, 0, Repeat::Once, "Dentist"));
+    bool armed = true;
+    delay_clock_function(d, 0x06, seconds(10), armed);  // 10:00:00 passes before it is set
+    d.esc_after(seconds(35));
+    const std::size_t silent = d.tones();
+    ASSERT_EQ(alarms.publish(book), AlarmList::Publish::Written);
+    EXPECT_GT(d.tones(), silent) << "it rang at once";
+    const auto changes = alarms.collect(book);
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].kind, QueueChange::Kind::Dropped);
+    EXPECT_TRUE(book.empty());
+}
+
+}  // namespace
+}  // namespace tsrdesk::book

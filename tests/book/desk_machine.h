@@ -1,0 +1,86 @@
+// A headless PC with the three resident programs, for the appointment book's queue tests, and
+// printers that make failing appointments and moments readable.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <ostream>
+
+#include "alarmpop/alarmpop.h"
+#include "desk/book/appointment.h"
+#include "desk/book/fields.h"
+#include "platform/machine.h"
+#include "sysserv/sysserv.h"
+#include "uiserv/uiserv.h"
+
+namespace tsrdesk::book {
+
+inline void PrintTo(const Appointment& a, std::ostream* os) {
+    *os << format_appointment(a);
+}
+inline void PrintTo(const Moment& m, std::ostream* os) {
+    const auto day = std::chrono::floor<std::chrono::days>(m);
+    const auto minute = (m - day).count();
+    *os << format_date(std::chrono::year_month_day{day}) << ' '
+        << format_time({static_cast<int>(minute / 60), static_cast<int>(minute % 60)});
+}
+
+namespace testing {
+
+using namespace std::chrono;
+
+inline year_month_day ymd(int y, unsigned m, unsigned d) {
+    return year_month_day{year{y}, month{m}, day{d}};
+}
+inline Moment moment(int y, unsigned m, unsigned d, int hour, int minute) {
+    return Moment{local_days{ymd(y, m, d)}} + hours{hour} + minutes{minute};
+}
+inline Appointment appointment(int y, unsigned m, unsigned d, int hour, int minute, Repeat r,
+                               std::string text = "Meet") {
+    return Appointment{ymd(y, m, d), {hour, minute}, r, std::move(text)};
+}
+
+// The machine's clock starts at the given moment plus `second` seconds.
+struct DeskMachine {
+    explicit DeskMachine(Moment start, int second = 0) : machine(profile(start, second)) {
+        machine.load(std::make_unique<sysserv::SysServ>());
+        machine.load(std::make_unique<uiserv::UiServ>());
+        machine.load(std::make_unique<alarmpop::AlarmPop>());
+    }
+
+    static platform::MachineProfile profile(Moment start, int second) {
+        platform::MachineProfile p = platform::MachineProfile::at();
+        const auto day = floor<days>(start);
+        const year_month_day date{day};
+        const auto minute = (start - day).count();
+        p.clock_start = {int(date.year()),
+                         static_cast<int>(unsigned(date.month())),
+                         static_cast<int>(unsigned(date.day())),
+                         static_cast<int>(minute / 60),
+                         static_cast<int>(minute % 60),
+                         second};
+        return p;
+    }
+
+    std::uint8_t cmos(std::uint8_t index) {
+        machine.out8(0x70, index);
+        return machine.in8(0x71);
+    }
+    bool alarm_set() { return (cmos(0x0B) & 0x20) != 0; }
+    // The clock alarm's hour and minute as BCD, HHMM.
+    std::uint16_t alarm_time() { return platform::Registers::word(cmos(0x05), cmos(0x03)); }
+    // Esc for the popup, `after` from now.
+    void esc_after(seconds after) {
+        const std::vector<platform::KeyEvent> esc = {platform::KeyEvent::stroke(0x011B)};
+        machine.keyboard().type_at(machine.now() + platform::to_pit_clocks(after), esc);
+    }
+    std::size_t tones() { return machine.speaker().tones().size(); }
+
+    platform::Machine machine;
+    platform::Registers caller = machine.caller_registers();
+};
+
+}  // namespace testing
+}  // namespace tsrdesk::book
