@@ -148,7 +148,7 @@ std::string format_appointment(const Appointment& a) {
 }
 
 std::optional<std::string> appointment_refusal(const Appointment& a) {
-    const auto date = parse_date(a.date.ok() ? format_date(a.date) : std::string("not a date"));
+    const auto date = parse_date(format_date(a.date));
     if (!date) return date.why();
     if (a.time.hour < 0 || a.time.hour > 23 || a.time.minute < 0 || a.time.minute > 59)
         return "bad time: hours go from 00 to 23 and minutes from 00 to 59";

@@ -1,0 +1,224 @@
+// The book's file: the round trip, each malformed file refused by file and line and left as
+// it was, transactions of two programs on one book, the lock, and where the book lives.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "desk/book/book_error.h"
+#include "desk/book/book_file.h"
+#include "desk/book/book_format.h"
+#include "desk/book/book_path.h"
+#include "desk/book/file_lock.h"
+#include "desk_machine.h"
+
+namespace tsrdesk::book {
+namespace {
+
+using namespace testing;
+namespace fs = std::filesystem;
+
+// A fresh directory per test.
+struct Scratch {
+    Scratch() {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = fs::path(::testing::TempDir()) / "book_file_test" /
+              (std::string(info->test_suite_name()) + "." + info->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    [[nodiscard]] fs::path file(const std::string& name) const { return dir / name; }
+    fs::path dir;
+};
+
+std::string read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void write(const fs::path& p, const std::string& text) {
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+std::string refusal(BookFile& file) {
+    try {
+        file.load();
+    } catch (const BookError& e) {
+        return e.what();
+    }
+    return "(no refusal)";
+}
+
+TEST(BookFile, RoundTripKeepsEveryAppointmentAsItIs) {
+    Scratch s;
+    Book book;
+    book.add(appointment(2026, 12, 24, 14, 0, Repeat::Once, "Dentist"));
+    book.add(appointment(2026, 12, 24, 9, 30, Repeat::Weekly, "Team meeting"));
+    book.add(appointment(1980, 1, 1, 0, 0, Repeat::Daily, " Café ½ ░▒▓ "));
+    book.add(appointment(2099, 12, 31, 23, 59, Repeat::Yearly, "last"));
+    book.add(appointment(2028, 2, 29, 8, 0, Repeat::Monthly, "Rent"));
+    book.add(appointment(2026, 12, 24, 14, 0, Repeat::ExceptFriSat, "Dentist"));
+    book.add(appointment(2026, 12, 24, 14, 0, Repeat::Once, "Dentist"));
+    EXPECT_EQ(format_book(book),
+              "# tsrdesk appointments 1\n"
+              "1980-01-01 00:00 daily  Café ½ ░▒▓ \n"
+              "2026-12-24 09:30 weekly Team meeting\n"
+              "2026-12-24 14:00 once Dentist\n"
+              "2026-12-24 14:00 except-fri-sat Dentist\n"
+              "2026-12-24 14:00 once Dentist\n"
+              "2028-02-29 08:00 monthly Rent\n"
+              "2099-12-31 23:59 yearly last\n");
+    BookFile file(s.file("appointments"));
+    EXPECT_TRUE(file.load().empty()) << "a missing file is an empty book";
+    file.update([&](Book& b) { b = book; });
+    EXPECT_EQ(BookFile(s.file("appointments")).load(), book);
+    EXPECT_EQ(read(s.file("appointments")), format_book(book));
+    EXPECT_EQ(parse_book("# tsrdesk appointments 1\r\n\r\n2026-12-24 09:30 once x\r\n", "f"), [] {
+        Book b;
+        b.add(appointment(2026, 12, 24, 9, 30, Repeat::Once, "x"));
+        return b;
+    }()) << "CRLF lines and empty lines are read";
+}
+
+TEST(BookFile, AMalformedFileIsRefusedByFileAndLineAndLeftAsItWas) {
+    Scratch s;
+    const std::string head = "# tsrdesk appointments 1\n2026-12-24 09:30 once fine\n";
+    struct Case {
+        std::string text;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {"2026-12-24 09:30 once x\n",
+         ":1: not a tsrdesk appointment book: its first line must be \"# tsrdesk appointments "
+         "1\""},
+        {"# tsrdesk appointments 2\n",
+         ":1: the book is written in format \"2\", which this tsrdesk does not know"},
+        {"\n" + head, ":1: not a tsrdesk appointment book"},
+        {head + "2026-13-24 09:30 once x\n", ":3: bad date \"2026-13-24\": there is no month 13"},
+        {head + "\n2026-12-24 9h30 once x\n", ":4: bad time \"9h30\": give it as HH:MM"},
+        {head + "2026-12-24 09:30 biweekly x\n", ":3: unknown repeat rule \"biweekly\""},
+        {head + "2026-12-24 09:30 once\n", ":3: the text is empty"},
+        {head + "2026-12-24 09:30\n", ":3: the repeat rule and the text are missing"},
+        {head + "2026-12-24 09:30 once " + std::string(37, 'x') + "\n",
+         ":3: the text has 37 characters; the popup shows 36 at most"},
+        {head + "2026-12-24 09:30 once caf\xE9\n", ":3: the text is not valid UTF-8"},
+        {head + "2026-12-24 09:30 once a\tb\n", ":3: the text holds the control character U+0009"},
+        {head + "# a comment\n", ":3: bad date \"#\""},
+    };
+    for (const Case& c : cases) {
+        const fs::path path = s.file("appointments");
+        write(path, c.text);
+        BookFile file(path);
+        const std::string why = refusal(file);
+        EXPECT_NE(why.find(path.string() + c.refusal), std::string::npos) << why;
+        EXPECT_NE(why.find("the file was left as it is"), std::string::npos) << why;
+        EXPECT_THROW(file.add(appointment(2026, 12, 25, 9, 0, Repeat::Once)), BookError);
+        EXPECT_EQ(read(path), c.text) << "a refused file is never rewritten";
+    }
+}
+
+TEST(BookFile, WhatIsNoBookAtAllIsRefused) {
+    Scratch s;
+    fs::create_directories(s.file("a directory"));
+    BookFile dir(s.file("a directory"));
+    EXPECT_NE(refusal(dir).find("a directory: it is not a regular file"), std::string::npos)
+        << refusal(dir);
+    write(s.file("huge"), std::string((16 << 20) + 1, '\n'));
+    BookFile huge(s.file("huge"));
+    EXPECT_NE(refusal(huge).find("larger than 16 MiB"), std::string::npos);
+    if (::geteuid() != 0) {  // root reads every file
+        write(s.file("secret"), std::string(kBookHeader) + "\n");
+        fs::permissions(s.file("secret"), fs::perms::none);
+        BookFile secret(s.file("secret"));
+        EXPECT_NE(refusal(secret).find("secret: Permission denied"), std::string::npos);
+    }
+}
+
+TEST(BookFile, TwoProgramsOnOneBookNeverOverwriteEachOther) {
+    Scratch s;
+    const fs::path path = s.file("appointments");
+    BookFile desk(path), other(path);
+    const Appointment mine = appointment(2026, 12, 24, 9, 0, Repeat::Once, "mine");
+    const Appointment theirs = appointment(2026, 12, 24, 10, 0, Repeat::Once, "theirs");
+    Book seen = desk.add(mine);
+    EXPECT_FALSE(desk.changed_on_disk());
+    other.load();
+    other.add(theirs);  // `tsrdesk add` while the desk is open
+    EXPECT_TRUE(desk.changed_on_disk());
+    const Appointment moved = appointment(2026, 12, 24, 11, 0, Repeat::Once, "mine");
+    seen = desk.replace(mine, moved);
+    EXPECT_EQ(seen.appointments(), (std::vector<Appointment>{theirs, moved}));
+    EXPECT_FALSE(desk.changed_on_disk());
+
+    // The other program deletes what the desk still shows: the desk's change is refused.
+    other.remove(moved);
+    const std::string before = read(path);
+    EXPECT_THROW(desk.replace(moved, mine), BookConflict);
+    EXPECT_THROW(desk.remove(moved), BookConflict);
+    EXPECT_EQ(read(path), before);
+    EXPECT_EQ(desk.load().appointments(), std::vector<Appointment>{theirs});
+}
+
+TEST(BookFile, AChangeWaitsForTheLockAndThenRefusesClearly) {
+    Scratch s;
+    const fs::path path = s.file("appointments");
+    BookFile file(path, {std::chrono::milliseconds(50), {}});
+    file.add(appointment(2026, 12, 24, 9, 0, Repeat::Once));
+    const std::string before = read(path);
+    {
+        const FileLock held(path, std::chrono::milliseconds(0));
+        try {
+            file.add(appointment(2026, 12, 25, 9, 0, Repeat::Once));
+            ADD_FAILURE() << "no refusal";
+        } catch (const BookError& e) {
+            EXPECT_NE(std::string(e.what()).find("is being changed by another program"),
+                      std::string::npos)
+                << e.what();
+        }
+        EXPECT_EQ(read(path), before);
+    }
+    EXPECT_EQ(file.add(appointment(2026, 12, 25, 9, 0, Repeat::Once)).size(), 2u);
+}
+
+TEST(BookFile, SavesMakeTheDirectoryKeepPermissionsAndFollowLinks) {
+    Scratch s;
+    BookFile deep(s.file("a/b/appointments"));
+    deep.add(appointment(2026, 12, 24, 9, 0, Repeat::Once));
+    EXPECT_EQ(fs::status(s.file("a/b/appointments")).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write);
+    fs::permissions(s.file("a/b/appointments"), fs::perms::owner_all | fs::perms::group_read);
+    deep.add(appointment(2026, 12, 25, 9, 0, Repeat::Once));
+    EXPECT_EQ(fs::status(s.file("a/b/appointments")).permissions(),
+              fs::perms::owner_all | fs::perms::group_read);
+
+    fs::create_symlink(s.file("a/b/appointments"), s.file("link"));
+    BookFile linked(s.file("link"));
+    linked.add(appointment(2026, 12, 26, 9, 0, Repeat::Once));
+    EXPECT_TRUE(fs::is_symlink(s.file("link")));
+    EXPECT_EQ(BookFile(s.file("a/b/appointments")).load().size(), 3u);
+}
+
+TEST(BookFile, TheBookLivesInTheXdgDataDirectory) {
+    const auto env = [](std::map<std::string, std::string> vars) {
+        return [vars](const char* name) -> const char* {
+            const auto found = vars.find(name);
+            return found == vars.end() ? nullptr : found->second.c_str();
+        };
+    };
+    EXPECT_EQ(default_book_path(env({{"XDG_DATA_HOME", "/x/data"}, {"HOME", "/home/p"}})),
+              fs::path("/x/data/tsrdesk/appointments"));
+    EXPECT_EQ(default_book_path(env({{"HOME", "/home/p"}})),
+              fs::path("/home/p/.local/share/tsrdesk/appointments"));
+    EXPECT_EQ(default_book_path(env({{"XDG_DATA_HOME", "relative"}, {"HOME", "/home/p"}})),
+              fs::path("/home/p/.local/share/tsrdesk/appointments"));
+    EXPECT_EQ(default_book_path(env({{"XDG_DATA_HOME", ""}, {"HOME", "/home/p"}})),
+              fs::path("/home/p/.local/share/tsrdesk/appointments"));
+    EXPECT_THROW(default_book_path(env({})), BookError);
+}
+
+}  // namespace
+}  // namespace tsrdesk::book

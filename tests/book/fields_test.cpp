@@ -1,0 +1,141 @@
+// Dates, times, rules and texts as people type them: each refusal with its message, and the
+// line form the book and `tsrdesk list` share.
+#include <gtest/gtest.h>
+
+#include "desk/book/fields.h"
+#include "desk/book/text_rules.h"
+#include "desk_machine.h"
+
+namespace tsrdesk::book {
+namespace {
+
+using namespace testing;
+
+TEST(Fields, DatesAreTrueCalendarDatesOfTheBooksYears) {
+    struct Case {
+        const char* text;
+        const char* refusal;  // nullptr: accepted
+    };
+    const Case cases[] = {
+        {"2026-12-24", nullptr},
+        {"2028-02-29", nullptr},
+        {"2000-02-29", nullptr},
+        {"1980-01-01", nullptr},
+        {"2099-12-31", nullptr},
+        {"2027-02-29", "bad date \"2027-02-29\": February 2027 has 28 days"},
+        {"2026-04-31", "bad date \"2026-04-31\": April 2026 has 30 days"},
+        {"2026-01-00", "bad date \"2026-01-00\": January 2026 has 31 days"},
+        {"2026-13-01", "bad date \"2026-13-01\": there is no month 13"},
+        {"2026-00-10", "there is no month 0"},
+        {"1979-12-31", "the book holds the years 1980 to 2099"},
+        {"2100-01-01", "the book holds the years 1980 to 2099"},
+        {"24.12.2026", "give it as YYYY-MM-DD, e.g. 2026-12-24"},
+        {"2026-1-5", "give it as YYYY-MM-DD"},
+        {"", "give it as YYYY-MM-DD"},
+        {"2026-12-24x", "give it as YYYY-MM-DD"},
+    };
+    for (const Case& c : cases) {
+        const auto parsed = parse_date(c.text);
+        if (!c.refusal) {
+            ASSERT_TRUE(parsed) << c.text << ": " << parsed.why();
+            EXPECT_EQ(format_date(*parsed), c.text);
+        } else {
+            EXPECT_FALSE(parsed) << c.text;
+            EXPECT_NE(parsed.why().find(c.refusal), std::string::npos) << parsed.why();
+        }
+    }
+}
+
+TEST(Fields, TimesAndRules) {
+    EXPECT_EQ(format_time(*parse_time("09:30")), "09:30");
+    EXPECT_EQ(format_time(*parse_time("9:05")), "09:05");
+    EXPECT_EQ(format_time(*parse_time("23:59")), "23:59");
+    const std::pair<const char*, const char*> bad_times[] = {
+        {"24:00", "bad time \"24:00\": hours go from 00 to 23"},
+        {"12:60", "bad time \"12:60\": minutes go from 00 to 59"},
+        {"noon", "give it as HH:MM, e.g. 09:30"},
+        {"9:5", "give it as HH:MM"},
+        {"123:00", "give it as HH:MM"},
+        {"09:30:00", "give it as HH:MM"},
+        {"-1:30", "give it as HH:MM"},
+    };
+    for (const auto& [text, refusal] : bad_times) {
+        const auto parsed = parse_time(text);
+        EXPECT_FALSE(parsed) << text;
+        EXPECT_NE(parsed.why().find(refusal), std::string::npos) << parsed.why();
+    }
+    for (const Repeat r : {Repeat::Once, Repeat::Daily, Repeat::ExceptFriSat, Repeat::Weekly,
+                           Repeat::Monthly, Repeat::Yearly})
+        EXPECT_EQ(*parse_repeat(repeat_name(r)), r);
+    EXPECT_EQ(repeat_name(Repeat::ExceptFriSat), "except-fri-sat");
+    EXPECT_EQ(parse_repeat("Weekly").why(),
+              "unknown repeat rule \"Weekly\": use once, daily, except-fri-sat, weekly, monthly "
+              "or yearly");
+}
+
+TEST(Fields, TextsMustShowWholeInThePopup) {
+    const std::string longest(36, 'x');
+    struct Case {
+        std::string text;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"Dentist", nullptr},
+        {longest, nullptr},
+        {"Café à 8h, ½ ▒ ° ±", nullptr},
+        {" leading and trailing blanks ", nullptr},
+        {"⌂ house", nullptr},
+        {"", "the text is empty"},
+        {longest + "y", "the text has 37 characters; the popup shows 36 at most"},
+        {"ééééééééééééééééééééééééééééééééééééé", "has 37 characters"},
+        {"tab\there", "the control character U+0009"},
+        {"line\nbreak", "the control character U+000A"},
+        {"del\x7F", "the control character U+007F"},
+        {"smile ☺", "holds \"☺\" (U+263A), which the popup would show as a control code"},
+        {"euro €", "holds \"€\" (U+20AC), which the PC cannot show"},
+        {"emoji 🙂", "(U+1F642), which the PC cannot show"},
+        {"bad \xC3", "is not valid UTF-8 (byte 5)"},
+        {"\xC0\xAF", "is not valid UTF-8 (byte 1)"},
+    };
+    for (const Case& c : cases) {
+        const auto parsed = parse_text(c.text);
+        if (!c.refusal) {
+            EXPECT_TRUE(parsed) << c.text << ": " << parsed.why();
+        } else {
+            EXPECT_FALSE(parsed) << c.text;
+            EXPECT_NE(parsed.why().find(c.refusal), std::string::npos) << parsed.why();
+        }
+    }
+    EXPECT_EQ(to_pc_text("Café ½"), "Caf\x82 \xAB");
+    EXPECT_TRUE(text_refusal("nineteen characters", kMaxLabelChars, "the label") == std::nullopt);
+    EXPECT_EQ(text_refusal("twenty characters...", kMaxLabelChars, "the label"),
+              "the label has 20 characters; the popup shows 19 at most");
+}
+
+TEST(Fields, AppointmentLines) {
+    const auto a = parse_appointment("2026-12-24 09:30 except-fri-sat  Team meeting ");
+    ASSERT_TRUE(a) << a.why();
+    EXPECT_EQ(*a, appointment(2026, 12, 24, 9, 30, Repeat::ExceptFriSat, " Team meeting "));
+    EXPECT_EQ(format_appointment(*a), "2026-12-24 09:30 except-fri-sat  Team meeting ");
+    EXPECT_TRUE(parse_appointment("2026-12-24   9:30   once Dentist"));
+    const std::pair<const char*, const char*> bad[] = {
+        {"2026-12-24 09:30 weekly", "the text is empty"},
+        {"2026-12-24 09:30 weekly ", "the text is empty"},
+        {"2026-12-24 09:30", "the repeat rule and the text are missing"},
+        {"2026-12-24 25:30 once x", "hours go from 00 to 23"},
+        {"2026-02-30 09:30 once x", "February 2026 has 28 days"},
+        {"2026-12-24 09:30 often x", "unknown repeat rule \"often\""},
+        {"Dentist on Monday", "give it as YYYY-MM-DD"},
+    };
+    for (const auto& [line, refusal] : bad) {
+        const auto parsed = parse_appointment(line);
+        EXPECT_FALSE(parsed) << line;
+        EXPECT_NE(parsed.why().find(refusal), std::string::npos) << parsed.why();
+    }
+    EXPECT_EQ(appointment_refusal(appointment(2026, 2, 30, 9, 0, Repeat::Once)),
+              "bad date \"2026-02-30\": February 2026 has 28 days");
+    EXPECT_FALSE(appointment_refusal(appointment(2026, 2, 28, 9, 0, Repeat::Once)));
+}
+
+}  // namespace
+}  // namespace tsrdesk::book

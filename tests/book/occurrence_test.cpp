@@ -1,0 +1,127 @@
+// Next occurrences by rule: month ends, leap years, the weekdays of rule 2, long pasts, and
+// the end of the book's years; and the fast paths against a walk of every period.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "desk/book/book.h"
+#include "desk/book/occurrence.h"
+#include "desk_machine.h"
+
+namespace tsrdesk::book {
+namespace {
+
+using namespace testing;
+
+TEST(Occurrence, NextAfterAMoment) {
+    struct Case {
+        const char* name;
+        Appointment a;
+        Moment after;
+        std::optional<Moment> want;
+    };
+    const auto at = [](int y, unsigned m, unsigned d, int h = 10, int min = 0) {
+        return moment(y, m, d, h, min);
+    };
+    const auto a = [](int y, unsigned m, unsigned d, Repeat r, int h = 10) {
+        return appointment(y, m, d, h, 0, r);
+    };
+    using R = Repeat;
+    const Case cases[] = {
+        {"once ahead", a(2026, 12, 30, R::Once), at(2026, 12, 24), at(2026, 12, 30)},
+        {"once this minute", a(2026, 12, 24, R::Once), at(2026, 12, 24), std::nullopt},
+        {"once passed", a(2026, 12, 23, R::Once), at(2026, 12, 24), std::nullopt},
+        {"daily not begun", a(2026, 12, 30, R::Daily), at(2026, 12, 24), at(2026, 12, 30)},
+        {"daily later today", a(2026, 12, 1, R::Daily), at(2026, 12, 24, 9, 59), at(2026, 12, 24)},
+        {"daily at its minute", a(2026, 12, 1, R::Daily), at(2026, 12, 24), at(2026, 12, 25)},
+        {"daily at year end", a(2026, 12, 1, R::Daily), at(2026, 12, 31), at(2027, 1, 1)},
+        {"daily into 29 Feb", a(1992, 1, 1, R::Daily), at(1992, 2, 28, 11), at(1992, 2, 29)},
+        {"daily past 2099", a(2099, 12, 1, R::Daily), at(2099, 12, 31), std::nullopt},
+        {"rule 2 Monday", a(2026, 12, 1, R::ExceptFriSat), at(2026, 12, 21), at(2026, 12, 22)},
+        {"rule 2 Tuesday", a(2026, 12, 1, R::ExceptFriSat), at(2026, 12, 22), at(2026, 12, 23)},
+        {"rule 2 Wednesday", a(2026, 12, 1, R::ExceptFriSat), at(2026, 12, 23), at(2026, 12, 24)},
+        {"rule 2 Thursday", a(2026, 12, 1, R::ExceptFriSat), at(2026, 12, 24), at(2026, 12, 27)},
+        {"rule 2 Friday", a(2026, 12, 1, R::ExceptFriSat), at(2026, 12, 25), at(2026, 12, 27)},
+        {"rule 2 Saturday", a(2026, 12, 1, R::ExceptFriSat), at(2026, 12, 26), at(2026, 12, 27)},
+        {"rule 2 Sunday", a(2026, 12, 1, R::ExceptFriSat), at(2026, 12, 27), at(2026, 12, 28)},
+        {"rule 2 Thu 13 May 1993", a(1993, 5, 1, R::ExceptFriSat), at(1993, 5, 13),
+         at(1993, 5, 16)},
+        {"rule 2 Thu 31 Dec 2026", a(2026, 12, 1, R::ExceptFriSat), at(2026, 12, 31),
+         at(2027, 1, 3)},
+        {"rule 2 begins on a Friday", a(2026, 12, 25, R::ExceptFriSat), at(2026, 12, 24),
+         at(2026, 12, 27)},
+        {"weekly 29 Jan 1993", a(1993, 1, 29, R::Weekly), at(1993, 1, 29), at(1993, 2, 5)},
+        {"weekly 23 Feb 1992", a(1992, 2, 23, R::Weekly), at(1992, 2, 23), at(1992, 3, 1)},
+        {"weekly 28 Dec 1993", a(1993, 12, 28, R::Weekly), at(1993, 12, 28), at(1994, 1, 4)},
+        {"weekly from 1980", a(1980, 1, 1, R::Weekly), at(2026, 12, 24), at(2026, 12, 29)},
+        {"monthly 31 Jan 1993", a(1993, 1, 31, R::Monthly), at(1993, 1, 31), at(1993, 2, 28)},
+        {"monthly stays lowered", a(1993, 1, 31, R::Monthly), at(1993, 2, 28), at(1993, 3, 28)},
+        {"monthly 31 Jan 1992", a(1992, 1, 31, R::Monthly), at(1992, 1, 31), at(1992, 2, 29)},
+        {"monthly 31 Dec 1993", a(1993, 12, 31, R::Monthly), at(1993, 12, 31), at(1994, 1, 31)},
+        {"monthly 31 Jan 2028", a(2028, 1, 31, R::Monthly), at(2028, 1, 31), at(2028, 2, 29)},
+        {"monthly 31st from 1980", a(1980, 1, 31, R::Monthly), at(2026, 12, 24), at(2026, 12, 28)},
+        {"monthly 15th from 1980", a(1980, 1, 15, R::Monthly), at(2026, 12, 24), at(2027, 1, 15)},
+        {"yearly 29 Feb 1992", a(1992, 2, 29, R::Yearly), at(1992, 2, 29), at(1993, 2, 28)},
+        {"yearly stays 28 Feb", a(1992, 2, 29, R::Yearly), at(1996, 3, 1), at(1997, 2, 28)},
+        {"yearly 29 Feb 2028", a(2028, 2, 29, R::Yearly), at(2028, 2, 29), at(2029, 2, 28)},
+        {"yearly 1999 to 2000", a(1999, 6, 1, R::Yearly), at(1999, 6, 1), at(2000, 6, 1)},
+        {"yearly from 1980", a(1980, 6, 1, R::Yearly), at(2026, 12, 24), at(2027, 6, 1)},
+        {"yearly past 2099", a(2099, 6, 1, R::Yearly), at(2099, 6, 1), std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(next_occurrence(c.a, c.after), c.want) << c.name;
+}
+
+// Every occurrence from the first one on, one period at a time.
+std::optional<Moment> walk(const Appointment& a, Moment after) {
+    const auto skip = [](local_days d) {
+        const weekday w{d};
+        return w == Friday ? d + days{2} : w == Saturday ? d + days{1} : d;
+    };
+    Appointment o = a;
+    if (a.repeat == Repeat::ExceptFriSat) o.date = year_month_day{skip(local_days{a.date})};
+    while (o.start() <= after && o.start() <= last_moment()) {
+        if (a.repeat == Repeat::Once) return std::nullopt;
+        if (a.repeat == Repeat::Daily)
+            o.date = year_month_day{local_days{o.date} + days{1}};
+        else if (a.repeat == Repeat::ExceptFriSat)
+            o.date = year_month_day{skip(local_days{o.date} + days{1})};
+        else
+            o.date = step_date(o.date, a.repeat);
+    }
+    if (o.start() > last_moment()) return std::nullopt;
+    return o.start();
+}
+
+TEST(Occurrence, AgreesWithAWalkOfEveryPeriod) {
+    std::mt19937 random(20261224);
+    const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution(lo, hi)(random); };
+    for (int i = 0; i < 2000; ++i) {
+        const year_month_day start{local_days{ymd(1980, 1, 1)} + days{pick(0, 43800)}};
+        const Appointment a{
+            start, {pick(0, 23), pick(0, 59)}, static_cast<Repeat>(pick(0, 5)), "x"};
+        const Moment after =
+            Moment{local_days{ymd(1980, 1, 1)}} + minutes{pick(0, 120 * 366 * 24 * 60)};
+        ASSERT_EQ(next_occurrence(a, after), walk(a, after))
+            << ::testing::PrintToString(a) << " after " << ::testing::PrintToString(after);
+    }
+}
+
+TEST(Occurrence, ComingOccurrencesEarliestFirstAtMostTheLimit) {
+    Book book;
+    book.add(appointment(2026, 12, 26, 8, 0, Repeat::Once, "c"));
+    book.add(appointment(2026, 12, 1, 9, 0, Repeat::Daily, "a"));
+    book.add(appointment(2026, 12, 25, 9, 0, Repeat::Once, "b"));
+    book.add(appointment(2026, 12, 20, 9, 0, Repeat::Once, "gone"));
+    book.add(appointment(2026, 12, 27, 8, 0, Repeat::Once, "d"));
+    const auto coming = coming_occurrences(book, moment(2026, 12, 24, 12, 0), 3);
+    ASSERT_EQ(coming.size(), 3u);
+    std::string texts;
+    for (const Occurrence& o : coming)
+        texts += book.appointments()[o.index].text + " ";
+    EXPECT_EQ(texts, "a b c ") << "a and b ring at the same minute, in book order";
+    EXPECT_EQ(coming[0].when, moment(2026, 12, 25, 9, 0));
+}
+
+}  // namespace
+}  // namespace tsrdesk::book
