@@ -60,7 +60,11 @@ void sync_directory(const std::filesystem::path& dir) {
 }  // namespace
 
 std::filesystem::path temporary_path(const std::filesystem::path& path) {
-    return path.parent_path() / ("." + path.filename().string() + ".new");
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "." + name + ".new".
+    std::string name = ".";
+    name += path.filename().string();
+    name += ".new";
+    return path.parent_path() / name;
 }
 
 void save_atomically(const std::filesystem::path& path, std::string_view content,

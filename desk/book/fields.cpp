@@ -42,7 +42,10 @@ int number(std::string_view digits) {
 }
 
 std::string quoted(std::string_view s) {
-    return "\"" + std::string(s) + "\"";
+    std::string q = "\"";  // appended piece by piece: GCC 12 warns falsely on "\"" + s
+    q += s;
+    q += '"';
+    return q;
 }
 
 // The next field of blank-separated text; `rest` keeps what follows its first blank.

@@ -14,7 +14,10 @@
 namespace tsrdesk::book {
 
 std::filesystem::path FileLock::lock_path(const std::filesystem::path& book) {
-    return book.parent_path() / ("." + book.filename().string() + ".lock");
+    std::string name = ".";  // appended piece by piece, see temporary_path
+    name += book.filename().string();
+    name += ".lock";
+    return book.parent_path() / name;
 }
 
 FileLock::FileLock(const std::filesystem::path& book, std::chrono::milliseconds patience) {

@@ -20,16 +20,25 @@ namespace tsrdesk::book {
 inline void PrintTo(const Appointment& a, std::ostream* os) {
     *os << format_appointment(a);
 }
-inline void PrintTo(const Moment& m, std::ostream* os) {
-    const auto day = std::chrono::floor<std::chrono::days>(m);
-    const auto minute = (m - day).count();
-    *os << format_date(std::chrono::year_month_day{day}) << ' '
-        << format_time({static_cast<int>(minute / 60), static_cast<int>(minute % 60)});
-}
 
 namespace testing {
 
 using namespace std::chrono;
+
+// "2026-12-24 09:30", or "none"; gtest cannot find a printer for a chrono type.
+inline std::string shown(Moment m) {
+    const auto day = floor<days>(m);
+    const auto minute = (m - day).count();
+    return format_date(year_month_day{day}) + ' ' +
+           format_time({static_cast<int>(minute / 60), static_cast<int>(minute % 60)});
+}
+inline std::string shown(std::optional<Moment> m) {
+    return m ? shown(*m) : "none";
+}
+
+}  // namespace testing
+
+namespace testing {
 
 inline year_month_day ymd(int y, unsigned m, unsigned d) {
     return year_month_day{year{y}, month{m}, day{d}};

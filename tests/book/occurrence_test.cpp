@@ -69,7 +69,7 @@ TEST(Occurrence, NextAfterAMoment) {
         {"yearly past 2099", a(2099, 6, 1, R::Yearly), at(2099, 6, 1), std::nullopt},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(next_occurrence(c.a, c.after), c.want) << c.name;
+        EXPECT_EQ(shown(next_occurrence(c.a, c.after)), shown(c.want)) << c.name;
 }
 
 // Every occurrence from the first one on, one period at a time.
@@ -102,8 +102,8 @@ TEST(Occurrence, AgreesWithAWalkOfEveryPeriod) {
             start, {pick(0, 23), pick(0, 59)}, static_cast<Repeat>(pick(0, 5)), "x"};
         const Moment after =
             Moment{local_days{ymd(1980, 1, 1)}} + minutes{pick(0, 120 * 366 * 24 * 60)};
-        ASSERT_EQ(next_occurrence(a, after), walk(a, after))
-            << ::testing::PrintToString(a) << " after " << ::testing::PrintToString(after);
+        ASSERT_EQ(shown(next_occurrence(a, after)), shown(walk(a, after)))
+            << ::testing::PrintToString(a) << " after " << shown(after);
     }
 }
 
