@@ -3,7 +3,10 @@
 // ends of months and years, and the book's own computation must give the same moment.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "desk/book/alarm_list.h"
+#include "desk/book/book_sync.h"
 #include "desk/book/occurrence.h"
 #include "desk_machine.h"
 
@@ -85,6 +88,78 @@ TEST(CrossCheck, TheCenturyChangeAndTheTwoThousands) {
         {R::Yearly, 2028, 2, 29},        {R::Yearly, 2024, 2, 29},
         {R::Yearly, 2026, 12, 31},       {R::Yearly, 2009, 3, 1},
     });
+}
+
+// The popup's title for a ringing at `m`: "yy/mm/dd hh:mm ".
+std::string title_of(Moment m) {
+    const std::string t = shown(m);  // "2028-02-29 11:00"
+    return t.substr(2, 2) + "/" + t.substr(5, 2) + "/" + t.substr(8, 2) + " " + t.substr(11) + " ";
+}
+
+// The desk's life from `start` to `end`: before each ringing the clock is set to 10 seconds
+// before it (idling through the days between would only show alarmpop finding nothing due)
+// and the desk's periodic round runs; after each popup (Esc 20 s after it came) the book is
+// synchronized with its file. Each ringing must come at the minute the book predicted, show the
+// appointment the book expected, and the book must move that appointment on as the popup did.
+void ring_through(const std::string& name, Moment start, Moment end,
+                  const std::vector<Appointment>& appointments) {
+    const std::filesystem::path dir =
+        std::filesystem::path(::testing::TempDir()) / "cross_check_test" / name;
+    std::filesystem::remove_all(dir);
+    BookFile file(dir / "appointments");
+    for (const Appointment& a : appointments)
+        file.add(a);
+    DeskMachine d(start);
+    AlarmList alarms(d.machine, d.caller, "tsrdesk ");
+    Book book = file.load();
+    synchronize(alarms, file, book);
+    int rings = 0;
+    for (Moment now = start;;) {
+        const auto coming = coming_occurrences(book, now, 1);
+        if (coming.empty() || coming[0].when > end) break;
+        const Moment when = coming[0].when;
+        const Appointment ringing = book.appointments()[coming[0].index];
+        d.machine.rtc().set_time(DeskMachine::profile(when - minutes(1), 50).clock_start);
+        synchronize(alarms, file, book);  // as the desk does every few seconds
+        std::string title, line;
+        d.machine.schedule(d.machine.now() + platform::to_pit_clocks(seconds(15)), [&] {
+            title = d.machine.screen().row_text(2);
+            line = d.machine.screen().row_text(3);
+        });
+        d.esc_after(seconds(30));
+        d.machine.idle(seconds(40));
+        now = when + minutes(1);
+        ASSERT_NE(title.find(title_of(when) + "tsrdesk 01"), std::string::npos)
+            << "expected " << shown(when) << " " << ringing.text << ", the screen shows " << title;
+        ASSERT_NE(line.find(ringing.text), std::string::npos) << line;
+        const SyncResult result = synchronize(alarms, file, book);
+        ASSERT_EQ(result.changes.size(), 1u) << shown(when);
+        ASSERT_EQ(result.changes[0].before, ringing);
+        ASSERT_EQ(shown(result.changes[0].after->start()), shown(next_occurrence(ringing, when)));
+        ++rings;
+    }
+    EXPECT_GT(rings, 10);
+    EXPECT_EQ(BookFile(dir / "appointments").load(), book);
+}
+
+TEST(CrossCheck, FifteenMonthsOfRingingsFollowTheBook) {
+    ring_through("months", moment(2027, 12, 20, 9, 0), moment(2029, 3, 5, 0, 0),
+                 {appointment(2027, 12, 31, 10, 0, R::Monthly, "Rent"),
+                  appointment(2028, 2, 29, 11, 0, R::Yearly, "Leap day")});
+}
+
+TEST(CrossCheck, RingingsAcrossTheCenturyChange) {
+    ring_through("century", moment(1999, 12, 20, 9, 0), moment(2000, 1, 31, 12, 0),
+                 {appointment(1999, 12, 30, 10, 0, R::Daily, "Daily"),
+                  appointment(1999, 12, 27, 11, 0, R::Weekly, "Weekly"),
+                  appointment(1999, 11, 30, 12, 0, R::Monthly, "Monthly")});
+}
+
+TEST(CrossCheck, WorkdaysDaysAndWeeksAcrossTheYearEnd) {
+    ring_through("days", moment(2026, 12, 20, 6, 0), moment(2027, 1, 12, 0, 0),
+                 {appointment(2026, 12, 21, 7, 30, R::ExceptFriSat, "Work"),
+                  appointment(2026, 12, 29, 21, 0, R::Daily, "Pills"),
+                  appointment(2026, 12, 23, 12, 0, R::Weekly, "Choir")});
 }
 
 }  // namespace
