@@ -143,21 +143,23 @@ int add(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     return 0;
 }
 
-int list(const std::vector<std::string>& args, std::ostream& out) {
+// The book of a command that takes only --book.
+book::Book load_book(const std::vector<std::string>& args) {
     const CommandLine line = parse_options(args, {"book"});
-    no_words(line, "list");
+    no_words(line, args[0]);
     book::BookFile file(book_path(line));
-    const book::Book loaded = file.load();
+    return file.load();
+}
+
+int list(const std::vector<std::string>& args, std::ostream& out) {
+    const book::Book loaded = load_book(args);
     for (const book::Appointment& a : loaded.appointments())
         out << book::format_appointment(a) << '\n';
     return 0;
 }
 
 int next(const std::vector<std::string>& args, std::ostream& out) {
-    const CommandLine line = parse_options(args, {"book"});
-    no_words(line, "next");
-    book::BookFile file(book_path(line));
-    const book::Book loaded = file.load();
+    const book::Book loaded = load_book(args);
     const local_time<seconds> now = host_now();
     const auto coming = book::coming_occurrences(loaded, floor<minutes>(now), 1);
     if (coming.empty()) {

@@ -54,14 +54,4 @@ std::string to_pc_text(std::string_view utf8) {
     return platform::utf8_to_cp437(utf8).value_or(std::string{});
 }
 
-std::size_t utf8_length(std::string_view utf8) {
-    std::size_t chars = 0;
-    while (!utf8.empty()) {
-        const auto decoded = platform::decode_utf8(utf8);
-        utf8.remove_prefix(decoded ? decoded->length : 1);
-        ++chars;
-    }
-    return chars;
-}
-
 }  // namespace tsrdesk::book

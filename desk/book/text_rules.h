@@ -18,7 +18,4 @@ std::optional<std::string> text_refusal(std::string_view utf8, std::size_t max_c
 // The code page 437 bytes of a text that text_refusal accepts.
 std::string to_pc_text(std::string_view utf8);
 
-// Number of characters (code points) of valid UTF-8.
-std::size_t utf8_length(std::string_view utf8);
-
 }  // namespace tsrdesk::book
