@@ -116,8 +116,9 @@ void AlarmList::cancel_clock_alarm() {
 }
 
 void AlarmList::arm_clock_alarm() {
-    if (slots_.empty()) return;
-    const ClockStamp& first = slots_.front().stamp;
+    const std::vector<std::uint16_t> order = order_in_block();
+    if (order.empty()) return;
+    const ClockStamp first = entry_stamp(order.front());
     call(0x1A, 0x0600, 0, Registers::word(first.hour, first.minute), 0x0000);
 }
 
@@ -136,17 +137,19 @@ AlarmList::Publish AlarmList::publish(const Book& book) {
     }
     std::vector<Slot> slots;
     std::uint16_t offset = kFirstEntry;
-    for (const Occurrence& o : coming_occurrences(book, clock.now, kQueueLimit)) {
+    // From the present minute on: an occurrence of this minute has not rung yet (what rang
+    // was collected), and rings at once below.
+    for (const Occurrence& o : coming_occurrences(book, clock.now - minutes{1}, kQueueLimit)) {
         const auto stamp = to_stamp(o.when, clock.century);
-        if (!stamp || compare_stamps(*stamp, clock.stamp) <= 0) continue;
+        if (!stamp || compare_stamps(*stamp, clock.stamp) < 0) continue;
         slots.push_back({offset, book.appointments()[o.index], *stamp, o.when});
         offset = static_cast<std::uint16_t>(offset + kEntryBytes);
     }
     write_queue(std::move(slots));
     arm_clock_alarm();
     if (!slots_.empty() && !changed_since_written()) {
-        // The first entry's minute may have come while the alarm was being set, which then
-        // waits for the same time tomorrow: ring it now instead.
+        // The first entry's minute has come (it is this minute's, or came while the alarm was
+        // being set), so the alarm waits for the same time tomorrow: ring it now instead.
         const ClockReading after = read_clock();
         if (!changed_since_written() && compare_stamps(slots_.front().stamp, after.stamp) <= 0) {
             Registers r = caller_;

@@ -35,12 +35,14 @@ class AlarmList {
         PopupActive,   // a popup is showing: nothing was touched; publish again after it
         QueueChanged,  // alarmpop changed the queue since it was written: collect first
     };
-    // Writes the queue anew: the next occurrence of each appointment after the clock's
-    // minute, earliest first, at most kQueueLimit; only moments of the clock's century that
-    // alarmpop orders as later than now. Then sets the clock alarm for the first, or leaves
-    // it reset. The alarm is reset before the clock is read and the block written, so no
-    // alarm can find a half-written queue; should the first entry's minute come while the
-    // alarm is being set, its INT 4Ah is raised at once so it still rings.
+    // Writes the queue anew: the next occurrence of each appointment from the clock's present
+    // minute on, earliest first, at most kQueueLimit; only moments of the clock's century
+    // that alarmpop does not order before now (a year of the next century waits until the
+    // clock is in it: call publish again after midnight). Then sets the clock alarm for the
+    // first, or leaves it reset. The alarm is reset before the clock is read and the block
+    // written, so no alarm can find a half-written queue. When the first entry's minute has
+    // come (an appointment of the present minute, or the minute came while the alarm was
+    // being set), INT 4Ah is raised at once, so it rings now, not tomorrow.
     Publish publish(const Book& book);
 
     // What alarmpop has done to the queue since it was last written or collected, applied to
@@ -76,7 +78,7 @@ class AlarmList {
     void write_queue(std::vector<Slot> slots);
     ClockReading read_clock();
     void cancel_clock_alarm();
-    void arm_clock_alarm();  // for the first entry, when there is one
+    void arm_clock_alarm();  // for the block's first entry, when it has one
     platform::Registers call(std::uint8_t vector, std::uint16_t ax, std::uint16_t bx = 0,
                              std::uint16_t cx = 0, std::uint16_t dx = 0);
 

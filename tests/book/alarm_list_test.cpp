@@ -72,7 +72,6 @@ TEST(AlarmList, QueueHoldsTheEarliestComingOccurrencesInOrder) {
         book.add({ymd(2026, 12, 25), {i / 60, i % 60}, Repeat::Once, "n" + std::to_string(i)});
     book.add(appointment(2026, 12, 23, 10, 0, Repeat::Once, "passed"));
     book.add(appointment(2026, 12, 3, 10, 0, Repeat::Weekly, "Café ½"));
-    book.add(appointment(2026, 12, 24, 9, 0, Repeat::Once, "this very minute"));
     ASSERT_EQ(alarms.publish(book), AlarmList::Publish::Written);
 
     const QueueView q{d.machine, alarms.segment()};
@@ -203,21 +202,40 @@ TEST(AlarmList, AnAlarmDuringPublishingIsCollectedFirst) {
     DeskMachine d(moment(2026, 12, 24, 9, 59), 50);
     AlarmList alarms(d.machine, d.caller, "tsrdesk ");
     Book book;
-    book.add(appointment(2026, 12, 24, 10, 0, Repeat::Daily, "Tea"));
+    book.add(appointment(2026, 12, 24, 10, 0, Repeat::Once, "Dentist"));
+    book.add(appointment(2026, 12, 24, 11, 0, Repeat::Daily, "Tea"));
     ASSERT_EQ(alarms.publish(book), AlarmList::Publish::Written);
     bool armed = true;
     delay_clock_function(d, 0x07, seconds(40), armed);  // the alarm fires inside the reset
     d.esc_after(seconds(30));
     book.add(appointment(2026, 12, 24, 12, 0, Repeat::Once, "Lunch"));
-    EXPECT_EQ(alarms.publish(book), AlarmList::Publish::QueueChanged);
-    EXPECT_TRUE(d.alarm_set()) << "the alarm is set again for alarmpop's first entry";
-    EXPECT_EQ(d.alarm_time(), 0x1000);
-    ASSERT_EQ(alarms.collect(book).size(), 1u);
-    ASSERT_EQ(alarms.publish(book), AlarmList::Publish::Written);
     const QueueView q{d.machine, alarms.segment()};
+    EXPECT_EQ(alarms.publish(book), AlarmList::Publish::QueueChanged);
+    ASSERT_EQ(q.count(), 1) << "alarmpop's queue is left as it is";
+    EXPECT_TRUE(d.alarm_set()) << "the alarm is set again for alarmpop's first entry";
+    EXPECT_EQ(d.alarm_time(), 0x1100);
+    const auto changes = alarms.collect(book);
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].kind, QueueChange::Kind::Dropped);
+    ASSERT_EQ(alarms.publish(book), AlarmList::Publish::Written);
     ASSERT_EQ(q.count(), 2);
-    EXPECT_EQ(q.text(0), "Lunch");
-    EXPECT_EQ(q.head(1), (std::vector<std::uint8_t>{0x25, 0x12, 0x8A, 0x10, 0x00, 1}));
+    EXPECT_EQ(q.text(0), "Tea");
+    EXPECT_EQ(q.text(1), "Lunch");
+    EXPECT_EQ(d.alarm_time(), 0x1100);
+}
+
+TEST(AlarmList, AnAppointmentOfThePresentMinuteRingsAtOnce) {
+    DeskMachine d(moment(2026, 12, 24, 10, 0), 20);
+    AlarmList alarms(d.machine, d.caller, "tsrdesk ");
+    Book book;
+    book.add(appointment(2026, 12, 24, 10, 0, Repeat::Weekly, "Now"));
+    book.add(appointment(2026, 12, 24, 9, 59, Repeat::Once, "A minute ago"));
+    d.esc_after(seconds(20));
+    ASSERT_EQ(alarms.publish(book), AlarmList::Publish::Written);
+    const auto changes = alarms.collect(book);
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(*changes[0].after, appointment(2026, 12, 31, 10, 0, Repeat::Weekly, "Now"));
+    EXPECT_EQ(book.size(), 2u) << "a passed once appointment stays in the book, unqueued";
 }
 
 TEST(AlarmList, AMinuteThatComesWhileTheAlarmIsSetStillRings) {
