@@ -179,6 +179,19 @@ void AlarmList::write_queue(std::vector<Slot> slots) {
     remember_block();
 }
 
+namespace {
+
+// `a` moved to `when`; with no moment, the appointment leaves the book (its next occurrence
+// would lie beyond the book's years).
+QueueChange moved_on(QueueChange::Kind kind, const Appointment& a, std::optional<Moment> when) {
+    if (!when) return {kind, a, std::nullopt};
+    Appointment moved = a;
+    moved.date = year_month_day{floor<days>(*when)};
+    return {kind, a, moved};
+}
+
+}  // namespace
+
 std::vector<QueueChange> AlarmList::collect(Book& book) {
     std::vector<QueueChange> changes;
     const std::vector<std::uint16_t> order = order_in_block();
@@ -192,28 +205,30 @@ std::vector<QueueChange> AlarmList::collect(Book& book) {
         Slot slot = *found;
         const ClockStamp now = entry_stamp(offset);
         if (now != slot.stamp) {
+            // A stamp that names no moment of the book's years (the step past 2099) is taken
+            // as the book's own next occurrence, so the occurrence that rang is never queued
+            // again.
             const int year_before = int(year_month_day{floor<days>(slot.when)}.year());
-            if (const auto when = stamp_moment(now, year_before)) {
-                Appointment moved = slot.appointment;
-                moved.date = year_month_day{floor<days>(*when)};
-                changes.push_back({QueueChange::Kind::Advanced, slot.appointment, moved});
-                slot.appointment = moved;
-                slot.when = *when;
-            }
+            auto when = stamp_moment(now, year_before);
+            if (!when || *when > last_moment()) when = next_occurrence(slot.appointment, slot.when);
+            const QueueChange change =
+                moved_on(QueueChange::Kind::Advanced, slot.appointment, when);
+            changes.push_back(change);
             slot.stamp = now;
+            if (!change.after) continue;  // it leaves the book; the entry is no longer ours
+            slot.appointment = *change.after;
+            slot.when = *when;
         }
         still.push_back(std::move(slot));
     }
     for (std::size_t i = 0; i < slots_.size(); ++i) {
         if (kept[i]) continue;
         const Slot& gone = slots_[i];
-        if (gone.appointment.repeat == Repeat::Once) {
+        if (gone.appointment.repeat == Repeat::Once)
             changes.push_back({QueueChange::Kind::Dropped, gone.appointment, std::nullopt});
-        } else if (const auto next = next_occurrence(gone.appointment, gone.when)) {
-            Appointment moved = gone.appointment;
-            moved.date = year_month_day{floor<days>(*next)};
-            changes.push_back({QueueChange::Kind::Missed, gone.appointment, moved});
-        }
+        else
+            changes.push_back(moved_on(QueueChange::Kind::Missed, gone.appointment,
+                                       next_occurrence(gone.appointment, gone.when)));
     }
     slots_ = std::move(still);
     order_ = order;

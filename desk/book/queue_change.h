@@ -16,6 +16,8 @@ struct QueueChange {
         Missed,    // a repeating one the popup dropped with another of its minute, unshown;
                    // the book moves it on past that minute
     };
+    // A repeating appointment whose next occurrence would fall after kLastYear leaves the
+    // book: Advanced or Missed with no `after`.
     Kind kind;
     Appointment before;                // as the book held it when the queue was written
     std::optional<Appointment> after;  // its new date; nothing when it leaves the book

@@ -170,6 +170,23 @@ TEST(AlarmList, CollectTakesOverWhatThePopupAdvancedAndDropped) {
     EXPECT_EQ(d.alarm_time(), 0x1001);
 }
 
+TEST(AlarmList, ARepeatingAppointmentLeavesTheBookAfterItsLastRingingIn2099) {
+    DeskMachine d(moment(2099, 6, 1, 9, 59), 50);
+    AlarmList alarms(d.machine, d.caller, "tsrdesk ");
+    Book book;
+    book.add(appointment(2099, 6, 1, 10, 0, Repeat::Yearly, "Last"));
+    ASSERT_EQ(alarms.publish(book), AlarmList::Publish::Written);
+    d.esc_after(seconds(30));
+    d.machine.idle(seconds(40));
+    const auto changes = alarms.collect(book);
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].kind, QueueChange::Kind::Advanced);
+    EXPECT_FALSE(changes[0].after);
+    EXPECT_TRUE(book.empty());
+    ASSERT_EQ(alarms.publish(book), AlarmList::Publish::Written);
+    EXPECT_EQ((QueueView{d.machine, alarms.segment()}.count()), 0) << "it does not ring again";
+}
+
 TEST(AlarmList, APersonsEditWinsOverWhatThePopupDid) {
     DeskMachine d(moment(2026, 12, 24, 9, 59), 50);
     AlarmList alarms(d.machine, d.caller, "tsrdesk ");
