@@ -1,40 +1,17 @@
-// The AlarmListBlock of the appointment application, its AlarmEntry records, and alarmpop's
-// own image.
+// alarmpop's own image, with the AlarmListBlock layout it shares with the application.
 #pragma once
 
 #include <cstdint>
 
+#include "common/alarm_list_layout.h"
 #include "platform/memory.h"
 
 namespace tsrdesk::alarmpop::layout {
 
 using platform::Field;
 
-// --- AlarmListBlock, offsets from the start of its segment ---
-inline constexpr std::uint16_t kSaveBuffer = 0x00;  // 3 rows of 40 characters
-inline constexpr std::uint16_t kLabelText = 0x78;   // NUL-terminated, within 78h-9Fh
-inline constexpr std::uint16_t kLabelBytes = 40;
-inline constexpr Field<std::uint16_t> resumeStackSegment{0xA0};
-inline constexpr Field<std::uint16_t> resumeStackPointer{0xA2};
-inline constexpr Field<std::uint16_t> resumeFramePointer{0xA4};
-inline constexpr Field<std::uint8_t> popupDepth{0xA6};
-inline constexpr Field<std::uint8_t> savedCursorRow{0xA7};
-inline constexpr Field<std::uint8_t> savedCursorColumn{0xA8};
-inline constexpr Field<std::uint16_t> savedCursorState{0xA9};
-inline constexpr Field<std::uint8_t> alarmCount{0xAB};
-inline constexpr std::uint16_t kMessageBuffer = 0xAC;  // 80 bytes
-inline constexpr std::uint16_t kMessageBytes = 80;
-inline constexpr std::uint16_t kAlarmOrder = 0xFC;  // alarmCount words
-constexpr Field<std::uint16_t> alarm_order(int position) {
-    return {static_cast<std::uint16_t>(kAlarmOrder + 2 * position)};
-}
-
-// --- AlarmEntry, offsets from the entry ---
-inline constexpr std::uint16_t kDay = 0, kMonth = 1, kYear = 2, kHour = 3, kMinute = 4, kRepeat = 5,
-                               kAlarmText = 6;
-
-// --- SystemDataBlock: where the application leaves the block's segment ---
-inline constexpr Field<std::uint16_t> alarmListSegment{0x10D};
+// The shared block layout, under the names alarmpop's code uses.
+using namespace common::alarm_list;
 
 // --- alarmpop's image ---
 inline constexpr std::uint16_t kInt4AEntry = 0x110;

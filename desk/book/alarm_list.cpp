@@ -4,14 +4,14 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "alarmpop/layout.h"
+#include "common/alarm_list_layout.h"
 #include "desk/book/occurrence.h"
 #include "desk/book/text_rules.h"
 #include "platform/bcd.h"
 
 namespace tsrdesk::book {
 
-namespace L = alarmpop::layout;
+namespace L = common::alarm_list;
 using platform::FarPtr;
 using platform::Flag;
 using platform::Registers;

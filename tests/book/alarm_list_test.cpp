@@ -3,7 +3,7 @@
 // what alarmpop did.
 #include <gtest/gtest.h>
 
-#include "alarmpop/layout.h"
+#include "common/alarm_list_layout.h"
 #include "desk/book/alarm_list.h"
 #include "desk/book/book.h"
 #include "desk/book/clock_stamp.h"
@@ -17,7 +17,7 @@ using platform::FarPtr;
 using platform::Flag;
 using platform::Machine;
 using platform::Registers;
-namespace L = alarmpop::layout;
+namespace L = common::alarm_list;
 
 struct QueueView {
     Machine& m;
