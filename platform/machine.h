@@ -180,6 +180,7 @@ class Machine {
     void set_host(HostLink* host) { host_ = host; }
     void set_time_gate(TimeGate* gate) { gate_ = gate; }
     [[nodiscard]] HostLink* host() const { return host_; }
+    [[nodiscard]] TimeGate* time_gate() const { return gate_; }
 
   private:
     class ActiveFrame;

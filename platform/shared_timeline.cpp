@@ -1,122 +1,116 @@
-// Lockstep of two machines in virtual time, one thread each, one running at a time.
+// Two fibers taking turns by virtual time: a side runs until its machine gets ahead of the
+// other's, then the other runs.
 #include "platform/shared_timeline.h"
 
-#include <chrono>
-#include <condition_variable>
-#include <exception>
-#include <mutex>
-#include <thread>
+#include <string>
 
 namespace tsrdesk::platform {
 
 namespace {
 
-class Lockstep {
-  public:
-    Lockstep(PitClocks a, PitClocks b) : now_{a, b} {}
-
-    // Side `me` has reached `t`: it may go on once it is not ahead of the other side (on a tie
-    // side 0 goes first), or once the other side is done.
-    void reached(int me, PitClocks t) {
-        std::unique_lock lock(mutex_);
-        now_[me] = t;
-        changed_.notify_all();
-        auto last_progress = std::chrono::steady_clock::now();
-        PitClocks other_seen = now_[1 - me];
-        while (!failed_ && !done_[1 - me] && !may_run(me)) {
-            changed_.wait_for(lock, std::chrono::milliseconds(100));
-            if (now_[1 - me] != other_seen) {
-                other_seen = now_[1 - me];
-                last_progress = std::chrono::steady_clock::now();
-            } else if (std::chrono::steady_clock::now() - last_progress >
-                       std::chrono::seconds(20)) {
-                failed_ = true;
-                changed_.notify_all();
-            }
-        }
-        if (failed_)
-            throw MachineFault(
-                "the other machine on the shared timeline stopped advancing at virtual time " +
-                describe_time(now_[1 - me]));
-    }
-
-    // The side's work has ended; it keeps time moving until the other side's has too.
-    void work_ended(int me) {
-        std::lock_guard lock(mutex_);
-        work_ended_[me] = true;
-        changed_.notify_all();
-    }
-    [[nodiscard]] bool other_work_ended(int me) {
-        std::lock_guard lock(mutex_);
-        return work_ended_[1 - me] || done_[1 - me] || failed_;
-    }
-    // The side no longer advances at all.
-    void finish(int me) {
-        std::lock_guard lock(mutex_);
-        done_[me] = true;
-        changed_.notify_all();
-    }
-
-  private:
-    [[nodiscard]] bool may_run(int me) const {
-        return now_[me] < now_[1 - me] || (now_[me] == now_[1 - me] && me == 0);
-    }
-
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    PitClocks now_[2];
-    bool work_ended_[2] = {false, false};
-    bool done_[2] = {false, false};
-    bool failed_ = false;
-};
-
-class Gate : public TimeGate {
-  public:
-    Gate(Lockstep& lockstep, int side) : lockstep_(lockstep), side_(side) {}
-    void reached(PitClocks now) override { lockstep_.reached(side_, now); }
-
-  private:
-    Lockstep& lockstep_;
-    int side_;
-};
+std::string side_name(int side) {
+    return side == 0 ? "the first side" : "the second side";
+}
 
 }  // namespace
 
+SharedTimeline::~SharedTimeline() {
+    detach_all();
+}
+
+void SharedTimeline::attach(int side, Machine& machine) {
+    Side& s = sides_[side];
+    if (s.machine == &machine) return;
+    if (s.machine)
+        throw MachineFault(side_name(side) +
+                           " of the shared timeline drives a machine already; a side drives one");
+    if (sides_[1 - side].machine == &machine)
+        throw MachineFault("this machine is driven by " + side_name(1 - side) +
+                           " of the shared timeline; a side drives only its own machine");
+    if (machine.time_gate())
+        throw MachineFault("this machine is on another shared timeline already");
+    s.machine = &machine;
+    s.now = machine.now();
+    machine.set_time_gate(&gates_[side]);
+    // Taken up part-way through the work: wait here if this machine is ahead.
+    if (running_ == side) reached(side, s.now);
+}
+
+void SharedTimeline::reached(int side, PitClocks now) {
+    if (running_ != side)
+        throw MachineFault(
+            "the machine of " + side_name(side) + " was run by " +
+            (running_ < 0 ? std::string("code outside the shared timeline") : side_name(running_)) +
+            "; each side drives only its own machine");
+    sides_[side].now = now;
+    while (!may_run(side))
+        sides_[side].fiber->suspend();
+}
+
+// Behind the other side, or level with it and first (side 0 goes first on a tie, so every run
+// takes the same turns).
+bool SharedTimeline::may_run(int side) const {
+    const Side& me = sides_[side];
+    const Side& other = sides_[1 - side];
+    if (other.finished) return true;
+    if (!other.machine) return false;  // it has yet to take up its machine
+    return me.now < other.now || (me.now == other.now && side == 0);
+}
+
+int SharedTimeline::next_to_run() const {
+    if (sides_[0].finished) return 1;
+    if (sides_[1].finished) return 0;
+    if (!sides_[0].machine) return 0;
+    if (!sides_[1].machine) return 1;
+    return sides_[1].now < sides_[0].now ? 1 : 0;
+}
+
+void SharedTimeline::side_body(int side, const std::function<void()>& work) {
+    Side& me = sides_[side];
+    const Side& other = sides_[1 - side];
+    try {
+        work();
+    } catch (...) {
+        me.error = std::current_exception();
+    }
+    me.work_ended = true;
+    // Time goes on here until the other side's work has ended, so it never waits for this one.
+    try {
+        while (me.machine && !other.work_ended)
+            me.machine->idle(kTickLength);
+    } catch (...) {
+        if (!me.error) me.error = std::current_exception();
+    }
+    me.finished = true;
+}
+
+void SharedTimeline::run(const std::function<void()>& work0, const std::function<void()>& work1) {
+    sides_[0].fiber = std::make_unique<Fiber>([this, &work0] { side_body(0, work0); });
+    sides_[1].fiber = std::make_unique<Fiber>([this, &work1] { side_body(1, work1); });
+    while (!sides_[0].finished || !sides_[1].finished) {
+        const int side = next_to_run();
+        running_ = side;
+        sides_[side].fiber->resume();
+    }
+    running_ = -1;
+    detach_all();
+}
+
+void SharedTimeline::detach_all() {
+    for (Side& s : sides_) {
+        if (s.machine && s.machine->time_gate() == &gates_[&s - sides_.data()])
+            s.machine->set_time_gate(nullptr);
+    }
+}
+
 void run_together(Machine& a, const std::function<void()>& work_a, Machine& b,
                   const std::function<void()>& work_b) {
-    Lockstep lockstep(a.now(), b.now());
-    Gate gate_a(lockstep, 0), gate_b(lockstep, 1);
-    Machine* machines[2] = {&a, &b};
-    const std::function<void()>* works[2] = {&work_a, &work_b};
-    std::exception_ptr errors[2];
-    const auto side = [&](int i) {
-        Machine& m = *machines[i];
-        try {
-            lockstep.reached(i, m.now());
-            (*works[i])();
-        } catch (...) {
-            errors[i] = std::current_exception();
-        }
-        lockstep.work_ended(i);
-        // Time goes on here until the other side's work has ended, so it never waits for this
-        // one.
-        try {
-            while (!lockstep.other_work_ended(i))
-                m.idle(kTickLength);
-        } catch (...) {
-            if (!errors[i]) errors[i] = std::current_exception();
-        }
-        lockstep.finish(i);
-    };
-    a.set_time_gate(&gate_a);
-    b.set_time_gate(&gate_b);
-    std::thread second(side, 1);
-    side(0);
-    second.join();
-    a.set_time_gate(nullptr);
-    b.set_time_gate(nullptr);
-    for (const auto& e : errors)
-        if (e) std::rethrow_exception(e);
+    SharedTimeline timeline;
+    timeline.attach(0, a);
+    timeline.attach(1, b);
+    timeline.run(work_a, work_b);
+    for (const int side : {0, 1})
+        if (timeline.error(side)) std::rethrow_exception(timeline.error(side));
 }
 
 }  // namespace tsrdesk::platform
