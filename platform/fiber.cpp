@@ -22,6 +22,7 @@
 #endif
 #endif
 #if defined(TSRDESK_FIBER_ASAN)
+#include <sanitizer/asan_interface.h>
 #include <sanitizer/common_interface_defs.h>
 #endif
 
@@ -38,9 +39,14 @@ void start_switch(void** fake_stack_save, const void* bottom, std::size_t size) 
 void finish_switch(void* fake_stack_save, const void** bottom_old, std::size_t* size_old) {
     __sanitizer_finish_switch_fiber(fake_stack_save, bottom_old, size_old);
 }
+// Memory that held a stack may come back from the system as anything else.
+void forget_stack(void* stack, std::size_t size) {
+    __asan_unpoison_memory_region(stack, size);
+}
 #else
 void start_switch(void**, const void*, std::size_t) {}
 void finish_switch(void*, const void**, std::size_t*) {}
+void forget_stack(void*, std::size_t) {}
 #endif
 
 std::size_t page_size() {
@@ -111,9 +117,13 @@ Fiber::Fiber(std::function<void()> body, std::size_t stack_bytes)
     const auto address = reinterpret_cast<std::uintptr_t>(&c);
     makecontext(&c.self, reinterpret_cast<void (*)()>(&Context::entry), 2,
                 static_cast<unsigned int>(address >> 32), static_cast<unsigned int>(address));
+    // Only makecontext reads the stack fields. Left set, they make the sanitizer wipe its
+    // record of the fiber's live frames at every switch into it.
+    c.self.uc_stack = stack_t{};
 }
 
 Fiber::~Fiber() {
+    forget_stack(context_->stack, context_->stack_bytes);
     munmap(context_->mapping, context_->mapping_bytes);
 }
 

@@ -182,16 +182,12 @@ std::uint8_t receiveBlock(Transfer& t, Machine& m, Registers& r) {
 
 // 30h. AL = 00h send CX bytes from DS:DX; 01h receive into DS:DX, CX = its size (CX returns the
 // announced length for results 00h, 01h and 03h); 02h, 03h set the lines idle; 04h pause 9
-// ticks; other AL: DL = 04h. DL = the result; DH = 00h after 00h and 01h. Every call ends with
-// the clock line high.
+// ticks; other AL: DL = 04h. DL = the result; DH = 00h after 00h and 01h. Every call, whatever
+// its subfunction, ends with the clock line high.
 void block_transfer(Machine& m, Registers& r) {
     Transfer t(m, r);
     const std::uint8_t sub = r.al();
-    std::uint8_t result = kDone;
-    if (sub > 0x04) {
-        r.set_dl(kNoSuchFunction);
-        return;
-    }
+    std::uint8_t result = sub > 0x04 ? kNoSuchFunction : kDone;
     try {
         if (sub == 0x00) result = sendBlock(t, m, r);
         if (sub == 0x01) result = receiveBlock(t, m, r);

@@ -51,6 +51,37 @@ TEST(Printer, CableJoinsTwoMachines) {
     EXPECT_EQ(printer_status(a), 0xA0) << "a sees b's data bit 1 on paper-out";
 }
 
+TEST(Printer, CableUnplugsInvertsOneBitAndKeepsWhatWasSent) {
+    Machine a, b;
+    ParallelPort& port_a = a.parallel_ports()[0];
+    ParallelCable cable(port_a, b.parallel_ports()[0]);
+    print(a, 0x01);
+    cable.unplug();
+    EXPECT_EQ(printer_status(b), 0x80) << "unplugged: nothing on select or paper-out";
+    cable.plug();
+    EXPECT_EQ(printer_status(b), 0x90);
+
+    // The byte D3h as a sender puts it out, a clock edge (bit 1) per bit; the third bit is hit.
+    cable.invert_data_bit(port_a, 3);
+    struct Step {
+        std::uint8_t data;
+        std::uint8_t select_seen;  // what b reads on select after the write
+    };
+    const Step steps[] = {
+        {0x03, 0x10}, {0x01, 0x10}, {0x00, 0x00},  // two 1 bits; the data line falls
+        {0x02, 0x10}, {0x03, 0x00},                // the third bit, a 0, reads inverted until
+        {0x01, 0x10}, {0x00, 0x00},                // the next edge: a 1 bit
+        {0x02, 0x00}, {0x00, 0x00}, {0x01, 0x10}, {0x03, 0x10}, {0x01, 0x10},
+    };
+    for (const Step& s : steps) {
+        print(a, s.data);
+        EXPECT_EQ(printer_status(b) & 0x10, s.select_seen) << "after a writes " << int(s.data);
+    }
+    EXPECT_EQ(cable.take_sent_bytes(port_a), (std::vector<std::uint8_t>{0xF3}))
+        << "D3h with its third bit inverted, as b saw it";
+    EXPECT_TRUE(cable.take_sent_bytes(port_a).empty()) << "taken once";
+}
+
 TEST(Printer, UnpluggedAndAbsentPorts) {
     Machine m;
     EXPECT_EQ(printer_status(m), 0x80) << "nothing plugged in: not busy, nothing else";

@@ -132,9 +132,7 @@ TEST(Transfer, IdleLinesPauseAndUnknownSubfunctions) {
         EXPECT_EQ(r.dx, c.dx) << int(c.al);
         EXPECT_NEAR(std::chrono::duration<double>(s.machine.now() - start).count(), c.seconds, 0.06)
             << int(c.al);
-        if (c.al <= 0x04) {
-            EXPECT_EQ(s.machine.parallel_ports()[0].data(), 0x02) << int(c.al);
-        }
+        EXPECT_EQ(s.machine.parallel_ports()[0].data(), 0x02) << "the idle byte, AL " << int(c.al);
     }
 }
 
