@@ -61,6 +61,9 @@ void ParallelCable::data_written(End& end, std::uint8_t value) {
     const bool clock_edge = ((value ^ end.last_data) & 0x02) != 0;
     end.last_data = value;
     if (!clock_edge) return;
+    // A byte starts with the clock line falling from its idle high level; a rise with no byte
+    // under way is the line going idle, not a bit.
+    if ((value & 0x02) != 0 && end.part_bits == 0) return;
     end.inverting = end.bits_until_fault > 0 && --end.bits_until_fault == 0;
     const auto bit = static_cast<std::uint8_t>((value & 0x01) ^ (end.inverting ? 1 : 0));
     end.part_byte = static_cast<std::uint8_t>(end.part_byte << 1 | bit);

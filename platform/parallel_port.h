@@ -62,14 +62,16 @@ class ParallelCable {
     [[nodiscard]] bool plugged() const { return plugged_; }
 
     // A data bit is sent at each change of the sender's clock line (data bit 1): the other end
-    // takes the data line (data bit 0) as it sees that edge. The `k`-th bit that `from` sends
-    // from now on (k = 1 is the next) reaches the other end inverted, once: the data line reads
-    // inverted from that clock edge to the next. `from` must be one of the cable's ports.
+    // takes the data line (data bit 0) as it sees that edge. Eight edges make a byte, and a byte
+    // starts with the clock falling from its idle high level (a rise with no byte under way
+    // carries no bit). The `k`-th bit that `from` sends from now on (k = 1 is the next) reaches
+    // the other end inverted, once: the data line reads inverted from that clock edge to the
+    // next. `from` must be one of the cable's ports.
     void invert_data_bit(const ParallelPort& from, std::uint32_t k);
-    // The bits `from` has sent since the last call, as the other end sees them, eight to a byte,
-    // the first bit the highest. Every clock edge counts, so the acknowledges of a receiving
-    // side read as 0 bits. A part byte waits for its other bits; at most kSentLimit bytes are
-    // kept, the oldest dropped first.
+    // The bytes `from` has sent since the last call, as the other end sees them, the first bit
+    // the highest. The acknowledges of a receiving side are clock edges too: they read as 00h
+    // bytes. A part byte waits for its other bits; at most kSentLimit bytes are kept, the
+    // oldest dropped first.
     std::vector<std::uint8_t> take_sent_bytes(const ParallelPort& from);
     static constexpr std::size_t kSentLimit = std::size_t{1} << 20;
 

@@ -70,6 +70,7 @@ int machine_gc(lua_State* L) {
     auto* sm = static_cast<ScriptMachine*>(luaL_checkudata(L, 1, kMachineType));
     if (sm->session && sm->session->last_machine == sm->machine.get())
         sm->session->last_machine = nullptr;
+    cut_cables(*sm);
     sm->machine.reset();
     for (const int ref : sm->refs)
         luaL_unref(L, LUA_REGISTRYINDEX, ref);
@@ -203,8 +204,11 @@ int m_close(lua_State* L) {
     if (sm.machine && sm.machine->nesting_depth() > 0)
         return luaL_error(
             L, "a machine cannot be closed while it runs (from inside a routine or a timer)");
+    if (driven_by_together(sm))
+        return luaL_error(L, "a machine cannot be closed while pc.together drives it");
     if (sm.session && sm.session->last_machine == sm.machine.get())
         sm.session->last_machine = nullptr;
+    cut_cables(sm);
     sm.machine.reset();
     return 0;
 }
@@ -232,6 +236,11 @@ int open_pc(lua_State* L) {
     lua_pushvalue(L, lua_upvalueindex(1));
     lua_pushcclosure(L, new_machine, 1);
     lua_setfield(L, -2, "machine");
+    lua_pushcfunction(L, new_cable);
+    lua_setfield(L, -2, "cable");
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_pushcclosure(L, together, 1);
+    lua_setfield(L, -2, "together");
     lua_pushstring(L, TSRDESK_VERSION);
     lua_setfield(L, -2, "version");
     return 1;

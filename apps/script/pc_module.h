@@ -10,6 +10,10 @@
 
 namespace tsrdesk::script {
 
+namespace detail {
+class TogetherRun;
+}
+
 // What the runner shares with the module: tracing, and the machine used last (for the virtual
 // time in error messages).
 struct ScriptSession {
@@ -18,6 +22,8 @@ struct ScriptSession {
     const platform::Machine* last_machine = nullptr;
     // A NonLocalExit on its way through Lua frames.
     std::exception_ptr passing;
+    // The pc.together under way, if any.
+    detail::TogetherRun* together = nullptr;
 };
 
 // Registers `pc` in package.preload; `session` must outlive the Lua state.

@@ -16,6 +16,7 @@ ScriptMachine& self(lua_State* L) {
 Machine& machine_of(lua_State* L) {
     ScriptMachine& sm = self(L);
     if (!sm.machine) luaL_error(L, "this machine has been closed");
+    take_up_for_together(L, sm);
     sm.current = L;
     sm.session->last_machine = sm.machine.get();
     return *sm.machine;

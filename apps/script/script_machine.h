@@ -25,13 +25,25 @@ class ScriptError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+struct CableLink;
+
 struct ScriptMachine {
     std::unique_ptr<Machine> machine;
     std::uint16_t data_segment = 0;
     lua_State* current = nullptr;  // the Lua thread inside a method that runs the machine
     std::vector<int> refs;         // Lua functions held by routines and timers
     ScriptSession* session = nullptr;
+    // The cables plugged into this machine: they stay until one of their machines goes.
+    std::vector<std::shared_ptr<CableLink>> cables;
 };
+
+// Before a machine is closed or collected: the cables plugged into it are cut.
+void cut_cables(ScriptMachine& sm);
+// Inside pc.together, on each use of a machine by the method on L: the side running takes the
+// machine up the first time; the other side's machine or a second one is a Lua error.
+void take_up_for_together(lua_State* L, ScriptMachine& sm);
+// Whether a running pc.together drives this machine, so that it may not be closed now.
+bool driven_by_together(const ScriptMachine& sm);
 
 // The machine userdata at argument 1.
 ScriptMachine& self(lua_State* L);
@@ -77,5 +89,10 @@ MachineProfile profile_from_options(lua_State* L, int index);
 // The methods of the other files, each list ended by {nullptr, nullptr}.
 extern const luaL_Reg kMemoryMethods[];
 extern const luaL_Reg kScreenMethods[];
+
+// pc.cable(m1, m2) and its methods (registers the cable type on first use).
+int new_cable(lua_State* L);
+// pc.together(f1, f2); its upvalue is the ScriptSession.
+int together(lua_State* L);
 
 }  // namespace tsrdesk::script::detail

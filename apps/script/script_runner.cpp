@@ -52,7 +52,7 @@ LuaState new_state(ScriptSession& session) {
 
 int run_script_source(const std::string& source, const std::string& chunk_name,
                       const ScriptOptions& options, std::ostream& err) {
-    ScriptSession session{options.trace, &err, nullptr, nullptr};
+    ScriptSession session{options.trace, &err, nullptr, nullptr, nullptr};
     const LuaState state = new_state(session);
     lua_State* L = state.get();
     const int load = luaL_loadbuffer(L, source.data(), source.size(), chunk_name.c_str());
@@ -61,7 +61,7 @@ int run_script_source(const std::string& source, const std::string& chunk_name,
 
 int run_script(const std::string& path, const std::vector<std::string>& args,
                const ScriptOptions& options, std::ostream& err) {
-    ScriptSession session{options.trace, &err, nullptr, nullptr};
+    ScriptSession session{options.trace, &err, nullptr, nullptr, nullptr};
     const LuaState state = new_state(session);
     lua_State* L = state.get();
     lua_createtable(L, static_cast<int>(args.size()), 1);

@@ -55,11 +55,11 @@ TEST(Printer, CableUnplugsInvertsOneBitAndKeepsWhatWasSent) {
     Machine a, b;
     ParallelPort& port_a = a.parallel_ports()[0];
     ParallelCable cable(port_a, b.parallel_ports()[0]);
-    print(a, 0x01);
+    print(a, 0x03);  // the clock line rises to idle: no bit
     cable.unplug();
     EXPECT_EQ(printer_status(b), 0x80) << "unplugged: nothing on select or paper-out";
     cable.plug();
-    EXPECT_EQ(printer_status(b), 0x90);
+    EXPECT_EQ(printer_status(b), 0xB0);
 
     // The byte D3h as a sender puts it out, a clock edge (bit 1) per bit; the third bit is hit.
     cable.invert_data_bit(port_a, 3);
@@ -68,10 +68,11 @@ TEST(Printer, CableUnplugsInvertsOneBitAndKeepsWhatWasSent) {
         std::uint8_t select_seen;  // what b reads on select after the write
     };
     const Step steps[] = {
-        {0x03, 0x10}, {0x01, 0x10}, {0x00, 0x00},  // two 1 bits; the data line falls
-        {0x02, 0x10}, {0x03, 0x00},                // the third bit, a 0, reads inverted until
-        {0x01, 0x10}, {0x00, 0x00},                // the next edge: a 1 bit
-        {0x02, 0x00}, {0x00, 0x00}, {0x01, 0x10}, {0x03, 0x10}, {0x01, 0x10},
+        {0x01, 0x10}, {0x03, 0x10},                // 1, 1
+        {0x02, 0x00}, {0x00, 0x10},                // the third bit, a 0, reads 1
+        {0x01, 0x00}, {0x03, 0x10},                // inverted until the next edge: a 1
+        {0x02, 0x00}, {0x00, 0x00}, {0x02, 0x00},  // 0, 0
+        {0x03, 0x10}, {0x01, 0x10}, {0x03, 0x10},  // 1, 1
     };
     for (const Step& s : steps) {
         print(a, s.data);
