@@ -1,0 +1,172 @@
+// The socket cable: one byte a line change, the peer's levels feeding the port's status inputs
+// in the order they came.
+#include "cable/socket_cable.h"
+
+#include <sys/epoll.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+namespace tsrdesk::cable {
+
+namespace {
+
+// What crosses the socket, one byte each.
+constexpr std::uint8_t kLevelsMark = 0x40;  // 40h-43h: the sender's lines are now bits 0-1
+constexpr std::uint8_t kLineBits = 0x03;    // data line (bit 0), clock line (bit 1)
+constexpr std::uint8_t kBusy = 0x7F;        // the listener is joined to another desk already
+
+bool send_byte(int fd, std::uint8_t byte, bool& broken) {
+    for (;;) {
+        if (::send(fd, &byte, 1, MSG_NOSIGNAL | MSG_DONTWAIT) == 1) return true;
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) broken = true;
+        return false;
+    }
+}
+
+}  // namespace
+
+SocketCable::SocketCable(platform::ParallelPort& port, std::filesystem::path path)
+    : port_(port), path_(std::move(path)) {
+    if (port_.plugged())
+        throw CableError("cable: something is plugged into this printer port already");
+    events_ = UniqueFd(::epoll_create1(EPOLL_CLOEXEC));
+    if (!events_)
+        throw CableError(std::string("cable: cannot make an epoll set: ") + std::strerror(errno));
+    levels_ = port_.data() & kLineBits;
+    meet();
+    port_.plug([this] { return status_inputs(); },
+               [this](std::uint8_t value) { data_written(value); });
+}
+
+SocketCable::~SocketCable() {
+    port_.plug({});
+    // The file goes before the listening socket closes, so that no desk can take the path over
+    // in between and lose its socket file to this removal.
+    if (listener_) remove_socket_file(path_, made_);
+}
+
+void SocketCable::meet() {
+    Meeting meeting = meet_at(path_);
+    if (meeting.listening) {
+        listener_ = std::move(meeting.listening);
+        made_ = meeting.made;
+        watch(listener_.get());
+    }
+    if (meeting.connected) adopt_peer(std::move(meeting.connected));
+}
+
+void SocketCable::watch(int fd) {
+    epoll_event event{};
+    event.events = EPOLLIN | EPOLLRDHUP;
+    event.data.fd = fd;
+    if (::epoll_ctl(events_.get(), EPOLL_CTL_ADD, fd, &event) != 0)
+        throw CableError(std::string("cable: cannot watch the socket: ") + std::strerror(errno));
+}
+
+void SocketCable::adopt_peer(UniqueFd peer) {
+    watch(peer.get());
+    peer_ = std::move(peer);
+    peer_lines_.forget();
+    peer_broken_ = false;
+    send_pending_ = true;  // the new peer learns this side's lines at once
+    send_levels();
+}
+
+void SocketCable::lose_peer() {
+    ::epoll_ctl(events_.get(), EPOLL_CTL_DEL, peer_.get(), nullptr);
+    peer_.reset();
+    peer_lines_.forget();
+    peer_broken_ = false;
+    send_pending_ = false;
+    // The side that made the socket has gone with it: this side makes the next one.
+    if (!listener_) meet();
+}
+
+bool SocketCable::take_connections() {
+    bool adopted = false;
+    for (;;) {
+        UniqueFd incoming(
+            ::accept4(listener_.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+        if (!incoming) return adopted;
+        if (!peer_is_same_user(incoming.get())) continue;
+        if (peer_) {
+            bool ignored = false;
+            send_byte(incoming.get(), kBusy, ignored);
+            continue;
+        }
+        adopt_peer(std::move(incoming));
+        adopted = true;
+    }
+}
+
+bool SocketCable::read_peer() {
+    bool arrived = false;
+    std::uint8_t buffer[512];
+    for (;;) {
+        const ssize_t n = ::recv(peer_.get(), buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+        if (n <= 0) {
+            lose_peer();
+            return true;
+        }
+        for (ssize_t i = 0; i < n; ++i) {
+            const std::uint8_t byte = buffer[i];
+            if (byte == kBusy) {
+                ::epoll_ctl(events_.get(), EPOLL_CTL_DEL, peer_.get(), nullptr);
+                peer_.reset();
+                peer_lines_.forget();
+                throw CableError("cable: the desk at \"" + path_.string() +
+                                 "\" is joined to another desk already; close one of them first");
+            }
+            if ((byte & ~kLineBits) != kLevelsMark) {  // not this protocol: drop the peer
+                lose_peer();
+                return true;
+            }
+            peer_lines_.arrived(byte & kLineBits);
+            arrived = true;
+        }
+    }
+    return arrived;
+}
+
+bool SocketCable::pump() {
+    bool changed = false;
+    if (peer_ && peer_broken_) {
+        changed = true;
+        lose_peer();
+    }
+    // A peer that has gone is noticed before newcomers are taken, so that the next desk is
+    // not turned away on its account.
+    if (peer_) changed = read_peer() || changed;
+    if (listener_ && take_connections()) changed = read_peer() || changed;
+    if (peer_ && send_pending_) send_levels();
+    return changed;
+}
+
+void SocketCable::data_written(std::uint8_t value) {
+    const auto levels = static_cast<std::uint8_t>(value & kLineBits);
+    if (levels == levels_) return;
+    levels_ = levels;
+    send_pending_ = true;
+    send_levels();
+}
+
+// Only the latest levels matter: a change that cannot go out now is replaced by the next one.
+void SocketCable::send_levels() {
+    if (!peer_ || peer_broken_) return;
+    if (send_byte(peer_.get(), static_cast<std::uint8_t>(kLevelsMark | levels_), peer_broken_))
+        send_pending_ = false;
+}
+
+std::uint8_t SocketCable::status_inputs() {
+    const auto levels = peer_lines_.read();
+    if (!levels) return platform::ParallelPort::kIdleStatus;
+    return platform::ParallelCable::status_from_peer(*levels);
+}
+
+}  // namespace tsrdesk::cable

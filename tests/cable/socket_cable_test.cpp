@@ -1,0 +1,174 @@
+// The socket cable on its own: who listens and who connects, the lines crossing, a third desk
+// turned away, a peer that goes, and the paths it refuses.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <optional>
+
+#include "cable/socket_cable.h"
+#include "platform/machine.h"
+#include "scratch_dir.h"
+
+namespace tsrdesk::cable {
+namespace {
+
+using platform::Machine;
+using testing::ScratchDir;
+
+// What machine `m` reads on select (10h) and paper-out (20h) once it has read every level that
+// came before.
+int peer_lines(Machine& m) {
+    for (int i = 0; i < 4; ++i)
+        m.in8(0x379);
+    return m.in8(0x379) & 0x30;
+}
+
+TEST(SocketCable, TheFirstListensTheSecondConnectsAndTheLinesCross) {
+    ScratchDir dir;
+    const auto path = dir / "cable";
+    Machine a, b, c;
+    auto first = std::make_unique<SocketCable>(a.parallel_ports()[0], path);
+    EXPECT_TRUE(first->listening());
+    EXPECT_FALSE(first->connected());
+    struct stat st {};
+    ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << "owner only";
+
+    SocketCable second(b.parallel_ports()[0], path);
+    EXPECT_FALSE(second.listening());
+    EXPECT_FALSE(second.connected()) << "not before the other side has told its lines";
+    EXPECT_EQ(peer_lines(b), 0x00) << "meanwhile nothing is plugged in";
+    first->pump();
+    second.pump();
+    EXPECT_TRUE(first->connected());
+    EXPECT_TRUE(second.connected());
+
+    a.out8(0x378, 0x03);
+    EXPECT_TRUE(second.pump());
+    EXPECT_EQ(peer_lines(b), 0x30) << "data line on select, clock line on paper-out";
+    b.out8(0x378, 0x01);
+    a.out8(0x378, 0xFE);  // only bits 0 and 1 cross: clock high, data low
+    EXPECT_TRUE(first->pump());
+    EXPECT_TRUE(second.pump());
+    EXPECT_EQ(peer_lines(a), 0x10);
+    EXPECT_EQ(peer_lines(b), 0x20);
+    EXPECT_FALSE(second.pump()) << "nothing new";
+
+    // A third desk is turned away while the two are joined.
+    std::optional<SocketCable> third(std::in_place, c.parallel_ports()[0], path);
+    first->pump();
+    try {
+        third->pump();
+        ADD_FAILURE() << "the third desk was not turned away";
+    } catch (const CableError& e) {
+        EXPECT_NE(std::string(e.what()).find("joined to another desk already"), std::string::npos)
+            << e.what();
+    }
+    EXPECT_FALSE(third->connected());
+    third.reset();
+
+    // The desk that made the socket goes: its peer sees the lines drop and takes the path over.
+    first.reset();
+    EXPECT_TRUE(second.pump());
+    EXPECT_EQ(peer_lines(b), 0x00) << "nothing plugged in";
+    EXPECT_TRUE(second.listening());
+    SocketCable next(c.parallel_ports()[0], path);
+    second.pump();
+    EXPECT_TRUE(next.pump());
+    EXPECT_EQ(peer_lines(c), 0x10) << "b's lines as it left them";
+}
+
+TEST(PeerLines, EveryLevelIsReadOnceInOrderAndRepeatsCollapse) {
+    PeerLines lines;
+    EXPECT_FALSE(lines.read()) << "nothing said yet";
+    lines.arrived(0x02);
+    lines.arrived(0x03);  // two changes before the machine looks
+    lines.arrived(0x03);
+    lines.arrived(0x01);
+    EXPECT_EQ(lines.read(), 0x02);
+    EXPECT_EQ(lines.read(), 0x03);
+    EXPECT_EQ(lines.read(), 0x01);
+    EXPECT_EQ(lines.read(), 0x01) << "the last stays";
+    lines.arrived(0x00);
+    EXPECT_EQ(lines.read(), 0x00) << "read already: the next shows at once";
+    for (int i = 0; i < 100; ++i)
+        lines.arrived(static_cast<std::uint8_t>(i & 1 ? 0x03 : 0x02));
+    EXPECT_EQ(lines.read(), 0x02);
+    int reads = 1;
+    while (lines.read() != lines.read())
+        ++reads;
+    EXPECT_LE(reads, static_cast<int>(PeerLines::kMaxWaiting) + 1) << "a flood is bounded";
+    lines.forget();
+    EXPECT_FALSE(lines.known());
+}
+
+TEST(SocketCable, ReplacesAStaleSocketAndRefusesWhatItCannotUse) {
+    ScratchDir dir;
+    Machine m;
+    auto& port = m.parallel_ports()[0];
+    {
+        // A socket file that nobody listens at, as a desk that died leaves it.
+        const auto stale = dir / "stale";
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strcpy(address.sun_path, stale.c_str());
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ::close(fd);
+        SocketCable cable(port, stale);
+        EXPECT_TRUE(cable.listening());
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "stale")) << "removed by the side that made it";
+
+    std::ofstream(dir / "notes.txt") << "a file";
+    std::filesystem::create_directory(dir / "folder");
+    struct Case {
+        std::filesystem::path path;
+        const char* fragment;
+    };
+    const Case cases[] = {
+        {dir / "notes.txt", "exists and is not a socket"},
+        {dir / "folder", "exists and is not a socket"},
+        {dir / "missing" / "cable", "check that the directory exists"},
+        {dir / std::string(120, 'x'), "bytes long; a socket path takes at most 107"},
+        {"", "the socket path is empty"},
+    };
+    for (const Case& c : cases) {
+        try {
+            SocketCable cable(port, c.path);
+            ADD_FAILURE() << c.path << " was taken";
+        } catch (const CableError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.fragment), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_FALSE(port.plugged()) << "nothing left plugged in after a refusal";
+
+    platform::ParallelLoopbackPlug plug(port);
+    EXPECT_THROW(SocketCable(port, dir / "cable"), CableError) << "the port is taken";
+}
+
+TEST(SocketCable, TheDefaultPathIsInTheRuntimeDirectory) {
+    const char* saved = std::getenv("XDG_RUNTIME_DIR");
+    const std::optional<std::string> before =
+        saved ? std::optional<std::string>(saved) : std::nullopt;
+    ::setenv("XDG_RUNTIME_DIR", "/run/user/1000", 1);
+    EXPECT_EQ(default_socket_path(), "/run/user/1000/tsrdesk-cable");
+    ::unsetenv("XDG_RUNTIME_DIR");
+    EXPECT_THROW(default_socket_path(), CableError);
+    ::setenv("XDG_RUNTIME_DIR", "relative/dir", 1);
+    EXPECT_THROW(default_socket_path(), CableError);
+    if (before)
+        ::setenv("XDG_RUNTIME_DIR", before->c_str(), 1);
+    else
+        ::unsetenv("XDG_RUNTIME_DIR");
+}
+
+}  // namespace
+}  // namespace tsrdesk::cable
