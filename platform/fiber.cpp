@@ -64,7 +64,6 @@ struct Fiber::Context {
     std::size_t mapping_bytes = 0;
     void* stack = nullptr;
     std::size_t stack_bytes = 0;
-    bool started = false;
     bool finished = false;
     bool running = false;
     std::exception_ptr error;
@@ -130,7 +129,6 @@ Fiber::~Fiber() {
 void Fiber::resume() {
     Context& c = *context_;
     if (c.finished || c.running) return;
-    c.started = true;
     c.running = true;
     start_switch(&c.caller_fake_stack, c.stack, c.stack_bytes);
     swapcontext(&c.caller, &c.self);
@@ -149,10 +147,6 @@ void Fiber::suspend() {
 
 bool Fiber::finished() const {
     return context_->finished;
-}
-
-bool Fiber::running() const {
-    return context_->running;
 }
 
 }  // namespace tsrdesk::platform

@@ -30,8 +30,6 @@ class Fiber {
     void suspend();
 
     [[nodiscard]] bool finished() const;
-    // Whether the code running now is this fiber's body.
-    [[nodiscard]] bool running() const;
 
   private:
     struct Context;

@@ -7,19 +7,9 @@
 namespace tsrdesk::script {
 namespace {
 
+using testing::expect_error;
+using testing::expect_runs;
 using testing::run_lua;
-
-// Each snippet must run to its end: its asserts are the checks.
-void expect_runs(const std::string& source) {
-    const auto r = run_lua(source);
-    EXPECT_EQ(r.status, 0) << r.err;
-}
-
-void expect_error(const std::string& source, const std::string& fragment) {
-    const auto r = run_lua(source);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find(fragment), std::string::npos) << r.err;
-}
 
 TEST(RegisterTables, HalvesFullRegistersAndFlags) {
     expect_runs(R"(

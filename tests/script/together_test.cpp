@@ -7,12 +7,8 @@
 namespace tsrdesk::script {
 namespace {
 
-using testing::run_lua;
-
-void expect_runs(const std::string& source) {
-    const auto r = run_lua(source);
-    EXPECT_EQ(r.status, 0) << r.err;
-}
+using testing::expect_error;
+using testing::expect_runs;
 
 TEST(Together, ReturnsBothResultsAndRunsCallbacksOnTheSidesOwnThread) {
     expect_runs(R"(
@@ -68,11 +64,8 @@ TEST(Together, ErrorsNameTheirSide) {
          "cannot run inside another"},
         {"pc.together(function() end)", "bad argument #2"},
     };
-    for (const Case& c : cases) {
-        const auto r = run_lua(c.script);
-        EXPECT_EQ(r.status, 1) << c.script;
-        EXPECT_NE(r.err.find(c.fragment), std::string::npos) << c.script << "\n" << r.err;
-    }
+    for (const Case& c : cases)
+        expect_error(c.script, c.fragment);
 }
 
 TEST(Together, ASideThatDrivesNoMachineAndACaughtErrorLeaveThePairUsable) {
@@ -114,11 +107,8 @@ TEST(Cable, StaysWithItsMachinesAndRefusesWhatCannotBeWired) {
          "c:unplug()",
          "this cable's machine has been closed"},
     };
-    for (const Case& c : cases) {
-        const auto r = run_lua(c.script);
-        EXPECT_EQ(r.status, 1) << c.script;
-        EXPECT_NE(r.err.find(c.fragment), std::string::npos) << c.script << "\n" << r.err;
-    }
+    for (const Case& c : cases)
+        expect_error(c.script, c.fragment);
 }
 
 }  // namespace

@@ -7,8 +7,6 @@
 namespace tsrdesk::script {
 namespace {
 
-using testing::run_lua;
-
 // Two machines with sysserv, joined by a cable, their lines idle; helpers for the two calls.
 constexpr const char* kPair = R"(
 local function pair()
@@ -35,9 +33,9 @@ end
 local TICK = 65536 / 1193182
 )";
 
+// The body, with the pair's helpers, must run to its end.
 void expect_runs(const std::string& body) {
-    const auto r = run_lua(std::string(kPair) + body);
-    EXPECT_EQ(r.status, 0) << r.err;
+    testing::expect_runs(std::string(kPair) + body);
 }
 
 TEST(ScriptTransfer, TheBytesOnTheWireAndEveryRegisterGivenBack) {
