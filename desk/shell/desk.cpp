@@ -1,0 +1,145 @@
+// The desk's life: taking over the keyboard and the timer, the screen, the main menu, and
+// giving everything back at the end.
+#include "desk/shell/desk.h"
+
+#include "desk/shell/key_codes.h"
+#include "desk/shell/layout.h"
+#include "desk/shell/scoped.h"
+#include "desk/shell/sys_calls.h"
+
+namespace tsrdesk::shell {
+
+namespace {
+
+// SystemDataBlock word 10Dh: the AlarmListBlock's segment; AlarmListBlock byte A6h: the
+// number of alarms the popup showing now has shown, 0 while none shows.
+constexpr platform::Field<std::uint16_t> kAlarmListSegment{0x10D};
+constexpr platform::Field<std::uint8_t> kPopupDepth{0xA6};
+// The popup's area, below the screen origin (which sysserv keeps at 0, 0).
+constexpr ScreenRect kPopupArea{{2, 0}, {4, 39}};
+
+constexpr std::uint16_t kTextVideo = 0xB800, kMonochromeVideo = 0xB000;
+
+}  // namespace
+
+Desk::Desk(Machine& machine, const ShellOptions& options, std::uint16_t psp)
+    : machine_(machine),
+      options_(options),
+      psp_(psp),
+      calls_(machine, psp),
+      data_(machine.memory(), psp, layout::kDataBegin, layout::kDataEnd) {}
+
+Desk::~Desk() = default;
+
+std::uint8_t Desk::run() {
+    // Like a .COM program the desk got all free memory; it keeps one segment and leaves the
+    // rest for the blocks it asks DOS for.
+    if (!calls_.resize_own_block(layout::kParagraphs)) {
+        calls_.print("tsrdesk: the desk needs 64 KiB of memory\r\n");
+        return 1;
+    }
+    if (!has_signature(calls_, 0x61, "ZEM DS") || !has_signature(calls_, 0x60, "ZEM II")) {
+        calls_.print("tsrdesk: load sysserv and uiserv before the desk\r\n");
+        return 1;
+    }
+    start();
+    try {
+        main_loop();
+    } catch (const QuitDesk&) {
+    }
+    finish();
+    return 0;
+}
+
+void Desk::start() {
+    std::uint8_t mode = calls_.video_mode();
+    if (mode != 3 && mode != 7) {
+        calls_.set_video_mode(3);
+        mode = 3;
+    }
+    palette_ = mode == 7 ? Palette::monochrome() : Palette::colour();
+    video_.emplace(machine_.memory(), mode == 7 ? kMonochromeVideo : kTextVideo);
+    system_data_ = system_data_segment(calls_);
+    cursor_shape_at_start_ = cursor_shape(calls_);
+
+    machine_.add_routine(calls_.at(layout::kKeySourceEntry), [this](Machine&, Registers& r) {
+        r.ax = key_source_ ? key_source_() : read_editor_key();
+    });
+    machine_.add_routine(calls_.at(layout::kDeleteHookEntry), [](Machine&, Registers&) {});
+    key_hook_ = std::make_unique<KeyHook>(calls_, *video_,
+                                          KeyHook::Handlers{
+                                              [this] { confirm_quit(); },
+                                              [this] { show_help(); },
+                                              [this] { return popup_showing(); },
+                                              [this] {
+                                                  if (on_main_menu_wait_ && at_main_menu_)
+                                                      on_main_menu_wait_();
+                                              },
+                                          });
+    tick_hook_ = std::make_unique<TickHook>(
+        calls_, [this] { on_tick(); }, [this] { on_second(); });
+
+    choose_video_segment(calls_);
+    draw_title_row();
+    status_line_on(calls_, layout::kStatusLine);
+}
+
+void Desk::finish() {
+    status_line_off(calls_);
+    tick_hook_->release();
+    key_hook_->release();
+    video_->clear({{0, 0}, {24, 79}}, 0x07);
+    set_cursor_shape(calls_, cursor_shape_at_start_);
+    calls_.set_cursor({0, 0});
+}
+
+std::uint16_t Desk::read_editor_key() const {
+    return keys::editor_code(calls_.read_key());
+}
+
+Desk::KeySource::KeySource(Desk& desk, std::function<std::uint16_t()> source)
+    : desk_(&desk), previous_(std::exchange(desk.key_source_, std::move(source))) {}
+
+Desk::KeySource::~KeySource() {
+    desk_->key_source_ = std::move(previous_);
+}
+
+bool Desk::popup_showing() const {
+    if (system_data_ == 0) return false;
+    const platform::Memory& memory = machine_.memory();
+    const std::uint16_t block = memory.read16(FarPtr{system_data_, kAlarmListSegment.offset});
+    return block != 0 && memory.read8(FarPtr{block, kPopupDepth.offset}) != 0;
+}
+
+// The popup writes only characters, so while it shows its area takes the alarm colours; the
+// desk's own come back when it has gone.
+void Desk::on_tick() {
+    const bool showing = popup_showing();
+    if (showing && !popup_attributes_) {
+        popup_attributes_ = video_->attributes(kPopupArea);
+        video_->paint(kPopupArea, palette_.alarm);
+    } else if (!showing && popup_attributes_) {
+        video_->set_attributes(kPopupArea, *popup_attributes_);
+        popup_attributes_.reset();
+    }
+}
+
+void Desk::on_second() {
+    if (quiet_ > 0 || in_second_work_ || popup_showing()) return;
+    const ScopedFlag working(in_second_work_);
+    // A copy: work may end an EverySecond of its own.
+    const auto works = second_work_;
+    for (const auto& [id, work] : works)
+        work();
+}
+
+Desk::EverySecond::EverySecond(Desk& desk, std::function<void()> work)
+    : desk_(&desk), id_(desk.next_work_id_++) {
+    desk.second_work_.emplace_back(id_, std::move(work));
+}
+
+Desk::EverySecond::~EverySecond() {
+    std::erase_if(desk_->second_work_, [this](const auto& w) { return w.first == id_; });
+}
+
+}  // namespace tsrdesk::shell

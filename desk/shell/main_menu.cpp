@@ -1,0 +1,105 @@
+// The main menu: one item for each thing the services do, reached by its first letter.
+#include <array>
+
+#include "desk/shell/desk.h"
+#include "desk/shell/layout.h"
+#include "desk/shell/scoped.h"
+#include "desk/shell/screens.h"
+#include "desk/shell/today_panel.h"
+
+namespace tsrdesk::shell {
+
+namespace {
+
+struct MainItem {
+    std::string_view label;
+    std::string_view hint;
+    void (*run)(Desk&);  // none for Quit
+};
+
+// A later "Transfer" item (the printer-port transfer between two desks) goes before Quit.
+constexpr std::array<MainItem, 10> kMainItems{{
+    {"Appointments", "The appointment book: Ins adds one, and its alarm rings at the minute.",
+     run_appointments},
+    {"Note", "One line of notes, kept in its own file and saved as you type.", run_note},
+    {"Messages", "uiserv's message boxes: one that waits for a key, one with a title.",
+     run_messages},
+    {"Sounds", "The click, the beep and the alarm: switch them on or off, and hear them.",
+     run_sounds},
+    {"Cursor", "The cursor's shapes: normal, alternative (a block) and hidden.", run_cursor},
+    {"Ports", "The line settings of the serial ports COM1 to COM4.", run_ports},
+    {"Flags", "The flags and values that sysserv keeps for programs.", run_flags},
+    {"Language", "The status line in English, French or German.", run_language},
+    {"Info", "Versions of the services, the screen and the machine.", run_info},
+    {"Quit", "Leave the desk. F10 quits from anywhere.", nullptr},
+}};
+
+constexpr std::array<std::string_view, 7> kMainHelp{
+    "Up and Down move, Enter opens; or press an item's first",
+    "letter. Esc goes back one step, here it asks to quit.",
+    "",
+    "To add an appointment: press A, then Ins; type the date,",
+    "the time and the text, each ended with Enter.",
+    "",
+    "F10 quits from anywhere; F1 shows the keys of each place.",
+};
+constexpr Place kMainPlace{"Enter Open  Letter Jump  Esc Quit  F1 Help  F10 Quit", "The desk",
+                           kMainHelp};
+
+std::vector<std::string> labels() {
+    std::vector<std::string> out;
+    for (const auto& item : kMainItems)
+        out.emplace_back(item.label);
+    return out;
+}
+
+}  // namespace
+
+void Desk::draw_main_menu_inactive() {
+    const auto mark = data_.mark();
+    std::vector<std::string> list{"Desk"};
+    const auto items = labels();
+    list.insert(list.end(), items.begin(), items.end());
+    draw_menu_inactive(calls_, layout::kMenuCorner, data_.put_strings(list), std::nullopt);
+}
+
+void Desk::draw_desk() {
+    video_->clear({{1, 0}, {23, 79}}, palette_.desk);
+    draw_main_menu_inactive();
+    draw_today_panel(*this);
+    if (place_) show_keys(*place_);
+}
+
+void Desk::main_loop() {
+    std::vector<std::string_view> hints;
+    for (const auto& item : kMainItems)
+        hints.push_back(item.hint);
+    const InPlace here(*this, kMainPlace);
+    draw_desk();
+    for (;;) {
+        std::optional<MenuPosition> chosen;
+        {
+            const ScopedFlag at_menu(at_main_menu_);
+            chosen = menu(layout::kMenuCorner, "Desk", labels(), {}, main_menu_, hints);
+        }
+        if (!chosen) {
+            confirm_quit();
+            continue;
+        }
+        main_menu_ = *chosen;
+        run_item(chosen->current);
+    }
+}
+
+void Desk::run_item(int item) {
+    if (item < 0 || item >= static_cast<int>(kMainItems.size())) return;
+    const MainItem& chosen = kMainItems[static_cast<std::size_t>(item)];
+    if (!chosen.run) {
+        confirm_quit();
+        return;
+    }
+    chosen.run(*this);
+    draw_desk();
+}
+
+}  // namespace tsrdesk::shell

@@ -1,0 +1,37 @@
+// The shell program: its image and its entry point.
+#include "desk/shell/shell.h"
+
+#include "desk/shell/desk.h"
+#include "desk/shell/layout.h"
+#include "platform/program_image.h"
+
+namespace tsrdesk::shell {
+
+namespace {
+
+constexpr std::uint8_t kRetf = 0xCB, kIret = 0xCF;
+
+}  // namespace
+
+std::vector<std::uint8_t> Shell::image() const {
+    platform::ProgramImage image(layout::kImageEnd);
+    image.put(0x100, 0xE9);  // JMP to the code
+    image.put(layout::kKeySourceEntry, kRetf);
+    image.put(layout::kDeleteHookEntry, kRetf);
+    image.put(layout::kKeyHookEntry, kIret);
+    image.put(layout::kTickHookEntry, kIret);
+    return image.bytes();
+}
+
+void Shell::start(platform::Machine& machine, platform::Registers& regs) {
+    Desk desk(machine, options_, regs.cs);
+    if (on_main_menu_wait_) desk.on_main_menu_wait([this, &desk] { on_main_menu_wait_(desk); });
+    const std::uint8_t code = desk.run();
+    desk.calls().exit(code);
+}
+
+int run_shell(platform::Machine& machine, const ShellOptions& options) {
+    return machine.load(std::make_unique<Shell>(options)).exit_code;
+}
+
+}  // namespace tsrdesk::shell

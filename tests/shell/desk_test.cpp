@@ -1,0 +1,142 @@
+// The desk's main screen, its colours, the ways out of it, and F10 from inside a dialog.
+#include <gtest/gtest.h>
+
+#include "desk_fixture.h"
+#include "platform/bda.h"
+
+namespace tsrdesk::shell {
+namespace {
+
+using testing::DeskMachine;
+
+TEST(Desk, MainScreenShowsMenuTodayStatusAndKeys) {
+    DeskMachine desk;
+    const auto shown = desk.step("");
+    desk.step("<F10>y");
+    ASSERT_EQ(desk.run(), 0);
+    const std::vector<std::string> top{
+        " tsrdesk                                   Mon 03 Jun 91 09:00",
+        "",
+        " ╔════ Desk ════╗ ┌─ Today ────────────────────────────────────────────────────┐",
+        " ║ Appointments ║ │                                                            │",
+        " ║ Note         ║ │                                                            │",
+    };
+    for (int r = 0; r < 5; ++r)
+        EXPECT_EQ(desk.row(shown, r), top[static_cast<std::size_t>(r)]) << "row " << r;
+    EXPECT_EQ(desk.row(shown, 12),
+              " ║ Quit         ║ │                                          "
+              "                  │");
+    EXPECT_EQ(desk.row(shown, 22),
+              "                  └────────────────────────────────────────"
+              "────────────────────┘");
+    EXPECT_EQ(desk.row(shown, 23),
+              " The appointment book: Ins adds one, and its alarm rings at the minute.");
+    EXPECT_EQ(desk.row(shown, 24),
+              " Enter Open  Letter Jump  Esc Quit  F1 Help  F10 Quit      "
+              "      ^N Num ^K Caps");
+
+    const platform::Screen& s = desk.shot(shown);
+    EXPECT_EQ(s.cell(3, 3).attribute, 0x70) << "the bar on the current item";
+    EXPECT_EQ(s.cell(4, 3).attribute, 0x1F);
+    EXPECT_EQ(s.cell(24, 1).attribute, 0x74) << "a key name";
+    EXPECT_EQ(s.cell(24, 6).attribute, 0x70);
+    for (int r = 0; r < 25; ++r)
+        for (int c = 0; c < 80; ++c)
+            ASSERT_LT(s.cell(r, c).attribute, 0x80) << "nothing blinks, at " << r << "," << c;
+}
+
+struct QuitCase {
+    const char* keys;
+    bool ends;
+};
+
+TEST(Desk, QuitQuestionEndsOnYesAndEnterAndGoesBackOnNoAndEsc) {
+    for (const QuitCase c : {QuitCase{"<F10>y", true},
+                             {"<F10>Y", true},
+                             {"<F10><Enter>", true},
+                             {"<Esc>y", true},
+                             {"<Esc><Enter>", true},
+                             {"<F10>n", false},
+                             {"<F10><Esc>", false},
+                             {"<Esc>n", false},
+                             {"<Esc><Esc>", false},
+                             {"<F10>x<Esc>", false}}) {
+        SCOPED_TRACE(c.keys);
+        DeskMachine desk;
+        const platform::FarPtr keyboard = desk.machine.vector(0x16),
+                               timer = desk.machine.vector(0x1C);
+        const auto asked = desk.step(std::string(c.keys).substr(0, 5));
+        const auto after = desk.step(std::string(c.keys).substr(5));
+        desk.step("<F10>y");
+        ASSERT_EQ(desk.run(), 0);
+        EXPECT_EQ(desk.cells(asked, 10, 28, 24), "╔════════ Quit ════════╗");
+        EXPECT_EQ(desk.cells(asked, 11, 28, 24), "║Are you sure (Y/N)?   ║");
+        EXPECT_EQ(desk.cells(asked, 12, 28, 24), "╚══════════════════════╝");
+        if (c.ends)
+            EXPECT_EQ(desk.screen(after), "") << "the desk had ended";
+        else
+            EXPECT_EQ(desk.cells(after, 11, 18, 62), "│" + std::string(60, ' ') + "│");
+        EXPECT_EQ(desk.machine.vector(0x16), keyboard);
+        EXPECT_EQ(desk.machine.vector(0x1C), timer);
+        EXPECT_EQ(desk.machine.screen().text(), std::string(25, '\n')) << "a blank screen";
+    }
+}
+
+TEST(Desk, F10InsideAMenuAsksThereAndTheMenuGoesOnWhereItWas) {
+    DeskMachine desk;
+    const auto asked = desk.step("s<Down><Down><F10>");
+    const auto back = desk.step("n");
+    desk.step("<Enter><Esc><F10>y");
+    ASSERT_EQ(desk.run(), 0);
+    EXPECT_NE(desk.screen(asked).find("Are you sure (Y/N)?"), std::string::npos);
+    EXPECT_NE(desk.screen(asked).find("║ Beep           on ║"), std::string::npos);
+    EXPECT_EQ(desk.screen(back).find("Are you sure"), std::string::npos);
+    EXPECT_EQ(desk.shot(back).cell(6, 22).attribute, 0x70) << "the bar is still on Beep";
+    platform::Registers r = desk.machine.caller_registers();
+    r.ax = 0x1804;
+    desk.machine.interrupt(0x61, r);
+    EXPECT_EQ(r.dl(), 0) << "Enter after the question switched the beep off";
+}
+
+TEST(Desk, F10InsideAMessageBoxAndTheEditor) {
+    for (const char* open : {"m<Enter>", "n", "fv"}) {
+        SCOPED_TRACE(open);
+        DeskMachine desk;
+        const auto asked = desk.step(std::string(open) + "<F10>");
+        desk.step("y");
+        ASSERT_EQ(desk.run(), 0);
+        EXPECT_NE(desk.screen(asked).find("Are you sure (Y/N)?"), std::string::npos);
+    }
+}
+
+TEST(Desk, HelpOfThePlaceOnF1) {
+    DeskMachine desk;
+    const auto main_help = desk.step("<F1>");
+    const auto sounds_help = desk.step("<Esc>s<F1>");
+    const auto back = desk.step("<Esc>");
+    desk.step("<Esc><F10>y");
+    ASSERT_EQ(desk.run(), 0);
+    EXPECT_NE(desk.screen(main_help).find("press A, then Ins"), std::string::npos);
+    EXPECT_NE(desk.screen(sounds_help).find("while its own switch and Every sound are on"),
+              std::string::npos);
+    EXPECT_NE(desk.screen(back).find("║ Every sound    on ║"), std::string::npos);
+}
+
+TEST(Desk, GivesTheVectorsBackWhenItFaults) {
+    DeskMachine desk;
+    const platform::FarPtr keyboard = desk.machine.vector(0x16), timer = desk.machine.vector(0x1C);
+    EXPECT_THROW(run_shell(desk.machine, desk.options), platform::UnendingWait)
+        << "no key is queued";
+    EXPECT_EQ(desk.machine.vector(0x16), keyboard);
+    EXPECT_EQ(desk.machine.vector(0x1C), timer);
+}
+
+TEST(Desk, RefusesToStartWithoutTheServices) {
+    platform::Machine machine;
+    machine.load(std::make_unique<sysserv::SysServ>());
+    EXPECT_EQ(run_shell(machine, {}), 1);
+    EXPECT_EQ(machine.screen().row_text(0), "tsrdesk: load sysserv and uiserv before the desk");
+}
+
+}  // namespace
+}  // namespace tsrdesk::shell
