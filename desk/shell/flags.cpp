@@ -99,7 +99,8 @@ void run_flags(Desk& desk) {
         for (const auto& s : kSettings) {
             items.emplace_back(s.label);
             const int v = s.read(desk.calls());
-            values.push_back(s.largest == 1 ? std::string(on_off(v != 0)) : std::to_string(v));
+            std::string value = s.largest == 1 ? std::string(on_off(v != 0)) : std::to_string(v);
+            values.push_back(std::string(3 - std::min<std::size_t>(3, value.size()), ' ') + value);
         }
         const auto chosen = desk.menu(kSubMenuCorner, "Flags", items, values, at);
         if (!chosen) return;

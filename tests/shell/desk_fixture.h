@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -88,6 +89,17 @@ class DeskMachine {
         if (index > 0) capture_before(next_, index - 1);
         return index;
     }
+    // Runs `check` when the screen of step `index` is taken, while the desk waits.
+    void then(std::size_t index, std::function<void()> check) {
+        checks_[index].push_back(std::move(check));
+    }
+    // A call of INT n on the machine, from outside.
+    platform::Registers call(std::uint8_t vector, std::uint16_t ax) {
+        platform::Registers r = machine.caller_registers();
+        r.ax = ax;
+        machine.interrupt(vector, r);
+        return r;
+    }
     // Runs the desk with the steps queued; the last step should end it.
     int run() {
         if (!shots_.empty())
@@ -125,12 +137,16 @@ class DeskMachine {
 
   private:
     void capture_before(PitClocks at, std::size_t index) {
-        machine.schedule(at - platform::to_pit_clocks(100ms),
-                         [this, index] { shots_[index] = machine.screen(); });
+        machine.schedule(at - platform::to_pit_clocks(100ms), [this, index] {
+            shots_[index] = machine.screen();
+            for (const auto& check : checks_[index])
+                check();
+        });
     }
 
     PitClocks next_ = machine.now();
     std::vector<std::optional<platform::Screen>> shots_;
+    std::map<std::size_t, std::vector<std::function<void()>>> checks_;
 };
 
 }  // namespace tsrdesk::shell::testing

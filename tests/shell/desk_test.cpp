@@ -1,6 +1,7 @@
 // The desk's main screen, its colours, the ways out of it, and F10 from inside a dialog.
 #include <gtest/gtest.h>
 
+#include "desk/shell/demo_screen.h"
 #include "desk_fixture.h"
 #include "platform/bda.h"
 
@@ -89,7 +90,7 @@ TEST(Desk, F10InsideAMenuAsksThereAndTheMenuGoesOnWhereItWas) {
     desk.step("<Enter><Esc><F10>y");
     ASSERT_EQ(desk.run(), 0);
     EXPECT_NE(desk.screen(asked).find("Are you sure (Y/N)?"), std::string::npos);
-    EXPECT_NE(desk.screen(asked).find("║ Beep           on ║"), std::string::npos);
+    EXPECT_NE(desk.screen(asked).find("║ Beep            on ║"), std::string::npos);
     EXPECT_EQ(desk.screen(back).find("Are you sure"), std::string::npos);
     EXPECT_EQ(desk.shot(back).cell(6, 22).attribute, 0x70) << "the bar is still on Beep";
     platform::Registers r = desk.machine.caller_registers();
@@ -119,7 +120,7 @@ TEST(Desk, HelpOfThePlaceOnF1) {
     EXPECT_NE(desk.screen(main_help).find("press A, then Ins"), std::string::npos);
     EXPECT_NE(desk.screen(sounds_help).find("while its own switch and Every sound are on"),
               std::string::npos);
-    EXPECT_NE(desk.screen(back).find("║ Every sound    on ║"), std::string::npos);
+    EXPECT_NE(desk.screen(back).find("║ Every sound     on ║"), std::string::npos);
 }
 
 TEST(Desk, GivesTheVectorsBackWhenItFaults) {
@@ -129,6 +130,20 @@ TEST(Desk, GivesTheVectorsBackWhenItFaults) {
         << "no key is queued";
     EXPECT_EQ(desk.machine.vector(0x16), keyboard);
     EXPECT_EQ(desk.machine.vector(0x1C), timer);
+}
+
+TEST(Desk, DemoScreenIsTheMainScreenAndLeavesTheMachineAsItWas) {
+    DeskMachine desk;
+    const platform::FarPtr keyboard = desk.machine.vector(0x16);
+    const platform::Screen shown = demo_screen(desk.machine, desk.options);
+    EXPECT_EQ(platform::cp437_to_utf8(shown.row_bytes(2).substr(0, 17)), " ╔════ Desk ════╗");
+    EXPECT_EQ(shown.row_bytes(24).substr(0, 20), " Enter Open  Letter ");
+    EXPECT_EQ(shown.cursor_row(), 3);
+    EXPECT_EQ(desk.machine.vector(0x16), keyboard);
+    EXPECT_EQ(desk.machine.screen().text(), std::string(25, '\n'));
+    EXPECT_TRUE(std::filesystem::is_empty(desk.dir)) << "nothing written";
+    desk.step("<F10>y");
+    EXPECT_EQ(desk.run(), 0) << "the machine can run the desk again";
 }
 
 TEST(Desk, RefusesToStartWithoutTheServices) {

@@ -1,0 +1,69 @@
+// The note: typed, saved on Enter, Esc, quitting and pauses; read back; a bad file refused.
+#include <gtest/gtest.h>
+
+#include "desk_fixture.h"
+
+namespace tsrdesk::shell {
+namespace {
+
+using testing::DeskMachine;
+
+TEST(Note, SavedOnEnterAndEscAndShownAgain) {
+    DeskMachine desk;
+    desk.step("nhello world<Enter>");
+    const auto reopened = desk.step("n");
+    desk.step("<End>, again<Esc>");
+    const auto third = desk.step("n");
+    desk.step("<Esc><F10>y");
+    ASSERT_EQ(desk.run(), 0);
+    EXPECT_EQ(desk.cells(reopened, 4, 0, 20), " ║> hello world     ");
+    EXPECT_EQ(desk.cells(third, 4, 0, 27), " ║> hello world, again     ");
+    EXPECT_EQ(desk.file(desk.options.note_file), "hello world, again\n");
+}
+
+TEST(Note, SavedWhileTypingPausesAndWhenTheDeskQuitsInside) {
+    DeskMachine desk;
+    std::string during;
+    const auto paused = desk.step("nfirst words");
+    desk.then(paused, [&] { during = desk.file(desk.options.note_file); });
+    desk.step(" and more<F10>y");
+    ASSERT_EQ(desk.run(), 0);
+    EXPECT_EQ(during, "first words\n") << "saved within a second of the pause";
+    EXPECT_EQ(desk.file(desk.options.note_file), "first words and more\n");
+}
+
+TEST(Note, KeepsCodePage437CharactersAsUtf8) {
+    DeskMachine desk;
+    { std::ofstream(desk.options.note_file) << "caf\u00e9\n"; }
+    desk.step("n<End>!<Enter>");
+    desk.step("<F10>y");
+    ASSERT_EQ(desk.run(), 0);
+    EXPECT_EQ(desk.file(desk.options.note_file), "caf\u00e9!\n");
+}
+
+TEST(Note, AFileThatIsNoNoteIsRefusedAndLeftAsItIs) {
+    DeskMachine desk;
+    { std::ofstream(desk.options.note_file) << "one\ntwo\n"; }
+    const auto refused = desk.step("n");
+    const auto back = desk.step("<Esc>");
+    desk.step("<F10>y");
+    ASSERT_EQ(desk.run(), 0);
+    EXPECT_NE(desk.screen(refused).find("The note cannot be opened:"), std::string::npos);
+    EXPECT_NE(
+        desk.screen(refused).find(desk.options.note_file.string() + ":2: holds a second line"),
+        std::string::npos);
+    EXPECT_NE(desk.screen(back).find("║ Note         ║"), std::string::npos) << "back at the menu";
+    EXPECT_EQ(desk.file(desk.options.note_file), "one\ntwo\n");
+}
+
+TEST(Note, WritesNothingWhenFilesMustBeLeftAlone) {
+    DeskMachine desk;
+    desk.options.may_write_files = false;
+    desk.step("nnot kept<Enter>");
+    desk.step("<F10>y");
+    ASSERT_EQ(desk.run(), 0);
+    EXPECT_FALSE(std::filesystem::exists(desk.options.note_file));
+}
+
+}  // namespace
+}  // namespace tsrdesk::shell
