@@ -76,7 +76,7 @@ void Desk::start() {
                                                       on_main_menu_wait_();
                                               },
                                           });
-    tick_hook_ = std::make_unique<TickHook>(
+    timer_hook_ = std::make_unique<TimerHook>(
         calls_, [this] { on_tick(); }, [this] { on_second(); });
 
     choose_video_segment(calls_);
@@ -86,7 +86,7 @@ void Desk::start() {
 
 void Desk::finish() {
     status_line_off(calls_);
-    tick_hook_->release();
+    timer_hook_->release();
     key_hook_->release();
     video_->clear({{0, 0}, {24, 79}}, 0x07);
     set_cursor_shape(calls_, cursor_shape_at_start_);
@@ -125,7 +125,7 @@ void Desk::on_tick() {
 }
 
 void Desk::on_second() {
-    if (quiet_ > 0 || in_second_work_ || popup_showing()) return;
+    if (in_second_work_ || popup_showing()) return;
     const ScopedFlag working(in_second_work_);
     // A copy: work may end an EverySecond of its own.
     const auto works = second_work_;

@@ -16,7 +16,7 @@
 #include "desk/shell/palette.h"
 #include "desk/shell/place.h"
 #include "desk/shell/shell_options.h"
-#include "desk/shell/tick_hook.h"
+#include "desk/shell/timer_hook.h"
 #include "desk/shell/ui_calls.h"
 #include "desk/shell/video.h"
 #include "platform/machine_fault.h"
@@ -115,8 +115,8 @@ class Desk {
     [[nodiscard]] std::uint16_t read_editor_key() const;
 
     // --- Work done from the timer ---------------------------------------------------------
-    // While it lives, `work` runs once a second from the timer hook, except while the desk
-    // is in a Quiet section or the alarm popup shows. It must not wait for anything.
+    // While it lives, `work` runs once a second from the timer hook (after the tick's
+    // end-of-interrupt, with interrupts enabled), except while the alarm popup shows.
     class EverySecond {
       public:
         EverySecond(Desk& desk, std::function<void()> work);
@@ -127,17 +127,6 @@ class Desk {
       private:
         Desk* desk_;
         int id_;
-    };
-    // Keeps the timer's work out while the desk changes what that work reads.
-    class Quiet {
-      public:
-        explicit Quiet(Desk& desk) : desk_(&desk) { ++desk_->quiet_; }
-        ~Quiet() { --desk_->quiet_; }
-        Quiet(const Quiet&) = delete;
-        Quiet& operator=(const Quiet&) = delete;
-
-      private:
-        Desk* desk_;
     };
     // Whether the alarm popup shows now.
     [[nodiscard]] bool popup_showing() const;
@@ -180,7 +169,7 @@ class Desk {
     Palette palette_ = Palette::colour();
     std::optional<Video> video_;
     std::unique_ptr<KeyHook> key_hook_;
-    std::unique_ptr<TickHook> tick_hook_;
+    std::unique_ptr<TimerHook> timer_hook_;
     std::uint16_t system_data_ = 0;
     std::uint8_t cursor_shape_at_start_ = 1;
     const Place* place_ = nullptr;
@@ -188,7 +177,6 @@ class Desk {
     std::function<void()> on_main_menu_wait_;
     std::vector<std::pair<int, std::function<void()>>> second_work_;
     int next_work_id_ = 0;
-    int quiet_ = 0;
     bool in_second_work_ = false;
     bool at_main_menu_ = false;
     MenuPosition main_menu_;

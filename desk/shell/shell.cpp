@@ -19,7 +19,7 @@ std::vector<std::uint8_t> Shell::image() const {
     image.put(layout::kKeySourceEntry, kRetf);
     image.put(layout::kDeleteHookEntry, kRetf);
     image.put(layout::kKeyHookEntry, kIret);
-    image.put(layout::kTickHookEntry, kIret);
+    image.put(layout::kTimerHookEntry, kIret);
     return image.bytes();
 }
 

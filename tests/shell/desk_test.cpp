@@ -65,7 +65,7 @@ TEST(Desk, QuitQuestionEndsOnYesAndEnterAndGoesBackOnNoAndEsc) {
         SCOPED_TRACE(c.keys);
         DeskMachine desk;
         const platform::FarPtr keyboard = desk.machine.vector(0x16),
-                               timer = desk.machine.vector(0x1C);
+                               timer = desk.machine.vector(0x08);
         const auto asked = desk.step(std::string(c.keys).substr(0, 5));
         const auto after = desk.step(std::string(c.keys).substr(5));
         desk.step("<F10>y");
@@ -78,7 +78,7 @@ TEST(Desk, QuitQuestionEndsOnYesAndEnterAndGoesBackOnNoAndEsc) {
         else
             EXPECT_EQ(desk.cells(after, 11, 18, 62), "│" + std::string(60, ' ') + "│");
         EXPECT_EQ(desk.machine.vector(0x16), keyboard);
-        EXPECT_EQ(desk.machine.vector(0x1C), timer);
+        EXPECT_EQ(desk.machine.vector(0x08), timer);
         EXPECT_EQ(desk.machine.screen().text(), std::string(25, '\n')) << "a blank screen";
     }
 }
@@ -125,11 +125,11 @@ TEST(Desk, HelpOfThePlaceOnF1) {
 
 TEST(Desk, GivesTheVectorsBackWhenItFaults) {
     DeskMachine desk;
-    const platform::FarPtr keyboard = desk.machine.vector(0x16), timer = desk.machine.vector(0x1C);
+    const platform::FarPtr keyboard = desk.machine.vector(0x16), timer = desk.machine.vector(0x08);
     EXPECT_THROW(run_shell(desk.machine, desk.options), platform::UnendingWait)
         << "no key is queued";
     EXPECT_EQ(desk.machine.vector(0x16), keyboard);
-    EXPECT_EQ(desk.machine.vector(0x1C), timer);
+    EXPECT_EQ(desk.machine.vector(0x08), timer);
 }
 
 TEST(Desk, DemoScreenIsTheMainScreenAndLeavesTheMachineAsItWas) {
