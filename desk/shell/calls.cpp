@@ -95,6 +95,12 @@ void Calls::exit(std::uint8_t code) const {
     throw platform::MachineFault("DOS did not end the desk on INT 21h function 4Ch");
 }
 
+DosDate Calls::clock_date() const {
+    const Registers r = call(0x1A, 0x0400);
+    return {common::from_bcd(r.ch()) * 100 + common::from_bcd(r.cl()), common::from_bcd(r.dh()),
+            common::from_bcd(r.dl()), 0};
+}
+
 ClockTime Calls::clock_time() const {
     const Registers r = call(0x1A, 0x0200);
     return {common::from_bcd(r.ch()), common::from_bcd(r.cl())};

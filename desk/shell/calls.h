@@ -69,6 +69,9 @@ class Calls {
 
     // --- BIOS clock, INT 1Ah ---
     [[nodiscard]] ClockTime clock_time() const;
+    // The clock's date (weekday left 0): read from the BIOS, not DOS, so that the timer's work
+    // may ask it.
+    [[nodiscard]] DosDate clock_date() const;
 
   private:
     Machine* machine_;

@@ -2,6 +2,7 @@
 // giving everything back at the end.
 #include "desk/shell/desk.h"
 
+#include "desk/shell/book_keeper.h"
 #include "desk/shell/key_codes.h"
 #include "desk/shell/layout.h"
 #include "desk/shell/scoped.h"
@@ -29,7 +30,9 @@ Desk::Desk(Machine& machine, const ShellOptions& options, std::uint16_t psp)
       calls_(machine, psp),
       data_(machine.memory(), psp, layout::kDataBegin, layout::kDataEnd) {}
 
-Desk::~Desk() = default;
+Desk::~Desk() {
+    if (book_) book_->withdraw();
+}
 
 std::uint8_t Desk::run() {
     // Like a .COM program the desk got all free memory; it keeps one segment and leaves the
@@ -40,6 +43,13 @@ std::uint8_t Desk::run() {
     }
     if (!has_signature(calls_, 0x61, "ZEM DS") || !has_signature(calls_, 0x60, "ZEM II")) {
         calls_.print("tsrdesk: load sysserv and uiserv before the desk\r\n");
+        return 1;
+    }
+    try {
+        book_ = std::make_unique<BookKeeper>(calls_, options_.book_file, options_.label,
+                                             !options_.may_write_files);
+    } catch (const std::exception& e) {
+        calls_.print(std::string("tsrdesk: ") + e.what() + "\r\n");
         return 1;
     }
     start();
@@ -85,6 +95,7 @@ void Desk::start() {
 }
 
 void Desk::finish() {
+    book_->close();
     status_line_off(calls_);
     timer_hook_->release();
     key_hook_->release();
@@ -127,10 +138,39 @@ void Desk::on_tick() {
 void Desk::on_second() {
     if (in_second_work_ || popup_showing()) return;
     const ScopedFlag working(in_second_work_);
+    book_->keep_in_step();
     // A copy: work may end an EverySecond of its own.
     const auto works = second_work_;
     for (const auto& [id, work] : works)
         work();
+    refresh_live_view();
+}
+
+int Desk::minute_now() const {
+    const ClockTime t = calls_.clock_time();
+    return t.hour * 60 + t.minute;
+}
+
+void Desk::refresh_live_view() {
+    if (live_views_.empty() || overlays_ > 0) return;
+    LiveView& view = *live_views_.back();
+    const int minute = minute_now();
+    if (view.version_ == book_->version() && view.minute_ == minute) return;
+    view.version_ = book_->version();
+    view.minute_ = minute;
+    view.redraw_();
+}
+
+Desk::LiveView::LiveView(Desk& desk, std::function<void()> redraw)
+    : desk_(&desk),
+      redraw_(std::move(redraw)),
+      version_(desk.book_->version()),
+      minute_(desk.minute_now()) {
+    desk.live_views_.push_back(this);
+}
+
+Desk::LiveView::~LiveView() {
+    std::erase(desk_->live_views_, this);
 }
 
 Desk::EverySecond::EverySecond(Desk& desk, std::function<void()> work)

@@ -27,6 +27,8 @@ namespace tsrdesk::shell {
 // and the desk ends from its main loop.
 struct QuitDesk : platform::NonLocalExit {};
 
+class BookKeeper;
+
 class Desk {
   public:
     Desk(Machine& machine, const ShellOptions& options, std::uint16_t psp);
@@ -49,6 +51,7 @@ class Desk {
     [[nodiscard]] const Palette& palette() const { return palette_; }
     [[nodiscard]] const ShellOptions& options() const { return options_; }
     [[nodiscard]] KeyHook& key_hook() { return *key_hook_; }
+    [[nodiscard]] BookKeeper& book_keeper() { return *book_; }
     // The note as typed, when its file could not take it.
     [[nodiscard]] std::optional<std::string>& unsaved_note() { return unsaved_note_; }
 
@@ -128,6 +131,23 @@ class Desk {
         Desk* desk_;
         int id_;
     };
+    // While it lives, the timer's work redraws the view with `redraw` when the book has changed
+    // or the minute has, unless a dialog stands over it. `redraw` writes only to video memory.
+    class LiveView {
+      public:
+        LiveView(Desk& desk, std::function<void()> redraw);
+        ~LiveView();
+        LiveView(const LiveView&) = delete;
+        LiveView& operator=(const LiveView&) = delete;
+
+      private:
+        friend class Desk;
+        Desk* desk_;
+        std::function<void()> redraw_;
+        std::uint64_t version_;
+        int minute_;
+    };
+
     // Whether the alarm popup shows now.
     [[nodiscard]] bool popup_showing() const;
 
@@ -148,6 +168,7 @@ class Desk {
         Desk* desk_;
         ScreenRect rect_;
         FarPtr buffer_;
+        bool restored_ = false;
     };
 
   private:
@@ -160,6 +181,8 @@ class Desk {
     void draw_title_row();
     void on_tick();
     void on_second();
+    void refresh_live_view();
+    [[nodiscard]] int minute_now() const;
 
     Machine& machine_;
     ShellOptions options_;
@@ -170,6 +193,9 @@ class Desk {
     std::optional<Video> video_;
     std::unique_ptr<KeyHook> key_hook_;
     std::unique_ptr<TimerHook> timer_hook_;
+    std::unique_ptr<BookKeeper> book_;
+    std::vector<LiveView*> live_views_;
+    int overlays_ = 0;  // dialogs standing over the desk now
     std::uint16_t system_data_ = 0;
     std::uint8_t cursor_shape_at_start_ = 1;
     const Place* place_ = nullptr;

@@ -23,30 +23,39 @@ void Desk::show_hint(std::string_view hint) const {
 }
 
 // Each pair shows its key in the key colour; the front end's lock-key legend stands at the
-// right. Pairs that would run into the legend are left out whole.
+// right. When the row is too short, pairs are left out from the end, but never the last one
+// (the quit key).
 void Desk::show_keys(const Place& place) const {
     const int row = layout::kKeysRow;
     video_->fill(row, 0, Video::kColumns, ' ', palette_.keys);
     const std::string_view legend = options_.lock_key_legend;
-    const int legend_column =
-        legend.empty() ? Video::kColumns
-                       : std::max(0, Video::kColumns - 1 - static_cast<int>(legend.size()));
-    int column = 1;
-    std::string_view rest = place.keys;
-    while (!rest.empty()) {
+    const int room =
+        Video::kColumns - 2 - (legend.empty() ? 0 : static_cast<int>(legend.size()) + 2);
+    std::vector<std::string_view> pairs;
+    for (std::string_view rest = place.keys; !rest.empty();) {
         const std::size_t end = rest.find("  ");
-        const std::string_view pair = rest.substr(0, end);
+        pairs.push_back(rest.substr(0, end));
         rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 2);
-        if (column + static_cast<int>(pair.size()) >= legend_column - 1) break;
+    }
+    const auto width = [&pairs] {
+        int w = 0;
+        for (const auto& p : pairs)
+            w += static_cast<int>(p.size()) + 2;
+        return w - 2;
+    };
+    while (pairs.size() > 1 && width() > room)
+        pairs.erase(pairs.end() - 2);
+    int column = 1;
+    for (const std::string_view pair : pairs) {
         const std::size_t blank = pair.find(' ');
-        const std::string_view key = pair.substr(0, blank);
-        video_->write(row, column, key, palette_.key_names);
+        video_->write(row, column, pair.substr(0, blank), palette_.key_names);
         if (blank != std::string_view::npos)
             video_->write(row, column + static_cast<int>(blank), pair.substr(blank), palette_.keys);
         column += static_cast<int>(pair.size()) + 2;
     }
     if (!legend.empty())
-        video_->write(row, legend_column, legend.substr(0, Video::kColumns - 1), palette_.keys);
+        video_->write(row, std::max(column, Video::kColumns - 1 - static_cast<int>(legend.size())),
+                      legend, palette_.keys);
 }
 
 Desk::InPlace::InPlace(Desk& desk, const Place& place) : desk_(&desk), previous_(desk.place_) {

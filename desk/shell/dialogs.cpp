@@ -13,6 +13,23 @@ namespace {
 constexpr std::string_view kBuiltInPrompt = "Are you sure (Y/N)? ";
 // uiserv's function 14h saves at most this many cells under its box.
 constexpr int kMessageWaitCells = 320;
+// Message lines are broken to fit a box of the screen's width.
+constexpr std::size_t kWidestLine = 72;
+
+// Lines no longer than `width`, broken at blanks where they can be.
+std::vector<std::string> wrapped(const std::vector<std::string>& lines, std::size_t width) {
+    std::vector<std::string> out;
+    for (std::string line : lines) {
+        while (line.size() > width) {
+            std::size_t cut = line.rfind(' ', width);
+            if (cut == std::string::npos || cut == 0) cut = width;
+            out.push_back(line.substr(0, cut));
+            line = line.substr(line[cut] == ' ' ? cut + 1 : cut);
+        }
+        out.push_back(line);
+    }
+    return out;
+}
 
 // A text list ends at its first empty string: a blank line is written as one blank.
 std::vector<std::string> without_empty_lines(std::vector<std::string> lines) {
@@ -43,10 +60,14 @@ Desk::SavedArea::SavedArea(Desk& desk, ScreenRect rect) : desk_(&desk), rect_(re
     const int cells = (rect.bottom() - rect.top() + 1) * (rect.right() - rect.left() + 1);
     buffer_ = desk.data_.reserve(static_cast<std::size_t>(cells) * 2);
     save_rect(desk.calls_, rect, buffer_);
+    ++desk.overlays_;
 }
 
 void Desk::SavedArea::restore() {
+    if (restored_) return;
+    restored_ = true;
     restore_rect(desk_->calls_, rect_, buffer_);
+    --desk_->overlays_;
 }
 
 // PromptInput draws the question three rows high, as wide as its prompt, two edges, the
@@ -89,7 +110,8 @@ void Desk::confirm_quit() {
     saved.restore();
 }
 
-void Desk::refuse(const std::vector<std::string>& lines) {
+void Desk::refuse(const std::vector<std::string>& given) {
+    const auto lines = wrapped(given, kWidestLine);
     const int width = widest(lines) + 4;
     const int height = static_cast<int>(lines.size()) + 2;
     if (width * height > kMessageWaitCells) {
@@ -106,7 +128,8 @@ void Desk::refuse(const std::vector<std::string>& lines) {
     saved.restore();
 }
 
-void Desk::inform(std::string_view title, const std::vector<std::string>& lines) {
+void Desk::inform(std::string_view title, const std::vector<std::string>& given) {
+    const auto lines = wrapped(given, kWidestLine);
     const auto mark = data_.mark();
     const int width = widest(lines, title.size()) + 4;
     const int height = static_cast<int>(lines.size()) + 2;

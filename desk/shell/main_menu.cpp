@@ -80,6 +80,7 @@ void Desk::main_loop() {
         std::optional<MenuPosition> chosen;
         {
             const ScopedFlag at_menu(at_main_menu_);
+            const LiveView panel(*this, [this] { draw_today_contents(*this); });
             chosen = menu(layout::kMenuCorner, "Desk", labels(), {}, main_menu_, hints);
         }
         if (!chosen) {

@@ -19,8 +19,8 @@ TEST(Desk, MainScreenShowsMenuTodayStatusAndKeys) {
         " tsrdesk                                   Mon 03 Jun 91 09:00",
         "",
         " ╔════ Desk ════╗ ┌─ Today ────────────────────────────────────────────────────┐",
-        " ║ Appointments ║ │                                                            │",
-        " ║ Note         ║ │                                                            │",
+        " ║ Appointments ║ │ No appointments yet.                                       │",
+        " ║ Note         ║ │ Press A, then Ins, to add one.                             │",
     };
     for (int r = 0; r < 5; ++r)
         EXPECT_EQ(desk.row(shown, r), top[static_cast<std::size_t>(r)]) << "row " << r;

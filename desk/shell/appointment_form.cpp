@@ -1,0 +1,280 @@
+// The appointment form: three fields edited with uiserv's line editor and the repeat rule
+// chosen with the arrow keys, in a dialog box of the desk.
+#include "desk/shell/appointment_form.h"
+
+#include <array>
+
+#include "desk/book/fields.h"
+#include "desk/shell/desk.h"
+#include "desk/shell/key_codes.h"
+#include "desk/shell/sys_calls.h"
+#include "platform/cp437.h"
+
+namespace tsrdesk::shell {
+
+namespace {
+
+using book::Repeat;
+
+constexpr ScreenRect kBox{{6, 9}, {15, 70}};
+constexpr std::uint8_t kFieldColumn = 20;
+constexpr std::uint8_t kDateRow = 8, kTimeRow = 9, kRepeatRow = 10, kTextRow = 11;
+constexpr int kHintRow = 13, kKeysRow = 14;
+// The text may be typed longer than the popup shows, so that it is refused with the reason
+// instead of cut silently.
+constexpr std::uint16_t kTextRoom = 60;
+
+constexpr std::array<Repeat, 6> kRules{Repeat::Once,   Repeat::Daily,   Repeat::ExceptFriSat,
+                                       Repeat::Weekly, Repeat::Monthly, Repeat::Yearly};
+constexpr std::array<std::string_view, 6> kRuleWords{
+    "rings once", "every day",   "every day but Friday and Saturday",
+    "every week", "every month", "every year"};
+
+enum class Field { Date, Time, Repeat, Text };
+
+constexpr std::array<std::string_view, 4> kHints{
+    "The day: YYYY-MM-DD, as 1991-06-03.",
+    "The time of day: HH:MM, 00:00 to 23:59.",
+    "Space, Left or Right change the rule; or o d e w m y.",
+    "What the alarm shows: at most 36 characters.",
+};
+
+constexpr std::array<std::string_view, 5> kHelp{
+    "Type each field and press Enter for the next; Enter on",
+    "the text saves. Tab and Shift-Tab move between fields,",
+    "F2 saves from any field, Esc goes back (it asks first",
+    "when you have changed something). The alarm rings at",
+    "the minute, wherever you are in the desk.",
+};
+constexpr Place kPlace{"Enter Next  ShiftTab Back  F2 Save  Esc Cancel  F1 Help  F10 Quit",
+                       "Appointment", kHelp};
+
+std::string utf8(const std::string& pc) {
+    return platform::cp437_to_utf8(pc);
+}
+std::string pc(const std::string& utf8_text) {
+    return platform::utf8_to_cp437(utf8_text).value_or(std::string());
+}
+
+class Form {
+  public:
+    Form(Desk& desk, std::string_view title, const book::Appointment& start,
+         const SaveAppointment& save)
+        : desk_(desk),
+          title_(title),
+          save_(save),
+          date_(book::format_date(start.date)),
+          time_(book::format_time(start.time)),
+          rule_(rule_index(start.repeat)),
+          text_(pc(start.text)),
+          first_(snapshot()) {}
+
+    bool run() {
+        Desk::SavedArea saved(desk_, kBox);
+        draw();
+        const bool done = edit();
+        saved.restore();
+        return done;
+    }
+
+  private:
+    struct Values {
+        std::string date, time;
+        std::size_t rule;
+        std::string text;
+        friend bool operator==(const Values&, const Values&) = default;
+    };
+    [[nodiscard]] Values snapshot() const { return {date_, time_, rule_, text_}; }
+
+    static std::size_t rule_index(Repeat r) {
+        for (std::size_t i = 0; i < kRules.size(); ++i)
+            if (kRules[i] == r) return i;
+        return 0;
+    }
+
+    void draw() {
+        const Video& video = desk_.video();
+        const Palette& p = desk_.palette();
+        video.clear(kBox, p.dialog);
+        draw_box(desk_.calls(), FrameStyle::Double, kBox);
+        const std::string heading = " " + std::string(title_) + " ";
+        video.write(kBox.top(), 40 - static_cast<int>(heading.size()) / 2, heading, p.dialog);
+        video.write(kDateRow, 12, "Date", p.dialog);
+        video.write(kTimeRow, 12, "Time", p.dialog);
+        video.write(kRepeatRow, 12, "Repeat", p.dialog);
+        video.write(kTextRow, 12, "Text", p.dialog);
+        video.write(kKeysRow, 12, "Enter next  Shift-Tab back  F2 save  Esc cancel", p.dialog);
+        show_values();
+    }
+
+    void show_values() {
+        const Video& video = desk_.video();
+        const Palette& p = desk_.palette();
+        video.fill(kDateRow, kFieldColumn, 11, ' ', p.field);
+        video.write(kDateRow, kFieldColumn, date_, p.field);
+        video.fill(kDateRow, kFieldColumn + 12, 20, ' ', p.dialog);
+        if (const auto d = book::parse_date(utf8(date_)))
+            video.write(kDateRow, kFieldColumn + 12, weekday_name(*d), p.dialog);
+        video.fill(kTimeRow, kFieldColumn, 6, ' ', p.field);
+        video.write(kTimeRow, kFieldColumn, time_, p.field);
+        video.fill(kRepeatRow, kFieldColumn, 16, ' ', p.field);
+        video.write(kRepeatRow, kFieldColumn, book::repeat_name(kRules[rule_]), p.field);
+        video.fill(kRepeatRow, kFieldColumn + 17, 33, ' ', p.dialog);
+        video.write(kRepeatRow, kFieldColumn + 17, kRuleWords[rule_], p.dialog);
+        video.fill(kTextRow, kFieldColumn, 37, ' ', p.field);
+        video.write(kTextRow, kFieldColumn, std::string_view(text_).substr(0, 36), p.field);
+    }
+
+    std::string weekday_name(std::chrono::year_month_day d) const {
+        const NameTables names = name_tables(desk_.calls());
+        const unsigned w = std::chrono::weekday{std::chrono::sys_days{d}}.c_encoding();
+        return names.days.substr(w * 3, 3);
+    }
+
+    void hint(Field f) {
+        const int left = kBox.left() + 1, width = kBox.right() - kBox.left() - 1;
+        desk_.video().fill(kHintRow, left, width, ' ', desk_.palette().dialog);
+        desk_.video().write(kHintRow, left + 2,
+                            kHints[static_cast<std::size_t>(f)].substr(0, width - 3),
+                            desk_.palette().dialog);
+    }
+
+    // The key that left a text field.
+    std::uint16_t edit_text(std::string& value, std::uint8_t row, std::uint8_t width,
+                            std::uint16_t room, bool replace) {
+        Desk::Field field;
+        field.at = {row, kFieldColumn};
+        field.width = width;
+        field.max_length = room;
+        field.end_keys = {keys::kEditorEnter, keys::kEditorTab,  keys::kEditorShiftTab,
+                          keys::kEditorUp,    keys::kEditorDown, keys::kEditorEsc,
+                          keys::kEditorF2};
+        field.replace_on_first_key = replace;
+        return desk_.edit(field, value);
+    }
+
+    // The rule chosen with keys of its own; the key that left it, in the editor's codes.
+    std::uint16_t choose_rule() {
+        for (;;) {
+            show_values();
+            desk_.calls().set_cursor({kRepeatRow, kFieldColumn});
+            const std::uint16_t key = desk_.calls().read_key();
+            const std::uint8_t ch = keys::character(key);
+            if (key == keys::kSpace || key == keys::kRight || ch == '+') {
+                rule_ = (rule_ + 1) % kRules.size();
+            } else if (key == keys::kLeft || ch == '-') {
+                rule_ = (rule_ + kRules.size() - 1) % kRules.size();
+            } else if (const auto at =
+                           std::string_view("odewmy").find(static_cast<char>(ch | 0x20));
+                       ch != 0 && at != std::string_view::npos) {
+                rule_ = at;
+            } else {
+                const std::uint16_t code = keys::editor_code(key);
+                for (const std::uint16_t leave :
+                     {keys::kEditorEnter, keys::kEditorTab, keys::kEditorShiftTab, keys::kEditorUp,
+                      keys::kEditorDown, keys::kEditorEsc, keys::kEditorF2})
+                    if (code == leave) return code;
+            }
+        }
+    }
+
+    // Why the field's value cannot stand, if it cannot.
+    [[nodiscard]] std::optional<std::string> refusal(Field f) const {
+        switch (f) {
+            case Field::Date:
+                if (const auto d = book::parse_date(utf8(date_)); !d) return d.why();
+                return std::nullopt;
+            case Field::Time:
+                if (const auto t = book::parse_time(utf8(time_)); !t) return t.why();
+                return std::nullopt;
+            case Field::Repeat:
+                return std::nullopt;
+            case Field::Text:
+                if (const auto t = book::parse_text(utf8(text_)); !t) return t.why();
+                return std::nullopt;
+        }
+        return std::nullopt;
+    }
+
+    bool edit() {
+        Field at = Field::Date;
+        for (;;) {
+            hint(at);
+            std::uint16_t key = 0;
+            switch (at) {
+                case Field::Date:
+                    key = edit_text(date_, kDateRow, 11, 10, true);
+                    break;
+                case Field::Time:
+                    key = edit_text(time_, kTimeRow, 6, 5, true);
+                    break;
+                case Field::Repeat:
+                    key = choose_rule();
+                    break;
+                case Field::Text:
+                    key = edit_text(text_, kTextRow, 37, kTextRoom, false);
+                    break;
+            }
+            show_values();
+            if (key == keys::kEditorEsc) {
+                if (snapshot() == first_ ||
+                    desk_.ask("Unsaved", " Drop the changes (Y/N)? ") == Answer::Yes)
+                    return false;
+                continue;
+            }
+            const bool back = key == keys::kEditorShiftTab || key == keys::kEditorUp;
+            if (back) {
+                if (at != Field::Date) at = static_cast<Field>(static_cast<int>(at) - 1);
+                continue;
+            }
+            if (const auto why = refusal(at)) {
+                desk_.refuse({*why});
+                continue;
+            }
+            const bool save =
+                key == keys::kEditorF2 || (key == keys::kEditorEnter && at == Field::Text);
+            if (!save) {
+                if (at != Field::Text) at = static_cast<Field>(static_cast<int>(at) + 1);
+                continue;
+            }
+            if (try_save(at)) return true;
+        }
+    }
+
+    // Every field checked, then the book asked; false with the refusal shown (and `at` on the
+    // field at fault).
+    bool try_save(Field& at) {
+        for (const Field f : {Field::Date, Field::Time, Field::Repeat, Field::Text}) {
+            if (const auto why = refusal(f)) {
+                at = f;
+                desk_.refuse({*why});
+                return false;
+            }
+        }
+        const book::Appointment a{*book::parse_date(utf8(date_)), *book::parse_time(utf8(time_)),
+                                  kRules[rule_], *book::parse_text(utf8(text_))};
+        if (const auto why = save_(a)) {
+            desk_.refuse({"The appointment was not saved:", *why});
+            return false;
+        }
+        return true;
+    }
+
+    Desk& desk_;
+    std::string_view title_;
+    const SaveAppointment& save_;
+    std::string date_, time_;
+    std::size_t rule_;
+    std::string text_;
+    Values first_;
+};
+
+}  // namespace
+
+bool run_appointment_form(Desk& desk, std::string_view title, const book::Appointment& start,
+                          const SaveAppointment& save) {
+    const Desk::InPlace here(desk, kPlace);
+    return Form(desk, title, start, save).run();
+}
+
+}  // namespace tsrdesk::shell

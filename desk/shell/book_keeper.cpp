@@ -1,0 +1,148 @@
+// Keeping the book, its file and the alarm queue in step.
+#include "desk/shell/book_keeper.h"
+
+#include "desk/book/appointment.h"
+#include "desk/book/book_error.h"
+#include "desk/book/book_sync.h"
+#include "desk/book/text_rules.h"
+#include "desk/shell/layout.h"
+#include "desk/shell/sys_calls.h"
+
+namespace tsrdesk::shell {
+
+namespace {
+
+// The AlarmListBlock's fields that alarmpop changes when it rings.
+constexpr std::uint16_t kAlarmCount = 0xAB, kAlarmOrder = 0xFC;
+// SystemDataBlock word 10Dh: the AlarmListBlock's segment.
+constexpr std::uint16_t kAlarmListSegment = 0x10D;
+// Synchronising rounds of a queue that keeps changing under them.
+constexpr int kRounds = 4;
+
+}  // namespace
+
+std::string popup_label(const std::string& label) {
+    if (label.ends_with(' ') || book::utf8_length(label) >= book::kMaxLabelChars) return label;
+    return label + ' ';
+}
+
+BookKeeper::BookKeeper(const Calls& calls, const std::filesystem::path& file,
+                       const std::string& label, bool read_only)
+    : calls_(&calls), file_(file), read_only_(read_only) {
+    try {
+        book_ = file_.load();
+    } catch (const book::BookError& e) {
+        problem_ = e.what();
+    }
+    // The book's calls run on a stack of their own: they may be made from the timer hook,
+    // while a dialog's frames stand on the desk's stack.
+    Registers caller = calls.registers();
+    caller.ss = calls.segment();
+    caller.sp = layout::kBookStackTop;
+    caller.set_flag(platform::Flag::Interrupt, true);
+    alarms_ = std::make_unique<book::AlarmList>(calls.machine(), caller, popup_label(label));
+    system_data_ = system_data_segment(calls);
+    synchronize();
+}
+
+std::vector<std::uint8_t> BookKeeper::queue_fingerprint() const {
+    const platform::Memory& memory = calls_->memory();
+    const std::uint16_t block = alarms_->segment();
+    const std::uint8_t count = memory.read8(FarPtr{block, kAlarmCount});
+    std::vector<std::uint8_t> bytes{count};
+    const auto order = memory.read_bytes(FarPtr{block, kAlarmOrder}, 2u * count);
+    bytes.insert(bytes.end(), order.begin(), order.end());
+    if (count > 0) {
+        const auto first =
+            memory.read_bytes(FarPtr{block, memory.read16(FarPtr{block, kAlarmOrder})}, 5);
+        bytes.insert(bytes.end(), first.begin(), first.end());
+    }
+    return bytes;
+}
+
+void BookKeeper::synchronize() {
+    if (read_only_) {
+        if (file_.changed_on_disk()) {
+            try {
+                book_ = file_.load();
+                problem_.reset();
+            } catch (const book::BookError& e) {
+                problem_ = e.what();
+            }
+        }
+        for (int round = 0; round < kRounds; ++round) {
+            alarms_->collect(book_);
+            if (alarms_->publish(book_) != book::AlarmList::Publish::QueueChanged) break;
+        }
+    } else {
+        try {
+            book::synchronize(*alarms_, file_, book_);
+            problem_.reset();
+        } catch (const book::BookError& e) {
+            problem_ = e.what();
+        }
+    }
+    fingerprint_ = queue_fingerprint();
+    ++version_;
+}
+
+void BookKeeper::keep_in_step() {
+    if (held_ > 0 || closed_) return;
+    if (queue_fingerprint() == fingerprint_ && !file_.changed_on_disk()) return;
+    synchronize();
+}
+
+std::optional<std::string> BookKeeper::change(const Change& change) {
+    if (read_only_)
+        return "This desk was started not to write the book " + file_.path().string() + ".";
+    try {
+        book_ = file_.update(change);
+    } catch (const book::BookConflict& e) {
+        synchronize();
+        return std::string(e.what());
+    } catch (const book::BookError& e) {
+        return std::string(e.what());
+    } catch (const std::invalid_argument& e) {
+        return std::string(e.what());
+    }
+    synchronize();
+    return std::nullopt;
+}
+
+std::optional<std::string> BookKeeper::add(const book::Appointment& a) {
+    return change([&](book::Book& b) { b.add(a); });
+}
+
+std::optional<std::string> BookKeeper::replace(const book::Appointment& old,
+                                               const book::Appointment& now) {
+    return change([&](book::Book& b) {
+        if (!b.replace(old, now))
+            throw book::BookConflict(file_.path().string() +
+                                     ": the appointment was changed meanwhile (its alarm rang, "
+                                     "or another program saved it); it is shown as it is now");
+    });
+}
+
+std::optional<std::string> BookKeeper::remove(const book::Appointment& a) {
+    return change([&](book::Book& b) {
+        if (!b.remove(a))
+            throw book::BookConflict(file_.path().string() +
+                                     ": the appointment was changed or deleted meanwhile; it is "
+                                     "shown as it is now");
+    });
+}
+
+void BookKeeper::close() {
+    if (closed_) return;
+    synchronize();
+    closed_ = true;
+    withdraw();
+    calls_->call(0x1A, 0x0700);
+}
+
+void BookKeeper::withdraw() noexcept {
+    closed_ = true;
+    if (system_data_ != 0) calls_->memory().write16(FarPtr{system_data_, kAlarmListSegment}, 0);
+}
+
+}  // namespace tsrdesk::shell

@@ -1,0 +1,153 @@
+// The appointment book in the desk: added through the form, ringing at its minute wherever the
+// person is, the book and its file following the popup, refusals with their reasons, changes,
+// deletions, and a book another program changes while the desk runs.
+#include <gtest/gtest.h>
+
+#include "desk_fixture.h"
+
+namespace tsrdesk::shell {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::DeskMachine;
+
+bool has(const std::string& screen, const std::string& text) {
+    return screen.find(text) != std::string::npos;
+}
+
+constexpr const char* kHeader = "# tsrdesk appointments 1\n";
+
+void write(const std::filesystem::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// The clock starts at 1991-06-03 09:00:00, a Monday.
+TEST(Book, AddedAppointmentRingsAtItsMinuteAndTheBookFollowsThePopup) {
+    DeskMachine desk;
+    std::string file_after_add;
+    const auto added = desk.step("a<Ins><Enter>09:01<Enter>d<Enter>Standup with the team<Enter>");
+    desk.then(added, [&] { file_after_add = desk.file(desk.options.book_file); });
+    const auto menu = desk.step("<Esc>");
+    const auto ringing = desk.step("", 55s);  // 09:01:05
+    std::size_t alarm_tones = 0;
+    desk.then(ringing, [&] {
+        for (const auto& tone : desk.machine.speaker().tones())
+            if (tone.divisor == 0x0140) ++alarm_tones;
+    });
+    const auto stopped = desk.step("<Esc>");  // stops the sound
+    const auto closed = desk.step("<Esc>");   // closes the popup
+    desk.step("<F10>y");
+    ASSERT_EQ(desk.run(), 0);
+
+    EXPECT_EQ(file_after_add,
+              std::string(kHeader) + "1991-06-03 09:01 daily Standup with the team\n");
+    EXPECT_TRUE(
+        has(desk.screen(added), "║ 1991-06-03  Mon  09:01  daily          Standup with the team"));
+    EXPECT_EQ(desk.cells(menu, 3, 18, 30), "│ Today, Mon 03 Jun 1991      ");
+    EXPECT_EQ(desk.cells(menu, 4, 18, 40), "│   09:01  Standup with the team        ");
+
+    EXPECT_EQ(desk.cells(ringing, 2, 0, 27), "╔ 91/06/03 09:01 Desk 01 ╗ ");
+    EXPECT_EQ(desk.cells(ringing, 3, 0, 27), "║ Standup with the team  ║ ");
+    EXPECT_EQ(desk.shot(ringing).cell(3, 5).attribute, 0x4F) << "the popup in the alarm colours";
+    EXPECT_GT(alarm_tones, 0u);
+    EXPECT_TRUE(has(desk.screen(stopped), "91/06/03 09:01 Desk 01"))
+        << "Esc stopped only the sound";
+
+    EXPECT_EQ(desk.cells(closed, 3, 0, 40), " ║ Appointments ║ │ Today, Mon 03 Jun 19");
+    EXPECT_EQ(desk.shot(closed).cell(4, 5).attribute, 0x1F) << "the desk's colours are back";
+    EXPECT_EQ(desk.cells(closed, 4, 18, 20), "│   Nothing today.  ");
+    EXPECT_EQ(desk.cells(closed, 5, 18, 20), "│ Tue 04 Jun 1991   ");
+    EXPECT_EQ(desk.file(desk.options.book_file),
+              std::string(kHeader) + "1991-06-04 09:01 daily Standup with the team\n")
+        << "the daily rule moved it on to tomorrow";
+}
+
+TEST(Book, RingsWhileThePersonIsInsideADialog) {
+    DeskMachine desk;
+    write(desk.options.book_file, std::string(kHeader) + "1991-06-03 09:01 once Call Bob\n");
+    const auto in_note = desk.step("nhalf a sentence");
+    const auto ringing = desk.step("");
+    desk.step("<Esc>", 58s);  // 09:01:04: stops the sound
+    const auto back = desk.step("<Esc>");
+    desk.step(" and the rest<Enter><F10>y");
+    ASSERT_EQ(desk.run(), 0);
+    EXPECT_TRUE(has(desk.screen(in_note), "║> half a sentence"));
+    EXPECT_TRUE(has(desk.screen(ringing), "║ Call Bob"));
+    EXPECT_TRUE(has(desk.screen(back), "║> half a sentence")) << "the popup gave the editor back";
+    EXPECT_EQ(desk.file(desk.options.note_file), "half a sentence and the rest\n");
+    EXPECT_EQ(desk.file(desk.options.book_file), kHeader) << "the once appointment is gone";
+}
+
+struct Refusal {
+    const char* keys;
+    const char* reason;
+};
+
+TEST(Book, TheFormRefusesWhatThePopupCannotRingWithTheReason) {
+    for (const Refusal& r :
+         {Refusal{"1991-02-30<Enter>", "1991-02-30"}, Refusal{"<Enter>25:00<Enter>", "25:00"},
+          Refusal{"<Enter><Enter><Enter>0123456789012345678901234567890123456<Enter>", "36"},
+          Refusal{"<Enter><Enter><Enter><Enter>", "text"}}) {
+        SCOPED_TRACE(r.keys);
+        DeskMachine desk;
+        desk.step("a<Ins>");
+        const auto refused = desk.step(r.keys);
+        const auto kept = desk.step("<Esc>");
+        desk.step("<Esc>y<Esc><F10>y");
+        ASSERT_EQ(desk.run(), 0);
+        EXPECT_TRUE(has(desk.screen(refused), r.reason)) << desk.screen(refused);
+        EXPECT_TRUE(has(desk.screen(kept), "New appointment")) << "the form stays open";
+        EXPECT_FALSE(std::filesystem::exists(desk.options.book_file));
+    }
+}
+
+TEST(Book, ChangeAndDeleteAsk) {
+    DeskMachine desk;
+    write(desk.options.book_file, std::string(kHeader) + "1991-06-05 10:00 weekly Team meeting\n" +
+                                      "1991-06-06 14:00 once Dentist\n");
+    desk.step("a<Down><Enter><Enter><Enter><Enter><End> at noon<Enter>");
+    const auto asked = desk.step("<Del>");
+    desk.step("n");
+    const auto dropped = desk.step("<Up><Enter><Home>2<Esc>");
+    desk.step("y<Up><Del>y");
+    desk.step("<Esc><F10>y");
+    ASSERT_EQ(desk.run(), 0);
+    EXPECT_TRUE(has(desk.screen(asked), "Delete this appointment (Y/N)?"));
+    EXPECT_TRUE(has(desk.screen(dropped), "Drop the changes (Y/N)?"));
+    EXPECT_EQ(desk.file(desk.options.book_file),
+              std::string(kHeader) + "1991-06-06 14:00 once Dentist at noon\n");
+}
+
+TEST(Book, FollowsWhatAnotherProgramSavesAndRingsIt) {
+    DeskMachine desk;
+    const auto before = desk.step("");
+    desk.then(before, [&] {
+        write(desk.options.book_file,
+              std::string(kHeader) + "1991-06-03 09:02 once Added outside\n");
+    });
+    const auto after = desk.step("");
+    const auto ringing = desk.step("");
+    desk.step("<Esc><Esc>", 120s);  // 09:02:06
+    desk.step("<F10>y");
+    ASSERT_EQ(desk.run(), 0);
+    EXPECT_TRUE(has(desk.screen(before), "No appointments yet."));
+    EXPECT_TRUE(has(desk.screen(after), "09:02  Added outside"));
+    EXPECT_TRUE(has(desk.screen(ringing), "║ Added outside"));
+}
+
+TEST(Book, ABookThatCannotBeReadIsToldAndLeftAsItIs) {
+    DeskMachine desk;
+    const std::string broken = std::string(kHeader) + "1991-13-01 10:00 once Thirteenth month\n";
+    write(desk.options.book_file, broken);
+    const auto shown = desk.step("");
+    const auto refused = desk.step("a<Ins><Enter><Enter><Enter>Lunch<Enter>");
+    desk.step("<Esc><Esc>y<Esc><F10>y");
+    ASSERT_EQ(desk.run(), 0);
+    EXPECT_TRUE(has(desk.screen(shown), "The appointment book cannot be used:"));
+    EXPECT_TRUE(has(desk.screen(shown), desk.options.book_file.string() + ":2:"));
+    EXPECT_TRUE(has(desk.screen(refused), "The appointment was not saved:"));
+    EXPECT_EQ(desk.file(desk.options.book_file), broken);
+}
+
+}  // namespace
+}  // namespace tsrdesk::shell
