@@ -45,7 +45,7 @@ std::string pc_text(const std::string& utf8) {
 
 class AppointmentList {
   public:
-    explicit AppointmentList(Desk& desk) : desk_(desk), keeper_(desk.book_keeper()) {}
+    explicit AppointmentList(Desk& desk) : desk_(desk), keeper_(*desk.book_keeper()) {}
 
     void run() {
         draw_frame();

@@ -22,8 +22,10 @@ constexpr int kRounds = 4;
 }  // namespace
 
 std::string popup_label(const std::string& label) {
-    if (label.ends_with(' ') || book::utf8_length(label) >= book::kMaxLabelChars) return label;
-    return label + ' ';
+    const std::string spaced = label + ' ';
+    if (label.ends_with(' ') || book::text_refusal(spaced, book::kMaxLabelChars, "the label"))
+        return label;
+    return spaced;
 }
 
 BookKeeper::BookKeeper(const Calls& calls, const std::filesystem::path& file,

@@ -2,6 +2,8 @@
 // giving everything back at the end.
 #include "desk/shell/desk.h"
 
+#include "desk/book/book_error.h"
+#include "desk/book/book_path.h"
 #include "desk/shell/book_keeper.h"
 #include "desk/shell/key_codes.h"
 #include "desk/shell/layout.h"
@@ -45,14 +47,29 @@ std::uint8_t Desk::run() {
         calls_.print("tsrdesk: load sysserv and uiserv before the desk\r\n");
         return 1;
     }
+    start();
+    // The desk shows before the book is read, so that an alarm of this very minute, which
+    // rings as soon as the queue is written, pops up over it.
+    draw_desk();
+    std::optional<std::string> failure;
     try {
+        if (options_.book_file.empty()) options_.book_file = book::default_book_path();
+        if (options_.note_file.empty())
+            options_.note_file = options_.book_file.parent_path() / "note";
         book_ = std::make_unique<BookKeeper>(calls_, options_.book_file, options_.label,
                                              !options_.may_write_files);
-    } catch (const std::exception& e) {
-        calls_.print(std::string("tsrdesk: ") + e.what() + "\r\n");
+    } catch (const book::BookError& e) {
+        failure = e.what();
+    } catch (const std::invalid_argument& e) {
+        failure = e.what();
+    } catch (const std::runtime_error& e) {
+        failure = e.what();
+    }
+    if (failure) {
+        finish();
+        calls_.print("tsrdesk: " + *failure + "\r\n");
         return 1;
     }
-    start();
     try {
         main_loop();
     } catch (const QuitDesk&) {
@@ -95,7 +112,7 @@ void Desk::start() {
 }
 
 void Desk::finish() {
-    book_->close();
+    if (book_) book_->close();
     status_line_off(calls_);
     timer_hook_->release();
     key_hook_->release();
@@ -136,7 +153,7 @@ void Desk::on_tick() {
 }
 
 void Desk::on_second() {
-    if (in_second_work_ || popup_showing()) return;
+    if (in_second_work_ || popup_showing() || !book_) return;
     const ScopedFlag working(in_second_work_);
     book_->keep_in_step();
     // A copy: work may end an EverySecond of its own.
@@ -164,7 +181,7 @@ void Desk::refresh_live_view() {
 Desk::LiveView::LiveView(Desk& desk, std::function<void()> redraw)
     : desk_(&desk),
       redraw_(std::move(redraw)),
-      version_(desk.book_->version()),
+      version_(desk.book_ ? desk.book_->version() : 0),
       minute_(desk.minute_now()) {
     desk.live_views_.push_back(this);
 }

@@ -51,7 +51,8 @@ class Desk {
     [[nodiscard]] const Palette& palette() const { return palette_; }
     [[nodiscard]] const ShellOptions& options() const { return options_; }
     [[nodiscard]] KeyHook& key_hook() { return *key_hook_; }
-    [[nodiscard]] BookKeeper& book_keeper() { return *book_; }
+    // The book, once it has been read (the desk shows before it reads it).
+    [[nodiscard]] BookKeeper* book_keeper() { return book_.get(); }
     // The note as typed, when its file could not take it.
     [[nodiscard]] std::optional<std::string>& unsaved_note() { return unsaved_note_; }
 

@@ -5,7 +5,8 @@
 #include <sstream>
 #include <system_error>
 
-#include "desk/shell/atomic_file.h"
+#include "desk/book/atomic_save.h"
+#include "desk/book/book_error.h"
 #include "platform/cp437.h"
 
 namespace tsrdesk::shell {
@@ -48,7 +49,15 @@ NoteLoad load_note(const std::filesystem::path& path, std::size_t max_chars) {
 }
 
 std::optional<std::string> save_note(const std::filesystem::path& path, std::string_view text) {
-    return write_atomically(path, platform::cp437_to_utf8(text) + "\n");
+    std::error_code ec;
+    if (!path.parent_path().empty()) std::filesystem::create_directories(path.parent_path(), ec);
+    if (ec) return path.string() + ": cannot make its directory: " + ec.message();
+    try {
+        book::save_atomically(path, platform::cp437_to_utf8(text) + "\n");
+    } catch (const book::BookError& e) {
+        return std::string(e.what());
+    }
+    return std::nullopt;
 }
 
 }  // namespace tsrdesk::shell

@@ -97,8 +97,9 @@ std::vector<Shown> occurrences(const book::Book& book, Moment from, Moment until
 
 std::vector<Line> panel_lines(Desk& desk, std::size_t rows) {
     const Palette& p = desk.palette();
-    const BookKeeper& keeper = desk.book_keeper();
     std::vector<Line> lines;
+    if (!desk.book_keeper()) return lines;
+    const BookKeeper& keeper = *desk.book_keeper();
     if (const auto& problem = keeper.problem()) {
         lines.push_back({" The appointment book cannot be used:", p.heading});
         for (std::size_t at = 0; at < problem->size(); at += 56)

@@ -146,11 +146,18 @@ TEST(Desk, DemoScreenIsTheMainScreenAndLeavesTheMachineAsItWas) {
     EXPECT_EQ(desk.run(), 0) << "the machine can run the desk again";
 }
 
-TEST(Desk, RefusesToStartWithoutTheServices) {
+TEST(Desk, RefusesToStartWithoutTheServicesOrWithALabelThePopupCannotShow) {
     platform::Machine machine;
     machine.load(std::make_unique<sysserv::SysServ>());
     EXPECT_EQ(run_shell(machine, {}), 1);
     EXPECT_EQ(machine.screen().row_text(0), "tsrdesk: load sysserv and uiserv before the desk");
+
+    DeskMachine desk;
+    const platform::FarPtr keyboard = desk.machine.vector(0x16);
+    desk.options.label = "A label of twenty ch";
+    EXPECT_EQ(desk.run(), 1);
+    EXPECT_EQ(desk.machine.screen().row_text(0).substr(0, 24), "tsrdesk: the label has 2");
+    EXPECT_EQ(desk.machine.vector(0x16), keyboard);
 }
 
 }  // namespace

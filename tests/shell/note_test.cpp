@@ -56,6 +56,19 @@ TEST(Note, AFileThatIsNoNoteIsRefusedAndLeftAsItIs) {
     EXPECT_EQ(desk.file(desk.options.note_file), "one\ntwo\n");
 }
 
+TEST(Note, ANoteThatCannotBeSavedIsToldAndKeptForTheNextTry) {
+    DeskMachine desk;
+    std::ofstream(desk.dir / "plain") << "a file where a directory should be";
+    desk.options.note_file = desk.dir / "plain" / "note";
+    const auto refused = desk.step("nkeep me<Enter>");
+    desk.step("<Esc>");
+    const auto again = desk.step("n");
+    desk.step("<Esc><Esc><F10>y");
+    ASSERT_EQ(desk.run(), 0);
+    EXPECT_NE(desk.screen(refused).find("The note could not be saved:"), std::string::npos);
+    EXPECT_EQ(desk.cells(again, 4, 0, 12), " ║> keep me ");
+}
+
 TEST(Note, WritesNothingWhenFilesMustBeLeftAlone) {
     DeskMachine desk;
     desk.options.may_write_files = false;
