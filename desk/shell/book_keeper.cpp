@@ -16,8 +16,6 @@ namespace {
 constexpr std::uint16_t kAlarmCount = 0xAB, kAlarmOrder = 0xFC;
 // SystemDataBlock word 10Dh: the AlarmListBlock's segment.
 constexpr std::uint16_t kAlarmListSegment = 0x10D;
-// Synchronising rounds of a queue that keeps changing under them.
-constexpr int kRounds = 4;
 
 }  // namespace
 
@@ -31,11 +29,10 @@ std::string popup_label(const std::string& label) {
 BookKeeper::BookKeeper(const Calls& calls, const std::filesystem::path& file,
                        const std::string& label, bool read_only)
     : calls_(&calls), file_(file), read_only_(read_only) {
-    try {
-        book_ = file_.load();
-    } catch (const book::BookError& e) {
-        problem_ = e.what();
-    }
+    synchronize();
+    // A desk that may not write shows the book without ringing it: it could not save where
+    // the popup moves an appointment to.
+    if (read_only_) return;
     // The book's calls run on a stack of their own: they may be made from the timer hook,
     // while a dialog's frames stand on the desk's stack.
     Registers caller = calls.registers();
@@ -48,6 +45,7 @@ BookKeeper::BookKeeper(const Calls& calls, const std::filesystem::path& file,
 }
 
 std::vector<std::uint8_t> BookKeeper::queue_fingerprint() const {
+    if (!alarms_) return {};
     const platform::Memory& memory = calls_->memory();
     const std::uint16_t block = alarms_->segment();
     const std::uint8_t count = memory.read8(FarPtr{block, kAlarmCount});
@@ -63,18 +61,12 @@ std::vector<std::uint8_t> BookKeeper::queue_fingerprint() const {
 }
 
 void BookKeeper::synchronize() {
-    if (read_only_) {
-        if (file_.changed_on_disk()) {
-            try {
-                book_ = file_.load();
-                problem_.reset();
-            } catch (const book::BookError& e) {
-                problem_ = e.what();
-            }
-        }
-        for (int round = 0; round < kRounds; ++round) {
-            alarms_->collect(book_);
-            if (alarms_->publish(book_) != book::AlarmList::Publish::QueueChanged) break;
+    if (!alarms_) {
+        try {
+            book_ = file_.load();
+            problem_.reset();
+        } catch (const book::BookError& e) {
+            problem_ = e.what();
         }
     } else {
         try {
@@ -136,15 +128,15 @@ std::optional<std::string> BookKeeper::remove(const book::Appointment& a) {
 
 void BookKeeper::close() {
     if (closed_) return;
-    synchronize();
-    closed_ = true;
+    if (alarms_) synchronize();
     withdraw();
-    calls_->call(0x1A, 0x0700);
+    if (alarms_) calls_->call(0x1A, 0x0700);
 }
 
 void BookKeeper::withdraw() noexcept {
     closed_ = true;
-    if (system_data_ != 0) calls_->memory().write16(FarPtr{system_data_, kAlarmListSegment}, 0);
+    if (alarms_ && system_data_ != 0)
+        calls_->memory().write16(FarPtr{system_data_, kAlarmListSegment}, 0);
 }
 
 }  // namespace tsrdesk::shell

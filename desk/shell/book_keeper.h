@@ -19,7 +19,8 @@ namespace tsrdesk::shell {
 class BookKeeper {
   public:
     // Reads the book (a file that cannot be read leaves it empty, and problem() says why) and
-    // writes the queue. `read_only` keeps the file as it is: changes stay in memory.
+    // writes the queue. `read_only` keeps the file as it is: the book is shown and followed as
+    // others change it, but it takes no changes and writes no queue, so none of it rings.
     // Throws std::invalid_argument for a label the popup cannot show whole.
     BookKeeper(const Calls& calls, const std::filesystem::path& file, const std::string& label,
                bool read_only);

@@ -58,11 +58,11 @@ std::uint8_t Desk::run() {
             options_.note_file = options_.book_file.parent_path() / "note";
         book_ = std::make_unique<BookKeeper>(calls_, options_.book_file, options_.label,
                                              !options_.may_write_files);
-    } catch (const book::BookError& e) {
+    } catch (const platform::MachineFault&) {
+        throw;
+    } catch (const std::invalid_argument& e) {  // a label the popup cannot show
         failure = e.what();
-    } catch (const std::invalid_argument& e) {
-        failure = e.what();
-    } catch (const std::runtime_error& e) {
+    } catch (const std::runtime_error& e) {  // no book path, no memory for the alarm list
         failure = e.what();
     }
     if (failure) {

@@ -17,7 +17,8 @@ struct ShellOptions {
     // The desk's label in the alarm popup's title, at most 19 characters.
     std::string label = "tsrdesk";
     // False for runs that must leave the person's files as they are (the headless screen):
-    // nothing is written then, and the book is only read.
+    // nothing is written then; the book is only shown, and its alarms do not ring (the desk
+    // could not save where the popup moves an appointment to).
     bool may_write_files = true;
 };
 

@@ -134,16 +134,26 @@ TEST(Desk, GivesTheVectorsBackWhenItFaults) {
 
 TEST(Desk, DemoScreenIsTheMainScreenAndLeavesTheMachineAsItWas) {
     DeskMachine desk;
+    const std::string book = "# tsrdesk appointments 1\n1991-06-03 09:00 once Now\n";
+    std::ofstream(desk.options.book_file) << book;
     const platform::FarPtr keyboard = desk.machine.vector(0x16);
     const platform::Screen shown = demo_screen(desk.machine, desk.options);
+    EXPECT_EQ(platform::cp437_to_utf8(shown.row_bytes(4).substr(18, 20)), "│   09:00  Now      ")
+        << "shown, and not rung: nobody is there to close a popup";
     EXPECT_EQ(platform::cp437_to_utf8(shown.row_bytes(2).substr(0, 17)), " ╔════ Desk ════╗");
     EXPECT_EQ(shown.row_bytes(24).substr(0, 20), " Enter Open  Letter ");
     EXPECT_EQ(shown.cursor_row(), 3);
     EXPECT_EQ(desk.machine.vector(0x16), keyboard);
     EXPECT_EQ(desk.machine.screen().text(), std::string(25, '\n'));
-    EXPECT_TRUE(std::filesystem::is_empty(desk.dir)) << "nothing written";
-    desk.step("<F10>y");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(desk.dir), {}), 1)
+        << "nothing written";
+    EXPECT_EQ(desk.file(desk.options.book_file), book);
+    // The desk that may write rings the appointment of the present minute at once.
+    const auto ringing = desk.step("<Esc>");
+    desk.step("<Esc><F10>y");
     EXPECT_EQ(desk.run(), 0) << "the machine can run the desk again";
+    EXPECT_EQ(desk.cells(ringing, 3, 0, 8), "║ Now   ");
+    EXPECT_EQ(desk.file(desk.options.book_file), "# tsrdesk appointments 1\n");
 }
 
 TEST(Desk, RefusesToStartWithoutTheServicesOrWithALabelThePopupCannotShow) {
