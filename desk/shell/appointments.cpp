@@ -137,28 +137,28 @@ class AppointmentList {
         if (found != all().end()) current_ = static_cast<std::size_t>(found - all().begin());
     }
 
-    void add() {
+    // The form, and the bar on the appointment saved with `save`.
+    void edit(std::string_view title, const Appointment& start,
+              const std::function<std::optional<std::string>(const Appointment&)>& save) {
         const BookKeeper::Hold hold(keeper_);
         std::optional<Appointment> saved;
-        if (run_appointment_form(desk_, "New appointment", fresh(), [&](const Appointment& a) {
-                const auto why = keeper_.add(a);
+        if (run_appointment_form(desk_, title, start, [&](const Appointment& a) {
+                const auto why = save(a);
                 if (!why) saved = a;
                 return why;
             }))
             select(*saved);
     }
 
+    void add() {
+        edit("New appointment", fresh(), [this](const Appointment& a) { return keeper_.add(a); });
+    }
+
     void change() {
         if (all().empty()) return;
-        const BookKeeper::Hold hold(keeper_);
         const Appointment old = all()[current_];
-        std::optional<Appointment> saved;
-        if (run_appointment_form(desk_, "Change the appointment", old, [&](const Appointment& a) {
-                const auto why = keeper_.replace(old, a);
-                if (!why) saved = a;
-                return why;
-            }))
-            select(*saved);
+        edit("Change the appointment", old,
+             [this, &old](const Appointment& a) { return keeper_.replace(old, a); });
     }
 
     void remove() {

@@ -179,6 +179,8 @@ class Desk {
     void run_item(int item);
     void show_keys(const Place& place) const;
     void show_help();
+    // A yes/no question of uiserv's (the built-in one without `question`) over a saved area.
+    Answer pose(std::optional<FarPtr> question, std::size_t prompt_size, bool quit_question);
     void draw_title_row();
     void on_tick();
     void on_second();

@@ -71,43 +71,35 @@ void Desk::SavedArea::restore() {
 }
 
 // PromptInput draws the question three rows high, as wide as its prompt, two edges, the
-// answer and the cursor after it.
-Answer Desk::ask(std::string_view title, std::string_view prompt) {
-    const auto mark = data_.mark();
-    const FarPtr question = data_.put_strings({std::string(title), std::string(prompt)}, false);
-    const int width = static_cast<int>(prompt.size()) + 4;
+// answer and the cursor after it; here centred, in the dialog colours.
+Answer Desk::pose(std::optional<FarPtr> question, std::size_t prompt_size, bool quit_question) {
+    const int width = static_cast<int>(prompt_size) + 4;
     const ScreenPos corner = centred(layout::kQuestionRow, width);
     const ScreenRect box{corner, {byte(corner.row + 2), byte(corner.column + width - 1)}};
     SavedArea saved(*this, box);
     video_->paint(box, palette_.dialog);
-    video_->paint(corner.row + 1, corner.column + 1 + static_cast<int>(prompt.size()), 2,
+    video_->paint(corner.row + 1, corner.column + 1 + static_cast<int>(prompt_size), 2,
                   palette_.field);
     Answer answer;
     {
-        const KeyHook::Answering answering(*key_hook_, false);
+        const KeyHook::Answering answering(*key_hook_, quit_question);
         answer = ask_yes_no(calls_, corner, question);
     }
     saved.restore();
+    return answer;
+}
+
+Answer Desk::ask(std::string_view title, std::string_view prompt) {
+    const auto mark = data_.mark();
+    const FarPtr question = data_.put_strings({std::string(title), std::string(prompt)}, false);
+    const Answer answer = pose(question, prompt.size(), false);
     if (key_hook_->take_quit_request()) confirm_quit();
     return answer;
 }
 
 void Desk::confirm_quit() {
     const auto mark = data_.mark();
-    const int width = static_cast<int>(kBuiltInPrompt.size()) + 4;
-    const ScreenPos corner = centred(layout::kQuestionRow, width);
-    const ScreenRect box{corner, {byte(corner.row + 2), byte(corner.column + width - 1)}};
-    SavedArea saved(*this, box);
-    video_->paint(box, palette_.dialog);
-    video_->paint(corner.row + 1, corner.column + 1 + static_cast<int>(kBuiltInPrompt.size()), 2,
-                  palette_.field);
-    Answer answer;
-    {
-        const KeyHook::Answering answering(*key_hook_, true);
-        answer = ask_yes_no(calls_, corner, std::nullopt);
-    }
-    if (answer == Answer::Yes) throw QuitDesk{};
-    saved.restore();
+    if (pose(std::nullopt, kBuiltInPrompt.size(), true) == Answer::Yes) throw QuitDesk{};
 }
 
 void Desk::refuse(const std::vector<std::string>& given) {

@@ -2,14 +2,14 @@
 // built on the desk's data stack, the desk's key source and an empty deletion hook.
 #include <algorithm>
 
+#include "common/field_block.h"
 #include "desk/shell/desk.h"
-#include "desk/shell/field_block.h"
 #include "desk/shell/layout.h"
 
 namespace tsrdesk::shell {
 
 std::uint16_t Desk::edit(const Field& field, std::string& text) {
-    namespace fb = field_block;
+    namespace fb = common::field_block;
     const auto mark = data_.mark();
     const std::size_t capacity = std::max<std::size_t>(field.max_length, text.size()) + 1;
     const FarPtr buffer = data_.reserve(capacity);

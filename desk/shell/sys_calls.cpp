@@ -21,6 +21,13 @@ Registers sys(const Calls& calls, std::uint16_t ax) {
 
 constexpr std::uint8_t kKeep = 0x80;  // a byte with bit 7 set leaves its setting
 
+// 28h with AL = 01h: a byte with bit 7 set leaves its value.
+void write28(const Calls& calls, std::uint8_t language, std::uint8_t setting) {
+    Registers r = with_ax(calls, 0x2801);
+    r.dx = Registers::word(language, setting);
+    sys(calls, r);
+}
+
 }  // namespace
 
 bool has_signature(const Calls& calls, std::uint8_t vector, std::string_view signature) {
@@ -51,9 +58,7 @@ std::uint8_t language(const Calls& calls) {
 }
 
 void set_language(const Calls& calls, std::uint8_t language) {
-    Registers r = with_ax(calls, 0x2801);
-    r.dx = Registers::word(language, kKeep);
-    sys(calls, r);
+    write28(calls, language, kKeep);
 }
 
 std::uint8_t setting28(const Calls& calls) {
@@ -61,9 +66,7 @@ std::uint8_t setting28(const Calls& calls) {
 }
 
 void set_setting28(const Calls& calls, std::uint8_t value) {
-    Registers r = with_ax(calls, 0x2801);
-    r.dx = Registers::word(kKeep, value);
-    sys(calls, r);
+    write28(calls, kKeep, value);
 }
 
 NameTables name_tables(const Calls& calls) {

@@ -10,10 +10,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::DeskMachine;
-
-bool has(const std::string& screen, const std::string& text) {
-    return screen.find(text) != std::string::npos;
-}
+using testing::has;
 
 constexpr const char* kHeader = "# tsrdesk appointments 1\n";
 

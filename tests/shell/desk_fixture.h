@@ -60,6 +60,11 @@ inline std::vector<KeyEvent> parse_keys(std::string_view text) {
     return out;
 }
 
+// Whether a screen's text holds `text`.
+inline bool has(const std::string& screen, const std::string& text) {
+    return screen.find(text) != std::string::npos;
+}
+
 class DeskMachine {
   public:
     explicit DeskMachine(platform::MachineProfile profile = platform::MachineProfile::at())

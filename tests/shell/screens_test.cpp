@@ -8,10 +8,7 @@ namespace tsrdesk::shell {
 namespace {
 
 using testing::DeskMachine;
-
-bool has(const std::string& screen, const std::string& text) {
-    return screen.find(text) != std::string::npos;
-}
+using testing::has;
 
 std::size_t beeps(const platform::Machine& machine) {
     std::size_t n = 0;

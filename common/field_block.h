@@ -1,12 +1,13 @@
-// The FieldBlock that the line editor (INT 60h function 01h) reads, as it lies in memory:
-// byte-packed, words little-endian, far pointers offset first.
+// FieldBlock: an application's description of a field for uiserv's line editor (INT 60h
+// function 01h), as it lies in simulated memory: byte-packed, words little-endian, far
+// pointers offset first. The editor reads it; the applications that call it build it.
 #pragma once
 
 #include <cstdint>
 
 #include "platform/memory.h"
 
-namespace tsrdesk::shell::field_block {
+namespace tsrdesk::common::field_block {
 
 using platform::Field;
 
@@ -32,7 +33,7 @@ inline constexpr Field<std::uint16_t> deleteHookOffset{0x1F};
 inline constexpr Field<std::uint16_t> deleteHookSegment{0x21};
 inline constexpr std::uint16_t kSize = 0x23;
 
-inline constexpr std::uint8_t kReplaceOnFirstKey = 0x02;
-inline constexpr std::uint8_t kNoFrame = 0xFF;
+inline constexpr std::uint8_t kReplaceOnFirstKey = 0x02;  // bit of `options`
+inline constexpr std::uint8_t kNoFrame = 0xFF;            // `frameStyle` without a frame
 
-}  // namespace tsrdesk::shell::field_block
+}  // namespace tsrdesk::common::field_block
