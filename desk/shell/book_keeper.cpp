@@ -1,6 +1,7 @@
 // Keeping the book, its file and the alarm queue in step.
 #include "desk/shell/book_keeper.h"
 
+#include "common/alarm_list_layout.h"
 #include "desk/book/appointment.h"
 #include "desk/book/book_error.h"
 #include "desk/book/book_sync.h"
@@ -12,10 +13,7 @@ namespace tsrdesk::shell {
 
 namespace {
 
-// The AlarmListBlock's fields that alarmpop changes when it rings.
-constexpr std::uint16_t kAlarmCount = 0xAB, kAlarmOrder = 0xFC;
-// SystemDataBlock word 10Dh: the AlarmListBlock's segment.
-constexpr std::uint16_t kAlarmListSegment = 0x10D;
+namespace layout_of = common::alarm_list;
 
 }  // namespace
 
@@ -48,14 +46,14 @@ std::vector<std::uint8_t> BookKeeper::queue_fingerprint() const {
     if (!alarms_) return {};
     const platform::Memory& memory = calls_->memory();
     const std::uint16_t block = alarms_->segment();
-    const std::uint8_t count = memory.read8(FarPtr{block, kAlarmCount});
+    const std::uint8_t count = memory.read8(FarPtr{block, layout_of::alarmCount.offset});
     std::vector<std::uint8_t> bytes{count};
-    const auto order = memory.read_bytes(FarPtr{block, kAlarmOrder}, 2u * count);
+    const auto order = memory.read_bytes(FarPtr{block, layout_of::kAlarmOrder}, 2u * count);
     bytes.insert(bytes.end(), order.begin(), order.end());
     if (count > 0) {
-        const auto first =
-            memory.read_bytes(FarPtr{block, memory.read16(FarPtr{block, kAlarmOrder})}, 5);
-        bytes.insert(bytes.end(), first.begin(), first.end());
+        const std::uint16_t first = memory.read16(FarPtr{block, layout_of::kAlarmOrder});
+        const auto stamp = memory.read_bytes(FarPtr{block, first}, layout_of::kRepeat);
+        bytes.insert(bytes.end(), stamp.begin(), stamp.end());
     }
     return bytes;
 }
@@ -136,7 +134,7 @@ void BookKeeper::close() {
 void BookKeeper::withdraw() noexcept {
     closed_ = true;
     if (alarms_ && system_data_ != 0)
-        calls_->memory().write16(FarPtr{system_data_, kAlarmListSegment}, 0);
+        calls_->memory().write16(FarPtr{system_data_, layout_of::alarmListSegment.offset}, 0);
 }
 
 }  // namespace tsrdesk::shell

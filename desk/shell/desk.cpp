@@ -2,6 +2,7 @@
 // giving everything back at the end.
 #include "desk/shell/desk.h"
 
+#include "common/alarm_list_layout.h"
 #include "desk/book/book_error.h"
 #include "desk/book/book_path.h"
 #include "desk/shell/book_keeper.h"
@@ -14,10 +15,6 @@ namespace tsrdesk::shell {
 
 namespace {
 
-// SystemDataBlock word 10Dh: the AlarmListBlock's segment; AlarmListBlock byte A6h: the
-// number of alarms the popup showing now has shown, 0 while none shows.
-constexpr platform::Field<std::uint16_t> kAlarmListSegment{0x10D};
-constexpr platform::Field<std::uint8_t> kPopupDepth{0xA6};
 // The popup's area, below the screen origin (which sysserv keeps at 0, 0).
 constexpr ScreenRect kPopupArea{{2, 0}, {4, 39}};
 
@@ -135,8 +132,9 @@ Desk::KeySource::~KeySource() {
 bool Desk::popup_showing() const {
     if (system_data_ == 0) return false;
     const platform::Memory& memory = machine_.memory();
-    const std::uint16_t block = memory.read16(FarPtr{system_data_, kAlarmListSegment.offset});
-    return block != 0 && memory.read8(FarPtr{block, kPopupDepth.offset}) != 0;
+    const std::uint16_t block =
+        memory.read16(FarPtr{system_data_, common::alarm_list::alarmListSegment.offset});
+    return block != 0 && memory.read8(FarPtr{block, common::alarm_list::popupDepth.offset}) != 0;
 }
 
 // The popup writes only characters, so while it shows its area takes the alarm colours; the
