@@ -25,7 +25,6 @@ constexpr std::uint16_t kTextVideo = 0xB800, kMonochromeVideo = 0xB000;
 Desk::Desk(Machine& machine, const ShellOptions& options, std::uint16_t psp)
     : machine_(machine),
       options_(options),
-      psp_(psp),
       calls_(machine, psp),
       data_(machine.memory(), psp, layout::kDataBegin, layout::kDataEnd) {}
 

@@ -189,7 +189,6 @@ class Desk {
 
     Machine& machine_;
     ShellOptions options_;
-    std::uint16_t psp_;
     Calls calls_;
     DataStack data_;
     Palette palette_ = Palette::colour();

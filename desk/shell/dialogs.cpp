@@ -49,6 +49,18 @@ std::uint8_t byte(int v) {
     return static_cast<std::uint8_t>(std::clamp(v, 0, 255));
 }
 
+// A menu shows its bar for as long as this lives.
+class BarOn {
+  public:
+    BarOn(KeyHook& hook, MenuBar bar) : hook_(&hook) { hook.set_menu_bar(std::move(bar)); }
+    ~BarOn() { hook_->set_menu_bar(std::nullopt); }
+    BarOn(const BarOn&) = delete;
+    BarOn& operator=(const BarOn&) = delete;
+
+  private:
+    KeyHook* hook_;
+};
+
 // The corner of a box `width` columns wide, centred on the screen, at `row`.
 ScreenPos centred(int row, int width) {
     return {byte(row), byte(std::max(0, (Video::kColumns - width) / 2))};
@@ -171,19 +183,12 @@ std::optional<MenuPosition> Desk::menu(ScreenPos corner, std::string_view title,
     const ScreenRect inside{
         {byte(corner.row + 1), byte(corner.column + 1)},
         {byte(corner.row + static_cast<int>(items.size())), byte(corner.column + width + 2)}};
-    key_hook_->set_menu_bar(MenuBar{inside, palette_.desk, palette_.selected, [&](int index) {
-                                        if (index >= 0 && index < static_cast<int>(hints.size()))
-                                            show_hint(hints[static_cast<std::size_t>(index)]);
-                                    }});
-    std::optional<MenuPosition> chosen;
-    try {
-        chosen = menu_select(calls_, corner, item_list, second, start);
-    } catch (...) {
-        key_hook_->set_menu_bar(std::nullopt);
-        throw;
-    }
-    key_hook_->set_menu_bar(std::nullopt);
-    return chosen;
+    const BarOn bar(*key_hook_,
+                    MenuBar{inside, palette_.desk, palette_.selected, [&](int index) {
+                                if (index >= 0 && index < static_cast<int>(hints.size()))
+                                    show_hint(hints[static_cast<std::size_t>(index)]);
+                            }});
+    return menu_select(calls_, corner, item_list, second, start);
 }
 
 }  // namespace tsrdesk::shell
