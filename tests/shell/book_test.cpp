@@ -19,7 +19,7 @@ void write(const std::filesystem::path& path, const std::string& text) {
 }
 
 // The clock starts at 1991-06-03 09:00:00, a Monday.
-TEST(Book, AddedAppointmentRingsAtItsMinuteAndTheBookFollowsThePopup) {
+TEST(DeskBook, AddedAppointmentRingsAtItsMinuteAndTheBookFollowsThePopup) {
     DeskMachine desk;
     std::string file_after_add;
     const auto added = desk.step("a<Ins><Enter>09:01<Enter>d<Enter>Standup with the team<Enter>");
@@ -59,7 +59,7 @@ TEST(Book, AddedAppointmentRingsAtItsMinuteAndTheBookFollowsThePopup) {
         << "the daily rule moved it on to tomorrow";
 }
 
-TEST(Book, RingsWhileThePersonIsInsideADialog) {
+TEST(DeskBook, RingsWhileThePersonIsInsideADialog) {
     DeskMachine desk;
     write(desk.options.book_file, std::string(kHeader) + "1991-06-03 09:01 once Call Bob\n");
     const auto in_note = desk.step("nhalf a sentence");
@@ -80,7 +80,7 @@ struct Refusal {
     const char* reason;
 };
 
-TEST(Book, TheFormRefusesWhatThePopupCannotRingWithTheReason) {
+TEST(DeskBook, TheFormRefusesWhatThePopupCannotRingWithTheReason) {
     for (const Refusal& r :
          {Refusal{"1991-02-30<Enter>", "1991-02-30"}, Refusal{"<Enter>25:00<Enter>", "25:00"},
           Refusal{"<Enter><Enter><Enter>0123456789012345678901234567890123456<Enter>", "36"},
@@ -98,7 +98,7 @@ TEST(Book, TheFormRefusesWhatThePopupCannotRingWithTheReason) {
     }
 }
 
-TEST(Book, ChangeAndDeleteAsk) {
+TEST(DeskBook, ChangeAndDeleteAsk) {
     DeskMachine desk;
     write(desk.options.book_file, std::string(kHeader) + "1991-06-05 10:00 weekly Team meeting\n" +
                                       "1991-06-06 14:00 once Dentist\n");
@@ -115,7 +115,7 @@ TEST(Book, ChangeAndDeleteAsk) {
               std::string(kHeader) + "1991-06-06 14:00 once Dentist at noon\n");
 }
 
-TEST(Book, FollowsWhatAnotherProgramSavesAndRingsIt) {
+TEST(DeskBook, FollowsWhatAnotherProgramSavesAndRingsIt) {
     DeskMachine desk;
     const auto before = desk.step("");
     desk.then(before, [&] {
@@ -132,7 +132,7 @@ TEST(Book, FollowsWhatAnotherProgramSavesAndRingsIt) {
     EXPECT_TRUE(has(desk.screen(ringing), "║ Added outside"));
 }
 
-TEST(Book, ABookThatCannotBeReadIsToldAndLeftAsItIs) {
+TEST(DeskBook, ABookThatCannotBeReadIsToldAndLeftAsItIs) {
     DeskMachine desk;
     const std::string broken = std::string(kHeader) + "1991-13-01 10:00 once Thirteenth month\n";
     write(desk.options.book_file, broken);

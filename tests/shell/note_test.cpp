@@ -8,7 +8,7 @@ namespace {
 
 using testing::DeskMachine;
 
-TEST(Note, SavedOnEnterAndEscAndShownAgain) {
+TEST(DeskNote, SavedOnEnterAndEscAndShownAgain) {
     DeskMachine desk;
     desk.step("nhello world<Enter>");
     const auto reopened = desk.step("n");
@@ -21,7 +21,7 @@ TEST(Note, SavedOnEnterAndEscAndShownAgain) {
     EXPECT_EQ(desk.file(desk.options.note_file), "hello world, again\n");
 }
 
-TEST(Note, SavedWhileTypingPausesAndWhenTheDeskQuitsInside) {
+TEST(DeskNote, SavedWhileTypingPausesAndWhenTheDeskQuitsInside) {
     DeskMachine desk;
     std::string during;
     const auto paused = desk.step("nfirst words");
@@ -32,7 +32,7 @@ TEST(Note, SavedWhileTypingPausesAndWhenTheDeskQuitsInside) {
     EXPECT_EQ(desk.file(desk.options.note_file), "first words and more\n");
 }
 
-TEST(Note, KeepsCodePage437CharactersAsUtf8) {
+TEST(DeskNote, KeepsCodePage437CharactersAsUtf8) {
     DeskMachine desk;
     { std::ofstream(desk.options.note_file) << "caf\u00e9\n"; }
     desk.step("n<End>!<Enter>");
@@ -41,7 +41,7 @@ TEST(Note, KeepsCodePage437CharactersAsUtf8) {
     EXPECT_EQ(desk.file(desk.options.note_file), "caf\u00e9!\n");
 }
 
-TEST(Note, AFileThatIsNoNoteIsRefusedAndLeftAsItIs) {
+TEST(DeskNote, AFileThatIsNoNoteIsRefusedAndLeftAsItIs) {
     DeskMachine desk;
     { std::ofstream(desk.options.note_file) << "one\ntwo\n"; }
     const auto refused = desk.step("n");
@@ -56,7 +56,7 @@ TEST(Note, AFileThatIsNoNoteIsRefusedAndLeftAsItIs) {
     EXPECT_EQ(desk.file(desk.options.note_file), "one\ntwo\n");
 }
 
-TEST(Note, ANoteThatCannotBeSavedIsToldAndKeptForTheNextTry) {
+TEST(DeskNote, ANoteThatCannotBeSavedIsToldAndKeptForTheNextTry) {
     DeskMachine desk;
     std::ofstream(desk.dir / "plain") << "a file where a directory should be";
     desk.options.note_file = desk.dir / "plain" / "note";
@@ -69,7 +69,7 @@ TEST(Note, ANoteThatCannotBeSavedIsToldAndKeptForTheNextTry) {
     EXPECT_EQ(desk.cells(again, 4, 0, 12), " ║> keep me ");
 }
 
-TEST(Note, WritesNothingWhenFilesMustBeLeftAlone) {
+TEST(DeskNote, WritesNothingWhenFilesMustBeLeftAlone) {
     DeskMachine desk;
     desk.options.may_write_files = false;
     desk.step("nnot kept<Enter>");

@@ -17,7 +17,7 @@ std::size_t beeps(const platform::Machine& machine) {
     return n;
 }
 
-TEST(Screens, SoundSwitchesTurnOverAndTheSoundsPlayAsTheySay) {
+TEST(DeskScreens, SoundSwitchesTurnOverAndTheSoundsPlayAsTheySay) {
     DeskMachine desk;
     std::size_t beeps_on = 0, beeps_off = 0;
     const auto heard = desk.step("sh<Down><Enter>");  // Hear the beep
@@ -33,7 +33,7 @@ TEST(Screens, SoundSwitchesTurnOverAndTheSoundsPlayAsTheySay) {
     EXPECT_EQ(desk.call(0x61, 0x1800).dl(), 1) << "every sound is still on";
 }
 
-TEST(Screens, CursorShapesAreSetAndShown) {
+TEST(DeskScreens, CursorShapesAreSetAndShown) {
     DeskMachine desk;
     const auto alternative = desk.step("ca");
     const auto menu = desk.step("<Esc>");
@@ -53,7 +53,7 @@ TEST(Screens, CursorShapesAreSetAndShown) {
     EXPECT_EQ(desk.call(0x61, 0x0F00).bl(), 1) << "the desk gives back the shape it found";
 }
 
-TEST(Screens, LanguageChangesTheStatusLineAtOnce) {
+TEST(DeskScreens, LanguageChangesTheStatusLineAtOnce) {
     DeskMachine desk;
     const auto german = desk.step("ld");
     const auto french = desk.step("lf");
@@ -64,7 +64,7 @@ TEST(Screens, LanguageChangesTheStatusLineAtOnce) {
     EXPECT_EQ(desk.call(0x61, 0x2800).dh(), 1);
 }
 
-TEST(Screens, FlagsTurnOverAndValuesAreAskedForAndChecked) {
+TEST(DeskScreens, FlagsTurnOverAndValuesAreAskedForAndChecked) {
     DeskMachine desk;
     desk.step("f<Enter>");                                 // flag of 1Eh on
     const auto refused = desk.step("v<Enter>300<Enter>");  // value of 0Eh: out of range
@@ -83,7 +83,7 @@ TEST(Screens, FlagsTurnOverAndValuesAreAskedForAndChecked) {
     EXPECT_EQ(desk.call(0x61, 0x2300).dl(), 1);
 }
 
-TEST(Screens, SerialPortsAndInfo) {
+TEST(DeskScreens, SerialPortsAndInfo) {
     DeskMachine desk;
     const auto ports = desk.step("p");
     const auto info = desk.step("<Esc>i");
@@ -96,7 +96,7 @@ TEST(Screens, SerialPortsAndInfo) {
     EXPECT_TRUE(has(desk.screen(info), "Model byte FCh: an AT."));
 }
 
-TEST(Screens, MessageBoxesWaitBeepAndShowTheTextTyped) {
+TEST(DeskScreens, MessageBoxesWaitBeepAndShowTheTextTyped) {
     DeskMachine desk;
     std::size_t beeped = 0;
     const auto waiting = desk.step("m<Enter>");
