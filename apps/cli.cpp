@@ -5,6 +5,7 @@
 
 #include "apps/book_commands.h"
 #include "apps/boot_screen.h"
+#include "apps/desk_options.h"
 #include "apps/script/script_runner.h"
 #include "apps/shot_command.h"
 #include "platform/machine_fault.h"
@@ -14,7 +15,9 @@ namespace tsrdesk::app {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: tsrdesk                    boot a machine and show its screen\n"
+    "usage: tsrdesk [--date YYYY-MM-DD] [--time HH:MM[:SS]] [--book FILE]\n"
+    "               [--quiet] [--wav FILE] [--cable [PATH]]\n"
+    "                                  the desk; without a terminal, its main screen as text\n"
     "       tsrdesk run [--trace] SCRIPT.lua [ARG...]\n"
     "                                  run a Lua script against simulated machines\n"
     "       tsrdesk shot [--scale N] [--font FILE] OUT.png\n"
@@ -50,11 +53,22 @@ int run(const std::vector<std::string>& args, std::ostream& err) {
     return script::run_script(path, script_args, options, err);
 }
 
+int run_desk(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    DeskOptions options;
+    try {
+        options = parse_desk_options(args);
+        desk_clock_start(options);
+    } catch (const std::invalid_argument& e) {
+        return usage_error(err, e.what());
+    }
+    return print_screen(run_headless_demo(options), out);
+}
+
 }  // namespace
 
 int run_command_line(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     try {
-        if (args.empty()) return print_screen(run_headless_demo(), out);
+        if (args.empty() || is_desk_option(args[0])) return run_desk(args, out, err);
         if (args[0] == "--help" || args[0] == "-h") {
             out << kUsage;
             return 0;

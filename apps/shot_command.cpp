@@ -25,11 +25,14 @@ std::optional<int> parse_scale(const std::string& text) {
 
 int run_shot_command(const std::vector<std::string>& args, std::ostream& err) {
     const auto usage_error = [&](const std::string& what) {
-        err << "tsrdesk: " << what << "\nusage: tsrdesk shot [--scale N] [--font FILE] OUT.png\n";
+        err << "tsrdesk: " << what
+            << "\nusage: tsrdesk shot [--scale N] [--font FILE] [--date YYYY-MM-DD] [--time "
+               "HH:MM[:SS]]\n                    [--book FILE] OUT.png\n";
         return 2;
     };
     picture::PictureOptions options;
     std::optional<std::string> out_path;
+    std::vector<std::string> desk_args;  // the demo's clock and book, as the desk takes them
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--scale" || arg == "--font") {
@@ -42,6 +45,10 @@ int run_shot_command(const std::vector<std::string>& args, std::ostream& err) {
             const auto scale = parse_scale(value);
             if (!scale) return usage_error("--scale takes 1 to 4, not " + value);
             options.scale = *scale;
+        } else if (arg == "--date" || arg == "--time" || arg == "--book") {
+            if (i + 1 >= args.size()) return usage_error(arg + " needs a value");
+            desk_args.push_back(arg);
+            desk_args.push_back(args[++i]);
         } else if (arg.rfind("--", 0) == 0) {
             return usage_error("unknown option " + arg + " for shot");
         } else if (out_path) {
@@ -52,7 +59,14 @@ int run_shot_command(const std::vector<std::string>& args, std::ostream& err) {
         }
     }
     if (!out_path) return usage_error("shot needs the PNG file to write");
-    picture::write_screen_png(run_headless_demo(), *out_path, options);
+    DeskOptions desk;
+    try {
+        desk = parse_desk_options(desk_args);
+        desk_clock_start(desk);
+    } catch (const std::invalid_argument& e) {
+        return usage_error(e.what());
+    }
+    picture::write_screen_png(run_headless_demo(desk), *out_path, options);
     return 0;
 }
 

@@ -101,11 +101,39 @@ TEST(CommandLine, ShotUsageErrors) {
     EXPECT_NE(no_font.err.find("cannot read font"), std::string::npos) << no_font.err;
 }
 
+// Without a terminal the desk prints its main screen once, with the clock and book asked for,
+// and writes nothing.
+TEST(CommandLine, TheDeskWithoutATerminalPrintsItsMainScreen) {
+    const std::string book = ::testing::TempDir() + "cli-desk-book";
+    std::ofstream(book) << "# tsrdesk appointments 1\n2026-12-24 14:00 once Dentist\n";
+    const CliRun r = run({"--book", book, "--date", "2026-12-24", "--time", "09:00:00"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Thu 24 Dec 26 09:00"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Dentist"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("F10 Quit"), std::string::npos) << r.out;
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case refused[] = {
+        {{"--date", "2026-02-30"}, "--date 2026-02-30: "},
+        {{"--time", "25:00"}, "--time 25:00: give the time as HH:MM or HH:MM:SS"},
+        {{"--time"}, "--time needs a value"},
+        {{"--loud"}, "unknown command --loud"},
+    };
+    for (const auto& c : refused) {
+        const CliRun bad = run(c.args);
+        EXPECT_EQ(bad.status, 2) << c.message;
+        EXPECT_NE(bad.err.find(c.message), std::string::npos) << bad.err;
+    }
+}
+
 class Shot : public picture::testing::WithPcFont {};
 
 TEST_F(Shot, WritesTheDemoScreenAtTheScaleAsked) {
     const std::string path = ::testing::TempDir() + "shot.png";
-    const CliRun r = run({"shot", "--scale", "2", path});
+    const CliRun r =
+        run({"shot", "--scale", "2", "--book", ::testing::TempDir() + "no-book", path});
     ASSERT_EQ(r.status, 0) << r.err;
     const auto png = picture::testing::decode_png(path);
     ASSERT_EQ(png.error, "");

@@ -1,0 +1,33 @@
+// The options of the desk itself (`tsrdesk` with no command): its clock, book, sound and cable.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/calendar_time.h"
+
+namespace tsrdesk::app {
+
+struct DeskOptions {
+    std::optional<std::string> date;             // --date YYYY-MM-DD
+    std::optional<std::string> time;             // --time HH:MM[:SS]
+    std::filesystem::path book;                  // --book FILE; empty for the default book
+    bool quiet = false;                          // --quiet
+    std::filesystem::path wav;                   // --wav FILE; empty for none
+    std::optional<std::filesystem::path> cable;  // --cable [PATH]; an empty path for the default
+};
+
+// Reads the options from `args` (the whole command line after the program's name). Returns
+// the options, or throws std::invalid_argument with what is wrong.
+DeskOptions parse_desk_options(const std::vector<std::string>& args);
+
+// Whether `arg` starts the desk: an option of the desk rather than a command.
+bool is_desk_option(const std::string& arg);
+
+// The moment the desk's clock starts: the host's local time, with --date and --time in its
+// place where given. Throws std::invalid_argument for a date or time that is not one.
+platform::CalendarTime desk_clock_start(const DeskOptions& options);
+
+}  // namespace tsrdesk::app
