@@ -1,6 +1,8 @@
 // Tone logging for the speaker.
 #include "platform/speaker.h"
 
+#include <algorithm>
+
 namespace tsrdesk::platform {
 
 void Speaker::write_port61(std::uint8_t value) {
@@ -33,8 +35,22 @@ void Speaker::start_tone() {
 void Speaker::end_tone() {
     if (!tone_start_) return;
     log_.push_back(Tone{*tone_start_, *now_ - *tone_start_, divisor_});
+    ++finished_;
     if (log_.size() > kLogCapacity) log_.pop_front();
     tone_start_.reset();
+}
+
+std::vector<Tone> Speaker::finished_since(std::uint64_t first) const {
+    // The log holds the tones numbered finished_ - size .. finished_ - 1.
+    const std::uint64_t oldest = finished_ - log_.size();
+    const std::uint64_t from = std::max(first, oldest);
+    if (from >= finished_) return {};
+    return std::vector<Tone>(log_.begin() + static_cast<std::ptrdiff_t>(from - oldest), log_.end());
+}
+
+std::optional<Tone> Speaker::sounding_tone() const {
+    if (!tone_start_) return std::nullopt;
+    return Tone{*tone_start_, *now_ - *tone_start_, divisor_};
 }
 
 std::vector<Tone> Speaker::tones() const {

@@ -42,6 +42,15 @@ class Speaker {
     [[nodiscard]] std::vector<Tone> tones() const;
     void clear_log() { log_.clear(); }
 
+    // For a listener that follows the sound as it happens (a live front end): every finished
+    // tone has a number, counted from 0 since the speaker was made; clearing the log does not
+    // reset the count.
+    [[nodiscard]] std::uint64_t finished_count() const { return finished_; }
+    // The finished tones numbered `first` and later that the log still holds, oldest first.
+    [[nodiscard]] std::vector<Tone> finished_since(std::uint64_t first) const;
+    // The tone sounding now, its length so far.
+    [[nodiscard]] std::optional<Tone> sounding_tone() const;
+
   private:
     void start_tone();
     void end_tone();
@@ -51,6 +60,7 @@ class Speaker {
     std::uint16_t divisor_ = 0;
     std::optional<PitClocks> tone_start_;
     std::deque<Tone> log_;
+    std::uint64_t finished_ = 0;
 };
 
 }  // namespace tsrdesk::platform
