@@ -3,6 +3,7 @@
 
 #include <term.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace tsrdesk::terminal {
@@ -20,8 +21,7 @@ void read_terminfo(ColorEnvironment& env) {
     if (env.term.empty()) return;
     int error = 0;
     if (setupterm(env.term.c_str(), -1, &error) != 0) return;  // no entry for this terminal
-    const int colors = tigetnum("colors");
-    if (colors >= 0) env.terminfo_colors = colors;
+    env.terminfo_colors = std::max(0, tigetnum("colors"));
     const int rgb_flag = tigetflag("RGB");
     const int rgb_number = tigetnum("RGB");
     const int tc_flag = tigetflag("Tc");

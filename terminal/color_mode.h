@@ -20,7 +20,7 @@ struct ColorEnvironment {
     std::string no_color;                // $NO_COLOR
     std::string colorterm;               // $COLORTERM
     std::string term;                    // $TERM
-    std::optional<int> terminfo_colors;  // the entry's colors#, when TERM has an entry
+    std::optional<int> terminfo_colors;  // the entry's colors# (0: none), when TERM has one
     bool terminfo_direct = false;        // the entry has RGB or Tc: direct colour
 };
 
