@@ -56,6 +56,12 @@ void ScreenRenderer::invalidate() {
     whole_ = true;
 }
 
+void ScreenRenderer::set_footer(std::string text) {
+    if (text == footer_) return;
+    footer_ = std::move(text);
+    footer_drawn_ = false;
+}
+
 ScreenRenderer::Shown ScreenRenderer::shown(const platform::Cell& cell,
                                             const DisplayTraits& traits) const {
     const std::uint8_t a = cell.attribute;
@@ -126,6 +132,7 @@ void ScreenRenderer::render(const platform::Screen& screen, const DisplayTraits&
         left_ = known ? (size_.columns - screen_columns_) / 2 : 0;
         whole_ = false;
         notice_shown_ = false;
+        footer_drawn_ = footer_.empty();
     }
     for (int r = 0; r < screen_rows_; ++r) {
         int last_drawn = -1;  // column of the last cell drawn on this row
@@ -152,7 +159,31 @@ void ScreenRenderer::render(const platform::Screen& screen, const DisplayTraits&
             last_drawn = c;
         }
     }
+    draw_footer(out);
     place_cursor(screen, traits, out);
+}
+
+void ScreenRenderer::draw_footer(std::string& out) {
+    if (footer_drawn_) return;
+    footer_drawn_ = true;
+    if (size_.rows <= top_ + screen_rows_) return;
+    move_to(top_ + screen_rows_, 0, out);
+    out += "\x1b[0m";
+    pen_.reset();
+    // Code points, not bytes, count against the width.
+    int columns = 0;
+    std::size_t i = 0;
+    while (i < footer_.size() && columns < size_.columns) {
+        const auto decoded = platform::decode_utf8(std::string_view(footer_).substr(i));
+        if (!decoded) break;
+        if (decoded->code_point >= 0x20) {
+            out += footer_.substr(i, decoded->length);
+            ++columns;
+        }
+        i += decoded->length;
+    }
+    out += "\x1b[K";  // the rest of the row blank
+    cursor_column_.reset();
 }
 
 void ScreenRenderer::draw_notice(const platform::Screen& screen, std::string& out) {

@@ -42,6 +42,10 @@ class ScreenRenderer {
     // needed instead. The PC screen sits in the middle of a larger terminal.
     void render(const platform::Screen& screen, const DisplayTraits& traits, std::string& out);
 
+    // A line of text (UTF-8) for the row under the PC screen, where the terminal has one;
+    // empty clears it.
+    void set_footer(std::string text);
+
     // Whether the last frame was the notice that the terminal is too small.
     [[nodiscard]] bool showing_notice() const { return notice_shown_; }
 
@@ -66,6 +70,7 @@ class ScreenRenderer {
     void move_to(int row, int column, std::string& out);
     void set_style(const Style& style, std::string& out);
     void put(char32_t glyph, std::string& out);
+    void draw_footer(std::string& out);
     void place_cursor(const platform::Screen& screen, const DisplayTraits& traits,
                       std::string& out);
 
@@ -81,6 +86,8 @@ class ScreenRenderer {
     std::optional<int> cursor_row_, cursor_column_;
     std::optional<bool> cursor_visible_;
     std::optional<CursorShape> cursor_shape_;
+    std::string footer_;
+    bool footer_drawn_ = true;  // the footer row shows footer_ (a whole frame clears it)
 };
 
 }  // namespace tsrdesk::terminal

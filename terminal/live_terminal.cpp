@@ -1,0 +1,286 @@
+// Pacing, input, drawing and sound of the live desk.
+#include "terminal/live_terminal.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "terminal/color_mode.h"
+#include "terminal/terminal_modes.h"
+
+namespace tsrdesk::terminal {
+
+namespace {
+
+using platform::PitClocks;
+using namespace std::chrono_literals;
+
+// Virtual time between two looks at the wall clock: pace() is called for every port access
+// and event, and only this often does more than follow the speaker.
+constexpr PitClocks kLookStep = platform::to_pit_clocks(2ms);
+// While the machine runs without sleeping (catching up), input is read and frames are drawn
+// this often.
+constexpr WallTime kPollInterval = 10ms;
+constexpr WallTime kDrawInterval = 33ms;
+constexpr WallTime kNoticeTime = 5s;
+
+int timeout_ms(WallTime span) {
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(span).count();
+    return static_cast<int>(std::clamp<std::int64_t>(ms, 0, 60'000));
+}
+
+// Sets a flag for the lifetime of a scope, also when an exception leaves it.
+class Flag {
+  public:
+    explicit Flag(bool& flag) : flag_(flag) { flag_ = true; }
+    ~Flag() { flag_ = false; }
+    Flag(const Flag&) = delete;
+    Flag& operator=(const Flag&) = delete;
+
+  private:
+    bool& flag_;
+};
+
+}  // namespace
+
+SessionEnded::SessionEnded(int signal)
+    : std::runtime_error(std::string("the terminal session ended by signal ") +
+                         std::to_string(signal) + " (" + strsignal(signal) + ")"),
+      signal_(signal) {}
+
+bool LiveTerminal::available() {
+    return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
+}
+
+LiveTerminal::LiveTerminal(platform::Machine& machine, LiveOptions options)
+    : machine_(machine),
+      options_(std::move(options)),
+      sound_(SoundOptions{options_.quiet, options_.wav_path}),
+      tty_(options_.terminal_fd, modes_for_environment(), &relay_),
+      renderer_(choose_color_mode(read_color_environment())),
+      decoder_(DecoderOptions{tty_.erase_byte()}),
+      wall_origin_(wall_now()),
+      virtual_origin_(machine.now()) {
+    tty_.write(title_sequence(options_.title));
+    renderer_.resize(tty_.size());
+    draw();
+    tty_.flush(100ms);
+    machine_.set_host(this);
+}
+
+LiveTerminal::~LiveTerminal() {
+    if (machine_.host() == this) machine_.set_host(nullptr);
+}
+
+WallTime LiveTerminal::wall_for(PitClocks virtual_time) const {
+    return wall_origin_ + std::chrono::duration_cast<WallTime>(virtual_time - virtual_origin_);
+}
+
+DisplayTraits LiveTerminal::traits() const {
+    const bool mono = machine_.video().mode().monochrome;
+    return DisplayTraits{mono, mono ? 14 : 8};
+}
+
+void LiveTerminal::pace(PitClocks now) {
+    if (in_pace_) return;
+    if (ended_by_) throw SessionEnded(*ended_by_);
+    sound_.follow(machine_.speaker(), now);
+    if (now < next_look_) return;
+    next_look_ = now + kLookStep;
+    const Flag pacing(in_pace_);
+    const WallTime wall = wall_now();
+    run_due_work(now, wall);
+    // Ahead of the wall clock by more than the lead: show the screen, then sleep until the
+    // wall clock has caught up or input comes.
+    const WallTime due = wall_for(now);
+    if (due - wall > options_.max_lead) {
+        draw();
+        wait_until(due);
+    }
+}
+
+bool LiveTerminal::await_input(platform::Machine& machine) {
+    if (input_ended_) return false;
+    machine.elapse_to_next_event(platform::kTickLength);
+    return !input_ended_ || machine.keyboard().input_pending();
+}
+
+void LiveTerminal::run_due_work(PitClocks, WallTime wall) {
+    if (wall >= next_poll_) {
+        next_poll_ = wall + kPollInterval;
+        poll_once(0);
+    }
+    if (const auto due = decoder_.deadline(); due && wall >= *due)
+        for (auto& input : decoder_.expire(wall))
+            dispatch(std::move(input));
+    if (notice_until_ && wall >= *notice_until_) {
+        notice_until_.reset();
+        tty_.write(title_sequence(options_.title));
+        renderer_.set_footer({});
+    }
+    if (const std::string error = sound_.take_error(); !error.empty()) notify(error);
+    if (sound_.take_bell(wall)) tty_.write("\a");
+    if (wall >= next_draw_) draw();
+}
+
+void LiveTerminal::wait_until(WallTime target) {
+    woken_by_input_ = false;
+    for (;;) {
+        const WallTime wall = wall_now();
+        if (wall >= target || woken_by_input_) return;
+        WallTime until = target;
+        if (const auto due = decoder_.deadline()) until = std::min(until, *due);
+        if (notice_until_) until = std::min(until, *notice_until_);
+        poll_once(timeout_ms(until - wall));
+        const WallTime after = wall_now();
+        if (const auto due = decoder_.deadline(); due && after >= *due)
+            for (auto& input : decoder_.expire(after))
+                dispatch(std::move(input));
+        if (notice_until_ && after >= *notice_until_) {
+            notice_until_.reset();
+            tty_.write(title_sequence(options_.title));
+            renderer_.set_footer({});
+            draw();
+        }
+    }
+}
+
+bool LiveTerminal::poll_once(int timeout) {
+    std::vector<pollfd> fds;
+    fds.reserve(2 + wakeups_.size());
+    const short tty_events = static_cast<short>(POLLIN | (tty_.output_pending() ? POLLOUT : 0));
+    fds.push_back(pollfd{input_ended_ ? -1 : tty_.fd(), tty_events, 0});
+    fds.push_back(pollfd{relay_.wake_fd(), POLLIN, 0});
+    for (const auto& w : wakeups_)
+        fds.push_back(pollfd{w.fd, POLLIN, 0});
+    const int n = poll(fds.data(), fds.size(), timeout);
+    if (n <= 0) return false;
+    if (fds[1].revents != 0) handle_signals();
+    if (fds[0].revents & POLLOUT) tty_.flush();
+    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) take_input(wall_now());
+    for (std::size_t i = 2; i < fds.size(); ++i) {
+        if (fds[i].revents == 0) continue;
+        // The handler may add or remove wakeups: find it again by its descriptor.
+        const auto it = std::find_if(wakeups_.begin(), wakeups_.end(),
+                                     [fd = fds[i].fd](const Wakeup& w) { return w.fd == fd; });
+        if (it == wakeups_.end()) continue;
+        const auto handler = it->on_readable;
+        handler();
+    }
+    return true;
+}
+
+void LiveTerminal::take_input(WallTime wall) {
+    std::string bytes;
+    const bool alive = tty_.read_input(bytes);
+    if (!bytes.empty()) {
+        for (auto& input : decoder_.feed(bytes, wall))
+            dispatch(std::move(input));
+        woken_by_input_ = true;
+    }
+    if (!alive) {
+        input_ended_ = true;
+        woken_by_input_ = true;
+    }
+}
+
+void LiveTerminal::dispatch(TerminalInput input) {
+    if (auto* keys = std::get_if<KeyInput>(&input)) {
+        for (const auto& event : keys->events)
+            machine_.keyboard().inject(event);
+        return;
+    }
+    if (auto* paste = std::get_if<PasteInput>(&input)) {
+        if (!paste->cp437.empty())
+            machine_.keyboard().type(platform::strokes_for_text(paste->cp437));
+        const std::size_t left_out = paste->dropped_chars + paste->cut_chars;
+        if (left_out > 0)
+            notify("paste: " + std::to_string(left_out) + " character" +
+                   (left_out == 1 ? "" : "s") + " left out (" +
+                   std::to_string(paste->dropped_chars) + " the PC cannot show, " +
+                   std::to_string(paste->cut_chars) + " over the limit)");
+        return;
+    }
+    switch (std::get<HostAction>(input)) {
+        case HostAction::Suspend:
+            suspend();
+            return;
+        case HostAction::Screenshot:
+            if (options_.on_host_action)
+                options_.on_host_action(HostAction::Screenshot);
+            else
+                notify("F12: no screenshot is taken here");
+            return;
+    }
+}
+
+void LiveTerminal::handle_signals() {
+    for (const int signal : relay_.take()) {
+        if (SignalRelay::ends_session(signal)) end_with(signal);
+        if (signal == SIGTSTP) {
+            suspend();
+        } else if (signal == SIGCONT) {
+            // Stopped and continued from outside: the shell may have changed the terminal.
+            tty_.refresh();
+            renderer_.resize(tty_.size());
+            draw();
+        } else if (signal == SIGWINCH) {
+            renderer_.resize(tty_.size());
+            draw();
+        }
+    }
+}
+
+void LiveTerminal::suspend() {
+    tty_.leave();
+    SignalRelay::stop_process();
+    tty_.enter();
+    tty_.write(title_sequence(options_.title));
+    decoder_.reset();
+    renderer_.resize(tty_.size());
+    // The continue signal of our own stop needs nothing more; others are handled.
+    for (const int signal : relay_.take()) {
+        if (SignalRelay::ends_session(signal)) end_with(signal);
+    }
+    draw();
+}
+
+void LiveTerminal::draw() {
+    next_draw_ = wall_now() + kDrawInterval;
+    // A terminal that has not taken the last frame yet gets no new one: the next frame
+    // carries every change.
+    if (tty_.output_pending() && !tty_.flush()) return;
+    std::string out;
+    renderer_.render(machine_.screen(), traits(), out);
+    if (!out.empty()) tty_.write(out);
+}
+
+void LiveTerminal::end_with(int signal) {
+    ended_by_ = signal;
+    tty_.leave();
+    throw SessionEnded(signal);
+}
+
+void LiveTerminal::add_wakeup(int fd, std::function<void()> on_readable) {
+    remove_wakeup(fd);
+    wakeups_.push_back(Wakeup{fd, std::move(on_readable)});
+}
+
+void LiveTerminal::remove_wakeup(int fd) {
+    std::erase_if(wakeups_, [fd](const Wakeup& w) { return w.fd == fd; });
+}
+
+void LiveTerminal::notify(std::string_view text) {
+    tty_.write(title_sequence(options_.title + " - " + std::string(text)));
+    renderer_.set_footer(std::string(text));
+    notice_until_ = wall_now() + kNoticeTime;
+}
+
+void LiveTerminal::redraw() {
+    renderer_.invalidate();
+}
+
+}  // namespace tsrdesk::terminal

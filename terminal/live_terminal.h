@@ -1,0 +1,108 @@
+// The live desk: a machine run at the wall clock's pace on the controlling terminal, its
+// screen drawn there, its keyboard fed from there, its speaker heard.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/machine.h"
+#include "terminal/key_decoder.h"
+#include "terminal/screen_renderer.h"
+#include "terminal/session_ended.h"
+#include "terminal/signal_relay.h"
+#include "terminal/speaker_sound.h"
+#include "terminal/terminal_input.h"
+#include "terminal/tty_session.h"
+#include "terminal/wall_clock.h"
+
+namespace tsrdesk::terminal {
+
+struct LiveOptions {
+    bool quiet = false;    // --quiet: no sound, no bell
+    std::string wav_path;  // --wav FILE: every tone of the session recorded
+    // Keys the host handles itself (F12: HostAction::Screenshot). Suspend is handled here.
+    std::function<void(HostAction)> on_host_action;
+    std::string title = "tsrdesk";
+    // How far virtual time may run ahead of the wall clock before the machine waits. The
+    // machine runs in bursts of this length and sleeps between them.
+    std::chrono::milliseconds max_lead{200};
+    // The terminal: a descriptor open on it (standard input by default).
+    int terminal_fd = 0;
+};
+
+class LiveTerminal final : public platform::HostLink {
+  public:
+    // Whether standard input and output are terminals.
+    static bool available();
+
+    // Takes the terminal (raw mode, alternate screen, the keyboard protocols), draws the first
+    // frame and becomes the machine's host. Throws std::runtime_error when the terminal or
+    // the recording cannot be set up.
+    LiveTerminal(platform::Machine& machine, LiveOptions options = {});
+    // Gives everything back: the machine's host, the terminal, the signal handlers.
+    ~LiveTerminal() override;
+    LiveTerminal(const LiveTerminal&) = delete;
+    LiveTerminal& operator=(const LiveTerminal&) = delete;
+
+    // Keeps virtual time within max_lead of the wall clock, sleeping in poll() on the
+    // terminal, the signals and the wakeup descriptors; draws, plays and takes keys. Throws
+    // SessionEnded (the terminal already given back) when a signal ends the session.
+    void pace(platform::PitClocks now) override;
+    // The program waits for a key: time passes (timers, the status line and alarms go on).
+    // False once the terminal has hung up.
+    bool await_input(platform::Machine& machine) override;
+
+    // `on_readable` runs (from pace) whenever `fd` is readable or hung up; it must read what
+    // is there or remove the descriptor. It must not make the machine's time pass.
+    void add_wakeup(int fd, std::function<void()> on_readable);
+    void remove_wakeup(int fd);
+
+    // A short notice: shown in the window title for a few seconds, and on the row under the
+    // PC screen when the terminal has one.
+    void notify(std::string_view text);
+    // The next frame is drawn whole.
+    void redraw();
+
+  private:
+    struct Wakeup {
+        int fd;
+        std::function<void()> on_readable;
+    };
+
+    void run_due_work(platform::PitClocks now, WallTime wall);
+    void wait_until(WallTime target);
+    bool poll_once(int timeout_ms);
+    void take_input(WallTime wall);
+    void dispatch(TerminalInput input);
+    void handle_signals();
+    void suspend();
+    void draw();
+    void end_with(int signal);
+    [[nodiscard]] DisplayTraits traits() const;
+    [[nodiscard]] WallTime wall_for(platform::PitClocks virtual_time) const;
+
+    platform::Machine& machine_;
+    LiveOptions options_;
+    SignalRelay relay_;
+    SpeakerSound sound_;
+    TtySession tty_;
+    ScreenRenderer renderer_;
+    KeyDecoder decoder_;
+    std::vector<Wakeup> wakeups_;
+    WallTime wall_origin_;
+    platform::PitClocks virtual_origin_;
+    platform::PitClocks next_look_{0};
+    WallTime next_poll_{0};
+    WallTime next_draw_{0};
+    std::optional<WallTime> notice_until_;
+    bool input_ended_ = false;
+    bool woken_by_input_ = false;
+    bool in_pace_ = false;
+    std::optional<int> ended_by_;
+};
+
+}  // namespace tsrdesk::terminal

@@ -1,0 +1,86 @@
+// A streaming RIFF/WAVE writer.
+#include "terminal/wav_recorder.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+namespace tsrdesk::terminal {
+
+namespace {
+
+constexpr std::uint64_t kMaxDataBytes = 0xFFFFFFFFull - 36;
+
+void put_le(std::array<unsigned char, 44>& out, std::size_t at, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        out[at + static_cast<std::size_t>(i)] = static_cast<unsigned char>(value >> (8 * i));
+}
+
+}  // namespace
+
+WavRecorder::WavRecorder(const std::string& path, int sample_rate_hz)
+    : path_(path), sample_rate_hz_(sample_rate_hz) {
+    file_ = std::fopen(path.c_str(), "wb");
+    if (file_ == nullptr)
+        throw std::runtime_error("cannot write the sound recording " + path + ": " +
+                                 std::strerror(errno));
+    write_header();
+    if (!error_.empty()) {
+        const std::string message = error_;
+        std::fclose(file_);
+        throw std::runtime_error(message);
+    }
+}
+
+WavRecorder::~WavRecorder() {
+    if (file_ != nullptr) std::fclose(file_);
+}
+
+void WavRecorder::write_header() {
+    std::array<unsigned char, 44> h{};
+    std::memcpy(h.data(), "RIFF", 4);
+    put_le(h, 4, static_cast<std::uint32_t>(36 + data_bytes_), 4);
+    std::memcpy(h.data() + 8, "WAVEfmt ", 8);
+    put_le(h, 16, 16, 4);
+    put_le(h, 20, 1, 2);  // PCM
+    put_le(h, 22, 1, 2);  // mono
+    put_le(h, 24, static_cast<std::uint32_t>(sample_rate_hz_), 4);
+    put_le(h, 28, static_cast<std::uint32_t>(sample_rate_hz_ * 2), 4);
+    put_le(h, 32, 2, 2);
+    put_le(h, 34, 16, 2);
+    std::memcpy(h.data() + 36, "data", 4);
+    put_le(h, 40, static_cast<std::uint32_t>(data_bytes_), 4);
+    if (std::fseek(file_, 0, SEEK_SET) != 0 ||
+        std::fwrite(h.data(), 1, h.size(), file_) != h.size() ||
+        std::fseek(file_, 0, SEEK_END) != 0 || std::fflush(file_) != 0)
+        fail("cannot write the sound recording " + path_);
+}
+
+void WavRecorder::fail(const std::string& what) {
+    error_ = what + ": " + std::strerror(errno);
+    std::fclose(file_);
+    file_ = nullptr;
+}
+
+void WavRecorder::append(const std::vector<std::int16_t>& samples) {
+    if (file_ == nullptr || samples.empty()) return;
+    const std::uint64_t room = (kMaxDataBytes - data_bytes_) / 2;
+    const std::size_t count =
+        static_cast<std::size_t>(std::min<std::uint64_t>(room, samples.size()));
+    std::vector<unsigned char> bytes(count * 2);
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto v = static_cast<std::uint16_t>(samples[i]);
+        bytes[2 * i] = static_cast<unsigned char>(v);
+        bytes[2 * i + 1] = static_cast<unsigned char>(v >> 8);
+    }
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
+        fail("cannot write the sound recording " + path_);
+        return;
+    }
+    data_bytes_ += bytes.size();
+    write_header();
+}
+
+}  // namespace tsrdesk::terminal
