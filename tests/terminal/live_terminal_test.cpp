@@ -1,0 +1,223 @@
+// The live desk on a pseudo-terminal: the terminal given back on signals, faults and suspend,
+// resizes, pacing, wakeups, the bell and notices.
+#include "terminal/live_terminal.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <thread>
+
+#include "pty_child.h"
+#include "terminal/terminal_modes.h"
+#include "virtual_terminal.h"
+
+namespace tsrdesk::terminal {
+namespace {
+
+using platform::Machine;
+using platform::Registers;
+using testing::PtyChild;
+using testing::VirtualTerminal;
+using namespace std::chrono_literals;
+
+void teletype(Machine& m, std::string_view text) {
+    for (const char c : text) {
+        Registers r = m.caller_registers();
+        r.ax = static_cast<std::uint16_t>(0x0E00 | static_cast<unsigned char>(c));
+        m.interrupt(0x10, r);
+    }
+}
+
+// Echoes typed characters until Esc.
+void echo_keys(Machine& m, LiveTerminal&) {
+    for (;;) {
+        Registers r = m.caller_registers();
+        r.ax = 0x0000;
+        m.interrupt(0x16, r);
+        if (r.ax == 0x011B) return;
+        if ((r.ax & 0xFF) >= 0x20) teletype(m, std::string(1, static_cast<char>(r.ax & 0xFF)));
+    }
+}
+
+// The child's side: a machine that says "ready", on the live terminal, doing `run`.
+int live_child(const std::function<void(Machine&, LiveTerminal&)>& run, bool quiet = true) {
+    setenv("TERM", "xterm-256color", 1);
+    unsetenv("NO_COLOR");
+    unsetenv("COLORTERM");
+    unsetenv("XDG_RUNTIME_DIR");
+    unsetenv("PULSE_SERVER");
+    unsetenv("XTERM_VERSION");
+    Machine m;
+    teletype(m, "ready ");
+    try {
+        LiveOptions options;
+        options.quiet = quiet;
+        LiveTerminal live(m, options);
+        run(m, live);
+    } catch (const SessionEnded& e) {
+        return e.exit_status();
+    } catch (const std::exception&) {
+        return 3;
+    }
+    return 0;
+}
+
+const std::string kEnter = enter_sequence({});
+const std::string kLeave = leave_sequence({});
+
+// The child gave the terminal back: the modes undone after the last time they were set, and
+// the settings as they were.
+void expect_given_back(const PtyChild& child) {
+    const std::string& out = child.output();
+    const std::size_t entered = out.rfind(kEnter);
+    ASSERT_NE(entered, std::string::npos) << "the session never started";
+    EXPECT_NE(out.find(kLeave, entered), std::string::npos) << "the modes were not given back";
+    VirtualTerminal term(25, 80);
+    term.feed(out);
+    EXPECT_FALSE(term.alt_screen);
+    EXPECT_TRUE(term.cursor_visible);
+    const termios now = child.settings();
+    const termios& before = child.initial_settings();
+    EXPECT_EQ(now.c_lflag, before.c_lflag) << "echo, canonical mode and signals";
+    EXPECT_EQ(now.c_iflag, before.c_iflag);
+    EXPECT_EQ(now.c_oflag, before.c_oflag);
+}
+
+constexpr const char* kNoPty = "no pseudo-terminal can be made here";
+
+TEST(LiveTerminal, SignalsEndTheSessionAndGiveTheTerminalBack) {
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+        SCOPED_TRACE(strsignal(sig));
+        PtyChild child(80, 25, [] { return live_child(echo_keys); });
+        if (!child.started()) GTEST_SKIP() << kNoPty;
+        ASSERT_TRUE(child.wait_for("ready"));
+        child.type("abc");
+        ASSERT_TRUE(child.wait_for("abc"));
+        child.signal(sig);
+        EXPECT_EQ(child.wait_exit(), 128 + sig);
+        expect_given_back(child);
+    }
+}
+
+TEST(LiveTerminal, FaultUnwindingOutOfTheMachineGivesTheTerminalBack) {
+    PtyChild child(80, 25, [] {
+        return live_child([](Machine& m, LiveTerminal&) {
+            m.schedule(m.now() + platform::to_pit_clocks(100ms),
+                       [] { throw std::runtime_error("a fault inside the machine"); });
+            m.idle(10s);
+        });
+    });
+    if (!child.started()) GTEST_SKIP() << kNoPty;
+    EXPECT_EQ(child.wait_exit(), 3);
+    expect_given_back(child);
+}
+
+TEST(LiveTerminal, SuspendGivesTheTerminalBackAndTakesItAgain) {
+    PtyChild child(80, 25, [] { return live_child(echo_keys); });
+    if (!child.started()) GTEST_SKIP() << kNoPty;
+    ASSERT_TRUE(child.wait_for("ready"));
+    // Ctrl-Z, then SIGTSTP from outside. A test child's process group has no shell to stop
+    // it, so each comes straight back: given back, taken again, drawn whole.
+    for (const bool from_keyboard : {true, false}) {
+        const std::size_t mark = child.output().size();
+        if (from_keyboard)
+            child.type("\x1a");
+        else
+            child.signal(SIGTSTP);
+        ASSERT_TRUE(child.wait_for(kLeave, mark));
+        const std::size_t left = child.output().find(kLeave, mark);
+        ASSERT_TRUE(child.wait_for(kEnter, left));
+        ASSERT_TRUE(child.wait_for("ready", child.output().find(kEnter, left)));
+    }
+    // Keys still reach the machine, and its screen is drawn as it is.
+    const std::size_t mark = child.output().size();
+    child.type("z");
+    ASSERT_TRUE(child.wait_for("z", mark));
+    VirtualTerminal term(25, 80);
+    term.feed(child.output());
+    EXPECT_EQ(term.text(0, 0, 7), "ready z");
+    child.type("\x1b");
+    EXPECT_EQ(child.wait_exit(), 0);
+    expect_given_back(child);
+}
+
+TEST(LiveTerminal, ResizeShowsANoticeUntilTheTerminalIsLargeEnough) {
+    PtyChild child(80, 25, [] { return live_child(echo_keys); });
+    if (!child.started()) GTEST_SKIP() << kNoPty;
+    ASSERT_TRUE(child.wait_for("ready"));
+    std::size_t mark = child.output().size();
+    child.resize(60, 20);
+    ASSERT_TRUE(child.wait_for("at least 80x25", mark));
+    mark = child.output().size();
+    child.resize(100, 30);
+    ASSERT_TRUE(child.wait_for("ready", mark));
+    child.signal(SIGTERM);
+    EXPECT_EQ(child.wait_exit(), 128 + SIGTERM);
+}
+
+TEST(LiveTerminal, VirtualTimeKeepsToTheWallClock) {
+    PtyChild child(80, 25, [] {
+        return live_child([](Machine& m, LiveTerminal&) {
+            const auto start = std::chrono::steady_clock::now();
+            m.idle(1s);
+            const auto took = std::chrono::steady_clock::now() - start;
+            // Within the lead of 200 ms (and some slack for a loaded machine).
+            if (took < 700ms) std::exit(10);
+            if (took > 5s) std::exit(11);
+        });
+    });
+    if (!child.started()) GTEST_SKIP() << kNoPty;
+    EXPECT_EQ(child.wait_exit(), 0);
+}
+
+TEST(LiveTerminal, WakeupDescriptorsEndTheWait) {
+    PtyChild child(80, 25, [] {
+        return live_child([](Machine& m, LiveTerminal& live) {
+            int fds[2];
+            if (pipe(fds) != 0) std::exit(12);
+            bool woken = false;
+            live.add_wakeup(fds[0], [&] {
+                char c;
+                [[maybe_unused]] auto n = read(fds[0], &c, 1);
+                woken = true;
+                live.remove_wakeup(fds[0]);
+                live.notify("woken");
+            });
+            std::thread writer([fd = fds[1]] {
+                std::this_thread::sleep_for(100ms);
+                [[maybe_unused]] auto n = write(fd, "w", 1);
+            });
+            for (int i = 0; i < 40 && !woken; ++i)
+                m.idle(50ms);
+            writer.join();
+            if (!woken) std::exit(13);
+            m.idle(100ms);
+        });
+    });
+    if (!child.started()) GTEST_SKIP() << kNoPty;
+    EXPECT_EQ(child.wait_exit(), 0);
+    EXPECT_NE(child.output().find("\x1b]2;tsrdesk - woken\x07"), std::string::npos);
+}
+
+TEST(LiveTerminal, BellForATonesWithoutASoundServer) {
+    PtyChild child(80, 25, [] {
+        return live_child(
+            [](Machine& m, LiveTerminal&) {
+                m.out8(0x43, 0xB6);
+                m.out8(0x42, 0x33);
+                m.out8(0x42, 0x05);
+                m.out8(0x61, m.in8(0x61) | 3);
+                m.idle(200ms);
+                m.out8(0x61, m.in8(0x61) & 0xFC);
+                m.idle(100ms);
+            },
+            false);
+    });
+    if (!child.started()) GTEST_SKIP() << kNoPty;
+    EXPECT_EQ(child.wait_exit(), 0);
+    EXPECT_NE(child.output().find('\a'), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tsrdesk::terminal

@@ -1,0 +1,175 @@
+// The speaker as heard on the host: rendered square waves, cut silences, the WAV recording and
+// the bell where no sound server plays.
+#include "terminal/speaker_sound.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "platform/machine.h"
+
+namespace tsrdesk::terminal {
+namespace {
+
+using platform::Machine;
+using platform::PitClocks;
+using platform::to_pit_clocks;
+using platform::Tone;
+using namespace std::chrono_literals;
+
+constexpr int kRate = ToneRenderer::kSampleRateHz;
+
+std::size_t samples_for(std::chrono::duration<double> d) {
+    return static_cast<std::size_t>(d.count() * kRate + 0.5);
+}
+
+TEST(ToneRenderer, SquareWavesAndSilenceCutToItsLimit) {
+    ToneRenderer renderer(to_pit_clocks(1s));
+    std::vector<std::int16_t> out;
+    // 1193182 / 1193 is about 1000 Hz: a period of 44 samples, high then low.
+    const Tone first{to_pit_clocks(10s), to_pit_clocks(100ms), 1193};
+    const Tone second{to_pit_clocks(10.5s), to_pit_clocks(50ms), 1193};
+    const Tone third{to_pit_clocks(20s), to_pit_clocks(50ms), 1193};
+    renderer.advance({first, second, third}, std::nullopt, to_pit_clocks(30s), out);
+    // Nothing before the first tone; the half second between the first two kept; the nine and
+    // a half seconds before the third cut to one; one second of silence after the last.
+    EXPECT_NEAR(static_cast<double>(out.size()),
+                static_cast<double>(samples_for(0.1s + 0.4s + 0.05s + 1s + 0.05s + 1s)), 3);
+    EXPECT_GT(out[0], 0);
+    EXPECT_GT(out[21], 0);
+    EXPECT_LT(out[23], 0);
+    EXPECT_GT(out[45], 0);
+    EXPECT_EQ(out[samples_for(0.2s)], 0) << "silence between the tones";
+    EXPECT_TRUE(renderer.idle());
+}
+
+TEST(ToneRenderer, ToneRenderedInPiecesKeepsItsPhaseAndLength) {
+    const Tone tone{to_pit_clocks(1s), to_pit_clocks(200ms), 2711};  // about 440 Hz
+    std::vector<std::int16_t> whole;
+    ToneRenderer at_once(to_pit_clocks(1s));
+    at_once.advance({tone}, std::nullopt, tone.start + tone.length, whole);
+
+    std::vector<std::int16_t> pieces;
+    ToneRenderer step_by_step(to_pit_clocks(1s));
+    for (auto t = tone.start; t < tone.start + tone.length; t += to_pit_clocks(7ms)) {
+        Tone so_far = tone;
+        so_far.length = t - tone.start;
+        step_by_step.advance({}, so_far, t, pieces);
+    }
+    step_by_step.advance({tone}, std::nullopt, tone.start + tone.length, pieces);
+    EXPECT_EQ(pieces, whole);
+    EXPECT_FALSE(step_by_step.idle()) << "the silence after it has only begun";
+}
+
+TEST(ToneRenderer, ClickIsHeard) {
+    ToneRenderer renderer(to_pit_clocks(1s));
+    std::vector<std::int16_t> out;
+    renderer.advance({Tone{to_pit_clocks(1s), PitClocks{2}, 0x0533}}, std::nullopt,
+                     to_pit_clocks(1s), out);
+    EXPECT_GE(out.size(), 20u);
+    EXPECT_GT(out.front(), 0);
+}
+
+void play(Machine& m, std::uint16_t divisor, std::chrono::milliseconds length) {
+    m.out8(0x43, 0xB6);
+    m.out8(0x42, static_cast<std::uint8_t>(divisor));
+    m.out8(0x42, static_cast<std::uint8_t>(divisor >> 8));
+    m.out8(0x61, m.in8(0x61) | 3);
+    m.idle(length);
+    m.out8(0x61, m.in8(0x61) & 0xFC);
+}
+
+// A machine whose every elapse is followed, as the live terminal's pace() does.
+class Followed : public platform::HostLink {
+  public:
+    explicit Followed(SpeakerSound& sound) : sound_(sound) {}
+    void pace(PitClocks now) override { sound_.follow(*speaker, now); }
+    bool await_input(Machine&) override { return false; }
+    const platform::Speaker* speaker = nullptr;
+
+  private:
+    SpeakerSound& sound_;
+};
+
+TEST(SpeakerSound, RecordsEveryToneWithTheGapsCut) {
+    const auto path = std::filesystem::path(::testing::TempDir()) / "speaker_sound_test.wav";
+    {
+        SpeakerSound sound(SoundOptions{true, path.string()});
+        Machine m;
+        Followed host(sound);
+        host.speaker = &m.speaker();
+        m.set_host(&host);
+        play(m, 0x0533, 100ms);
+        m.idle(200ms);
+        play(m, 0x0140, 100ms);
+        m.idle(std::chrono::minutes(10));  // a long quiet stretch, cut to a second
+        play(m, 0x0533, 50ms);
+        m.idle(2s);
+        m.set_host(nullptr);
+    }
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)),
+                                           std::istreambuf_iterator<char>());
+    ASSERT_GE(bytes.size(), 44u);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "RIFF");
+    EXPECT_EQ(std::string(bytes.begin() + 8, bytes.begin() + 16), "WAVEfmt ");
+    const auto le32 = [&](std::size_t at) {
+        return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
+               static_cast<std::uint32_t>(bytes[at + 3]) << 24;
+    };
+    EXPECT_EQ(le32(24), static_cast<std::uint32_t>(kRate));
+    EXPECT_EQ(le32(40), bytes.size() - 44) << "the header says how much data there is";
+    EXPECT_EQ(le32(4), bytes.size() - 8);
+    const double seconds = static_cast<double>(le32(40)) / 2 / kRate;
+    EXPECT_NEAR(seconds, 0.1 + 0.2 + 0.1 + 1 + 0.05 + 1, 0.01);
+}
+
+TEST(SpeakerSound, BellOncePerToneWithoutASoundServer) {
+    // No server reachable: the terminal's bell stands in, but not for clicks.
+    unsetenv("PULSE_SERVER");
+    unsetenv("XDG_RUNTIME_DIR");
+    ASSERT_FALSE(AudioOutput::server_present());
+    SpeakerSound sound(SoundOptions{false, ""});
+    Machine m;
+    Followed host(sound);
+    host.speaker = &m.speaker();
+    m.set_host(&host);
+    WallTime wall{0};
+    play(m, 0x0533, 100ms);
+    EXPECT_TRUE(sound.take_bell(wall));
+    EXPECT_FALSE(sound.take_bell(wall)) << "once per tone";
+    play(m, 0x0533, std::chrono::milliseconds(1));
+    EXPECT_FALSE(sound.take_bell(wall += 1s)) << "a click rings no bell";
+    play(m, 0x0533, 100ms);
+    EXPECT_TRUE(sound.take_bell(wall += 100ms));
+    play(m, 0x0533, 100ms);
+    EXPECT_FALSE(sound.take_bell(wall += 100ms)) << "at most twice a second";
+    play(m, 0x0533, 100ms);
+    EXPECT_TRUE(sound.take_bell(wall += 1s));
+    m.set_host(nullptr);
+
+    SpeakerSound quiet(SoundOptions{true, ""});
+    Machine q;
+    Followed quiet_host(quiet);
+    quiet_host.speaker = &q.speaker();
+    q.set_host(&quiet_host);
+    play(q, 0x0533, 100ms);
+    EXPECT_FALSE(quiet.take_bell(WallTime{0})) << "--quiet: no bell either";
+    q.set_host(nullptr);
+}
+
+TEST(SpeakerSound, UnwritableRecordingIsRefusedWithItsPath) {
+    try {
+        SpeakerSound sound(SoundOptions{true, "/nonexistent-dir/x.wav"});
+        FAIL() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("/nonexistent-dir/x.wav"), std::string::npos)
+            << e.what();
+    }
+}
+
+}  // namespace
+}  // namespace tsrdesk::terminal
