@@ -92,17 +92,26 @@ int run_demo(const std::vector<std::string>& args) {
     return 0;
 }
 
-// CPU time of every thread of `pid`, from the scheduler's statistics (nanoseconds).
-double cpu_seconds(pid_t pid) {
-    double total = 0;
+// CPU time of every thread of `pid` and how often they were scheduled, from the scheduler's
+// statistics.
+struct CpuUse {
+    double seconds = 0;
+    double timeslices = 0;
+};
+
+CpuUse cpu_use(pid_t pid) {
+    CpuUse total;
     const std::string dir = "/proc/" + std::to_string(pid) + "/task";
     DIR* tasks = opendir(dir.c_str());
-    if (tasks == nullptr) return 0;
+    if (tasks == nullptr) return total;
     while (const dirent* entry = readdir(tasks)) {
         if (entry->d_name[0] == '.') continue;
         std::ifstream stat(dir + "/" + entry->d_name + "/schedstat");
-        double ns = 0;
-        if (stat >> ns) total += ns / 1e9;
+        double ns = 0, waiting = 0, slices = 0;
+        if (stat >> ns >> waiting >> slices) {
+            total.seconds += ns / 1e9;
+            total.timeslices += slices;
+        }
     }
     closedir(tasks);
     return total;
@@ -172,13 +181,15 @@ int run_measure(int seconds, int keys, std::vector<std::string> command) {
     const std::size_t frame_bytes = reader.bytes;
 
     // Idle: nothing typed, the clock running.
-    const double cpu_before = cpu_seconds(pid);
+    const CpuUse cpu_before = cpu_use(pid);
     const std::size_t bytes_before = reader.bytes;
     const Clock::time_point idle_start = Clock::now();
     while (Clock::now() - idle_start < std::chrono::seconds(seconds) && !reader.closed)
         reader.wait(idle_start + std::chrono::seconds(seconds) - Clock::now());
     const double idle_s = std::chrono::duration<double>(Clock::now() - idle_start).count();
-    const double cpu_idle = cpu_seconds(pid) - cpu_before;
+    const CpuUse cpu_after = cpu_use(pid);
+    const double cpu_idle = cpu_after.seconds - cpu_before.seconds;
+    const double slices = cpu_after.timeslices - cpu_before.timeslices;
     const std::size_t idle_bytes = reader.bytes - bytes_before;
 
     // Keys: the time from writing a key to the first byte of its echo.
@@ -203,6 +214,8 @@ int run_measure(int seconds, int keys, std::vector<std::string> command) {
     std::printf("idle                  %8.1f s\n", idle_s);
     std::printf("bytes per idle minute %8.1f\n", static_cast<double>(idle_bytes) * 60 / idle_s);
     std::printf("CPU per idle hour     %8.3f s\n", cpu_idle * 3600 / idle_s);
+    std::printf("wake-ups per second   %8.1f (%.0f us of CPU each)\n", slices / idle_s,
+                slices > 0 ? cpu_idle / slices * 1e6 : 0.0);
     if (!latencies.empty())
         std::printf("key to echo           %8.2f ms median, %.2f ms worst of %zu\n",
                     latencies[latencies.size() / 2], latencies.back(), latencies.size());

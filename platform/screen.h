@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ class Screen {
     [[nodiscard]] const Cell& cell(int row, int column) const {
         return cells_[static_cast<std::size_t>(row * columns_ + column)];
     }
+    // All cells, row after row.
+    [[nodiscard]] std::span<const Cell> cells() const { return cells_; }
     // One row as code page 437 bytes, trailing blanks kept.
     [[nodiscard]] std::string row_bytes(int row) const;
     // One row as UTF-8, trailing blanks removed.

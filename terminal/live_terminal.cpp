@@ -26,6 +26,8 @@ constexpr PitClocks kLookStep = platform::to_pit_clocks(2ms);
 constexpr WallTime kPollInterval = 10ms;
 constexpr WallTime kDrawInterval = 33ms;
 constexpr WallTime kNoticeTime = 5s;
+// After this long without a key, a sound or a change on the screen, the desk is idle.
+constexpr WallTime kIdleAfter = 5s;
 
 int timeout_ms(WallTime span) {
     const auto ms = std::chrono::ceil<std::chrono::milliseconds>(span).count();
@@ -63,7 +65,8 @@ LiveTerminal::LiveTerminal(platform::Machine& machine, LiveOptions options)
       renderer_(choose_color_mode(read_color_environment())),
       decoder_(DecoderOptions{tty_.erase_byte()}),
       wall_origin_(wall_now()),
-      virtual_origin_(machine.now()) {
+      virtual_origin_(machine.now()),
+      last_activity_(wall_origin_) {
     tty_.write(title_sequence(options_.title));
     renderer_.resize(tty_.size());
     draw();
@@ -96,7 +99,10 @@ void LiveTerminal::pace(PitClocks now) {
     // Ahead of the wall clock by more than the lead: show the screen, then sleep until the
     // wall clock has caught up or input comes.
     const WallTime due = wall_for(now);
-    if (due - wall > options_.max_lead) {
+    if (machine_.speaker().sounding()) last_activity_ = wall;
+    const WallTime lead = wall - last_activity_ > kIdleAfter ? WallTime(options_.idle_lead)
+                                                             : WallTime(options_.max_lead);
+    if (due - wall > lead) {
         draw();
         wait_until(due);
     }
@@ -136,6 +142,10 @@ void LiveTerminal::wait_until(WallTime target) {
         if (notice_until_) until = std::min(until, *notice_until_);
         poll_once(timeout_ms(until - wall));
         const WallTime after = wall_now();
+        // The screen was drawn and input read just now: the burst that follows needs neither
+        // until it has run for a while.
+        next_poll_ = after + kPollInterval;
+        next_draw_ = after + kDrawInterval;
         if (const auto due = decoder_.deadline(); due && after >= *due)
             for (auto& input : decoder_.expire(after))
                 dispatch(std::move(input));
@@ -180,6 +190,7 @@ void LiveTerminal::take_input(WallTime wall) {
         for (auto& input : decoder_.feed(bytes, wall))
             dispatch(std::move(input));
         woken_by_input_ = true;
+        last_activity_ = wall;
     }
     if (!alive) {
         input_ended_ = true;
@@ -255,7 +266,9 @@ void LiveTerminal::draw() {
     if (tty_.output_pending() && !tty_.flush()) return;
     std::string out;
     renderer_.render(machine_.screen(), traits(), out);
-    if (!out.empty()) tty_.write(out);
+    if (out.empty()) return;
+    tty_.write(out);
+    last_activity_ = wall_now();
 }
 
 void LiveTerminal::end_with(int signal) {

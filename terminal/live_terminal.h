@@ -29,7 +29,10 @@ struct LiveOptions {
     std::string title = "tsrdesk";
     // How far virtual time may run ahead of the wall clock before the machine waits. The
     // machine runs in bursts of this length and sleeps between them.
-    std::chrono::milliseconds max_lead{200};
+    std::chrono::milliseconds max_lead{250};
+    // The lead once nothing has happened for a while (no key, no sound, the screen still):
+    // fewer, longer sleeps, while the clock on the screen still turns on time to the second.
+    std::chrono::milliseconds idle_lead{1000};
     // The terminal: a descriptor open on it (standard input by default).
     int terminal_fd = 0;
 };
@@ -48,9 +51,9 @@ class LiveTerminal final : public platform::HostLink {
     LiveTerminal(const LiveTerminal&) = delete;
     LiveTerminal& operator=(const LiveTerminal&) = delete;
 
-    // Keeps virtual time within max_lead of the wall clock, sleeping in poll() on the
-    // terminal, the signals and the wakeup descriptors; draws, plays and takes keys. Throws
-    // SessionEnded (the terminal already given back) when a signal ends the session.
+    // Keeps virtual time within max_lead (idle_lead when idle) of the wall clock, sleeping in
+    // poll() on the terminal, the signals and the wakeup descriptors; draws, plays and takes keys.
+    // Throws SessionEnded (the terminal already given back) when a signal ends the session.
     void pace(platform::PitClocks now) override;
     // The program waits for a key: time passes (timers, the status line and alarms go on).
     // False once the terminal has hung up.
@@ -98,6 +101,7 @@ class LiveTerminal final : public platform::HostLink {
     platform::PitClocks next_look_{0};
     WallTime next_poll_{0};
     WallTime next_draw_{0};
+    WallTime last_activity_{0};  // the last key, sound or change on the screen
     std::optional<WallTime> notice_until_;
     bool input_ended_ = false;
     bool woken_by_input_ = false;

@@ -1,6 +1,7 @@
 // Cell-by-cell differences between frames, turned into cursor moves, SGR and UTF-8.
 #include "terminal/screen_renderer.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "platform/cp437.h"
@@ -125,7 +126,10 @@ void ScreenRenderer::render(const platform::Screen& screen, const DisplayTraits&
         return;
     }
     const auto cells = static_cast<std::size_t>(screen_rows_ * screen_columns_);
-    if (whole_ || notice_shown_) {
+    if (traits.monochrome != last_traits_.monochrome) whole_ = true;
+    last_traits_ = traits;
+    const bool fresh = whole_ || notice_shown_;
+    if (fresh) {
         full_reset(out);
         shadow_.assign(cells, Shown{kUnknownGlyph, {}});
         top_ = known ? (size_.rows - screen_rows_) / 2 : 0;
@@ -133,12 +137,25 @@ void ScreenRenderer::render(const platform::Screen& screen, const DisplayTraits&
         whole_ = false;
         notice_shown_ = false;
         footer_drawn_ = footer_.empty();
+        last_cells_.assign(cells, platform::Cell{});
     }
+    const std::span<const platform::Cell> now_cells = screen.cells();
     for (int r = 0; r < screen_rows_; ++r) {
+        // Most rows of most frames are as they were: one comparison of the row.
+        const auto row_start = static_cast<std::size_t>(r * screen_columns_);
+        const auto row_cells = static_cast<std::size_t>(screen_columns_);
+        if (!fresh &&
+            std::equal(now_cells.begin() + static_cast<std::ptrdiff_t>(row_start),
+                       now_cells.begin() + static_cast<std::ptrdiff_t>(row_start + row_cells),
+                       last_cells_.begin() + static_cast<std::ptrdiff_t>(row_start)))
+            continue;
         int last_drawn = -1;  // column of the last cell drawn on this row
         for (int c = 0; c < screen_columns_; ++c) {
             const auto at = static_cast<std::size_t>(r * screen_columns_ + c);
-            const Shown now = shown(screen.cell(r, c), traits);
+            const platform::Cell& cell = screen.cell(r, c);
+            if (!fresh && cell == last_cells_[at]) continue;
+            last_cells_[at] = cell;
+            const Shown now = shown(cell, traits);
             if (now == shadow_[at]) continue;
             // Rewrite a short run of unchanged cells of the pen's style instead of moving.
             const int gap = c - last_drawn - 1;

@@ -81,6 +81,9 @@ class ScreenRenderer {
     int screen_rows_ = 0, screen_columns_ = 0;
     int top_ = 0, left_ = 0;  // where the PC screen's first cell is on the terminal
     std::vector<Shown> shadow_;
+    // The cells of the last frame, so that an unchanged cell costs one comparison.
+    std::vector<platform::Cell> last_cells_;
+    DisplayTraits last_traits_;
     // The terminal's state as our output left it; nullopt: unknown.
     std::optional<Style> pen_;
     std::optional<int> cursor_row_, cursor_column_;

@@ -162,7 +162,7 @@ TEST(LiveTerminal, VirtualTimeKeepsToTheWallClock) {
             const auto start = std::chrono::steady_clock::now();
             m.idle(1s);
             const auto took = std::chrono::steady_clock::now() - start;
-            // Within the lead of 200 ms (and some slack for a loaded machine).
+            // Within the lead of 250 ms (and some slack for a loaded machine).
             if (took < 700ms) std::exit(10);
             if (took > 5s) std::exit(11);
         });
