@@ -8,23 +8,22 @@ std::string_view lock_key_legend() {
 }
 
 std::string_view key_bindings_help() {
-    return "Keys of the desk (the terminal's keys become the PC's):\n"
-           "  Letters, digits, Enter, Esc, Tab, Shift+Tab, Backspace    as on the PC\n"
-           "  Arrows, Home, End, PgUp, PgDn, Del, F1-F11, with Shift, Ctrl or Alt\n"
-           "  Ins                      toggles Insert, as on the PC\n"
-           "  Ctrl+letter, Alt+letter  the PC's Ctrl and Alt keys\n"
-           "  Alt+Shift+N, C, S        toggle Num Lock, Caps Lock, Scroll Lock\n"
-           "  F12                      screenshot (not passed to the PC)\n"
-           "  Ctrl+Z                   suspend the desk; fg resumes it\n"
-           "Keys most terminals cannot tell apart (kitty can, and needs none of these):\n"
-           "  Ctrl+Backspace           what the terminal sends for Ctrl+H as well\n"
-           "  Ctrl+J                   Ctrl+Enter\n"
-           "  Alt+Ctrl+letter          the PC's Ctrl+letter, for Ctrl+H, Ctrl+I, Ctrl+J,\n"
-           "                           Ctrl+M and Ctrl+Z (Backspace, Tab, Enter, suspend)\n"
-           "  Esc, then a key          Alt+that key, where the terminal's Alt sends nothing\n"
-           "Pasted text is typed into the PC in code page 437: typographic quotes, dashes\n"
-           "and accented letters the PC lacks become their plain forms, other characters\n"
-           "are left out (the title line says how many).\n";
+    return "Keys of the desk (a terminal key gives the PC key of the same name):\n"
+           "  Letters, digits, Enter, Esc, Tab, Shift+Tab, Backspace, Del\n"
+           "  Arrows, Home, End, PgUp, PgDn, F1-F11, alone or with Shift, Ctrl or Alt\n"
+           "  Ins                     toggles Insert, as on the PC\n"
+           "  Ctrl+letter, Alt+letter the PC's Ctrl and Alt keys\n"
+           "  Alt+Shift+N, C, S       toggle Num Lock, Caps Lock, Scroll Lock\n"
+           "  F12                     screenshot (F12 alone does not reach the PC)\n"
+           "  Ctrl+Z                  suspend the desk; fg brings it back\n"
+           "Stand-ins for PC keys most terminals cannot send (kitty sends them all):\n"
+           "  Ctrl+J                  Ctrl+Enter\n"
+           "  Alt+Ctrl+H, I, J, M, Z  the PC's Ctrl+H, I, J, M and Z: the terminal sends\n"
+           "                          those for Ctrl+Backspace, Tab, Ctrl+Enter, Enter\n"
+           "                          and suspend\n"
+           "Pasted text is typed in code page 437: typographic quotes, dashes and accented\n"
+           "letters the PC lacks become plain ones, other characters are left out (the\n"
+           "title line says how many).\n";
 }
 
 }  // namespace tsrdesk::terminal

@@ -95,7 +95,7 @@ void LiveTerminal::pace(PitClocks now) {
     next_look_ = now + kLookStep;
     const Flag pacing(in_pace_);
     const WallTime wall = wall_now();
-    run_due_work(now, wall);
+    run_due_work(wall);
     // Ahead of the wall clock by more than the lead: show the screen, then sleep until the
     // wall clock has caught up or input comes.
     const WallTime due = wall_for(now);
@@ -114,19 +114,12 @@ bool LiveTerminal::await_input(platform::Machine& machine) {
     return !input_ended_ || machine.keyboard().input_pending();
 }
 
-void LiveTerminal::run_due_work(PitClocks, WallTime wall) {
+void LiveTerminal::run_due_work(WallTime wall) {
     if (wall >= next_poll_) {
         next_poll_ = wall + kPollInterval;
         poll_once(0);
     }
-    if (const auto due = decoder_.deadline(); due && wall >= *due)
-        for (auto& input : decoder_.expire(wall))
-            dispatch(std::move(input));
-    if (notice_until_ && wall >= *notice_until_) {
-        notice_until_.reset();
-        tty_.write(title_sequence(options_.title));
-        renderer_.set_footer({});
-    }
+    run_timeouts(wall);
     if (const std::string error = sound_.take_error(); !error.empty()) notify(error);
     if (sound_.take_bell(wall)) tty_.write("\a");
     if (wall >= next_draw_) draw();
@@ -146,16 +139,19 @@ void LiveTerminal::wait_until(WallTime target) {
         // until it has run for a while.
         next_poll_ = after + kPollInterval;
         next_draw_ = after + kDrawInterval;
-        if (const auto due = decoder_.deadline(); due && after >= *due)
-            for (auto& input : decoder_.expire(after))
-                dispatch(std::move(input));
-        if (notice_until_ && after >= *notice_until_) {
-            notice_until_.reset();
-            tty_.write(title_sequence(options_.title));
-            renderer_.set_footer({});
-            draw();
-        }
+        if (run_timeouts(after)) draw();
     }
+}
+
+bool LiveTerminal::run_timeouts(WallTime wall) {
+    if (const auto due = decoder_.deadline(); due && wall >= *due)
+        for (auto& input : decoder_.expire(wall))
+            dispatch(std::move(input));
+    if (!notice_until_ || wall < *notice_until_) return false;
+    notice_until_.reset();
+    tty_.write(title_sequence(options_.title));
+    renderer_.set_footer({});
+    return true;
 }
 
 bool LiveTerminal::poll_once(int timeout) {
@@ -220,10 +216,16 @@ void LiveTerminal::dispatch(TerminalInput input) {
             suspend();
             return;
         case HostAction::Screenshot:
-            if (options_.on_host_action)
-                options_.on_host_action(HostAction::Screenshot);
-            else
+            if (!options_.on_host_action) {
                 notify("F12: no screenshot is taken here");
+                return;
+            }
+            // A screenshot that fails is told, not the end of the desk.
+            try {
+                options_.on_host_action(HostAction::Screenshot);
+            } catch (const std::exception& e) {
+                notify(e.what());
+            }
             return;
     }
 }

@@ -24,7 +24,8 @@ namespace tsrdesk::terminal {
 struct LiveOptions {
     bool quiet = false;    // --quiet: no sound, no bell
     std::string wav_path;  // --wav FILE: every tone of the session recorded
-    // Keys the host handles itself (F12: HostAction::Screenshot). Suspend is handled here.
+    // Keys the host handles itself (F12: HostAction::Screenshot); an exception it throws is
+    // shown as a notice. Suspend is handled here.
     std::function<void(HostAction)> on_host_action;
     std::string title = "tsrdesk";
     // How far virtual time may run ahead of the wall clock before the machine waits. The
@@ -76,8 +77,10 @@ class LiveTerminal final : public platform::HostLink {
         std::function<void()> on_readable;
     };
 
-    void run_due_work(platform::PitClocks now, WallTime wall);
+    void run_due_work(WallTime wall);
     void wait_until(WallTime target);
+    // The Esc timeout and the end of a notice; true when the notice ended.
+    bool run_timeouts(WallTime wall);
     bool poll_once(int timeout_ms);
     void take_input(WallTime wall);
     void dispatch(TerminalInput input);

@@ -10,6 +10,7 @@
 #include "platform/screen.h"
 #include "terminal/color_mode.h"
 #include "terminal/cursor_shape.h"
+#include "terminal/terminal_size.h"
 
 namespace tsrdesk::terminal {
 
@@ -17,12 +18,6 @@ namespace tsrdesk::terminal {
 struct DisplayTraits {
     bool monochrome = false;  // attributes as the monochrome adapter shows them
     int cell_height = 8;      // scan lines per character (8 colour, 14 monochrome)
-};
-
-struct TerminalSize {
-    int columns = 0;  // 0: unknown, taken as large enough
-    int rows = 0;
-    friend bool operator==(const TerminalSize&, const TerminalSize&) = default;
 };
 
 class ScreenRenderer {

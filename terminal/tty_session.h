@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "terminal/screen_renderer.h"
 #include "terminal/terminal_modes.h"
+#include "terminal/terminal_size.h"
 
 namespace tsrdesk::terminal {
 
