@@ -195,9 +195,11 @@ void LiveTerminal::take_input(WallTime wall) {
 }
 
 void LiveTerminal::dispatch(TerminalInput input) {
+    // Keys go through the typist's queue, as pasted text does: they keep their order, and a
+    // burst of them (a paste without brackets) waits for room in the BIOS buffer instead of
+    // overflowing it. The first key of an idle queue is presented at once.
     if (auto* keys = std::get_if<KeyInput>(&input)) {
-        for (const auto& event : keys->events)
-            machine_.keyboard().inject(event);
+        machine_.keyboard().type(keys->events);
         return;
     }
     if (auto* paste = std::get_if<PasteInput>(&input)) {

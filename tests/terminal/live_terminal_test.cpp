@@ -100,6 +100,30 @@ TEST(LiveTerminal, SignalsEndTheSessionAndGiveTheTerminalBack) {
     }
 }
 
+TEST(LiveTerminal, KeysAndPastesKeepTheirOrderAndAreNotLostToAFullBuffer) {
+    PtyChild child(80, 25, [] {
+        return live_child([](Machine& m, LiveTerminal& live) {
+            echo_keys(m, live);
+            // Typed ahead while the program did not read: kept for it, not beeped away.
+            m.idle(1s);
+            echo_keys(m, live);
+        });
+    });
+    if (!child.started()) GTEST_SKIP() << kNoPty;
+    ASSERT_TRUE(child.wait_for("ready"));
+    child.type("a\x1b[200~bc\x1b[201~d\x1b");
+    ASSERT_TRUE(child.wait_for("d"));
+    std::this_thread::sleep_for(100ms);  // so that Esc and 0 are not read as Alt+0
+    const std::size_t mark = child.output().size();
+    child.type("0123456789abcdefghijklmnopqrstuvwxyz");
+    ASSERT_TRUE(child.wait_for("z", mark));
+    VirtualTerminal term(25, 80);
+    term.feed(child.output());
+    EXPECT_EQ(term.text(0, 0, 46), "ready abcd0123456789abcdefghijklmnopqrstuvwxyz");
+    child.type("\x1b");
+    EXPECT_EQ(child.wait_exit(), 0);
+}
+
 TEST(LiveTerminal, FaultUnwindingOutOfTheMachineGivesTheTerminalBack) {
     PtyChild child(80, 25, [] {
         return live_child([](Machine& m, LiveTerminal&) {
