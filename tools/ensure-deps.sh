@@ -3,7 +3,7 @@
 # missing with apt-get; otherwise it prints the exact command to run and fails.
 set -euo pipefail
 
-# Build: compilers, tests, benchmarks, Lua for scripts. The desk: ncursesw for output, libvterm
+# Build: compilers, tests, benchmarks, Lua for scripts. The desk: ncurses for terminfo, libvterm
 # as the tests' headless terminal, libpulse-simple for sound. Screenshots: libpng, zlib for
 # gzip-compressed fonts and the PC font of console-data. Calendars: libical. Tools: tmux for the
 # end-to-end desk test, lua5.4 for the Lua module test, clang with libFuzzer for `make fuzz`,

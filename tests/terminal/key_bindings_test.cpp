@@ -19,7 +19,7 @@ TEST(KeyBindings, TextsFitTheirPlaces) {
     }
     EXPECT_GT(lines, 5);
     // The help row beside the shell's own keys.
-    EXPECT_LE(lock_key_legend().size(), 40u);
+    EXPECT_LE(lock_key_legend().size(), 32u);
     EXPECT_NE(key_bindings_help().find("Alt+Shift+N"), std::string_view::npos);
 }
 
