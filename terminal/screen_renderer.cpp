@@ -246,6 +246,25 @@ void ScreenRenderer::move_to(int row, int column, std::string& out) {
     cursor_column_ = column;
 }
 
+// The SGR parameter that selects PC colour `color` for the foreground or the background.
+std::string ScreenRenderer::color_parameter(int color, bool background) const {
+    // 30/40 and 90/100 are the ANSI colours; 38/48 take a palette index or RGB.
+    const int base = background ? 40 : 30;
+    switch (mode_) {
+        case ColorMode::TrueColor: {
+            const Rgb c = vga_rgb(color);
+            return std::to_string(base + 8) + ";2;" + std::to_string(c.red) + ";" +
+                   std::to_string(c.green) + ";" + std::to_string(c.blue);
+        }
+        case ColorMode::Palette256:
+            return std::to_string(base + 8) + ";5;" + std::to_string(nearest_palette_index(color));
+        case ColorMode::Ansi16:
+            return std::to_string(((color & 8) ? base + 60 : base) + ansi_index(color));
+        default:
+            return std::to_string(base + ansi_index(color));
+    }
+}
+
 void ScreenRenderer::set_style(const Style& style, std::string& out) {
     if (pen_ == style) return;
     std::string params;
@@ -260,44 +279,8 @@ void ScreenRenderer::set_style(const Style& style, std::string& out) {
         if (style.reverse != before.reverse && (style.reverse || !reset))
             add(style.reverse ? "7" : "27");
     } else {
-        if (style.fg != before.fg) {
-            switch (mode_) {
-                case ColorMode::TrueColor: {
-                    const Rgb c = vga_rgb(style.fg);
-                    add("38;2;" + std::to_string(c.r) + ";" + std::to_string(c.g) + ";" +
-                        std::to_string(c.b));
-                    break;
-                }
-                case ColorMode::Palette256:
-                    add("38;5;" + std::to_string(nearest_palette_index(style.fg)));
-                    break;
-                case ColorMode::Ansi16:
-                    add(std::to_string(((style.fg & 8) ? 90 : 30) + ansi_index(style.fg)));
-                    break;
-                default:
-                    add(std::to_string(30 + ansi_index(style.fg)));
-                    break;
-            }
-        }
-        if (style.bg != before.bg) {
-            switch (mode_) {
-                case ColorMode::TrueColor: {
-                    const Rgb c = vga_rgb(style.bg);
-                    add("48;2;" + std::to_string(c.r) + ";" + std::to_string(c.g) + ";" +
-                        std::to_string(c.b));
-                    break;
-                }
-                case ColorMode::Palette256:
-                    add("48;5;" + std::to_string(nearest_palette_index(style.bg)));
-                    break;
-                case ColorMode::Ansi16:
-                    add(std::to_string(((style.bg & 8) ? 100 : 40) + ansi_index(style.bg)));
-                    break;
-                default:
-                    add(std::to_string(40 + ansi_index(style.bg)));
-                    break;
-            }
-        }
+        if (style.fg != before.fg) add(color_parameter(style.fg, false));
+        if (style.bg != before.bg) add(color_parameter(style.bg, true));
     }
     if (style.bold != before.bold && (style.bold || !reset)) add(style.bold ? "1" : "22");
     if (style.underline != before.underline && (style.underline || !reset))

@@ -64,6 +64,7 @@ class ScreenRenderer {
     void draw_notice(const platform::Screen& screen, std::string& out);
     void move_to(int row, int column, std::string& out);
     void set_style(const Style& style, std::string& out);
+    [[nodiscard]] std::string color_parameter(int color, bool background) const;
     void put(char32_t glyph, std::string& out);
     void draw_footer(std::string& out);
     void place_cursor(const platform::Screen& screen, const DisplayTraits& traits,

@@ -4,28 +4,13 @@
 #include <array>
 #include <limits>
 
+#include "picture/vga_palette.h"
+
 namespace tsrdesk::terminal {
 
 namespace {
 
-constexpr std::array<Rgb, 16> kVga = {{
-    {0x00, 0x00, 0x00},
-    {0x00, 0x00, 0xAA},
-    {0x00, 0xAA, 0x00},
-    {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00},
-    {0xAA, 0x00, 0xAA},
-    {0xAA, 0x55, 0x00},
-    {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55},
-    {0x55, 0x55, 0xFF},
-    {0x55, 0xFF, 0x55},
-    {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55},
-    {0xFF, 0x55, 0xFF},
-    {0xFF, 0xFF, 0x55},
-    {0xFF, 0xFF, 0xFF},
-}};
+constexpr const auto& kVga = picture::kVgaTextPalette;
 
 constexpr std::array<int, 6> kCubeLevels = {0, 95, 135, 175, 215, 255};
 
@@ -41,7 +26,7 @@ constexpr Rgb palette_rgb(int index) {
 }
 
 constexpr int distance(Rgb a, Rgb b) {
-    const int dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b;
+    const int dr = a.red - b.red, dg = a.green - b.green, db = a.blue - b.blue;
     return dr * dr + dg * dg + db * db;
 }
 
@@ -79,7 +64,7 @@ int ansi_index(int pc_color) {
 
 int luminance(int pc_color) {
     const Rgb c = vga_rgb(pc_color);
-    return (299 * c.r + 587 * c.g + 114 * c.b) / 1000;
+    return (299 * c.red + 587 * c.green + 114 * c.blue) / 1000;
 }
 
 }  // namespace tsrdesk::terminal

@@ -3,14 +3,14 @@
 
 #include <cstdint>
 
+#include "picture/indexed_image.h"
+
 namespace tsrdesk::terminal {
 
-struct Rgb {
-    std::uint8_t r, g, b;
-    friend bool operator==(const Rgb&, const Rgb&) = default;
-};
+using Rgb = picture::Rgb;
 
-// The VGA's RGB of PC colour 0-15 (0 black, 1 blue, ... 6 brown, 7 light grey, 15 white).
+// The VGA's RGB of PC colour 0-15 (0 black, 1 blue, ... 6 brown, 7 light grey, 15 white), the
+// same table the screen's pictures are drawn with.
 Rgb vga_rgb(int pc_color);
 
 // The entry of the xterm 256-colour palette nearest to PC colour `pc_color`, taken from the

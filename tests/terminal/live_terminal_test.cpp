@@ -63,6 +63,13 @@ int live_child(const std::function<void(Machine&, LiveTerminal&)>& run, bool qui
     return 0;
 }
 
+// The child's screen as a terminal would show it now.
+std::string shown(const PtyChild& child, int row, int column, int count) {
+    VirtualTerminal term(25, 80);
+    term.feed(child.output());
+    return term.text(row, column, count);
+}
+
 const std::string kEnter = enter_sequence({});
 const std::string kLeave = leave_sequence({});
 
@@ -117,9 +124,7 @@ TEST(LiveTerminal, KeysAndPastesKeepTheirOrderAndAreNotLostToAFullBuffer) {
     const std::size_t mark = child.output().size();
     child.type("0123456789abcdefghijklmnopqrstuvwxyz");
     ASSERT_TRUE(child.wait_for("z", mark));
-    VirtualTerminal term(25, 80);
-    term.feed(child.output());
-    EXPECT_EQ(term.text(0, 0, 46), "ready abcd0123456789abcdefghijklmnopqrstuvwxyz");
+    EXPECT_EQ(shown(child, 0, 0, 46), "ready abcd0123456789abcdefghijklmnopqrstuvwxyz");
     child.type("\x1b");
     EXPECT_EQ(child.wait_exit(), 0);
 }
@@ -158,9 +163,7 @@ TEST(LiveTerminal, SuspendGivesTheTerminalBackAndTakesItAgain) {
     const std::size_t mark = child.output().size();
     child.type("z");
     ASSERT_TRUE(child.wait_for("z", mark));
-    VirtualTerminal term(25, 80);
-    term.feed(child.output());
-    EXPECT_EQ(term.text(0, 0, 7), "ready z");
+    EXPECT_EQ(shown(child, 0, 0, 7), "ready z");
     child.type("\x1b");
     EXPECT_EQ(child.wait_exit(), 0);
     expect_given_back(child);

@@ -64,20 +64,16 @@ TEST_F(RendererTest, DrawsCodePage437AndExactColoursInTrueColour) {
     EXPECT_EQ(term.text(1, 0, 4), "☺ ░█");
     const VTermScreenCell frame_cell = term.cell(0, 1);
     ASSERT_TRUE(VTERM_COLOR_IS_RGB(&frame_cell.fg));
-    EXPECT_EQ((Rgb{frame_cell.fg.rgb.red, frame_cell.fg.rgb.green, frame_cell.fg.rgb.blue}),
-              (Rgb{0xFF, 0xFF, 0xFF}));
-    EXPECT_EQ((Rgb{frame_cell.bg.rgb.red, frame_cell.bg.rgb.green, frame_cell.bg.rgb.blue}),
-              (Rgb{0x00, 0x00, 0xAA}));
+    EXPECT_EQ(VirtualTerminal::rgb(frame_cell.fg), (Rgb{0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(VirtualTerminal::rgb(frame_cell.bg), (Rgb{0x00, 0x00, 0xAA}));
     const VTermScreenCell bright = term.cell(2, 0);
-    EXPECT_EQ((Rgb{bright.bg.rgb.red, bright.bg.rgb.green, bright.bg.rgb.blue}),
-              (Rgb{0xFF, 0x55, 0x55}));
+    EXPECT_EQ(VirtualTerminal::rgb(bright.bg), (Rgb{0xFF, 0x55, 0x55}));
     EXPECT_FALSE(bright.attrs.blink);
     // Untouched cells are the PC's grey on black, not the terminal's default colours.
     const VTermScreenCell blank = term.cell(24, 79);
     ASSERT_TRUE(VTERM_COLOR_IS_RGB(&blank.bg));
-    EXPECT_EQ((Rgb{blank.fg.rgb.red, blank.fg.rgb.green, blank.fg.rgb.blue}),
-              (Rgb{0xAA, 0xAA, 0xAA}));
-    EXPECT_EQ((Rgb{blank.bg.rgb.red, blank.bg.rgb.green, blank.bg.rgb.blue}), (Rgb{0, 0, 0}));
+    EXPECT_EQ(VirtualTerminal::rgb(blank.fg), (Rgb{0xAA, 0xAA, 0xAA}));
+    EXPECT_EQ(VirtualTerminal::rgb(blank.bg), (Rgb{0, 0, 0}));
 }
 
 // How one attribute comes out in each colour mode.
@@ -255,11 +251,9 @@ TEST_F(RendererTest, MonochromeAttributes) {
     term.feed(frame(renderer, DisplayTraits{true, 14}));
     EXPECT_TRUE(term.cell(0, 0).attrs.underline);
     const VTermScreenCell reverse = term.cell(0, 1);
-    EXPECT_EQ((Rgb{reverse.bg.rgb.red, reverse.bg.rgb.green, reverse.bg.rgb.blue}),
-              (Rgb{0xAA, 0xAA, 0xAA}));
+    EXPECT_EQ(VirtualTerminal::rgb(reverse.bg), (Rgb{0xAA, 0xAA, 0xAA}));
     const VTermScreenCell bright = term.cell(0, 2);
-    EXPECT_EQ((Rgb{bright.fg.rgb.red, bright.fg.rgb.green, bright.fg.rgb.blue}),
-              (Rgb{0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(VirtualTerminal::rgb(bright.fg), (Rgb{0xFF, 0xFF, 0xFF}));
     EXPECT_EQ(term.text(0, 3), " ") << "invisible text is not sent";
     EXPECT_EQ(term.cursor_shape, VTERM_PROP_CURSORSHAPE_UNDERLINE) << "0B-0C of 14 lines";
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/cp437.h"
+#include "terminal/vga_colors.h"
 
 namespace tsrdesk::terminal::testing {
 
@@ -46,6 +47,9 @@ class VirtualTerminal {
             out += text(row, column + i);
         return out;
     }
+    // A cell's colour as RGB (only meaningful for colours set as RGB).
+    static Rgb rgb(const VTermColor& c) { return Rgb{c.rgb.red, c.rgb.green, c.rgb.blue}; }
+
     [[nodiscard]] VTermPos cursor() const {
         VTermPos pos{};
         vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
