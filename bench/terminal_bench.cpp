@@ -27,7 +27,17 @@ void status_line_on(Machine& m) {
 }
 
 // What the live desk does between two sleeps when nobody types: 250 ms of the machine (about
-// 4.5 timer ticks with sysserv's status line), then a frame of what changed.
+// 4.5 timer ticks with sysserv's status line), then a frame of what changed. Out of line, so
+// that callgrind counts its instructions per call:
+//   valgrind --tool=callgrind bench/terminal_bench --benchmark_filter=IdleBurst
+//   callgrind_annotate --inclusive=yes --tree=caller callgrind.out.* | grep -A2 idle_burst
+[[gnu::noinline]] std::size_t idle_burst(Machine& m, ScreenRenderer& renderer, std::string& out) {
+    m.idle(250ms);
+    out.clear();
+    renderer.render(m.screen(), {}, out);
+    return out.size();
+}
+
 void IdleBurst(benchmark::State& state) {
     Machine m;
     status_line_on(m);
@@ -36,12 +46,8 @@ void IdleBurst(benchmark::State& state) {
     std::string out;
     renderer.render(m.screen(), {}, out);
     std::size_t bytes = 0;
-    for (auto _ : state) {
-        m.idle(250ms);
-        out.clear();
-        renderer.render(m.screen(), {}, out);
-        bytes += out.size();
-    }
+    for (auto _ : state)
+        bytes += idle_burst(m, renderer, out);
     state.counters["bytes_per_burst"] =
         benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
 }
