@@ -35,12 +35,12 @@ int timeout_ms(WallTime span) {
 }
 
 // Sets a flag for the lifetime of a scope, also when an exception leaves it.
-class Flag {
+class ScopedFlag {
   public:
-    explicit Flag(bool& flag) : flag_(flag) { flag_ = true; }
-    ~Flag() { flag_ = false; }
-    Flag(const Flag&) = delete;
-    Flag& operator=(const Flag&) = delete;
+    explicit ScopedFlag(bool& flag) : flag_(flag) { flag_ = true; }
+    ~ScopedFlag() { flag_ = false; }
+    ScopedFlag(const ScopedFlag&) = delete;
+    ScopedFlag& operator=(const ScopedFlag&) = delete;
 
   private:
     bool& flag_;
@@ -93,7 +93,7 @@ void LiveTerminal::pace(PitClocks now) {
     sound_.follow(machine_.speaker(), now);
     if (now < next_look_) return;
     next_look_ = now + kLookStep;
-    const Flag pacing(in_pace_);
+    const ScopedFlag pacing(in_pace_);
     const WallTime wall = wall_now();
     run_due_work(wall);
     // Ahead of the wall clock by more than the lead: show the screen, then sleep until the
@@ -165,7 +165,8 @@ bool LiveTerminal::poll_once(int timeout) {
     const int n = poll(fds.data(), fds.size(), timeout);
     if (n <= 0) return false;
     if (fds[1].revents != 0) handle_signals();
-    if (fds[0].revents & POLLOUT) tty_.flush();
+    // The terminal took the rest of a frame it was slow with: what changed meanwhile follows.
+    if ((fds[0].revents & POLLOUT) && tty_.flush()) draw();
     if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) take_input(wall_now());
     for (std::size_t i = 2; i < fds.size(); ++i) {
         if (fds[i].revents == 0) continue;

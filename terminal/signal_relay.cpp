@@ -28,7 +28,7 @@ struct HandlerState {
     bool installed = false;
     int pipe_read = -1;
     int pipe_write = -1;
-    volatile sig_atomic_t ending_untaken = 0;
+    volatile sig_atomic_t ending = 0;  // a signal that ends the session has come
     volatile sig_atomic_t restore_ready = 0;
     int tty_fd = -1;
     termios settings{};
@@ -55,11 +55,11 @@ void restore_terminal() {
 void on_relayed(int signal) {
     const int saved_errno = errno;
     if (SignalRelay::ends_session(signal)) {
-        if (handler_state.ending_untaken) {
+        if (handler_state.ending) {
             restore_terminal();
             _exit(128 + signal);
         }
-        handler_state.ending_untaken = 1;
+        handler_state.ending = 1;
     }
     const char byte = static_cast<char>(signal);
     [[maybe_unused]] const ssize_t n = write(handler_state.pipe_write, &byte, 1);
@@ -102,7 +102,7 @@ SignalRelay::SignalRelay() {
                                  std::strerror(errno));
     handler_state.pipe_read = fds[0];
     handler_state.pipe_write = fds[1];
-    handler_state.ending_untaken = 0;
+    handler_state.ending = 0;
     handler_state.restore_ready = 0;
     handler_state.installed = true;
     for (const int s : kEnding)
@@ -140,7 +140,6 @@ std::vector<int> SignalRelay::take() {
         for (ssize_t i = 0; i < n; ++i)
             signals.push_back(static_cast<unsigned char>(buffer[i]));
     }
-    if (std::any_of(signals.begin(), signals.end(), ends_session)) handler_state.ending_untaken = 0;
     return signals;
 }
 

@@ -31,9 +31,8 @@ class SignalRelay {
     std::vector<int> take();
 
     // What restores the terminal from inside a handler: the bytes to write and the settings
-    // to put back. A terminating signal that arrives while an earlier one is still untaken
-    // restores the terminal and exits at once (128 + signal), for a desk that stopped
-    // listening.
+    // to put back. A second signal that ends the session restores the terminal and exits at
+    // once (128 + signal), for a desk that does not end when asked the first time.
     void set_restore(int tty_fd, const termios& settings, std::string_view bytes);
     void clear_restore();
 
