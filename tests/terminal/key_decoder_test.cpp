@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -199,6 +200,34 @@ TEST(KeyDecoder, EraseCharacterDecidesWhichByteIsBackspace) {
     KeyDecoder decoder(options);
     EXPECT_EQ(describe_all(decoder.feed("\x08\x7f\x1b\x08", WallTime{0})),
               "key 0E08, key 0E7F, key 0E00");
+}
+
+TEST(KeyDecoder, RandomStreamsInRandomPiecesAreAlwaysDecodedToTheEnd) {
+    // Bytes biased towards the ones sequences are made of, fed in pieces of any size with
+    // timeouts in between: nothing may crash, wait for ever or stop later keys.
+    std::mt19937 rng(20261224);
+    const std::string alphabet =
+        "\x1b\x1b\x1b[[[O;;:0123456789~u^$@ABCDHFPQRSZabcd?><=\x7f\x08\r\x1a"
+        "\xc3\xa9\xe2\x82\xf0\x9f\x80\xff az";
+    for (int round = 0; round < 300; ++round) {
+        KeyDecoder decoder;
+        std::string stream;
+        const int length = 1 + static_cast<int>(rng() % 200);
+        for (int i = 0; i < length; ++i)
+            stream.push_back(alphabet[rng() % alphabet.size()]);
+        if (rng() % 4 == 0) stream.insert(rng() % stream.size(), "\x1b[200~");
+        WallTime now{0};
+        for (std::size_t at = 0; at < stream.size();) {
+            const std::size_t piece = 1 + rng() % 8;
+            decoder.feed(std::string_view(stream).substr(at, piece), now);
+            at += piece;
+            now += std::chrono::milliseconds(rng() % 80);
+            decoder.expire(now);
+        }
+        decoder.expire(now + 10s);
+        ASSERT_FALSE(decoder.deadline()) << visible(stream);
+        EXPECT_EQ(describe_all(decoder.feed("\x1b[B", now + 20s)), "key 5000") << visible(stream);
+    }
 }
 
 TEST(KeyDecoder, NoiseNeverWedgesTheDecoder) {

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "platform/cp437.h"
 #include "platform/machine.h"
 #include "terminal/vga_colors.h"
 #include "virtual_terminal.h"
@@ -204,6 +207,54 @@ TEST_F(RendererTest, LaterFramesSendOnlyWhatChanged) {
     cursor_at(11, 3);
     const std::string moved = frame(renderer);
     EXPECT_EQ(moved, "\x1b[12;4H");
+}
+
+// What the terminal must show for a cell: its glyph, or a blank where the text is invisible.
+std::string expected_glyph(std::uint8_t character, std::uint8_t attribute) {
+    std::string out;
+    const bool invisible = (attribute & 0x0F) == (attribute >> 4);
+    platform::append_utf8(out, invisible ? U' ' : platform::cp437_to_unicode(character));
+    return out;
+}
+
+TEST_F(RendererTest, EveryGlyphAndAttributeSurvivesFramesOfRandomChanges) {
+    std::mt19937 rng(437);
+    std::vector<std::uint16_t> cells(2000);
+    for (std::size_t i = 0; i < cells.size(); ++i)
+        cells[i] = static_cast<std::uint16_t>((i % 256) | (((i * 7) % 256) << 8));
+    for (const ColorMode mode : {ColorMode::TrueColor, ColorMode::Ansi8, ColorMode::None}) {
+        SCOPED_TRACE(to_string(mode));
+        ScreenRenderer renderer(mode);
+        renderer.resize({80, 25});
+        VirtualTerminal term(25, 80);
+        for (int round = 0; round < 20; ++round) {
+            // A few changes, some of them next to each other and some far apart.
+            for (int change = 0; change < (round == 0 ? 0 : 1 + static_cast<int>(rng() % 40));
+                 ++change) {
+                const std::size_t at = rng() % cells.size();
+                const std::size_t run = 1 + rng() % 6;
+                for (std::size_t k = at; k < std::min(cells.size(), at + run); ++k)
+                    cells[k] = static_cast<std::uint16_t>(rng());
+            }
+            for (std::size_t i = 0; i < cells.size(); ++i)
+                pc.memory().write16({0xB800, static_cast<std::uint16_t>(2 * i)}, cells[i]);
+            term.feed(frame(renderer));
+            for (int i = 0; i < 2000; ++i) {
+                const auto c = static_cast<std::uint8_t>(cells[static_cast<std::size_t>(i)]);
+                const auto a = static_cast<std::uint8_t>(cells[static_cast<std::size_t>(i)] >> 8);
+                ASSERT_EQ(term.text(i / 80, i % 80), expected_glyph(c, a))
+                    << "round " << round << ", row " << i / 80 << ", column " << i % 80;
+            }
+            if (mode != ColorMode::TrueColor) continue;
+            for (int i = 0; i < 2000; i += 37) {
+                const auto a = static_cast<std::uint8_t>(cells[static_cast<std::size_t>(i)] >> 8);
+                if ((a & 0x0F) == (a >> 4)) continue;
+                const VTermScreenCell cell = term.cell(i / 80, i % 80);
+                ASSERT_EQ(VirtualTerminal::rgb(cell.fg), vga_rgb(a & 0x0F)) << "cell " << i;
+                ASSERT_EQ(VirtualTerminal::rgb(cell.bg), vga_rgb(a >> 4)) << "cell " << i;
+            }
+        }
+    }
 }
 
 TEST_F(RendererTest, CentresInALargerTerminalAndExplainsASmallerOne) {
