@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+#include <utmp.h>
 
 #include <chrono>
 #include <functional>
@@ -26,8 +27,28 @@ class PtyChild {
     // when no pty can be made here.
     PtyChild(int columns, int rows, const std::function<int()>& body) {
         winsize size{static_cast<unsigned short>(rows), static_cast<unsigned short>(columns), 0, 0};
-        pid_ = forkpty(&master_, nullptr, nullptr, &size);
+        // Neither end may become the test's own controlling terminal.
+        master_ = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
+        const std::string name = ptsname(master_);
+        slave_ = open(name.c_str(), O_RDWR | O_NOCTTY);
+        if (slave_ < 0) return;
+        ioctl(slave_, TIOCSWINSZ, &size);
+        // The settings before the child can change them; the parent keeps the terminal open
+        // to read them again after the child.
+        tcgetattr(slave_, &initial_);
+        pid_ = fork();
         if (pid_ == 0) {
+            // A session of its own, with this terminal as its controlling terminal.
+            setsid();
+            const int tty = open(name.c_str(), O_RDWR);
+            if (tty < 0 || ioctl(tty, TIOCSCTTY, 0) != 0) _exit(97);
+            dup2(tty, 0);
+            dup2(tty, 1);
+            dup2(tty, 2);
+            close(master_);
+            close(slave_);
+            if (tty > 2) close(tty);
             int status = 99;
             try {
                 status = body();
@@ -38,9 +59,6 @@ class PtyChild {
         }
         if (pid_ < 0) return;
         fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-        // The parent keeps the terminal open too, to read its settings after the child.
-        slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
-        if (slave_ >= 0) tcgetattr(slave_, &initial_);
     }
     ~PtyChild() {
         if (pid_ > 0 && !status_) {
@@ -53,7 +71,7 @@ class PtyChild {
     PtyChild(const PtyChild&) = delete;
     PtyChild& operator=(const PtyChild&) = delete;
 
-    [[nodiscard]] bool started() const { return pid_ > 0 && slave_ >= 0; }
+    [[nodiscard]] bool started() const { return pid_ > 0; }
 
     // Everything the child wrote so far.
     [[nodiscard]] const std::string& output() const { return output_; }
