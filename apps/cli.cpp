@@ -6,9 +6,11 @@
 #include "apps/book_commands.h"
 #include "apps/boot_screen.h"
 #include "apps/desk_options.h"
+#include "apps/live_desk.h"
 #include "apps/script/script_runner.h"
 #include "apps/shot_command.h"
 #include "platform/machine_fault.h"
+#include "terminal/live_terminal.h"
 
 namespace tsrdesk::app {
 
@@ -61,7 +63,8 @@ int run_desk(const std::vector<std::string>& args, std::ostream& out, std::ostre
     } catch (const std::invalid_argument& e) {
         return usage_error(err, e.what());
     }
-    return print_screen(run_headless_demo(options), out);
+    if (!terminal::LiveTerminal::available()) return print_screen(run_headless_demo(options), out);
+    return run_live_desk(options);
 }
 
 }  // namespace

@@ -1,0 +1,83 @@
+// Wires the live desk: machine, terminal, screenshots, the cable to another desk, the shell.
+#include "apps/live_desk.h"
+
+#include <ctime>
+#include <memory>
+#include <optional>
+
+#include "apps/desk_machine.h"
+#include "cable/cable_error.h"
+#include "cable/socket_cable.h"
+#include "cable/socket_path.h"
+#include "desk/shell/shell.h"
+#include "picture/picture_error.h"
+#include "picture/saved_picture.h"
+#include "terminal/key_bindings.h"
+#include "terminal/live_terminal.h"
+
+namespace tsrdesk::app {
+
+namespace {
+
+// F12: the screen as a picture and as text in the user's pictures directory.
+std::string save_picture(const platform::Screen& screen) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    try {
+        const auto saved = picture::save_screen_picture(screen, local);
+        return "saved " + saved.png.string() + " and " + saved.text.filename().string();
+    } catch (const picture::PictureError& e) {
+        return std::string("no picture: ") + e.what();
+    }
+}
+
+}  // namespace
+
+std::filesystem::path cable_socket_path(const std::filesystem::path& given) {
+    if (given.empty()) return cable::default_socket_path();
+    if (given == given.filename()) return cable::default_socket_path().parent_path() / given;
+    return given;
+}
+
+int run_live_desk(const DeskOptions& options) {
+    const auto machine = boot_desk_machine(desk_clock_start(options));
+    terminal::LiveTerminal* live = nullptr;
+    terminal::LiveOptions live_options;
+    live_options.quiet = options.quiet;
+    live_options.wav_path = options.wav.string();
+    live_options.on_host_action = [&](terminal::HostAction action) {
+        if (action == terminal::HostAction::Screenshot && live)
+            live->notify(save_picture(machine->screen()));
+    };
+    // The cable is plugged in before the terminal is taken, so that a path that cannot be used
+    // is said on the plain terminal.
+    std::unique_ptr<cable::SocketCable> link;
+    if (options.cable) {
+        if (machine->parallel_ports().empty())
+            throw cable::CableError("the desk's PC has no printer port for the cable");
+        link = std::make_unique<cable::SocketCable>(machine->parallel_ports().front(),
+                                                    cable_socket_path(*options.cable));
+    }
+    terminal::LiveTerminal terminal(*machine, live_options);
+    live = &terminal;
+    if (link) {
+        terminal.add_wakeup(link->fd(), [&] {
+            try {
+                link->pump();
+            } catch (const cable::CableError& e) {
+                terminal.notify(e.what());
+            }
+        });
+    }
+    shell::ShellOptions shell_options;
+    shell_options.book_file = options.book;
+    shell_options.lock_key_legend = std::string(terminal::lock_key_legend());
+    try {
+        return shell::run_shell(*machine, shell_options);
+    } catch (const terminal::SessionEnded& ended) {
+        return ended.exit_status();
+    }
+}
+
+}  // namespace tsrdesk::app
