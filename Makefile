@@ -24,7 +24,9 @@ test: deps
 	@cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DTSRDESK_SANITIZE=ON \
 	  -DTSRDESK_WERROR=$(WERROR) > /dev/null
 	@cmake --build $(TEST_DIR) -j$(JOBS)
-	@cd $(TEST_DIR) && ctest --output-on-failure --timeout 300 -j$(JOBS)
+	@mkdir -p $(TEST_DIR)/tmp
+	@# Each build tree keeps its tests' files apart, so two test runs on one host never meet.
+	@cd $(TEST_DIR) && TEST_TMPDIR=$(abspath $(TEST_DIR))/tmp ctest --output-on-failure --timeout 300 -j$(JOBS)
 
 # Release build of the Google Benchmark programs under bench/, then runs them.
 bench: build
