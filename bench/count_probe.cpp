@@ -107,8 +107,7 @@ const Scenario kScenarios[] = {
     {"empty-int", "software interrupt to an empty routine", empty_interrupts},
     {"teletype", "teletype character", teletype},
     {"word-60", "Ctrl-Left/Right key, words of 60 letters", [](long n) { word_keys(n, 60); }},
-    {"word-8000", "Ctrl-Left/Right key, words of 8000 letters",
-     [](long n) { word_keys(n, 8000); }},
+    {"word-8000", "Ctrl-Left/Right key, words of 8000 letters", [](long n) { word_keys(n, 8000); }},
 };
 
 }  // namespace

@@ -3,7 +3,9 @@
 
 namespace tsrdesk::platform {
 
-VideoModeInfo video_mode_info(std::uint8_t mode) {
+namespace {
+
+constexpr VideoModeInfo describe_mode(std::uint8_t mode) {
     VideoModeInfo info;
     info.mode = mode;
     switch (mode) {
@@ -39,6 +41,20 @@ VideoModeInfo video_mode_info(std::uint8_t mode) {
             break;
     }
     return info;
+}
+
+// Every mode number's geometry, worked out once: the BIOS looks it up on each video call.
+constexpr auto kModes = [] {
+    std::array<VideoModeInfo, 256> modes{};
+    for (int m = 0; m < 256; ++m)
+        modes[static_cast<std::size_t>(m)] = describe_mode(static_cast<std::uint8_t>(m));
+    return modes;
+}();
+
+}  // namespace
+
+const VideoModeInfo& video_mode_info(std::uint8_t mode) {
+    return kModes[mode];
 }
 
 void VideoCard::write_port(std::uint16_t port, std::uint8_t value) {

@@ -20,7 +20,7 @@ struct VideoModeInfo {
 };
 
 // Modes 0-7 of the CGA and MDA; graphics and later modes only record their number.
-VideoModeInfo video_mode_info(std::uint8_t mode);
+const VideoModeInfo& video_mode_info(std::uint8_t mode);
 
 class VideoCard {
   public:
