@@ -113,6 +113,11 @@ class Memory {
         }
         return n;
     }
+    // count_while for two tests that long texts ask for, eight bytes at a time: the byte is
+    // `least` or more (`least` at most 80h); the byte is an ASCII letter.
+    [[nodiscard]] std::size_t count_at_least(FarPtr at, std::size_t limit, bool backwards,
+                                             std::uint8_t least) const;
+    [[nodiscard]] std::size_t count_letters(FarPtr at, std::size_t limit, bool backwards) const;
     // A NUL-terminated string, at most max_length bytes (the NUL is not included).
     [[nodiscard]] std::string read_string(FarPtr at, std::size_t max_length = 0xFFFF) const;
     // Writes the characters followed by a NUL byte.
@@ -120,6 +125,11 @@ class Memory {
 
   private:
     friend class Machine;
+
+    // count_while where `word_passes` tells for eight bytes at once that `keep` holds for each.
+    template <typename WordPasses, typename Keep>
+    std::size_t count_by_words(FarPtr at, std::size_t limit, bool backwards,
+                               WordPasses&& word_passes, Keep&& keep) const;
 
     // The host bytes of [at, at + count) when they lie in one piece, not wrapping at the
     // segment's end or at 1 MiB; null otherwise. Only the platform's own fast paths use this,
