@@ -254,8 +254,7 @@ void Machine::set_returned_flag(const Registers& regs, Flag flag, bool on) {
 
 std::uint8_t Machine::read_port(std::uint16_t port) {
     // Video first: the BIOS reaches the CRTC more often than any other device.
-    if ((port >= 0x3B4 && port <= 0x3BA) || (port >= 0x3D4 && port <= 0x3DA))
-        return video_.read_port(port);
+    if (VideoCard::owns(port)) return video_.read_port(port);
     switch (port) {
         case 0x20:
         case 0x21:
@@ -287,10 +286,6 @@ std::uint8_t Machine::read_port(std::uint16_t port) {
 }
 
 void Machine::write_port(std::uint16_t port, std::uint8_t value) {
-    if ((port >= 0x3B4 && port <= 0x3BA) || (port >= 0x3D4 && port <= 0x3DA)) {
-        video_.write_port(port, value);
-        return;
-    }
     switch (port) {
         case 0x20:
         case 0x21:

@@ -129,7 +129,11 @@ class Machine {
     }
     void out8(std::uint16_t port, std::uint8_t value) {
         elapse(profile_.port_access);
-        write_port(port, value);
+        // The BIOS writes the CRTC's cursor registers after every character.
+        if (VideoCard::owns(port))
+            video_.write_port(port, value);
+        else
+            write_port(port, value);
     }
 
     // --- Virtual time -----------------------------------------------------------------------

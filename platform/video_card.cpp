@@ -57,19 +57,6 @@ const VideoModeInfo& video_mode_info(std::uint8_t mode) {
     return kModes[mode];
 }
 
-void VideoCard::write_port(std::uint16_t port, std::uint8_t value) {
-    switch (port & 0x0F) {
-        case 0x04:
-            index_ = value & 0x1F;
-            break;
-        case 0x05:
-            set_crtc(index_, value);
-            break;
-        default:
-            break;
-    }
-}
-
 std::uint8_t VideoCard::read_port(std::uint16_t port) {
     switch (port & 0x0F) {
         case 0x04:
