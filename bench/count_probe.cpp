@@ -8,16 +8,15 @@
 #include <vector>
 
 #include "alarmpop/alarmpop.h"
+#include "editor_bench.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
 #include "sysserv/sysserv.h"
-#include "uiserv/field_block.h"
 #include "uiserv/uiserv.h"
 
 namespace {
 
 using namespace tsrdesk::platform;
-namespace fb = tsrdesk::uiserv::field_block;
 
 void load_all_three(Machine& machine) {
     machine.load(std::make_unique<tsrdesk::sysserv::SysServ>());
@@ -59,41 +58,13 @@ void teletype(long n) {
 // N keys of Ctrl-Left and Ctrl-Right in turn over words of `letters` letters, in one call of
 // the line editor with a 40-cell window.
 void word_keys(long n, int letters) {
-    Machine machine;
-    machine.load(std::make_unique<tsrdesk::sysserv::SysServ>());
-    machine.load(std::make_unique<tsrdesk::uiserv::UiServ>());
-    const std::uint16_t data = *machine.dos().allocate(0x1000);
     std::string text;
     for (int w = 0; w < 4; ++w)
         text += std::string(static_cast<std::size_t>(letters), 'a') + (w < 3 ? " " : "");
-    machine.memory().write_string(FarPtr{data, 0x1000}, text);
-    machine.memory().write16(FarPtr{data, 0x0800}, 0x011B);  // end keys: Esc
-    long next = 0;
-    const FarPtr source = machine.add_host_routine([&next, n](Machine&, Registers& r) {
-        r.ax = next >= n ? 0x011B : (next % 2 == 0 ? 0x0173 : 0x0174);
-        ++next;
-    });
-    const FarPtr hook = machine.add_host_routine([](Machine&, Registers&) {});
-    const SegmentView b = machine.record(FarPtr{data, 0});
-    b.set(fb::textOffset, std::uint16_t{0x1000});
-    b.set(fb::textSegment, data);
-    b.set(fb::cursorIndex, static_cast<std::uint16_t>(2 * (letters + 1)));
-    b.set(fb::maxLength, std::uint16_t{0x8000});
-    b.set(fb::row, std::uint8_t{10});
-    b.set(fb::column, std::uint8_t{5});
-    b.set(fb::endKeysOffset, std::uint16_t{0x0800});
-    b.set(fb::endKeysSegment, data);
-    b.set(fb::keySourceOffset, source.offset);
-    b.set(fb::keySourceSegment, source.segment);
-    b.set(fb::width, std::uint8_t{40});
-    b.set(fb::frameStyle, fb::kNoFrame);
-    b.set(fb::deleteHookOffset, hook.offset);
-    b.set(fb::deleteHookSegment, hook.segment);
-    Registers r = machine.caller_registers();
-    r.ax = 0x0100;
-    r.ds = data;
-    r.si = 0;
-    machine.interrupt(0x60, r);
+    tsrdesk::bench::EditorBench bench(text, static_cast<std::uint16_t>(2 * (letters + 1)), 40);
+    for (long i = 0; i < n; ++i)
+        bench.keys.push_back(i % 2 == 0 ? 0x0173 : 0x0174);
+    bench.edit();
 }
 
 struct Scenario {
