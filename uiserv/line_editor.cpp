@@ -454,14 +454,20 @@ std::uint16_t LineEditor::ScrollingStepsRight(std::uint16_t limit) const {
     return before == lag ? stepped : before;
 }
 
+// What `run` such steps do together (a negative run goes left): the cursor and the window's
+// start move by as many characters, the cursor's column stays.
+void LineEditor::ScrollAlong(int run) {
+    cursor = static_cast<std::uint16_t>(cursor + run);
+    windowStart = static_cast<std::uint16_t>(windowStart + run);
+    editing = false;
+    stepWidth = 1;
+    redrawNeeded = true;
+}
+
 void LineEditor::StepsLeft(std::uint16_t count) {
     while (count > 0) {
         if (const std::uint16_t run = ScrollingStepsLeft(count); run > 0) {
-            cursor = static_cast<std::uint16_t>(cursor - run);
-            windowStart = static_cast<std::uint16_t>(windowStart - run);
-            editing = false;
-            stepWidth = 1;
-            redrawNeeded = true;
+            ScrollAlong(-run);
             count = static_cast<std::uint16_t>(count - run);
             continue;
         }
@@ -473,11 +479,7 @@ void LineEditor::StepsLeft(std::uint16_t count) {
 void LineEditor::StepsRight(std::uint16_t count) {
     while (count > 0) {
         if (const std::uint16_t run = ScrollingStepsRight(count); run > 0) {
-            cursor = static_cast<std::uint16_t>(cursor + run);
-            windowStart = static_cast<std::uint16_t>(windowStart + run);
-            editing = false;
-            stepWidth = 1;
-            redrawNeeded = true;
+            ScrollAlong(run);
             count = static_cast<std::uint16_t>(count - run);
             continue;
         }
@@ -533,12 +535,9 @@ void LineEditor::DeleteChars(bool forward, std::uint16_t count) {
         for (std::uint16_t left = n; left > 0;) {
             const std::uint16_t run = windowStart < cursor ? ScrollingStepsLeft(left) : 0;
             if (run > 0) {
-                cursor = static_cast<std::uint16_t>(cursor - run);
-                windowStart = static_cast<std::uint16_t>(windowStart - run);
+                ScrollAlong(-run);
                 textEnd = static_cast<std::uint16_t>(textEnd - run);
                 gapSize_ = static_cast<std::uint16_t>(gapSize_ + run);
-                stepWidth = 1;
-                redrawNeeded = true;
                 left = static_cast<std::uint16_t>(left - run);
                 continue;
             }

@@ -125,6 +125,7 @@ class LineEditor {
     // start (end) far enough away.
     [[nodiscard]] std::uint16_t ScrollingStepsLeft(std::uint16_t limit) const;
     [[nodiscard]] std::uint16_t ScrollingStepsRight(std::uint16_t limit) const;
+    void ScrollAlong(int run);
     // How many bytes from `from` on (`backwards`: before `from`, going down), at most `limit`,
     // are one-cell characters (20h and up), read straight from memory.
     [[nodiscard]] std::uint16_t OneCellRun(std::uint16_t from, std::uint16_t limit,
