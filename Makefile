@@ -28,9 +28,13 @@ test: deps
 	@# Each build tree keeps its tests' files apart, so two test runs on one host never meet.
 	@cd $(TEST_DIR) && TEST_TMPDIR=$(abspath $(TEST_DIR))/tmp ctest --output-on-failure --timeout 300 -j$(JOBS)
 
-# Release build of the Google Benchmark programs under bench/, then runs them.
+# Release build of the Google Benchmark programs under bench/, then runs them; then host
+# instructions per operation of the hot paths (callgrind, when valgrind is there) and the
+# resident size that closed machines leave.
 bench: build
 	@for b in $(RELEASE_DIR)/bench/*_bench; do $$b; done
+	@bash tools/count-instructions.sh $(RELEASE_DIR)
+	@$(RELEASE_DIR)/apps/tsrdesk run bench/machine_memory.lua
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

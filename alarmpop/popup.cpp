@@ -5,6 +5,7 @@
 
 #include "alarmpop/alarm_queue.h"
 #include "alarmpop/layout.h"
+#include "platform/interrupt_on_copy.h"
 
 namespace tsrdesk::alarmpop {
 
@@ -12,40 +13,32 @@ namespace {
 
 using platform::FarPtr;
 using platform::Flag;
-
-Registers call(Machine& m, const Registers& base, std::uint8_t vector, std::uint16_t ax,
-               std::uint16_t bx = 0, std::uint16_t cx = 0, std::uint16_t dx = 0,
-               std::uint16_t si = 0) {
-    Registers r = base;
-    r.ax = ax;
-    r.bx = bx;
-    r.cx = cx;
-    r.dx = dx;
-    r.si = si;
-    m.interrupt(vector, r);
-    return r;
-}
+using platform::interrupt_on_copy;
 
 // The popup area's top-left corner: two rows below sysserv's screen origin.
 std::uint16_t popup_corner(Machine& m, const Registers& regs) {
-    const Registers origin = call(m, regs, 0x61, 0x1000);
+    const Registers origin = interrupt_on_copy(m, regs, 0x61, {0x1000});
     return Registers::word(static_cast<std::uint8_t>(origin.dh() + 2), origin.dl());
 }
 
 void savePopupArea(Machine& m, const Registers& regs) {
     const platform::SegmentView block = m.segment(regs.ds);
-    const Registers cursor = call(m, regs, 0x10, 0x0300);
+    const Registers cursor = interrupt_on_copy(m, regs, 0x10, {0x0300});
     block.set(layout::savedCursorRow, cursor.dh());
     block.set(layout::savedCursorColumn, cursor.dl());
-    call(m, regs, 0x60, 0x0800, 0, 0x0427, popup_corner(m, regs), layout::kSaveBuffer);
+    interrupt_on_copy(m, regs, 0x60,
+                      {0x0800, 0, 0x0427, popup_corner(m, regs), layout::kSaveBuffer});
 }
 
 void restorePopupArea(Machine& m, const Registers& regs) {
     const platform::SegmentView block = m.segment(regs.ds);
-    call(m, regs, 0x60, 0x0802, 0, 0x0427, popup_corner(m, regs), layout::kSaveBuffer);
-    call(m, regs, 0x10, 0x0200, 0, 0,
-         Registers::word(block.get(layout::savedCursorRow), block.get(layout::savedCursorColumn)));
-    call(m, regs, 0x61, 0x0F01, Registers::low(block.get(layout::savedCursorState)));
+    interrupt_on_copy(m, regs, 0x60,
+                      {0x0802, 0, 0x0427, popup_corner(m, regs), layout::kSaveBuffer});
+    interrupt_on_copy(
+        m, regs, 0x10,
+        {0x0200, 0, 0,
+         Registers::word(block.get(layout::savedCursorRow), block.get(layout::savedCursorColumn))});
+    interrupt_on_copy(m, regs, 0x61, {0x0F01, Registers::low(block.get(layout::savedCursorState))});
 }
 
 // The box of uiserv's message is 4 columns wider than the longer of its title (15 characters
@@ -89,23 +82,24 @@ void buildAlarmMessage(Machine& m, const Registers& regs, const ActivationRecord
 
 void showAlarmBox(Machine& m, const Registers& regs) {
     const platform::SegmentView block = m.segment(regs.ds);
-    call(m, regs, 0x60, 0x1200, 0x0000, 0, popup_corner(m, regs), layout::kMessageBuffer);
-    const Registers hidden = call(m, regs, 0x61, 0x0F01, 0x0000);
+    interrupt_on_copy(m, regs, 0x60,
+                      {0x1200, 0x0000, 0, popup_corner(m, regs), layout::kMessageBuffer});
+    const Registers hidden = interrupt_on_copy(m, regs, 0x61, {0x0F01, 0x0000});
     block.set(layout::savedCursorState, hidden.bx);
 }
 
 void flushKeyboard(Machine& m, const Registers& regs) {
-    while (!call(m, regs, 0x16, 0x0100).flag(Flag::Zero))
-        call(m, regs, 0x16, 0x0000);
+    while (!interrupt_on_copy(m, regs, 0x16, {0x0100}).flag(Flag::Zero))
+        interrupt_on_copy(m, regs, 0x16, {0x0000});
 }
 
 void waitForEscape(Machine& m, const Registers& regs) {
-    while (call(m, regs, 0x16, 0x0000).al() != 0x1B) {
+    while (interrupt_on_copy(m, regs, 0x16, {0x0000}).al() != 0x1B) {
     }
 }
 
 void sound_and_reschedule(Machine& m, const Registers& regs, const ActivationRecord& record) {
-    call(m, regs, 0x61, 0x1502);
+    interrupt_on_copy(m, regs, 0x61, {0x1502});
     AlarmQueue(m, regs, regs.ds)
         .rescheduleFirst(record.stamp(), year_form_for_century(record.century()));
 }
@@ -133,7 +127,7 @@ void ActivationRecord::write(const AlarmStamp& s, std::uint8_t clock_year,
 }
 
 std::optional<std::uint16_t> findAlarmList(Machine& m, const Registers& regs) {
-    const Registers system = call(m, regs, 0x61, 0x2200);
+    const Registers system = interrupt_on_copy(m, regs, 0x61, {0x2200});
     if (system.ds == 0) return std::nullopt;
     const std::uint16_t block = m.segment(system.ds).get(layout::alarmListSegment);
     if (block == 0) return std::nullopt;
@@ -141,8 +135,8 @@ std::optional<std::uint16_t> findAlarmList(Machine& m, const Registers& regs) {
 }
 
 void readClockStamp(Machine& m, const Registers& regs, const ActivationRecord& record) {
-    const Registers time = call(m, regs, 0x1A, 0x0200);
-    const Registers date = call(m, regs, 0x1A, 0x0400);
+    const Registers time = interrupt_on_copy(m, regs, 0x1A, {0x0200});
+    const Registers date = interrupt_on_copy(m, regs, 0x1A, {0x0400});
     const std::uint8_t century = date.ch();
     const auto year = static_cast<std::uint8_t>(date.cl() + (century != 0x19 ? 0x64 : 0));
     record.write(AlarmStamp{date.dl(), date.dh(), year, time.ch(), time.cl()}, date.cl(), century);

@@ -44,8 +44,7 @@ void fill_data_area(Machine& m) {
 }  // namespace
 
 void install(Machine& m) {
-    const auto ignore = [](Machine&, Registers&) {};
-    install_entry(m, kDummyEntry, ignore, {});
+    install_entry(m, kDummyEntry, Routine::nothing(), {});
     for (int v = 0x00; v < 0x20; ++v)
         m.set_vector(static_cast<std::uint8_t>(v), FarPtr{memory_map::kBiosSegment, kDummyEntry});
     for (int v = 0x70; v < 0x78; ++v)

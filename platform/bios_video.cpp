@@ -15,7 +15,7 @@ constexpr PitClocks kBellLength{kPitHz / 2};
 // The text layout the BIOS data area describes now.
 struct TextLayout {
     SegmentView bda;
-    VideoModeInfo mode;
+    const VideoModeInfo& mode;
     std::uint16_t columns;
     std::uint16_t rows;
     std::uint16_t page_size;
@@ -46,9 +46,9 @@ void write_crtc_word(Machine& m, std::uint8_t high_index, std::uint16_t value) {
     m.out8(static_cast<std::uint16_t>(base + 1), static_cast<std::uint8_t>(value));
 }
 
-// The CRTC shows the active page's cursor; call after the cursor or the page changed.
-void sync_hardware_cursor(Machine& m) {
-    const TextLayout t(m);
+// The CRTC shows the active page's cursor; call after the cursor or the page changed. `t` is
+// the layout as it stands now.
+void sync_hardware_cursor(Machine& m, const TextLayout& t) {
     const std::uint16_t pos = t.cursor(t.active_page());
     const int row = pos >> 8, column = pos & 0xFF;
     const auto address =
@@ -56,11 +56,14 @@ void sync_hardware_cursor(Machine& m) {
     write_crtc_word(m, VideoCard::kCursorHigh, address);
 }
 
-void set_cursor(Machine& m, int page, int row, int column) {
-    m.segment(bda::kSegment)
-        .set(bda::cursor_position(page),
-             Registers::word(static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(column)));
-    if ((page & 7) == m.segment(bda::kSegment).get(bda::kActivePage)) sync_hardware_cursor(m);
+void sync_hardware_cursor(Machine& m) {
+    sync_hardware_cursor(m, TextLayout(m));
+}
+
+void set_cursor(Machine& m, const TextLayout& t, int page, int row, int column) {
+    t.bda.set(bda::cursor_position(page),
+              Registers::word(static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(column)));
+    if ((page & 7) == t.active_page()) sync_hardware_cursor(m, t);
 }
 
 void set_shape(Machine& m, std::uint16_t shape) {
@@ -68,40 +71,57 @@ void set_shape(Machine& m, std::uint16_t shape) {
     write_crtc_word(m, VideoCard::kCursorStart, shape);
 }
 
-void select_page(Machine& m, std::uint8_t page) {
-    const TextLayout t(m);
+void select_page(Machine& m, const TextLayout& t, std::uint8_t page) {
     if (page >= t.mode.pages) return;
     t.bda.set(bda::kActivePage, page);
     const auto start = static_cast<std::uint16_t>(page * t.page_size);
     t.bda.set(bda::kPageStart, start);
     write_crtc_word(m, VideoCard::kStartHigh, static_cast<std::uint16_t>(start / 2));
+    // The start address went out through ports, where interrupts may have changed the BIOS
+    // data area: the cursor is placed from the layout as it is now.
     sync_hardware_cursor(m);
+}
+
+// Copies `cells` cells from one row of the window to another, left to right.
+void copy_cells(Memory& mem, FarPtr from, FarPtr to, int cells) {
+    const auto bytes = static_cast<std::size_t>(cells) * 2;
+    // Rows lie apart in any sane layout, and then a block copy is the same as the cell loop;
+    // a layout poked into the BIOS data area can make them overlap or wrap, and then the
+    // cells go one at a time as they always did.
+    const std::uint32_t source = from.linear().value, target = to.linear().value;
+    const bool apart = source + bytes <= target || target + bytes <= source;
+    if (apart && from.offset + bytes <= 0x10000 && to.offset + bytes <= 0x10000 &&
+        source + bytes <= kMemorySize && target + bytes <= kMemorySize) {
+        mem.copy(from, to, bytes);
+        return;
+    }
+    for (int c = 0; c < cells; ++c)
+        mem.write16(to.plus(2 * c), mem.read16(from.plus(2 * c)));
 }
 
 // Scrolls the window (top, left)-(bottom, right) of a page up (or down) by `lines`; 0 or more
 // than the window's height blanks it. New lines are spaces in `attribute`.
-void scroll_window(Machine& m, int page, int lines, bool up, std::uint8_t attribute, int top,
-                   int left, int bottom, int right) {
-    const TextLayout t(m);
+void scroll_window(Machine& m, const TextLayout& t, int page, int lines, bool up,
+                   std::uint8_t attribute, int top, int left, int bottom, int right) {
     if (!t.mode.text) return;
     bottom = std::min(bottom, t.rows - 1);
     right = std::min(right, t.columns - 1);
     if (top > bottom || left > right) return;
     const int height = bottom - top + 1;
+    const int cells = right - left + 1;
     if (lines == 0 || lines > height) lines = height;
     Memory& mem = m.memory();
+    const auto blank = static_cast<std::uint16_t>((attribute << 8) | ' ');
     for (int i = 0; i < height; ++i) {
         const int row = up ? top + i : bottom - i;
         const int source = up ? row + lines : row - lines;
         const bool from_window = up ? source <= bottom : source >= top;
-        for (int c = left; c <= right; ++c) {
-            const FarPtr to = t.cell(page, row, c);
-            if (from_window) {
-                mem.write16(to, mem.read16(t.cell(page, source, c)));
-            } else {
-                mem.write8(to, ' ');
-                mem.write8(to.plus(1), attribute);
-            }
+        if (from_window) {
+            copy_cells(mem, t.cell(page, source, left), t.cell(page, row, left), cells);
+        } else {
+            const FarPtr to = t.cell(page, row, left);
+            for (int c = 0; c < cells; ++c)
+                mem.write16(to.plus(2 * c), blank);
         }
     }
 }
@@ -119,8 +139,7 @@ void write_copies(Machine& m, const Registers& r, bool with_attribute) {
     }
 }
 
-void teletype(Machine& m, std::uint8_t ch) {
-    const TextLayout t(m);
+void teletype(Machine& m, const TextLayout& t, std::uint8_t ch) {
     const int page = t.active_page();
     const std::uint16_t pos = t.cursor(page);
     int row = pos >> 8, column = pos & 0xFF;
@@ -150,9 +169,9 @@ void teletype(Machine& m, std::uint8_t ch) {
         row = t.rows - 1;
         const std::uint8_t attribute =
             t.mode.text ? m.memory().read8(t.cell(page, row, column).plus(1)) : 0;
-        scroll_window(m, page, 1, true, attribute, 0, 0, t.rows - 1, t.columns - 1);
+        scroll_window(m, t, page, 1, true, attribute, 0, 0, t.rows - 1, t.columns - 1);
     }
-    set_cursor(m, page, row, column);
+    set_cursor(m, t, page, row, column);
 }
 
 }  // namespace
@@ -202,18 +221,18 @@ void video_service(Machine& m, Registers& r) {
             set_shape(m, r.cx);
             break;
         case 0x02:
-            set_cursor(m, r.bh() & 7, r.dh(), r.dl());
+            set_cursor(m, t, r.bh() & 7, r.dh(), r.dl());
             break;
         case 0x03:
             r.dx = t.cursor(r.bh() & 7);
             r.cx = t.bda.get(bda::kCursorShape);
             break;
         case 0x05:
-            select_page(m, r.al());
+            select_page(m, t, r.al());
             break;
         case 0x06:
         case 0x07:
-            scroll_window(m, t.active_page(), r.al(), r.ah() == 0x06, r.bh(), r.ch(), r.cl(),
+            scroll_window(m, t, t.active_page(), r.al(), r.ah() == 0x06, r.bh(), r.ch(), r.cl(),
                           r.dh(), r.dl());
             break;
         case 0x08: {
@@ -230,7 +249,7 @@ void video_service(Machine& m, Registers& r) {
             write_copies(m, r, false);
             break;
         case 0x0E:
-            teletype(m, r.al());
+            teletype(m, t, r.al());
             break;
         case 0x0F:
             r.set_al(static_cast<std::uint8_t>(t.bda.get(bda::kVideoMode) |

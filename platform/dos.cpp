@@ -31,7 +31,7 @@ Dos::Dos(Machine& machine)
         machine.add_routine(at, std::move(routine));
         return at;
     };
-    const FarPtr idle = install(kIdleEntry, [](Machine&, Registers&) {});
+    const FarPtr idle = install(kIdleEntry, Routine::nothing());
     for (int v = 0x22; v < 0x30; ++v)
         machine.set_vector(static_cast<std::uint8_t>(v), idle);
     machine.set_vector(

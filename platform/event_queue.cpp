@@ -9,19 +9,28 @@ namespace tsrdesk::platform {
 void EventQueue::schedule(PitClocks due, Action action) {
     events_.push_back(Event{due, next_sequence_++, std::move(action)});
     std::push_heap(events_.begin(), events_.end(), Later{});
+    earliest_ = std::min(earliest_, due);
 }
 
-std::optional<PitClocks> EventQueue::next_due() const {
-    if (events_.empty()) return std::nullopt;
-    return events_.front().due;
+void EventQueue::schedule_recurring(PitClocks due, Callback callback, void* context) {
+    recurring_ = Recurring{due, next_sequence_++, callback, context};
+    recurring_armed_ = true;
+    update_earliest();
 }
 
 void EventQueue::run_next() {
-    assert(!events_.empty());
+    assert(!empty());
+    if (recurring_first()) {
+        recurring_armed_ = false;
+        update_earliest();
+        recurring_.callback(recurring_.context);
+        return;
+    }
     // The action may schedule further events, so take it out of the queue first.
     std::pop_heap(events_.begin(), events_.end(), Later{});
     Action action = std::move(events_.back().action);
     events_.pop_back();
+    update_earliest();
     action();
 }
 

@@ -11,28 +11,20 @@
 
 namespace tsrdesk::platform {
 
-namespace {
-
-// Deeper nesting than this is a routine that calls itself without end.
-constexpr std::size_t kMaxNesting = 256;
-
-}  // namespace
-
-// One routine activation. While it lives, its register file is the running one. If an
-// exception leaves the routine, the register file is put back as it was before the call, so
-// whoever catches the exception finds SP, IF and the rest as they were.
+// One routine activation. While it lives, its register file is the running one and the routine
+// it runs stays valid. If an exception leaves the routine, the register file is put back as it
+// was before the call, so whoever catches the exception finds SP, IF and the rest as they were.
 class Machine::ActiveFrame {
   public:
-    ActiveFrame(Machine& machine, Registers& regs, const char* what, bool returns_with_iret = false)
-        : machine_(machine), regs_(regs), saved_(regs), depth_(machine.active_.size()) {
-        if (depth_ >= kMaxNesting)
-            throw MachineFault(std::string(what) + " at " + to_string(FarPtr{regs.cs, regs.ip}) +
-                               ": routine calls nested more than " + std::to_string(kMaxNesting) +
-                               " deep; a routine probably calls itself without end");
-        machine.active_.push_back(Active{&regs, returns_with_iret});
+    ActiveFrame(Machine& machine, Registers& regs, const char* what, bool returns_with_iret,
+                RoutineTable::Entry* routine = nullptr)
+        : machine_(machine), regs_(regs), saved_(regs), routine_(routine) {
+        machine.push_frame(regs, returns_with_iret, what);
+        if (routine_) RoutineTable::enter(*routine_);
     }
     ~ActiveFrame() {
-        machine_.active_.resize(depth_);
+        --machine_.depth_;
+        if (routine_) machine_.routines_.leave(*routine_);
         if (!completed_) regs_ = saved_;
     }
     ActiveFrame(const ActiveFrame&) = delete;
@@ -43,9 +35,15 @@ class Machine::ActiveFrame {
     Machine& machine_;
     Registers& regs_;
     Registers saved_;
-    std::size_t depth_;
+    RoutineTable::Entry* routine_;
     bool completed_ = false;
 };
+
+void Machine::nesting_fault(const Registers& regs, const char* what) {
+    throw MachineFault(std::string(what) + " at " + to_string(FarPtr{regs.cs, regs.ip}) +
+                       ": routine calls nested more than " + std::to_string(kMaxNesting) +
+                       " deep; a routine probably calls itself without end");
+}
 
 Machine::Machine(MachineProfile profile)
     : profile_(std::move(profile)),
@@ -89,8 +87,7 @@ FarPtr Machine::add_host_routine(Routine routine) {
 }
 
 FarPtr Machine::vector(std::uint8_t n) const {
-    const FarPtr slot{0, static_cast<std::uint16_t>(n * 4)};
-    return FarPtr{memory_.read16(slot.plus(2)), memory_.read16(slot)};
+    return far_pointer(memory_.vector_slot(n));
 }
 
 void Machine::set_vector(std::uint8_t n, FarPtr handler) {
@@ -119,6 +116,16 @@ std::uint16_t Machine::pop16(Registers& regs) {
     return value;
 }
 
+MachineFault Machine::no_routine_for_call(FarPtr target, const Registers& regs, const char* what,
+                                          int vector_number) {
+    const std::string caller = " from " + to_string(FarPtr{regs.cs, regs.ip});
+    return no_routine(
+        vector_number >= 0
+            ? "INT " + hex(static_cast<std::uint32_t>(vector_number), 2) + "h" + caller
+            : std::string(what) + caller,
+        target);
+}
+
 MachineFault Machine::no_routine(const std::string& what, FarPtr at) {
     const std::string hint =
         at == FarPtr{0, 0} ? "; nothing has set this address: load the program that serves it first"
@@ -127,16 +134,12 @@ MachineFault Machine::no_routine(const std::string& what, FarPtr at) {
                         hex(at.linear().value, 5) + "h)" + hint);
 }
 
-void Machine::interrupt(std::uint8_t n, Registers& regs) {
-    if (tracer_) {
-        const bool hardware = std::exchange(delivering_hardware_, false);
-        const Registers in = regs;
-        tracer_(InterruptTrace{n, hardware, nesting_depth(), in, nullptr});
-        interrupt_untraced(n, regs);
-        tracer_(InterruptTrace{n, hardware, nesting_depth(), in, &regs});
-        return;
-    }
+void Machine::interrupt_traced(std::uint8_t n, Registers& regs) {
+    const bool hardware = std::exchange(delivering_hardware_, false);
+    const Registers in = regs;
+    tracer_(InterruptTrace{n, hardware, nesting_depth(), in, nullptr});
     interrupt_untraced(n, regs);
+    tracer_(InterruptTrace{n, hardware, nesting_depth(), in, &regs});
 }
 
 // The call forms of the CPU: what goes on the stack before the routine and what comes off
@@ -144,52 +147,95 @@ void Machine::interrupt(std::uint8_t n, Registers& regs) {
 enum class Machine::CallForm { Interrupt, Far, Chain, Near };
 
 template <Machine::CallForm form>
-void Machine::call_routine(FarPtr target, Registers& regs, const char* what, int vector_number) {
-    const auto routine = routines_.find(target.linear());
-    if (!routine) {
-        const std::string caller = " from " + to_string(FarPtr{regs.cs, regs.ip});
-        throw no_routine(
-            vector_number >= 0
-                ? "INT " + hex(static_cast<std::uint32_t>(vector_number), 2) + "h" + caller
-                : std::string(what) + caller,
-            target);
-    }
+void Machine::call_routine(std::uint32_t target, RoutineTable::Entry& routine, Registers& regs,
+                           const char* what) {
     constexpr bool flags_on_stack = form == CallForm::Interrupt || form == CallForm::Chain;
-    ActiveFrame frame(*this, regs, what, flags_on_stack);
-    if constexpr (flags_on_stack) push16(regs, regs.flags);
-    if constexpr (form != CallForm::Near) push16(regs, regs.cs);
-    push16(regs, regs.ip);
-    if constexpr (form == CallForm::Interrupt) {
-        regs.set_flag(Flag::Interrupt, false);
-        regs.set_flag(Flag::Trap, false);
+    // What the CPU pushes, lowest address first: IP, then CS, then FLAGS.
+    constexpr unsigned bytes = flags_on_stack ? 6 : form == CallForm::Far ? 4 : 2;
+    if (routine.does_nothing()) {
+        // Pushed and popped again at once: only the words left below SP and IRET's bit 1.
+        if (depth_ >= kMaxNesting) [[unlikely]]
+            nesting_fault(regs, what);
+        const std::uint16_t pushed[3] = {regs.ip, regs.cs, regs.flags};
+        memory_.write_words<bytes / 2>(FarPtr{regs.ss, static_cast<std::uint16_t>(regs.sp - bytes)},
+                                       pushed);
+        if constexpr (flags_on_stack) regs.flags |= 0x0002;
+        return;
     }
-    regs.cs = target.segment;
-    regs.ip = target.offset;
-    (*routine)(*this, regs);
-    regs.ip = pop16(regs);
-    if constexpr (form != CallForm::Near) regs.cs = pop16(regs);
-    if constexpr (flags_on_stack) regs.flags = static_cast<std::uint16_t>(pop16(regs) | 0x0002);
-    frame.complete();
+    push_frame(regs, flags_on_stack, what);
+    RoutineTable::enter(routine);
+    // If an exception leaves the routine, the register file is put back as it was before the
+    // call, so whoever catches it finds SP, IF and the rest as they were.
+    const Registers saved = regs;
+    try {
+        const std::uint16_t ss = regs.ss;
+        const auto sp = static_cast<std::uint16_t>(regs.sp - bytes);
+        std::uint8_t* const stack = memory_.piece(FarPtr{ss, sp}, bytes);
+        if (stack) [[likely]] {
+            Memory::store16(stack, regs.ip);
+            if constexpr (bytes >= 4) Memory::store16(stack + 2, regs.cs);
+            if constexpr (bytes >= 6) Memory::store16(stack + 4, regs.flags);
+        } else {
+            const std::uint16_t pushed[3] = {regs.ip, regs.cs, regs.flags};
+            memory_.write_words<bytes / 2>(FarPtr{ss, sp}, pushed);
+        }
+        regs.sp = sp;
+        if constexpr (form == CallForm::Interrupt)
+            regs.flags &= static_cast<std::uint16_t>(~(static_cast<std::uint16_t>(Flag::Interrupt) |
+                                                       static_cast<std::uint16_t>(Flag::Trap)));
+        regs.cs = static_cast<std::uint16_t>(target >> 16);
+        regs.ip = static_cast<std::uint16_t>(target);
+        routine.call(*this, regs);
+        // A routine nearly always comes back with SS:SP where it found them: the words are
+        // read where they were written.
+        std::uint16_t popped[3];
+        if (regs.sp == sp && regs.ss == ss && stack) [[likely]]
+            Memory::load_words<bytes / 2>(stack, popped);
+        else
+            memory_.read_words<bytes / 2>(regs.stack_top(), popped);
+        regs.ip = popped[0];
+        if constexpr (bytes >= 4) regs.cs = popped[1];
+        if constexpr (bytes >= 6) regs.flags = static_cast<std::uint16_t>(popped[2] | 0x0002);
+        regs.sp = static_cast<std::uint16_t>(regs.sp + bytes);
+    } catch (...) {
+        regs = saved;
+        pop_frame(routine);
+        throw;
+    }
+    pop_frame(routine);
 }
 
 void Machine::interrupt_untraced(std::uint8_t n, Registers& regs) {
-    call_routine<CallForm::Interrupt>(vector(n), regs, "INT", n);
+    const std::uint32_t target = memory_.vector_slot(n);
+    RoutineTable::Entry* const routine = routines_.find_vector(n, target);
+    if (!routine) [[unlikely]]
+        throw no_routine_for_call(far_pointer(target), regs, "INT", n);
+    call_routine<CallForm::Interrupt>(target, *routine, regs, "INT");
+}
+
+template <Machine::CallForm form>
+void Machine::call_address(FarPtr target, Registers& regs, const char* what) {
+    RoutineTable::Entry* const routine = routines_.find(target.linear());
+    if (!routine) [[unlikely]]
+        throw no_routine_for_call(target, regs, what, -1);
+    call_routine<form>(static_cast<std::uint32_t>(target.segment) << 16 | target.offset, *routine,
+                       regs, what);
 }
 
 void Machine::far_call(FarPtr target, Registers& regs) {
-    call_routine<CallForm::Far>(target, regs, "far call");
+    call_address<CallForm::Far>(target, regs, "far call");
 }
 
 void Machine::chain(FarPtr target, Registers& regs) {
-    call_routine<CallForm::Chain>(target, regs, "chained call");
+    call_address<CallForm::Chain>(target, regs, "chained call");
 }
 
 void Machine::near_call(std::uint16_t offset, Registers& regs) {
-    call_routine<CallForm::Near>(FarPtr{regs.cs, offset}, regs, "near call");
+    call_address<CallForm::Near>(FarPtr{regs.cs, offset}, regs, "near call");
 }
 
 void Machine::enter(FarPtr entry, Registers& regs, const std::function<void(Registers&)>& body) {
-    ActiveFrame frame(*this, regs, "program entry");
+    ActiveFrame frame(*this, regs, "program entry", false);
     regs.cs = entry.segment;
     regs.ip = entry.offset;
     body(regs);
@@ -206,8 +252,9 @@ void Machine::set_returned_flag(const Registers& regs, Flag flag, bool on) {
 
 // --- Ports ---------------------------------------------------------------------------------
 
-std::uint8_t Machine::in8(std::uint16_t port) {
-    elapse(profile_.port_access);
+std::uint8_t Machine::read_port(std::uint16_t port) {
+    // Video first: the BIOS reaches the CRTC more often than any other device.
+    if (VideoCard::owns(port)) return video_.read_port(port);
     switch (port) {
         case 0x20:
         case 0x21:
@@ -231,8 +278,6 @@ std::uint8_t Machine::in8(std::uint16_t port) {
         default:
             break;
     }
-    if ((port >= 0x3B4 && port <= 0x3BA) || (port >= 0x3D4 && port <= 0x3DA))
-        return video_.read_port(port);
     for (const auto& s : serial_)
         if (s.owns(port)) return s.read_port(port);
     for (const auto& p : parallel_)
@@ -240,8 +285,7 @@ std::uint8_t Machine::in8(std::uint16_t port) {
     return 0xFF;  // nothing decodes this address
 }
 
-void Machine::out8(std::uint16_t port, std::uint8_t value) {
-    elapse(profile_.port_access);
+void Machine::write_port(std::uint16_t port, std::uint8_t value) {
     switch (port) {
         case 0x20:
         case 0x21:
@@ -265,10 +309,6 @@ void Machine::out8(std::uint16_t port, std::uint8_t value) {
         default:
             break;
     }
-    if ((port >= 0x3B4 && port <= 0x3BA) || (port >= 0x3D4 && port <= 0x3DA)) {
-        video_.write_port(port, value);
-        return;
-    }
     for (auto& s : serial_)
         if (s.owns(port)) return s.write_port(port, value);
     for (auto& p : parallel_)
@@ -278,25 +318,27 @@ void Machine::out8(std::uint16_t port, std::uint8_t value) {
 // --- Virtual time --------------------------------------------------------------------------
 
 Registers& Machine::running_registers() {
-    return active_.empty() ? idle_cpu_ : *active_.back().regs;
+    return depth_ == 0 ? idle_cpu_ : *active_[depth_ - 1].regs;
 }
 
 bool Machine::returns_with_iret() const {
-    return !active_.empty() && active_.back().returns_with_iret;
+    return depth_ != 0 && active_[depth_ - 1].returns_with_iret;
 }
 
 void Machine::deliver_interrupts() {
     for (;;) {
         Registers& running = running_registers();
-        if (!running.flag(Flag::Interrupt) || !pic_.pending()) return;
+        if (!running.flag(Flag::Interrupt)) return;
+        const int irq = pic_.pending_irq();
+        if (irq < 0) return;
         const std::uint16_t in_service_before = pic_.state().in_service;
-        const auto vector_number = pic_.acknowledge();
+        const std::uint8_t vector_number = pic_.take(irq);
         // The handler runs on a copy: whatever it does to registers, the interrupted code gets
         // its own back, as IRET and a well-behaved handler's pops give them back.
         Registers handler_regs = running;
         try {
             delivering_hardware_ = true;
-            interrupt(*vector_number, handler_regs);
+            interrupt(vector_number, handler_regs);
         } catch (...) {
             // Whatever this interrupt left in service is ended; its request was consumed.
             pic_.restore_in_service(in_service_before);
@@ -307,9 +349,9 @@ void Machine::deliver_interrupts() {
 
 void Machine::advance_to(PitClocks target) {
     deliver_interrupts();
-    while (const auto due = events_.next_due()) {
-        if (*due > target) break;
-        now_ = std::max(now_, *due);
+    for (PitClocks due = events_.next_due_or_never(); due <= target;
+         due = events_.next_due_or_never()) {
+        now_ = std::max(now_, due);
         events_.run_next();
         deliver_interrupts();
         if (host_) host_->pace(now_);
@@ -318,10 +360,6 @@ void Machine::advance_to(PitClocks target) {
     now_ = std::max(now_, target);
     if (host_) host_->pace(now_);
     if (gate_) gate_->reached(now_);
-}
-
-void Machine::elapse(PitClocks d) {
-    advance_to(now_ + std::max(d, PitClocks{0}));
 }
 
 void Machine::elapse_to_next_event(PitClocks limit) {
@@ -333,15 +371,14 @@ void Machine::elapse_to_next_event(PitClocks limit) {
 void Machine::idle(PitClocks d) {
     Registers halted = running_registers();
     halted.set_flag(Flag::Interrupt, true);
-    active_.push_back(Active{&halted, false});
-    const std::size_t depth = active_.size() - 1;
+    push_frame(halted, false, "idle");
     try {
         elapse(d);
     } catch (...) {
-        active_.resize(depth);
+        --depth_;
         throw;
     }
-    active_.resize(depth);
+    --depth_;
 }
 
 void Machine::busy_wait(std::uint32_t passes) {

@@ -1,6 +1,8 @@
 // The simulated PC/AT: memory, routines, interrupts, virtual time, devices, BIOS and DOS.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -89,7 +91,12 @@ class Machine {
 
     // INT n: pushes FLAGS, CS and IP on SS:SP, clears IF and TF, runs the routine at the
     // vector and returns as IRET does. Throws MachineFault when no routine is there.
-    void interrupt(std::uint8_t n, Registers& regs);
+    void interrupt(std::uint8_t n, Registers& regs) {
+        if (tracer_) [[unlikely]]
+            interrupt_traced(n, regs);
+        else
+            interrupt_untraced(n, regs);
+    }
     // CALL FAR target: pushes CS and IP and returns as RETF does.
     void far_call(FarPtr target, Registers& regs);
     // PUSHF then CALL FAR target: how a hook passes an interrupt on to the handler it replaced.
@@ -107,21 +114,43 @@ class Machine {
     // the flags its caller gets back are the ones saved on the stack.
     [[nodiscard]] bool returns_with_iret() const;
     // Routine frames active now (interrupts and far calls nested in each other).
-    [[nodiscard]] int nesting_depth() const { return static_cast<int>(active_.size()); }
+    [[nodiscard]] int nesting_depth() const { return static_cast<int>(depth_); }
+    // Deeper nesting than this is a routine that calls itself without end.
+    static constexpr std::size_t kMaxNesting = 256;
 
     void push16(Registers& regs, std::uint16_t value);
     std::uint16_t pop16(Registers& regs);
 
     // --- Ports ------------------------------------------------------------------------------
     // Each access takes the profile's port time.
-    std::uint8_t in8(std::uint16_t port);
-    void out8(std::uint16_t port, std::uint8_t value);
+    std::uint8_t in8(std::uint16_t port) {
+        elapse(profile_.port_access);
+        return read_port(port);
+    }
+    void out8(std::uint16_t port, std::uint8_t value) {
+        elapse(profile_.port_access);
+        // The BIOS writes the CRTC's cursor registers after every character.
+        if (VideoCard::owns(port))
+            video_.write_port(port, value);
+        else
+            write_port(port, value);
+    }
 
     // --- Virtual time -----------------------------------------------------------------------
     [[nodiscard]] PitClocks now() const { return now_; }
     // The running code spends `d`: due events happen, and hardware interrupts are taken
     // whenever its IF flag and the interrupt controllers allow.
-    void elapse(PitClocks d);
+    void elapse(PitClocks d) {
+        const PitClocks target = now_ + std::max(d, PitClocks{0});
+        // Most time passes with nothing due and nothing to deliver (a port access, a BIOS call
+        // between two ticks): then only the clock moves.
+        if (!host_ && !gate_ && !pic_.any_open_request() && events_.next_due_or_never() > target)
+            [[likely]] {
+            now_ = target;
+            return;
+        }
+        advance_to(target);
+    }
     // Elapses until the next scheduled event has happened (or by `limit` at most).
     void elapse_to_next_event(PitClocks limit);
     // An idle CPU with interrupts enabled for `d`, as at the DOS prompt.
@@ -186,12 +215,36 @@ class Machine {
     class ActiveFrame;
     friend class ActiveFrame;
 
+    // The devices behind the port addresses, once the access has taken its time.
+    std::uint8_t read_port(std::uint16_t port);
+    void write_port(std::uint16_t port, std::uint8_t value);
     void deliver_interrupts();
     void interrupt_untraced(std::uint8_t n, Registers& regs);
     enum class CallForm;
+    // `target` is segment:offset as a vector holds it, the segment in the high word.
     template <CallForm form>
-    void call_routine(FarPtr target, Registers& regs, const char* what, int vector_number = -1);
+    void call_routine(std::uint32_t target, RoutineTable::Entry& routine, Registers& regs,
+                      const char* what);
+    static FarPtr far_pointer(std::uint32_t segment_offset) {
+        return FarPtr{static_cast<std::uint16_t>(segment_offset >> 16),
+                      static_cast<std::uint16_t>(segment_offset)};
+    }
+    template <CallForm form>
+    void call_address(FarPtr target, Registers& regs, const char* what);
     void advance_to(PitClocks target);
+    void push_frame(Registers& regs, bool returns_with_iret, const char* what) {
+        if (depth_ >= kMaxNesting) [[unlikely]]
+            nesting_fault(regs, what);
+        active_[depth_++] = Active{&regs, returns_with_iret};
+    }
+    void pop_frame(RoutineTable::Entry& routine) {
+        --depth_;
+        routines_.leave(routine);
+    }
+    [[noreturn]] static void nesting_fault(const Registers& regs, const char* what);
+    void interrupt_traced(std::uint8_t n, Registers& regs);
+    [[nodiscard]] static MachineFault no_routine_for_call(FarPtr target, const Registers& regs,
+                                                          const char* what, int vector_number);
     [[nodiscard]] static MachineFault no_routine(const std::string& what, FarPtr at);
 
     MachineProfile profile_;
@@ -212,7 +265,8 @@ class Machine {
         Registers* regs;
         bool returns_with_iret;
     };
-    std::vector<Active> active_;  // innermost last
+    std::array<Active, kMaxNesting> active_{};  // the first depth_ are active, innermost last
+    std::size_t depth_ = 0;
     Registers idle_cpu_;
     std::uint16_t next_host_routine_ = 0;
     HostLink* host_ = nullptr;

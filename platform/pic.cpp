@@ -11,28 +11,14 @@ constexpr std::uint16_t bit(int irq) {
 
 }  // namespace
 
-std::optional<int> Pic::pending() const {
-    if ((state_.requested & ~state_.masked) == 0) return std::nullopt;
-    // Each chip takes its lowest-numbered line; a chip stops at a line already in service.
-    const auto chip_choice = [this](int first) -> std::optional<int> {
-        for (int line = first; line < first + 8; ++line) {
-            if (state_.in_service & bit(line)) return std::nullopt;
-            const bool cascade = first == 0 && line == 2;
-            const bool requested =
-                cascade ? slave_pending().has_value() : (state_.requested & bit(line)) != 0;
-            if (requested && !(state_.masked & bit(line))) return cascade ? slave_pending() : line;
-        }
-        return std::nullopt;
-    };
-    return chip_choice(0);
-}
-
-std::optional<int> Pic::slave_pending() const {
-    for (int line = 8; line < 16; ++line) {
-        if (state_.in_service & bit(line)) return std::nullopt;
-        if ((state_.requested & bit(line)) && !(state_.masked & bit(line))) return line;
-    }
-    return std::nullopt;
+int Pic::pending_with_slave(unsigned open) const {
+    const unsigned in_service = state_.in_service;
+    const int slave = chip_choice(open >> 8, in_service >> 8);
+    // The master sees the slave's request on its cascade line 2, not a request of its own.
+    unsigned master = open & 0xFBu;
+    if (slave >= 0 && (state_.masked & bit(2)) == 0) master |= bit(2);
+    const int line = chip_choice(master, in_service & 0xFFu);
+    return line == 2 ? 8 + slave : line;
 }
 
 bool Pic::could_deliver(int irq) const {
@@ -42,15 +28,6 @@ bool Pic::could_deliver(int irq) const {
     return probe.pending() == irq;
 }
 
-std::optional<std::uint8_t> Pic::acknowledge() {
-    const auto irq = pending();
-    if (!irq) return std::nullopt;
-    state_.requested &= static_cast<std::uint16_t>(~bit(*irq));
-    state_.in_service |= bit(*irq);
-    if (*irq >= 8) state_.in_service |= bit(2);
-    return vector_of(*irq);
-}
-
 void Pic::end_of_interrupt(bool slave, std::optional<int> specific) {
     const int first = slave ? 8 : 0;
     if (specific) {
@@ -58,12 +35,9 @@ void Pic::end_of_interrupt(bool slave, std::optional<int> specific) {
         return;
     }
     // A non-specific EOI clears the chip's highest-priority (lowest-numbered) bit in service.
-    for (int line = first; line < first + 8; ++line) {
-        if (state_.in_service & bit(line)) {
-            state_.in_service &= static_cast<std::uint16_t>(~bit(line));
-            return;
-        }
-    }
+    const unsigned chip = (state_.in_service >> first) & 0xFFu;
+    if (chip != 0)
+        state_.in_service &= static_cast<std::uint16_t>(~bit(first + std::countr_zero(chip)));
 }
 
 void Pic::write_port(std::uint16_t port, std::uint8_t value) {

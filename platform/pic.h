@@ -1,6 +1,7 @@
 // The AT's two cascaded 8259 interrupt controllers, reduced to request, service and mask bits.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <optional>
 
@@ -22,9 +23,36 @@ class Pic {
 
     // The IRQ that the CPU would take now, if any: requested, not masked, and of higher
     // priority than everything in service.
-    [[nodiscard]] std::optional<int> pending() const;
+    [[nodiscard]] std::optional<int> pending() const {
+        const int irq = pending_irq();
+        return irq < 0 ? std::nullopt : std::optional<int>(irq);
+    }
+    // The same, -1 for none.
+    [[nodiscard]] int pending_irq() const {
+        const unsigned open = state_.requested & ~state_.masked & 0xFFFFu;
+        if (open == 0) return -1;
+        if ((open & 0xFF00u) == 0) [[likely]]
+            return chip_choice(open & 0xFBu, state_.in_service & 0xFFu);
+        return pending_with_slave(open);
+    }
     // Takes the pending IRQ into service and returns its vector.
-    std::optional<std::uint8_t> acknowledge();
+    std::optional<std::uint8_t> acknowledge() {
+        const int irq = pending_irq();
+        if (irq < 0) return std::nullopt;
+        return take(irq);
+    }
+    // Takes `irq`, which pending_irq() has just named, into service and returns its vector.
+    std::uint8_t take(int irq) {
+        const auto line = static_cast<std::uint16_t>(1u << irq);
+        state_.requested &= static_cast<std::uint16_t>(~line);
+        state_.in_service |= line;
+        if (irq >= 8) state_.in_service |= 0x0004;  // the cascade line on the master
+        return vector_of(irq);
+    }
+    // Whether any line is requested and not masked: without one, nothing can be pending.
+    [[nodiscard]] bool any_open_request() const {
+        return (state_.requested & ~state_.masked & 0xFFFF) != 0;
+    }
     // Whether `irq` could be taken once requested (not masked, not blocked by service).
     [[nodiscard]] bool could_deliver(int irq) const;
 
@@ -43,7 +71,16 @@ class Pic {
     }
 
   private:
-    [[nodiscard]] std::optional<int> slave_pending() const;
+    // The line one 8259 takes among `candidates` (bit n = line n, requested and open): its
+    // lowest-numbered one, unless a line of the same or higher priority is in service; -1 for
+    // none.
+    static int chip_choice(unsigned candidates, unsigned in_service) {
+        if (candidates == 0) return -1;
+        const unsigned lowest = candidates & (~candidates + 1);
+        if ((in_service & ((lowest << 1) - 1)) != 0) return -1;
+        return std::countr_zero(candidates);
+    }
+    [[nodiscard]] int pending_with_slave(unsigned open) const;
     void end_of_interrupt(bool slave, std::optional<int> specific);
 
     State state_;

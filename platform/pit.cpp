@@ -12,10 +12,14 @@ void Pit::start() {
 
 void Pit::schedule_tick(PitClocks due) {
     // Re-armed from its own due time so the tick never drifts, whatever the handlers cost.
-    events_->schedule(due, [this, due] {
-        pic_->raise(0);
-        schedule_tick(due + tick_period());
-    });
+    tick_due_ = due;
+    events_->schedule_recurring(due, &Pit::tick, this);
+}
+
+void Pit::tick(void* context) {
+    Pit& pit = *static_cast<Pit*>(context);
+    pit.pic_->raise(0);
+    pit.schedule_tick(pit.tick_due_ + pit.tick_period());
 }
 
 void Pit::load_count(int channel, std::uint16_t value) {

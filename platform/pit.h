@@ -27,6 +27,7 @@ class Pit {
 
   private:
     void schedule_tick(PitClocks due);
+    static void tick(void* context);
     void load_count(int channel, std::uint16_t value);
     [[nodiscard]] std::uint16_t current_count(int channel) const;
 
@@ -34,6 +35,7 @@ class Pit {
     const PitClocks* now_;
     Pic* pic_;
     Speaker* speaker_;
+    PitClocks tick_due_{0};
     std::uint16_t reload_[3] = {0, 0, 0};
     std::uint8_t access_[3] = {3, 3, 3};  // 1 low byte, 2 high byte, 3 low then high
     bool high_next_[3] = {false, false, false};

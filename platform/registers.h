@@ -21,8 +21,9 @@ enum class Flag : std::uint16_t {
     Overflow = 0x0800,
 };
 
-// A plain value: the 16-bit registers with accessors for the 8-bit halves.
-struct Registers {
+// A plain value: the 16-bit registers with accessors for the 8-bit halves. Aligned so that a
+// copy (the machine keeps one per call, to restore on unwind) is two 16-byte moves.
+struct alignas(16) Registers {
     std::uint16_t ax = 0, bx = 0, cx = 0, dx = 0;
     std::uint16_t si = 0, di = 0, bp = 0, sp = 0;
     std::uint16_t cs = 0, ds = 0, es = 0, ss = 0;

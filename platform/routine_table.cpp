@@ -1,24 +1,76 @@
-// Lookup of native routines by address.
+// Lookup of native routines by address, with a cache of recent lookups.
 #include "platform/routine_table.h"
+
+#include <algorithm>
 
 namespace tsrdesk::platform {
 
+static_assert(kMemorySize <= 0xFFFFFFFF, "kNoAddress is never a linear address");
+
+RoutineTable::~RoutineTable() = default;
+
 void RoutineTable::add(LinearAddress at, Routine routine) {
-    routines_[at.value] = std::make_shared<const Routine>(std::move(routine));
+    auto entry = std::make_unique<Entry>(std::move(routine));
+    auto& slot = routines_[at.value];
+    if (slot) retire(std::move(slot));
+    slot = std::move(entry);
+    forget(at.value);
+}
+
+void RoutineTable::remove(LinearAddress at) {
+    const auto it = routines_.find(at.value);
+    if (it == routines_.end()) return;
+    retire(std::move(it->second));
+    routines_.erase(it);
+    forget(at.value);
 }
 
 void RoutineTable::remove_range(LinearAddress from, LinearAddress to) {
     for (auto it = routines_.begin(); it != routines_.end();) {
-        if (it->first >= from.value && it->first < to.value)
+        if (it->first >= from.value && it->first < to.value) {
+            retire(std::move(it->second));
             it = routines_.erase(it);
-        else
+        } else {
             ++it;
+        }
     }
+    forget_all();
 }
 
-std::shared_ptr<const Routine> RoutineTable::find(LinearAddress at) const {
+RoutineTable::Entry* RoutineTable::find_uncached(LinearAddress at, CacheLine& line) {
     const auto it = routines_.find(at.value);
-    return it == routines_.end() ? nullptr : it->second;
+    if (it == routines_.end()) return nullptr;
+    line = CacheLine{at.value, it->second.get()};
+    return line.entry;
+}
+
+RoutineTable::Entry* RoutineTable::find_vector_uncached(VectorLine& line,
+                                                        std::uint32_t far_address) {
+    const LinearAddress target{((far_address >> 16) << 4) + (far_address & 0xFFFF)};
+    line = VectorLine{far_address, find(target)};
+    return line.entry;
+}
+
+void RoutineTable::forget(std::uint32_t address) {
+    CacheLine& line = cache_[cache_index(address)];
+    if (line.address == address) line = CacheLine{kNoAddress, nullptr};
+    // Vectors are few: every one forgets, whatever address it reached.
+    vectors_.fill(VectorLine{0, nullptr});
+}
+
+void RoutineTable::forget_all() {
+    cache_.fill(CacheLine{kNoAddress, nullptr});
+    vectors_.fill(VectorLine{0, nullptr});
+}
+
+void RoutineTable::retire(std::unique_ptr<Entry> entry) {
+    if (entry->running_ == 0) return;  // nobody runs it: freed here
+    entry->removed_ = true;
+    retired_.push_back(std::move(entry));
+}
+
+void RoutineTable::free_retired() {
+    std::erase_if(retired_, [](const std::unique_ptr<Entry>& e) { return e->running_ == 0; });
 }
 
 }  // namespace tsrdesk::platform

@@ -1,9 +1,14 @@
 // Native routines registered at linear addresses of the simulated memory.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "platform/far_ptr.h"
 #include "platform/registers.h"
@@ -13,22 +18,125 @@ namespace tsrdesk::platform {
 class Machine;
 
 // A routine gets the machine and the register file of the code that reached it, and leaves
-// its results in that register file.
-using Routine = std::function<void(Machine&, Registers&)>;
+// its results in that register file. A plain function or a lambda without captures is kept as
+// a function pointer, so calling it costs one indirect call; anything else callable is kept
+// in a std::function.
+class Routine {
+  public:
+    using Function = void (*)(Machine&, Registers&);
+
+    Routine() = default;
+    template <typename F>
+    requires(!std::is_same_v<std::remove_cvref_t<F>, Routine> &&
+             std::is_invocable_v<F&, Machine&, Registers&>) Routine(F&& f) {
+        if constexpr (std::is_convertible_v<F, Function>)
+            function_ = f;
+        else
+            callable_ = std::forward<F>(f);
+    }
+
+    // A routine that returns at once, changing nothing (a bare IRET or RET): calling it only
+    // pushes and pops the return frame, so the machine takes a short way.
+    static Routine nothing() {
+        Routine r;
+        r.function_ = [](Machine&, Registers&) {};
+        r.does_nothing_ = true;
+        return r;
+    }
+    [[nodiscard]] bool does_nothing() const { return does_nothing_; }
+
+    void operator()(Machine& machine, Registers& regs) const {
+        if (function_)
+            function_(machine, regs);
+        else
+            callable_(machine, regs);
+    }
+    explicit operator bool() const { return function_ != nullptr || callable_ != nullptr; }
+
+  private:
+    Function function_ = nullptr;
+    std::function<void(Machine&, Registers&)> callable_;
+    bool does_nothing_ = false;
+};
 
 class RoutineTable {
   public:
+    // One registered routine. It stays valid while it runs, even if it is removed or replaced
+    // meanwhile: the table frees it when its last activation has left.
+    class Entry {
+      public:
+        explicit Entry(Routine routine) : routine_(std::move(routine)) {}
+        void call(Machine& machine, Registers& regs) const { routine_(machine, regs); }
+        [[nodiscard]] bool does_nothing() const { return routine_.does_nothing(); }
+
+      private:
+        friend class RoutineTable;
+        Routine routine_;
+        std::uint32_t running_ = 0;
+        bool removed_ = false;
+    };
+
+    RoutineTable() { forget_all(); }
+    ~RoutineTable();
+    RoutineTable(const RoutineTable&) = delete;
+    RoutineTable& operator=(const RoutineTable&) = delete;
+
     void add(LinearAddress at, Routine routine);
-    void remove(LinearAddress at) { routines_.erase(at.value); }
+    void remove(LinearAddress at);
     // Removes every routine in [from, to), as when the memory holding them is freed.
     void remove_range(LinearAddress from, LinearAddress to);
 
-    // The routine at `at`, kept alive for the caller even if it is removed while it runs.
-    [[nodiscard]] std::shared_ptr<const Routine> find(LinearAddress at) const;
+    // The routine at `at`, or null. Between enter() and leave() it is never freed.
+    [[nodiscard]] Entry* find(LinearAddress at) {
+        CacheLine& line = cache_[cache_index(at.value)];
+        if (line.address == at.value) return line.entry;
+        return find_uncached(at, line);
+    }
+    // The routine that interrupt vector `n` reaches when it holds `far_address` (segment in the
+    // high word, offset in the low word), or null. Each vector remembers what its value last
+    // led to, so a vector that has not changed costs one comparison.
+    [[nodiscard]] Entry* find_vector(std::uint8_t n, std::uint32_t far_address) {
+        VectorLine& line = vectors_[n];
+        if (line.far_address == far_address && line.entry) return line.entry;
+        return find_vector_uncached(line, far_address);
+    }
     [[nodiscard]] bool contains(LinearAddress at) const { return routines_.count(at.value) != 0; }
 
+    static void enter(Entry& entry) { ++entry.running_; }
+    void leave(Entry& entry) {
+        if (--entry.running_ == 0 && entry.removed_) free_retired();
+    }
+
   private:
-    std::unordered_map<std::uint32_t, std::shared_ptr<const Routine>> routines_;
+    // The last lookups, one line per hash of the address: most calls go to a few dozen
+    // addresses (the vectors in use), so nearly every lookup is answered here.
+    struct CacheLine {
+        std::uint32_t address;
+        Entry* entry;
+    };
+    static constexpr std::size_t kCacheLines = 256;
+    static constexpr std::uint32_t kNoAddress = 0xFFFFFFFF;  // no linear address is this
+    static std::size_t cache_index(std::uint32_t address) {
+        return (address * 2654435761u) >> 24;  // Fibonacci hashing onto 256 lines
+    }
+
+    struct VectorLine {
+        std::uint32_t far_address;
+        Entry* entry;
+    };
+
+    Entry* find_uncached(LinearAddress at, CacheLine& line);
+    Entry* find_vector_uncached(VectorLine& line, std::uint32_t far_address);
+    void forget(std::uint32_t address);
+    void forget_all();
+    // Takes the entry out of service: freed now, or once its running activations have left.
+    void retire(std::unique_ptr<Entry> entry);
+    void free_retired();
+
+    std::unordered_map<std::uint32_t, std::unique_ptr<Entry>> routines_;
+    std::vector<std::unique_ptr<Entry>> retired_;  // removed while running
+    std::array<CacheLine, kCacheLines> cache_;
+    std::array<VectorLine, 256> vectors_;
 };
 
 }  // namespace tsrdesk::platform

@@ -3,7 +3,9 @@
 
 namespace tsrdesk::platform {
 
-VideoModeInfo video_mode_info(std::uint8_t mode) {
+namespace {
+
+constexpr VideoModeInfo describe_mode(std::uint8_t mode) {
     VideoModeInfo info;
     info.mode = mode;
     switch (mode) {
@@ -41,17 +43,18 @@ VideoModeInfo video_mode_info(std::uint8_t mode) {
     return info;
 }
 
-void VideoCard::write_port(std::uint16_t port, std::uint8_t value) {
-    switch (port & 0x0F) {
-        case 0x04:
-            index_ = value & 0x1F;
-            break;
-        case 0x05:
-            set_crtc(index_, value);
-            break;
-        default:
-            break;
-    }
+// Every mode number's geometry, worked out once: the BIOS looks it up on each video call.
+constexpr auto kModes = [] {
+    std::array<VideoModeInfo, 256> modes{};
+    for (int m = 0; m < 256; ++m)
+        modes[static_cast<std::size_t>(m)] = describe_mode(static_cast<std::uint8_t>(m));
+    return modes;
+}();
+
+}  // namespace
+
+const VideoModeInfo& video_mode_info(std::uint8_t mode) {
+    return kModes[mode];
 }
 
 std::uint8_t VideoCard::read_port(std::uint16_t port) {

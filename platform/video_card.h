@@ -20,7 +20,7 @@ struct VideoModeInfo {
 };
 
 // Modes 0-7 of the CGA and MDA; graphics and later modes only record their number.
-VideoModeInfo video_mode_info(std::uint8_t mode);
+const VideoModeInfo& video_mode_info(std::uint8_t mode);
 
 class VideoCard {
   public:
@@ -39,7 +39,16 @@ class VideoCard {
     [[nodiscard]] bool cursor_hidden() const { return (crtc(kCursorStart) & 0x20) != 0; }
 
     // Ports 3B4h/3B5h (monochrome) and 3D4h/3D5h (colour): index and data; 3BAh/3DAh status.
-    void write_port(std::uint16_t port, std::uint8_t value);
+    void write_port(std::uint16_t port, std::uint8_t value) {
+        if ((port & 0x0F) == 0x04)
+            index_ = value & 0x1F;
+        else if ((port & 0x0F) == 0x05)
+            set_crtc(index_, value);
+    }
+    // Whether `port` is one of the adapter's: 3B4h-3BAh (monochrome), 3D4h-3DAh (colour).
+    static constexpr bool owns(std::uint16_t port) {
+        return (port >= 0x3B4 && port <= 0x3BA) || (port >= 0x3D4 && port <= 0x3DA);
+    }
     [[nodiscard]] std::uint8_t read_port(std::uint16_t port);
 
   private:

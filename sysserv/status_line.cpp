@@ -1,5 +1,6 @@
 // The status line: day, date, time and the four lock indicators, kept current on the text
 // screen by the timer hook; function 2Eh switches it on and off.
+#include <algorithm>
 #include <chrono>
 
 #include "platform/bda.h"
@@ -43,6 +44,20 @@ TimeOfDay time_from_ticks(std::uint32_t ticks) {
             static_cast<std::uint8_t>(v % 0x100076 / 0x4450)};
 }
 
+// Whether time_from_ticks(ticks) is `shown`: whether ticks × 16 lies in the stretch of that
+// minute. A comparison instead of the divisions, for the thousand ticks of each minute on which
+// the shown time stays.
+bool ticks_show(std::uint32_t ticks, TimeOfDay shown) {
+    constexpr std::uint32_t kHour = 0x100076, kMinute = 0x4450;
+    // Beyond these, ticks × 16 wraps or the hour is taken modulo 100: the divisions decide.
+    if (ticks >= 0x10000000 || shown.hour >= 100) return false;
+    const std::uint32_t v = ticks * 16;
+    const std::uint32_t hour_start = shown.hour * kHour;
+    const std::uint32_t first = hour_start + shown.minute * kMinute;
+    const std::uint32_t end = std::min(first + kMinute, hour_start + kHour);
+    return v >= first && v < end;
+}
+
 class StatusLine {
   public:
     StatusLine(Machine& m, const Registers& r) : m_(m), r_(r), data_(m.segment(r.cs)) {}
@@ -52,7 +67,10 @@ class StatusLine {
     // The time from the tick count in the BIOS data area, read directly so that the BIOS's
     // once-only midnight report stays for DOS.
     [[nodiscard]] TimeOfDay time_now() const {
-        return time_from_ticks(m_.segment(platform::bda::kSegment).get(platform::bda::kTickCount));
+        const std::uint32_t ticks =
+            m_.segment(platform::bda::kSegment).get(platform::bda::kTickCount);
+        const TimeOfDay shown{data_.get(layout::shownHour), data_.get(layout::shownMinute)};
+        return ticks_show(ticks, shown) ? shown : time_from_ticks(ticks);
     }
 
     // Stores the time; returns whether it differs from the one shown. The shown date steps on
@@ -61,10 +79,11 @@ class StatusLine {
         const std::uint8_t hour = data_.get(layout::shownHour),
                            minute = data_.get(layout::shownMinute);
         const bool changed = t.hour != hour || t.minute != minute;
+        if (!changed) return false;  // the same bytes would go back
         if (t.hour < hour && midnight_passed(TimeOfDay{hour, minute}, t)) next_day();
         data_.set(layout::shownHour, t.hour);
         data_.set(layout::shownMinute, t.minute);
-        return changed;
+        return true;
     }
 
     // The BIOS reports a midnight when its count wraps (setting the count with 1Ah/01h takes
@@ -221,13 +240,14 @@ void refresh_status_line(Machine& m, const Registers& r) {
     const SegmentView data = m.segment(r.cs);
     StatusLine line(m, r);
     data.set(layout::changedShiftBits, std::uint8_t{0});
-    std::uint8_t flags = data.get(layout::redrawFlags) & kDrawWhole;
+    const std::uint8_t old_flags = data.get(layout::redrawFlags);
+    std::uint8_t flags = old_flags & kDrawWhole;
     if (line.take_time(line.time_now())) flags |= kTimeChanged;
     const bool drawable = line.drawable();
     const bool whole = drawable && (flags & kDrawWhole);
     if (!drawable) flags |= kDrawWhole;
     if (whole) flags &= static_cast<std::uint8_t>(~kDrawWhole);
-    data.set(layout::redrawFlags, flags);
+    if (flags != old_flags) data.set(layout::redrawFlags, flags);
     if (drawable && (whole || (flags & kTimeChanged))) {
         line.draw_date();
         line.draw_time();

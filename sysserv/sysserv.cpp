@@ -101,7 +101,7 @@ void SysServ::start(Machine& m, Registers& regs) {
     const platform::SegmentView data = m.segment(seg);
     m.add_routine(FarPtr{seg, kInt61Entry}, dispatch);
     m.add_routine(FarPtr{seg, kTimerHookEntry}, timer_hook);
-    m.add_routine(FarPtr{seg, kNoServiceEntry}, [](Machine&, Registers&) {});
+    m.add_routine(FarPtr{seg, kNoServiceEntry}, platform::Routine::nothing());
     for (const auto& s : kServices)
         m.add_routine(FarPtr{seg, service_entry(s.function)}, s.routine);
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "platform/interrupt_on_copy.h"
 #include "platform/machine.h"
 
 namespace tsrdesk::uiserv::bios {
@@ -11,14 +12,10 @@ namespace tsrdesk::uiserv::bios {
 using platform::Machine;
 using platform::Registers;
 
+// INT 10h with AX, BX, CX and DX given; SI and the rest stay the caller's.
 inline void video(Machine& m, const Registers& base, std::uint16_t ax, std::uint16_t bx,
                   std::uint16_t cx, std::uint16_t dx) {
-    Registers r = base;
-    r.ax = ax;
-    r.bx = bx;
-    r.cx = cx;
-    r.dx = dx;
-    m.interrupt(0x10, r);
+    platform::interrupt_on_copy(m, base, 0x10, {ax, bx, cx, dx, base.si});
 }
 
 inline void set_cursor(Machine& m, const Registers& base, std::uint8_t page,
@@ -40,10 +37,8 @@ inline void write_chars(Machine& m, const Registers& base, std::uint8_t page, st
 }
 // AL of BIOS function 0Fh.
 inline std::uint8_t video_mode(Machine& m, const Registers& base) {
-    Registers r = base;
-    r.ax = 0x0F00;
-    m.interrupt(0x10, r);
-    return r.al();
+    return platform::interrupt_on_copy(m, base, 0x10, {0x0F00, base.bx, base.cx, base.dx, base.si})
+        .al();
 }
 
 }  // namespace tsrdesk::uiserv::bios

@@ -2,6 +2,8 @@
 #include "uiserv/line_editor.h"
 
 #include <algorithm>
+#include <array>
+#include <cassert>
 
 #include "uiserv/caret_text.h"
 
@@ -17,10 +19,26 @@ constexpr std::uint16_t kCtrlB = 0x0002, kCtrlE = 0x0005, kBackspace = 0x0008, k
 
 }  // namespace
 
-bool IsSeparator(std::uint8_t c) {
+namespace {
+
+constexpr bool separator(std::uint8_t c) {
     if (c == 0x09 || c == 0x0C || c == 0x0D) return true;
     if (c < 0x20 || c >= 0x80) return false;
     return !((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'));
+}
+
+// Word-wise keys test every character of a word: one look-up each.
+constexpr auto kSeparators = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 256; ++c)
+        table[static_cast<std::size_t>(c)] = separator(static_cast<std::uint8_t>(c));
+    return table;
+}();
+
+}  // namespace
+
+bool IsSeparator(std::uint8_t c) {
+    return kSeparators[c];
 }
 
 LineEditor::LineEditor(platform::Memory& memory, EditorPort& port, const EditSetup& setup)
@@ -33,9 +51,9 @@ LineEditor::LineEditor(platform::Memory& memory, EditorPort& port, const EditSet
     redrawNeeded = true;
     literalNext = false;
     windowStart = textStart_;
-    std::uint16_t length = 0;
-    while (length < room && at(static_cast<std::uint16_t>(textStart_ + length)) != 0)
-        ++length;
+    const auto length = static_cast<std::uint16_t>(
+        memory_.count_while(platform::FarPtr{segment_, textStart_}, room, false,
+                            [](std::uint8_t c) { return c != 0; }));
     textEnd = static_cast<std::uint16_t>(textStart_ + length);
     // A cursor index beyond the text stands at its end.
     cursor = static_cast<std::uint16_t>(textStart_ + std::min(setup.cursorIndex, length));
@@ -58,29 +76,30 @@ LineEditor::LineEditor(platform::Memory& memory, EditorPort& port, const EditSet
 
 // --- Display cells -------------------------------------------------------------------------
 
-std::uint16_t LineEditor::FromWindow(std::uint16_t position) const {
+std::uint16_t LineEditor::FromWindow(std::uint16_t position, std::uint16_t limit) const {
     std::uint16_t count = halfCell ? 1 : 0;
     if (position <= windowStart) return count;
     std::uint16_t p = halfCell ? static_cast<std::uint16_t>(windowStart + 1) : windowStart;
-    for (; p < position; ++p)
+    for (; p < position && count < limit; ++p)
         count = static_cast<std::uint16_t>(count + CharCells(at(p)));
     return count;
 }
 
-std::uint16_t LineEditor::FromTextStart(std::uint16_t position) const {
+std::uint16_t LineEditor::FromTextStart(std::uint16_t position, std::uint16_t limit) const {
     std::uint16_t count = 0;
-    for (std::uint16_t p = textStart_; p < position; ++p)
+    for (std::uint16_t p = textStart_; p < position && count < limit; ++p)
         count = static_cast<std::uint16_t>(count + CharCells(at(p)));
     return count;
 }
 
+// Below -1 only -1 is told: the rules compare the room with the margin and with 0.
 int LineEditor::RoomRight(std::uint16_t position) const {
-    return windowWidth - static_cast<int>(FromWindow(position));
+    return windowWidth - static_cast<int>(FromWindow(position, windowWidth + 1));
 }
 
-std::uint16_t LineEditor::NeedRight(std::uint16_t position) const {
+std::uint16_t LineEditor::NeedRight(std::uint16_t position, std::uint16_t limit) const {
     std::uint16_t count = 1;
-    for (std::uint16_t p = position; p < textEnd; ++p)
+    for (std::uint16_t p = position; p < textEnd && count < limit; ++p)
         count = static_cast<std::uint16_t>(count + CharCells(at(p)));
     return count;
 }
@@ -93,7 +112,7 @@ void LineEditor::PutCaretText(std::uint16_t position, int cells, bool half) {
 void LineEditor::RedrawWindow() {
     port_.move_cursor(windowRow, windowColumn);
     PutCaretText(windowStart, windowWidth, halfCell);
-    const int pad = windowWidth - static_cast<int>(FromWindow(textEnd));
+    const int pad = windowWidth - static_cast<int>(FromWindow(textEnd, windowWidth));
     for (int i = 0; i < pad; ++i)
         port_.put_char(' ');
     port_.screen_changed();
@@ -125,12 +144,20 @@ void LineEditor::ScrollCellLeft() {
 void LineEditor::PlaceWindow(int target) {
     halfCell = false;
     windowStart = cursor;
+    // The cells from the window's start to the cursor, kept as the window moves left one
+    // cell at a time: a half cell that becomes whole, or the cell that comes in, adds its own.
+    std::uint16_t column = 0;
     for (;;) {
-        const std::uint16_t column = FromWindow(cursor);
+        assert(column == FromWindow(cursor));
         cursorColumn = static_cast<std::uint8_t>(column);
         if (column >= target) return;
         if (windowStart == textStart_ && !halfCell) return;
+        const bool was_half = halfCell;
         ScrollCellLeft();
+        const int cells = was_half   ? CharCells(at(windowStart)) - 1
+                          : halfCell ? 1
+                                     : CharCells(at(windowStart));
+        column = static_cast<std::uint16_t>(column + cells);
     }
 }
 
@@ -144,11 +171,11 @@ void LineEditor::HomePlacement() {
 
 void LineEditor::InitialPlacement() {
     const int half = windowWidth / 2;
-    const std::uint16_t a = FromTextStart(cursor);
+    const std::uint16_t a = FromTextStart(cursor, static_cast<std::uint16_t>(half + 1));
     cursorColumn = static_cast<std::uint8_t>(a);
     windowStart = textStart_;
     if (a <= half) return;
-    if (NeedRight(cursor) >= half) {
+    if (NeedRight(cursor, static_cast<std::uint16_t>(half)) >= half) {
         PlaceWindow(half);
         return;
     }
@@ -167,7 +194,8 @@ void LineEditor::AfterStepRight() {
         return;
     }
     redrawNeeded = true;
-    if (NeedRight(cursor) <= room) {
+    // The text after the cursor is at least one cell: a room below that never holds it.
+    if (room >= 1 && NeedRight(cursor, static_cast<std::uint16_t>(room + 1)) <= room) {
         cursorColumn = static_cast<std::uint8_t>(cursorColumn + stepWidth);
         return;
     }
@@ -181,12 +209,12 @@ void LineEditor::AfterStepRight() {
 }
 
 void LineEditor::AfterStepLeft() {
-    const std::uint16_t p = FromWindow(cursor);
+    const std::uint16_t p = FromWindow(cursor, margin);
     if (margin >= 2 && p >= margin) {
         cursorColumn = static_cast<std::uint8_t>(cursorColumn - stepWidth);
         return;
     }
-    const std::uint16_t a = FromTextStart(cursor);
+    const std::uint16_t a = FromTextStart(cursor, static_cast<std::uint16_t>(margin + 2));
     if (a < margin) {
         cursorColumn = static_cast<std::uint8_t>(cursorColumn - stepWidth);
         return;
@@ -231,7 +259,7 @@ void LineEditor::KeepInvariants() {
         PlaceWindow(margin);
         redrawNeeded = true;
     }
-    if (FromWindow(cursor) >= windowWidth) {
+    if (FromWindow(cursor, windowWidth) >= windowWidth) {
         PlaceWindow(windowWidth - 1);
         redrawNeeded = true;
     }
@@ -280,9 +308,7 @@ std::optional<std::uint16_t> LineEditor::HandleKey(std::uint16_t key) {
     }
     if (key == KeyRunEnd) {
         port_.set_editor_flags(static_cast<std::uint8_t>(port_.editor_flags() & ~kInRun));
-        if (port_.editor_flags() & kRunCursorBack)
-            for (std::uint16_t i = 0; i < runCount; ++i)
-                Left();
+        if (port_.editor_flags() & kRunCursorBack) StepsLeft(runCount);
         KeepInvariants();
         return std::nullopt;
     }
@@ -308,16 +334,14 @@ std::optional<std::uint16_t> LineEditor::HandleKey(std::uint16_t key) {
             break;
         case kCtrlRight: {
             const std::uint16_t n = WordDistance(true);
-            for (std::uint16_t i = 0; i < n; ++i)
-                Right();
+            StepsRight(n);
             if (n != 0) redrawNeeded = true;
             break;
         }
         case kCtrlLeft: {
             editing = false;
             const std::uint16_t n = WordDistance(false);
-            for (std::uint16_t i = 0; i < n; ++i)
-                Left();
+            StepsLeft(n);
             if (n != 0) redrawNeeded = true;
             break;
         }
@@ -387,6 +411,83 @@ void LineEditor::Right() {
     AfterStepRight();
 }
 
+std::uint16_t LineEditor::OneCellRun(std::uint16_t from, std::uint16_t limit,
+                                     bool backwards) const {
+    return static_cast<std::uint16_t>(
+        memory_.count_at_least(platform::FarPtr{segment_, from}, limit, backwards, 0x20));
+}
+
+// A step left that AfterStepLeft turns into a plain scroll: the cursor stays in its column
+// (closer to the window's start than the margin), one cell goes off at the window's start
+// and one comes in. The conditions hold from step to step as long as the characters are one
+// cell wide, so the run is the stretch where they are.
+std::uint16_t LineEditor::ScrollingStepsLeft(std::uint16_t limit) const {
+    if (margin < 2 || halfCell || windowStart >= cursor) return 0;
+    // Far enough from the text start that the cells before the cursor stay at the margin.
+    const int before = cursor - textStart_ - margin;
+    if (before <= 0) return 0;
+    const auto most =
+        static_cast<std::uint16_t>(std::min<int>({limit, before, windowStart - textStart_}));
+    if (most == 0 || FromWindow(static_cast<std::uint16_t>(cursor - 1), margin) >= margin) return 0;
+    const std::uint16_t stepped = OneCellRun(cursor, most, true);
+    // At the window's edge the same characters come by, the window's width later: only the
+    // ones before the stretch the cursor has covered are still to be looked at.
+    const auto lag = static_cast<std::uint16_t>(cursor - windowStart);
+    if (stepped <= lag) return OneCellRun(windowStart, stepped, true);
+    const auto covered = static_cast<std::uint16_t>(stepped - lag);
+    return static_cast<std::uint16_t>(
+        covered + OneCellRun(static_cast<std::uint16_t>(cursor - stepped), lag, true));
+}
+
+// The same to the right: the cursor at the right margin, the text end far enough away that
+// the window has to follow.
+std::uint16_t LineEditor::ScrollingStepsRight(std::uint16_t limit) const {
+    if (halfCell || cursor == textEnd || windowStart > cursor) return 0;
+    const int room = RoomRight(static_cast<std::uint16_t>(cursor + 1));
+    if (room > margin) return 0;
+    const int most = std::min<int>(limit, textEnd - cursor - std::max(room, 0));
+    if (most <= 0) return 0;
+    const std::uint16_t stepped = OneCellRun(cursor, static_cast<std::uint16_t>(most), false);
+    // The characters from the cursor on are those the cursor has covered.
+    const auto lag = static_cast<std::uint16_t>(cursor - windowStart);
+    const std::uint16_t before = OneCellRun(windowStart, std::min(stepped, lag), false);
+    return before == lag ? stepped : before;
+}
+
+// What `run` such steps do together (a negative run goes left): the cursor and the window's
+// start move by as many characters, the cursor's column stays.
+void LineEditor::ScrollAlong(int run) {
+    cursor = static_cast<std::uint16_t>(cursor + run);
+    windowStart = static_cast<std::uint16_t>(windowStart + run);
+    editing = false;
+    stepWidth = 1;
+    redrawNeeded = true;
+}
+
+void LineEditor::StepsLeft(std::uint16_t count) {
+    while (count > 0) {
+        if (const std::uint16_t run = ScrollingStepsLeft(count); run > 0) {
+            ScrollAlong(-run);
+            count = static_cast<std::uint16_t>(count - run);
+            continue;
+        }
+        Left();
+        --count;
+    }
+}
+
+void LineEditor::StepsRight(std::uint16_t count) {
+    while (count > 0) {
+        if (const std::uint16_t run = ScrollingStepsRight(count); run > 0) {
+            ScrollAlong(run);
+            count = static_cast<std::uint16_t>(count - run);
+            continue;
+        }
+        Right();
+        --count;
+    }
+}
+
 void LineEditor::TypingStep(std::uint16_t key, bool literal) {
     if ((key >> 8) != 0) return;
     editing = true;
@@ -409,8 +510,9 @@ void LineEditor::TypingStep(std::uint16_t key, bool literal) {
     const bool insert = port_.insert_state() || cursor == textEnd || run;
     if (insert) {
         if (static_cast<std::uint16_t>(textEnd - textStart_) >= maxLength_) return;
-        for (std::uint16_t p = textEnd; p > cursor; --p)
-            memory_.write8(platform::FarPtr{segment_, p}, at(static_cast<std::uint16_t>(p - 1)));
+        memory_.copy(platform::FarPtr{segment_, cursor},
+                     platform::FarPtr{segment_, static_cast<std::uint16_t>(cursor + 1)},
+                     static_cast<std::uint16_t>(textEnd - cursor));
         ++textEnd;
         memory_.write8(platform::FarPtr{segment_, textEnd}, 0);
     }
@@ -427,60 +529,87 @@ void LineEditor::DeleteChars(bool forward, std::uint16_t count) {
         const auto n = static_cast<std::uint16_t>(std::min<int>(cursor - textStart_, count));
         if (n == 0) return;
         port_.before_delete(static_cast<std::uint16_t>(cursor - n), n, false);
-        for (std::uint16_t i = 0; i < n; ++i) {
+        const std::uint16_t end = textEnd;
+        // The display follows the characters one at a time, but memory is closed up once at
+        // the end: until then at() reads the text after the cursor from behind the gap.
+        for (std::uint16_t left = n; left > 0;) {
+            const std::uint16_t run = windowStart < cursor ? ScrollingStepsLeft(left) : 0;
+            if (run > 0) {
+                ScrollAlong(-run);
+                textEnd = static_cast<std::uint16_t>(textEnd - run);
+                gapSize_ = static_cast<std::uint16_t>(gapSize_ + run);
+                left = static_cast<std::uint16_t>(left - run);
+                continue;
+            }
             stepWidth =
                 static_cast<std::uint8_t>(CharCells(at(static_cast<std::uint16_t>(cursor - 1))));
-            for (std::uint16_t p = cursor; p <= textEnd; ++p)
-                memory_.write8(platform::FarPtr{segment_, static_cast<std::uint16_t>(p - 1)},
-                               at(p));
             --textEnd;
             --cursor;
+            ++gapSize_;
             editing = true;
             AfterStepLeft();
+            --left;
         }
+        gapSize_ = 0;
+        // One character at a time, each step left a NUL at the end it gave up.
+        CloseGap(static_cast<std::uint16_t>(cursor + n), n, end);
+        memory_.fill(platform::FarPtr{segment_, textEnd}, n, 0);
     } else {
         const auto n = static_cast<std::uint16_t>(std::min<int>(textEnd - cursor, count));
         if (n == 0) return;
         port_.before_delete(cursor, n, true);
-        for (std::uint16_t p = static_cast<std::uint16_t>(cursor + n); p <= textEnd; ++p)
-            memory_.write8(platform::FarPtr{segment_, static_cast<std::uint16_t>(p - n)}, at(p));
+        CloseGap(static_cast<std::uint16_t>(cursor + n), n, textEnd);
         textEnd = static_cast<std::uint16_t>(textEnd - n);
+        memory_.write8(platform::FarPtr{segment_, textEnd}, 0);
     }
     redrawNeeded = true;
     editing = true;
 }
 
+// The text from `from` to `end` moves `by` bytes down over the characters before it.
+// Counted, so a text that ends at offset FFFFh closes up like any other.
+void LineEditor::CloseGap(std::uint16_t from, std::uint16_t by, std::uint16_t end) {
+    memory_.copy(platform::FarPtr{segment_, from},
+                 platform::FarPtr{segment_, static_cast<std::uint16_t>(from - by)},
+                 static_cast<std::uint16_t>(end - from));
+}
+
 std::uint16_t LineEditor::WordDistance(bool forward) const {
-    std::uint16_t n = 0;
+    // How many bytes from `from` on (before it, going down, for `backwards`) are separators,
+    // or are not, up to the text's end (start).
+    const auto run = [this](std::uint16_t from, bool backwards, bool separators) {
+        const std::size_t limit = backwards ? from - textStart_ : textEnd - from;
+        const auto keep = [separators](std::uint8_t c) { return IsSeparator(c) == separators; };
+        const auto next = [&](std::size_t n) {
+            return platform::FarPtr{segment_,
+                                    static_cast<std::uint16_t>(backwards ? from - n : from + n)};
+        };
+        if (separators)
+            return static_cast<std::uint16_t>(memory_.count_while(next(0), limit, backwards, keep));
+        // Words are mostly letters, which the memory counts eight at a time; each other
+        // character of the word is taken on its own.
+        std::size_t n = 0;
+        for (;;) {
+            n += memory_.count_letters(next(n), limit - n, backwards);
+            const std::size_t more =
+                memory_.count_while(next(n), std::min<std::size_t>(limit - n, 1), backwards, keep);
+            if (more == 0) return static_cast<std::uint16_t>(n);
+            n += more;
+        }
+    };
     if (forward) {
+        // The rest of the word under the cursor, then the separators after it.
         std::uint16_t p = cursor;
-        if (!IsSeparator(at(p))) {
-            while (p < textEnd) {
-                ++p;
-                ++n;
-                if (IsSeparator(at(p))) break;
-            }
-        }
-        while (p < textEnd) {
-            ++p;
-            ++n;
-            if (!IsSeparator(at(p))) break;
-        }
-        return n;
+        if (!IsSeparator(at(p))) p = static_cast<std::uint16_t>(p + run(p, false, false));
+        p = static_cast<std::uint16_t>(p + run(p, false, true));
+        return static_cast<std::uint16_t>(p - cursor);
     }
     if (cursor == textStart_) return 0;
-    std::uint16_t p = static_cast<std::uint16_t>(cursor - 1);
-    n = 1;
-    if (IsSeparator(at(p)))
-        while (p > textStart_ && IsSeparator(at(static_cast<std::uint16_t>(p - 1)))) {
-            --p;
-            ++n;
-        }
-    while (p > textStart_ && !IsSeparator(at(static_cast<std::uint16_t>(p - 1)))) {
-        --p;
-        ++n;
-    }
-    return n;
+    // The separators before the cursor, then the word before them.
+    auto p = static_cast<std::uint16_t>(cursor - 1);
+    if (IsSeparator(at(p))) p = static_cast<std::uint16_t>(p - run(p, true, true));
+    p = static_cast<std::uint16_t>(p - run(p, true, false));
+    return static_cast<std::uint16_t>(cursor - p);
 }
 
 }  // namespace tsrdesk::uiserv

@@ -87,14 +87,22 @@ class LineEditor {
 
   private:
     // --- Display cells ---------------------------------------------------------------------
+    // The text byte at `offset`. While a backward deletion runs, the characters it has taken
+    // stay in memory until it ends: the bytes from the cursor on are read from behind them.
     [[nodiscard]] std::uint8_t at(std::uint16_t offset) const {
+        if (gapSize_ != 0 && offset >= cursor)
+            offset = static_cast<std::uint16_t>(offset + gapSize_);
         return memory_.read8(platform::FarPtr{segment_, offset});
     }
     static int CharCells(std::uint8_t c) { return c < 0x20 ? 2 : 1; }
-    [[nodiscard]] std::uint16_t FromWindow(std::uint16_t position) const;
-    [[nodiscard]] std::uint16_t FromTextStart(std::uint16_t position) const;
+    // Cell counts. The ones with a limit stop counting once they reach it: below the limit
+    // they are exact, at or above it they only say so. The editing rules compare most counts
+    // with the window's width or margin, so no key has to count the whole text.
+    [[nodiscard]] std::uint16_t FromWindow(std::uint16_t position,
+                                           std::uint16_t limit = 0xFFFF) const;
+    [[nodiscard]] std::uint16_t FromTextStart(std::uint16_t position, std::uint16_t limit) const;
     [[nodiscard]] int RoomRight(std::uint16_t position) const;
-    [[nodiscard]] std::uint16_t NeedRight(std::uint16_t position) const;
+    [[nodiscard]] std::uint16_t NeedRight(std::uint16_t position, std::uint16_t limit) const;
     void PutCaretText(std::uint16_t position, int cells, bool half);
     void ScrollCellRight();
     void ScrollCellLeft();
@@ -108,8 +116,23 @@ class LineEditor {
     // --- Keys ------------------------------------------------------------------------------
     void Left();
     void Right();
+    // `count` steps of Left() or Right(). Where a step only scrolls the window along with the
+    // cursor over one-cell characters, such steps go together in one move.
+    void StepsLeft(std::uint16_t count);
+    void StepsRight(std::uint16_t count);
+    // How many of the next `limit` steps left (right) only scroll the window along: the cursor
+    // at its margin, one-cell characters under the cursor and at the window's edge, the text
+    // start (end) far enough away.
+    [[nodiscard]] std::uint16_t ScrollingStepsLeft(std::uint16_t limit) const;
+    [[nodiscard]] std::uint16_t ScrollingStepsRight(std::uint16_t limit) const;
+    void ScrollAlong(int run);
+    // How many bytes from `from` on (`backwards`: before `from`, going down), at most `limit`,
+    // are one-cell characters (20h and up), read straight from memory.
+    [[nodiscard]] std::uint16_t OneCellRun(std::uint16_t from, std::uint16_t limit,
+                                           bool backwards) const;
     void TypingStep(std::uint16_t key, bool literal);
     void DeleteChars(bool forward, std::uint16_t count);
+    void CloseGap(std::uint16_t from, std::uint16_t by, std::uint16_t end);
     [[nodiscard]] std::uint16_t WordDistance(bool forward) const;
     [[nodiscard]] bool in_run() { return (port_.editor_flags() & kInRun) != 0; }
 
@@ -138,6 +161,8 @@ class LineEditor {
     std::uint16_t runCount = 0;
     bool literalNext = false;
     std::uint16_t windowStart = 0;
+    // Characters a backward deletion has taken before the cursor, not yet closed up in memory.
+    std::uint16_t gapSize_ = 0;
 };
 
 // Separators for word-wise movement: 09h, 0Ch, 0Dh, 20h-2Fh, 3Ah-40h, 5Bh-60h, 7Bh-7Fh.

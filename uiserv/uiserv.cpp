@@ -66,11 +66,11 @@ void UiServ::start(Machine& m, Registers& regs) {
     using namespace layout;
     const std::uint16_t seg = regs.cs;
     m.add_routine(FarPtr{seg, kInt60Entry}, dispatch);
-    m.add_routine(FarPtr{seg, kNoActionEntry}, [](Machine&, Registers&) {});
+    m.add_routine(FarPtr{seg, kNoActionEntry}, platform::Routine::nothing());
     for (const auto& s : kServices)
         m.add_routine(FarPtr{seg, service_entry(s.function)}, s.routine);
     m.add_routine(FarPtr{seg, kPromptKeySourceEntry}, PromptKeySource);
-    m.add_routine(FarPtr{seg, kPromptDeleteHookEntry}, [](Machine&, Registers&) {});
+    m.add_routine(FarPtr{seg, kPromptDeleteHookEntry}, platform::Routine::nothing());
 
     Registers call = regs;
     call.ax = 0x2560;

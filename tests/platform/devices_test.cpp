@@ -1,6 +1,10 @@
 // Printer port and cable, serial registers, speaker log, interrupt controller.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <optional>
+#include <random>
+
 #include "platform/machine.h"
 #include "test_support.h"
 
@@ -170,6 +174,48 @@ TEST(Pic, PriorityAndCascade) {
     EXPECT_EQ(pic.acknowledge(), std::nullopt);
     EXPECT_FALSE(pic.could_deliver(0));
     EXPECT_TRUE(pic.could_deliver(1));
+}
+
+// The priority rules line by line, as the 8259s apply them: each chip goes through its lines
+// from 0 up, stops at a line in service, and takes the first one requested and open; the
+// master sees the slave's choice on its line 2.
+std::optional<int> pending_by_lines(const Pic::State& s) {
+    const auto on = [](std::uint16_t bits, int line) { return ((bits >> line) & 1) != 0; };
+    const auto chip = [&](int first, const std::optional<int>& cascade) -> std::optional<int> {
+        for (int line = first; line < first + 8; ++line) {
+            if (on(s.in_service, line)) return std::nullopt;
+            const bool asked =
+                first == 0 && line == 2 ? cascade.has_value() : on(s.requested, line);
+            if (asked && !on(s.masked, line)) return first == 0 && line == 2 ? cascade : line;
+        }
+        return std::nullopt;
+    };
+    return chip(0, chip(8, std::nullopt));
+}
+
+TEST(Pic, AnyStateGivesTheIrqThePriorityRulesName) {
+    std::mt19937 rng(99);
+    for (int i = 0; i < 20000; ++i) {
+        // Sparse bit patterns, so that requests, service and masks meet in every way.
+        const auto bits = [&] { return static_cast<std::uint16_t>(rng() & rng() & rng()); };
+        Pic pic;
+        const Pic::State s{bits(), bits(), bits()};
+        pic.restore(s);
+        ASSERT_EQ(pic.pending(), pending_by_lines(s))
+            << std::hex << "requested " << s.requested << " in service " << s.in_service
+            << " masked " << s.masked;
+        const int irq = pic.pending_irq();
+        if (irq < 0) continue;
+        pic.take(irq);
+        EXPECT_FALSE(pic.state().requested & (1u << irq));
+        EXPECT_TRUE(pic.state().in_service & (1u << irq));
+        // A non-specific EOI ends the chip's highest priority in service.
+        const bool slave = irq >= 8;
+        const unsigned chip = (pic.state().in_service >> (slave ? 8 : 0)) & 0xFF;
+        const int lowest = std::countr_zero(chip) + (slave ? 8 : 0);
+        pic.write_port(slave ? 0xA0 : 0x20, 0x20);
+        EXPECT_FALSE(pic.state().in_service & (1u << lowest));
+    }
 }
 
 TEST(Rtc, CmosPortsGiveBcdTimeAndIgnoreImpossibleWrites) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 #include <vector>
 
 #include "platform/machine.h"
@@ -248,6 +249,93 @@ TEST(BadInput, RandomRegistersAndMemoryNeverEscapeTheMachine) {
             }
         }
     }
+}
+
+TEST(Routines, RemovedOrReplacedWhileRunningStayValidUntilTheyReturn) {
+    Machine m;
+    const FarPtr at{0x3000, 0x0010};
+    std::vector<int> seen;
+    // A routine with state of its own that takes itself out while it runs, then uses that
+    // state: under the sanitizers, a routine freed too early is a use after free.
+    const std::string name = "first routine, long enough to live on the heap";
+    m.add_routine(at, [&, name](Machine& mm, Registers& r) {
+        mm.remove_routine(at);
+        mm.add_routine(at, [&](Machine&, Registers& rr) { rr.ax = 2; });
+        mm.remove_routine(at);
+        seen.push_back(static_cast<int>(name.size()));
+        r.ax = 1;
+    });
+    Registers r = m.caller_registers();
+    m.far_call(at, r);
+    EXPECT_EQ(r.ax, 1);
+    EXPECT_EQ(seen, std::vector<int>{static_cast<int>(name.size())});
+    EXPECT_FALSE(m.has_routine(at));
+    EXPECT_THROW(m.far_call(at, r), MachineFault);
+    // A replacement made while the old one runs is what the next call reaches.
+    m.add_routine(at, [&](Machine& mm, Registers& rr) {
+        mm.add_routine(at, [](Machine&, Registers& r3) { r3.ax = 3; });
+        rr.ax = 4;
+    });
+    m.far_call(at, r);
+    EXPECT_EQ(r.ax, 4);
+    m.far_call(at, r);
+    EXPECT_EQ(r.ax, 3);
+}
+
+TEST(Routines, EachCallFindsWhatTheVectorAndTheTableHoldNow) {
+    Machine m;
+    const FarPtr a = m.add_host_routine([](Machine&, Registers& r) { r.ax = 0xA; });
+    const FarPtr b = m.add_host_routine([](Machine&, Registers& r) { r.ax = 0xB; });
+    const auto call = [&] { return call_int(m, 0x66, 0).ax; };
+    m.set_vector(0x66, a);
+    EXPECT_EQ(call(), 0xA);
+    m.set_vector(0x66, b);
+    EXPECT_EQ(call(), 0xB);
+    // A program that writes the vector table directly, byte by byte.
+    m.memory().write8(FarPtr{0, 0x66 * 4}, static_cast<std::uint8_t>(a.offset));
+    m.memory().write8(FarPtr{0, 0x66 * 4 + 1}, static_cast<std::uint8_t>(a.offset >> 8));
+    EXPECT_EQ(call(), 0xA);
+    m.add_routine(a, [](Machine&, Registers& r) { r.ax = 0xC; });
+    EXPECT_EQ(call(), 0xC) << "a routine registered again at the vector's address";
+    m.remove_routine(a);
+    EXPECT_THROW(call(), MachineFault);
+    m.add_routine(a, [](Machine&, Registers& r) { r.ax = 0xD; });
+    EXPECT_EQ(call(), 0xD);
+    m.remove_routines(a.linear(), LinearAddress{a.linear().value + 1});
+    EXPECT_THROW(call(), MachineFault);
+}
+
+TEST(Routines, OneThatDoesNothingStillTakesAFrame) {
+    Machine m;
+    const FarPtr at{0x3000, 0x0020};
+    m.add_routine(at, Routine::nothing());
+    m.set_vector(0x66, at);
+    Registers r = m.caller_registers();
+    r.ax = 0x1234;
+    r.flags = 0x0201;  // bit 1 clear, as a caller may hand it over: IRET sets it
+    const Registers before = r;
+    m.interrupt(0x66, r);
+    Registers expected = before;
+    expected.flags = 0x0203;
+    EXPECT_EQ(r, expected);
+    const FarPtr frame = before.stack_top().plus(-6);
+    EXPECT_EQ(m.memory().read16(frame), before.ip);
+    EXPECT_EQ(m.memory().read16(frame.plus(2)), before.cs);
+    EXPECT_EQ(m.memory().read16(frame.plus(4)), before.flags);
+    m.far_call(at, r);
+    EXPECT_EQ(r, expected) << "RETF gives back CS:IP and leaves FLAGS";
+    // The nesting limit holds for it as for any routine.
+    m.set_vector(0x65, m.add_host_routine([](Machine& mm, Registers& rr) {
+        mm.interrupt(mm.nesting_depth() + 1 < static_cast<int>(Machine::kMaxNesting) ? 0x65 : 0x66,
+                     rr);
+    }));
+    Registers deep = m.caller_registers();
+    EXPECT_NO_THROW(m.interrupt(0x65, deep));
+    m.set_vector(0x65, m.add_host_routine([](Machine& mm, Registers& rr) {
+        mm.interrupt(mm.nesting_depth() < static_cast<int>(Machine::kMaxNesting) ? 0x65 : 0x66, rr);
+    }));
+    EXPECT_THROW(m.interrupt(0x65, deep), MachineFault);
+    EXPECT_EQ(m.nesting_depth(), 0);
 }
 
 }  // namespace

@@ -165,6 +165,37 @@ TEST(WordMovement, CtrlLeftAndCtrlRight) {
     EXPECT_EQ(forward.index(), 6);
 }
 
+// Words of thousands of letters: the window follows the cursor over the whole word, and a
+// word deleted backwards goes in one piece, leaving NULs behind the new end as deleting one
+// character at a time does.
+TEST(WordMovement, WordsOfThousandsOfLetters) {
+    const std::string a(5000, 'a'), b(5000, 'b'), c(5000, 'c');
+    Harness h({a + " " + b + " " + c, 15002, 20, 20000});
+    struct Step {
+        std::uint16_t key;
+        int index, window_start, column, length;
+    };
+    const Step steps[] = {
+        {kCtrlLeft, 10002, 9997, 5, 15002},   {kCtrlLeft, 5001, 4996, 5, 15002},
+        {kCtrlRight, 10002, 9988, 14, 15002}, {kCtrlBackspace, 5001, 4996, 5, 10001},
+        {kCtrlRight, 10001, 9982, 19, 10001},
+    };
+    for (const auto& step : steps) {
+        h.press({step.key});
+        EXPECT_EQ(h.index(), step.index) << step.key;
+        EXPECT_EQ(h.window_start(), step.window_start) << step.key;
+        EXPECT_EQ(h.column(), step.column) << step.key;
+        EXPECT_EQ(h.editor->text_length(), step.length) << step.key;
+    }
+    EXPECT_TRUE(h.text() == a + " " + c);
+    ASSERT_EQ(h.port.deletions.size(), 1u);
+    EXPECT_EQ(h.port.deletions[0].first_index, 5001);
+    EXPECT_TRUE(h.port.deletions[0].text == b + " ") << "the word and the separator after it";
+    const auto after_end = h.memory_->read_bytes(
+        platform::FarPtr{kSeg, static_cast<std::uint16_t>(kText + 10001)}, 5002);
+    EXPECT_EQ(after_end, std::vector<std::uint8_t>(5002, 0));
+}
+
 TEST(Deletion, WordsLinesAndTheHookSeesWhatGoes) {
     struct Case {
         const char* name;
