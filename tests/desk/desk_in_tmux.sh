@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# The desk end to end on a real terminal: tsrdesk runs in a tmux pane; keys go in with
+# send-keys and the screen comes back with capture-pane. An appointment added with
+# `tsrdesk add` rings at its minute, another is added through the desk's form, the popup goes
+# with Esc, and F10 then y end the desk with status 0. Exits 77 (skipped) without tmux.
+set -euo pipefail
+tsrdesk=$1
+if ! command -v tmux > /dev/null; then
+  echo "tmux is not installed: the end-to-end desk test is skipped (apt-get install tmux)"
+  exit 77
+fi
+work=$(mktemp -d)
+socket="$work/tmux"
+cleanup() {
+  tmux -S "$socket" kill-server 2> /dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+book="$work/appointments"
+export HOME="$work" XDG_PICTURES_DIR="$work" LANG=C.UTF-8
+
+fail() {
+  echo "FAIL: $1"
+  echo "--- the pane:"
+  tmux -S "$socket" capture-pane -p -t desk 2> /dev/null || true
+  exit 1
+}
+pane() { tmux -S "$socket" capture-pane -p -t desk; }
+# Waits up to $2 seconds for the pane to show the text $1.
+wait_for() {
+  for _ in $(seq 1 $(($2 * 10))); do
+    pane | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  fail "the pane never showed \"$1\""
+}
+keys() { tmux -S "$socket" send-keys -t desk "$@"; }
+
+"$tsrdesk" add --book "$book" --date 2026-12-24 --time 09:00 --repeat daily "Stand-up" \
+  || fail "tsrdesk add refused the appointment"
+
+# The clock starts ten seconds before the appointment.
+tmux -S "$socket" -f /dev/null new-session -d -s desk -x 80 -y 25 \
+  "'$tsrdesk' --quiet --book '$book' --date 2026-12-24 --time 08:59:50; echo \"exit status \$?\" > '$work/status'; sleep 30"
+wait_for "Desk" 10
+wait_for "Stand-up" 5  # the Today panel
+
+# A second appointment through the form: A opens the book, Ins the form; the date as given,
+# the time typed over, w for weekly, then the text, and Enter on it saves.
+keys a
+wait_for "Appointments" 5
+keys IC
+wait_for "New appointment" 5
+keys Enter
+keys 1 7 : 3 0 Enter
+keys w Enter
+keys -l "Choir practice"
+keys Enter
+wait_for "Choir practice" 5
+keys Escape
+wait_for "Desk" 5
+
+# The popup: its title has the clock's date and time, the label and the count; its line the text.
+wait_for "26/12/24 09:00 tsrdesk 01" 30
+pane | sed -n 3,5p | grep -qF "Stand-up" || fail "the popup does not show the appointment's text"
+keys Escape  # ends the alarm's sound
+sleep 0.5
+keys Escape  # closes the popup
+for _ in $(seq 1 50); do
+  pane | grep -qF "tsrdesk 01" || break
+  sleep 0.1
+done
+pane | grep -qF "tsrdesk 01" && fail "the popup is still there after Esc"
+
+# The daily appointment moved on to tomorrow, in the file too.
+for _ in $(seq 1 50); do
+  grep -qF "2026-12-25 09:00 daily Stand-up" "$book" && break
+  sleep 0.1
+done
+grep -qF "2026-12-25 09:00 daily Stand-up" "$book" || { cat "$book"; fail "the book did not follow the popup"; }
+grep -qF "2026-12-24 17:30 weekly Choir practice" "$book" || { cat "$book"; fail "the form's appointment is not in the book"; }
+
+keys F10
+wait_for "Are you sure (Y/N)?" 5
+keys y
+for _ in $(seq 1 50); do
+  [ -s "$work/status" ] && break
+  sleep 0.1
+done
+[ "$(cat "$work/status" 2> /dev/null)" = "exit status 0" ] || fail "the desk did not end with status 0 ($(cat "$work/status" 2> /dev/null))"
+echo "the desk rang, followed the book and quit"
