@@ -10,6 +10,7 @@
 #include "apps/script/script_runner.h"
 #include "apps/shot_command.h"
 #include "platform/machine_fault.h"
+#include "terminal/key_bindings.h"
 #include "terminal/live_terminal.h"
 
 namespace tsrdesk::app {
@@ -33,6 +34,20 @@ constexpr const char* kUsage =
     "       tsrdesk --help | --version\n"
     "The book is $XDG_DATA_HOME/tsrdesk/appointments (~/.local/share/tsrdesk/appointments\n"
     "when XDG_DATA_HOME is not set), or the FILE that --book names.\n";
+
+// The desk's own keys, which --help adds to the front end's key list.
+constexpr const char* kDeskKeys =
+    "Keys of the desk's screens:\n"
+    "  F10                     quit, wherever you are (asks first; y or Enter ends the desk)\n"
+    "  Esc                     back one step; at the main menu, quit (asks first)\n"
+    "  F1                      help for the place you are in\n"
+    "  Enter, first letter     open the item under the bar, or the one the letter starts\n"
+    "  Up, Down, PgUp, PgDn    move; Home and End in lists\n"
+    "  Ins or A, Enter or C, Del or D\n"
+    "                          add, change, delete an appointment (in the book)\n"
+    "  Enter, Tab, Shift+Tab   next and previous field of the appointment form; F2 saves\n"
+    "  Space, Left, Right      change the repeat rule (or o d e w m y)\n"
+    "\n";
 
 int usage_error(std::ostream& err, const std::string& what) {
     err << "tsrdesk: " << what << "\n" << kUsage;
@@ -73,7 +88,7 @@ int run_command_line(const std::vector<std::string>& args, std::ostream& out, st
     try {
         if (args.empty() || is_desk_option(args[0])) return run_desk(args, out, err);
         if (args[0] == "--help" || args[0] == "-h") {
-            out << kUsage;
+            out << kUsage << '\n' << kDeskKeys << terminal::key_bindings_help();
             return 0;
         }
         if (args[0] == "--version") {
