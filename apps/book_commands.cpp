@@ -2,13 +2,11 @@
 #include "apps/book_commands.h"
 
 #include <ctime>
-#include <map>
 #include <ostream>
-#include <set>
 
+#include "apps/command_options.h"
 #include "desk/book/book_error.h"
 #include "desk/book/book_file.h"
-#include "desk/book/book_path.h"
 #include "desk/book/fields.h"
 #include "desk/book/occurrence.h"
 
@@ -24,73 +22,22 @@ constexpr const char* kBookUsage =
     "       tsrdesk list [--book FILE]\n"
     "       tsrdesk next [--book FILE]\n";
 
-// A refusal of what the person typed: exit status 2.
-struct Refusal {
-    std::string message;
-    bool show_usage;
-};
-
-struct CommandLine {
-    std::map<std::string, std::string> options;
-    std::vector<std::string> words;
-};
-
-// "--name value" or "--name=value" for the names allowed; "--" ends the options.
-CommandLine parse_options(const std::vector<std::string>& args,
-                          const std::set<std::string>& allowed) {
-    CommandLine parsed;
-    const std::string& command = args[0];
-    bool options_end = false;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (options_end || arg.rfind("--", 0) != 0) {
-            parsed.words.push_back(arg);
-            continue;
-        }
-        if (arg == "--") {
-            options_end = true;
-            continue;
-        }
-        const std::size_t equals = arg.find('=');
-        const std::string name = arg.substr(2, equals == std::string::npos ? arg.npos : equals - 2);
-        if (!allowed.count(name))
-            throw Refusal{"unknown option --" + name + " for " + command, true};
-        if (parsed.options.count(name)) throw Refusal{"--" + name + " is given twice", true};
-        if (equals != std::string::npos) {
-            parsed.options[name] = arg.substr(equals + 1);
-        } else if (i + 1 < args.size()) {
-            parsed.options[name] = args[++i];
-        } else {
-            throw Refusal{"--" + name + " needs a value", true};
-        }
-    }
-    return parsed;
-}
-
-std::filesystem::path book_path(const CommandLine& line) {
-    if (const auto given = line.options.find("book"); given != line.options.end()) {
-        if (given->second.empty()) throw Refusal{"--book needs a file name", true};
-        return given->second;
-    }
-    return book::default_book_path();
-}
-
 template <typename T>
 T value_or_refuse(const book::Parsed<T>& parsed) {
-    if (!parsed) throw Refusal{parsed.why(), false};
+    if (!parsed) throw CommandRefusal{parsed.why(), false};
     return *parsed;
 }
 
 const std::string& required(const CommandLine& line, const std::string& name,
                             const std::string& command) {
     const auto found = line.options.find(name);
-    if (found == line.options.end()) throw Refusal{command + " needs --" + name, true};
+    if (found == line.options.end()) throw CommandRefusal{command + " needs --" + name, true};
     return found->second;
 }
 
 void no_words(const CommandLine& line, const std::string& command) {
     if (!line.words.empty())
-        throw Refusal{command + " takes no argument \"" + line.words.front() + "\"", true};
+        throw CommandRefusal{command + " takes no argument \"" + line.words.front() + "\"", true};
 }
 
 local_time<seconds> host_now() {
@@ -129,7 +76,7 @@ int add(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     a.time = value_or_refuse(book::parse_time(required(line, "time", "add")));
     if (const auto rule = line.options.find("repeat"); rule != line.options.end())
         a.repeat = value_or_refuse(book::parse_repeat(rule->second));
-    if (line.words.empty()) throw Refusal{"add needs the text of the appointment", true};
+    if (line.words.empty()) throw CommandRefusal{"add needs the text of the appointment", true};
     std::string text = line.words[0];
     for (std::size_t i = 1; i < line.words.size(); ++i)
         text += " " + line.words[i];
@@ -183,7 +130,7 @@ int run_book_command(const std::vector<std::string>& args, std::ostream& out, st
         if (args[0] == "add") return add(args, out, err);
         if (args[0] == "list") return list(args, out);
         return next(args, out);
-    } catch (const Refusal& r) {
+    } catch (const CommandRefusal& r) {
         err << "tsrdesk: " << args[0] << ": " << r.message << '\n';
         if (r.show_usage) err << kBookUsage;
         return 2;
