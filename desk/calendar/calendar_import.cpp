@@ -1,0 +1,78 @@
+// The file read by libical, its events made appointments, and the appointments merged.
+#include "desk/calendar/calendar_import.h"
+
+#include <algorithm>
+#include <map>
+
+#include "desk/book/fields.h"
+#include "desk/calendar/event_time.h"
+#include "desk/calendar/ics_document.h"
+
+namespace tsrdesk::calendar {
+
+namespace {
+
+// The occurrences that VEVENTs with a RECURRENCE-ID change, so that their repeating event is
+// refused while such a change is still to come.
+ChangedOccurrences changed_occurrences(const IcsDocument& document, const LocalZone& local,
+                                       book::Moment local_now) {
+    ChangedOccurrences changed;
+    for (const CalendarEvent& e : document.events()) {
+        icalproperty* id = icalcomponent_get_first_property(e.event, ICAL_RECURRENCEID_PROPERTY);
+        const char* uid = icalcomponent_get_uid(e.event);
+        if (!id || !uid) continue;
+        const EventTime time = read_event_time(id, icalproperty_get_recurrenceid(id), e.calendar);
+        // A time that cannot be placed counts as one to come.
+        changed[uid].push_back(local_moment(time, local).value_or(local_now));
+    }
+    return changed;
+}
+
+}  // namespace
+
+CalendarImport read_calendar(std::string_view text, const std::string& name, std::time_t now) {
+    const IcsDocument document = IcsDocument::parse(text, name);
+    LocalZone local;
+    ZoneGaps gaps(local);
+    const book::Moment local_now = local.moment_at(now);
+    const ChangedOccurrences changed = changed_occurrences(document, local, local_now);
+    EventContext context{local, gaps, now, local_now, changed};
+    CalendarImport result;
+    result.events = document.events().size();
+    for (const CalendarEvent& e : document.events()) {
+        EventOutcome outcome = import_event(e, context);
+        if (outcome.appointment)
+            result.appointments.push_back(std::move(*outcome.appointment));
+        else
+            result.refused.push_back(std::move(outcome));
+    }
+    return result;
+}
+
+MergeOutcome merge_into(book::Book& book, const std::vector<book::Appointment>& incoming) {
+    std::map<std::string, std::size_t> unmatched;  // the book's appointments, as lines
+    for (const book::Appointment& a : book.appointments())
+        ++unmatched[book::format_appointment(a)];
+    MergeOutcome outcome;
+    std::vector<book::Appointment>& added = outcome.added;
+    for (const book::Appointment& a : incoming) {
+        const auto there = unmatched.find(book::format_appointment(a));
+        if (there != unmatched.end() && there->second > 0) {
+            --there->second;
+            outcome.already_there.push_back(a);
+        } else {
+            added.push_back(a);
+        }
+    }
+    // Added in time order, each after the ones of its minute: the book ends up as if they
+    // were added one by one in the file's order, without moving the book's vector each time.
+    std::stable_sort(added.begin(), added.end(),
+                     [](const book::Appointment& x, const book::Appointment& y) {
+                         return x.start() < y.start();
+                     });
+    for (const book::Appointment& a : added)
+        book.add(a);
+    return outcome;
+}
+
+}  // namespace tsrdesk::calendar

@@ -1,0 +1,190 @@
+// The checks by which an event becomes an appointment, each refusal saying what the book lacks.
+#include "desk/calendar/event_import.h"
+
+#include <strings.h>
+
+#include "desk/book/fields.h"
+#include "desk/book/text_rules.h"
+#include "desk/calendar/event_time.h"
+#include "desk/calendar/repeat_rule.h"
+#include "desk/calendar/shown_text.h"
+
+namespace tsrdesk::calendar {
+
+using namespace std::chrono;
+using book::Repeat;
+
+namespace {
+
+year_month_day date_of(const icaltimetype& t) {
+    return year_month_day{year{t.year}, month{static_cast<unsigned>(t.month)},
+                          day{static_cast<unsigned>(t.day)}};
+}
+
+std::string label_of(const char* summary, const std::optional<EventTime>& start) {
+    std::string label =
+        summary && *summary ? "\"" + shown_text(summary, 40) + "\"" : "(no SUMMARY)";
+    return label + " " + (start ? describe(*start) : "(no start)");
+}
+
+std::string year_refusal(int y) {
+    return "it falls in the year " + std::to_string(y) + "; the book holds the years " +
+           std::to_string(book::kFirstYear) + " to " + std::to_string(book::kLastYear);
+}
+
+bool in_book_years(int y) {
+    return y >= book::kFirstYear && y <= book::kLastYear;
+}
+
+// The value of the export's mark of the book's own rule, if the event has one.
+std::string book_repeat_mark(icalcomponent* event) {
+    for (icalproperty* p = icalcomponent_get_first_property(event, ICAL_X_PROPERTY); p != nullptr;
+         p = icalcomponent_get_next_property(event, ICAL_X_PROPERTY)) {
+        const char* name = icalproperty_get_x_name(p);
+        if (name && strcasecmp(name, kBookRepeatProperty) == 0)
+            return std::string(text_of(icalproperty_get_x(p)));
+    }
+    return {};
+}
+
+// The earliest of `times` still to come, as the file gives it.
+template <typename Read>
+std::optional<std::string> first_to_come(icalcomponent* event, icalproperty_kind kind,
+                                         icalcomponent* calendar, const EventContext& context,
+                                         Read read) {
+    for (icalproperty* p = icalcomponent_get_first_property(event, kind); p != nullptr;
+         p = icalcomponent_get_next_property(event, kind)) {
+        const EventTime time = read_event_time(p, read(p), calendar);
+        const auto local = local_moment(time, context.local);
+        if (!local || *local >= context.local_now) return describe(time);
+    }
+    return std::nullopt;
+}
+
+icaltimetype rdate_time(icalproperty* p) {
+    const icaldatetimeperiodtype value = icalproperty_get_rdate(p);
+    return icaltime_is_null_time(value.time) ? value.period.start : value.time;
+}
+
+// Why the local day of a repeating zoned event does not follow its own day as the rule needs.
+std::optional<std::string> shifted_day_refusal(Repeat repeat, year_month_day own,
+                                               year_month_day local) {
+    if (own == local) return std::nullopt;
+    if (repeat == Repeat::ExceptFriSat)
+        return "in local time it falls on " + book::format_date(local) +
+               ", so its weekdays would not stay Sunday to Thursday";
+    const bool month_changes = own.month() != local.month();
+    const bool february_end =
+        month_changes && ((own.month() == February && local.month() == March) ||
+                          (own.month() == March && local.month() == February));
+    if ((repeat == Repeat::Monthly && (month_changes || local.day() > day{28})) ||
+        (repeat == Repeat::Yearly && (february_end || calendars_repeat_otherwise(repeat, local))))
+        return "in local time it falls on " + book::format_date(local) +
+               ", a day that the book's rule would not keep in step with its own";
+    return std::nullopt;
+}
+
+std::string otherwise_refusal(Repeat repeat, year_month_day date) {
+    if (repeat == Repeat::Monthly)
+        return "it repeats monthly on day " + std::to_string(unsigned(date.day())) +
+               ": calendars leave out the months without that day, while the book would ring "
+               "on the month's last day and keep that day from then on";
+    return "it repeats yearly on 29 February: calendars ring it in leap years only, while the "
+           "book would ring on 28 February in the other years and keep that day from then on";
+}
+
+}  // namespace
+
+EventOutcome import_event(const CalendarEvent& event, EventContext& context) {
+    icalcomponent* ev = event.event;
+    const char* summary = icalcomponent_get_summary(ev);
+    std::optional<EventTime> start;
+    if (icalproperty* dtstart = icalcomponent_get_first_property(ev, ICAL_DTSTART_PROPERTY))
+        start = read_event_time(dtstart, icalproperty_get_dtstart(dtstart), event.calendar);
+    EventOutcome outcome{event.line, label_of(summary, start), std::nullopt, {}};
+    const auto refuse = [&](std::string why) {
+        outcome.refusal = std::move(why);
+        return outcome;
+    };
+
+    if (!event.complaints.empty()) {
+        const LibicalComplaint& c = event.complaints.front();
+        return refuse(c.exact
+                          ? "libical cannot read line " + std::to_string(c.line) + ": " + c.message
+                          : "libical cannot read all of it: " + c.message);
+    }
+    if (icalcomponent_get_status(ev) == ICAL_STATUS_CANCELLED)
+        return refuse("it is cancelled (STATUS:CANCELLED)");
+    if (!start) return refuse("it has no start (DTSTART)");
+    if (start->wall.is_date)
+        return refuse("it lasts all day; the book holds appointments at a time of day");
+    if (start->zone_unknown)
+        return refuse("its time zone \"" + start->zone_name +
+                      "\" is neither defined in the file (VTIMEZONE) nor one that libical knows");
+    if (!is_true_date(*start)) return refuse("its start is not a true date and time of day");
+    if (!in_book_years(start->wall.year)) return refuse(year_refusal(start->wall.year));
+    const auto local = local_moment(*start, context.local);
+    const local_days local_day = floor<days>(*local);
+    const year_month_day local_date{local_day};
+    if (!in_book_years(int(local_date.year()))) return refuse(year_refusal(int(local_date.year())));
+    if (!summary || !*summary) return refuse("it has no SUMMARY, the text the popup would show");
+    if (const auto why = book::text_refusal(summary, book::kMaxTextChars, "its SUMMARY"))
+        return refuse(*why);
+
+    if (const auto extra =
+            first_to_come(ev, ICAL_RDATE_PROPERTY, event.calendar, context, rdate_time))
+        return refuse("it also rings on " + *extra +
+                      " (RDATE); the book holds one start for an appointment");
+    Repeat repeat = Repeat::Once;
+    const int rules = icalcomponent_count_properties(ev, ICAL_RRULE_PROPERTY);
+    icalproperty* recurrence_id = icalcomponent_get_first_property(ev, ICAL_RECURRENCEID_PROPERTY);
+    if (recurrence_id &&
+        (rules > 0 || icalproperty_get_first_parameter(recurrence_id, ICAL_RANGE_PARAMETER)))
+        return refuse(
+            "it changes this and the later occurrences of a repeating event; the book "
+            "holds no such changes");
+    if (rules > 1) return refuse("it has more than one RRULE; the book holds one repeat rule");
+    if (rules == 1) {
+        const icalrecurrencetype rule =
+            icalproperty_get_rrule(icalcomponent_get_first_property(ev, ICAL_RRULE_PROPERTY));
+        const year_month_day own_date = date_of(start->wall);
+        const auto mapped = repeat_of_rule(rule, own_date);
+        if (!mapped) return refuse(mapped.why());
+        repeat = *mapped;
+        if (const auto left_out = first_to_come(ev, ICAL_EXDATE_PROPERTY, event.calendar, context,
+                                                icalproperty_get_exdate))
+            return refuse("it leaves out its occurrence of " + *left_out +
+                          " (EXDATE); the book repeats without exceptions");
+        if (const char* uid = icalcomponent_get_uid(ev))
+            if (const auto changed = context.changed.find(uid); changed != context.changed.end())
+                for (const book::Moment& when : changed->second)
+                    if (when >= context.local_now)
+                        return refuse("another VEVENT changes its occurrence of " +
+                                      book::format_date(year_month_day{floor<days>(when)}) +
+                                      "; the book repeats without exceptions");
+        const bool marked =
+            start->zone == nullptr && book_repeat_mark(ev) == book::repeat_name(repeat);
+        if (!marked && calendars_repeat_otherwise(repeat, own_date))
+            return refuse(otherwise_refusal(repeat, own_date));
+        if (start->zone != nullptr) {
+            if (const auto why = shifted_day_refusal(repeat, own_date, local_date))
+                return refuse(*why);
+            if (!context.gaps.steady(start->zone, *instant_of(*start), repeat, context.now))
+                return refuse("its time zone " + start->zone_name +
+                              " changes to and from summer time on other days than the local "
+                              "one, so its local time would move; the book holds one time");
+        }
+    }
+
+    const minutes time_of_day = floor<minutes>(*local - local_day);
+    book::Appointment a{
+        local_date,
+        {static_cast<int>(time_of_day.count() / 60), static_cast<int>(time_of_day.count() % 60)},
+        repeat,
+        summary};
+    if (const auto why = book::appointment_refusal(a)) return refuse(*why);
+    outcome.appointment = std::move(a);
+    return outcome;
+}
+
+}  // namespace tsrdesk::calendar

@@ -1,0 +1,102 @@
+// Time zones of event times: the file's VTIMEZONEs first, then libical's zones by name.
+#include "desk/calendar/event_time.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "desk/calendar/shown_text.h"
+
+namespace tsrdesk::calendar {
+
+using namespace std::chrono;
+
+namespace {
+
+// libical finds a zone it knows by reading the file of that name below the system's zone
+// directory, so only names of the form Area/Location are passed on, never a path that
+// climbs out of it.
+bool is_zone_name(std::string_view name) {
+    if (name.empty() || name.front() == '/' || name.find("..") != std::string_view::npos)
+        return false;
+    for (const char c : name) {
+        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                        (c >= '0' && c <= '9') || c == '/' || c == '_' || c == '-' || c == '+';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+// A TZID such as "/example.org/2007_1/Europe/Berlin" names its zone at the end: its tails of
+// up to three parts (America/Argentina/Salta) are tried, the longest first.
+icaltimezone* known_zone(icalcomponent* calendar, const char* tzid) {
+    if (calendar)
+        if (icaltimezone* defined = icalcomponent_get_timezone(calendar, tzid)) return defined;
+    const std::string_view name(tzid);
+    if (is_zone_name(name)) return icaltimezone_get_builtin_timezone(tzid);
+    std::vector<std::size_t> slashes;
+    for (std::size_t at = name.rfind('/'); at != std::string_view::npos && slashes.size() < 3;
+         at = at == 0 ? std::string_view::npos : name.rfind('/', at - 1))
+        slashes.push_back(at);
+    for (auto at = slashes.rbegin(); at != slashes.rend(); ++at) {
+        const std::string tail(name.substr(*at + 1));
+        if (is_zone_name(tail))
+            if (icaltimezone* zone = icaltimezone_get_builtin_timezone(tail.c_str())) return zone;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+EventTime read_event_time(icalproperty* property, icaltimetype value, icalcomponent* calendar) {
+    EventTime time;
+    time.wall = value;
+    if (value.is_date) return time;
+    if (icaltime_is_utc(value)) {
+        time.zone = icaltimezone_get_utc_timezone();
+        time.zone_name = "UTC";
+        return time;
+    }
+    icalparameter* tzid = icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER);
+    const char* name = tzid ? icalparameter_get_tzid(tzid) : nullptr;
+    if (name == nullptr || *name == '\0') return time;
+    time.zone_name = shown_text(name, 60);
+    time.zone = known_zone(calendar, name);
+    time.zone_unknown = time.zone == nullptr;
+    return time;
+}
+
+std::string describe(const EventTime& time) {
+    char text[48];
+    const icaltimetype& w = time.wall;
+    if (w.is_date) {
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d (all day)", w.year, w.month, w.day);
+        return text;
+    }
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", w.year, w.month, w.day, w.hour,
+                  w.minute);
+    return time.zone_name.empty() ? std::string(text) : text + (" " + time.zone_name);
+}
+
+bool is_true_date(const EventTime& time) {
+    const icaltimetype& w = time.wall;
+    const year_month_day date{year{w.year}, month{static_cast<unsigned>(w.month)},
+                              day{static_cast<unsigned>(w.day)}};
+    return date.ok() && w.hour >= 0 && w.hour < 24 && w.minute >= 0 && w.minute < 60;
+}
+
+std::optional<std::time_t> instant_of(const EventTime& time) {
+    if (time.zone == nullptr) return std::nullopt;
+    return icaltime_as_timet_with_zone(time.wall, time.zone);
+}
+
+std::optional<book::Moment> local_moment(const EventTime& time, const LocalZone& local) {
+    if (time.zone_unknown || !is_true_date(time)) return std::nullopt;
+    if (const auto instant = instant_of(time)) return local.moment_at(*instant);
+    const icaltimetype& w = time.wall;
+    const year_month_day date{year{w.year}, month{static_cast<unsigned>(w.month)},
+                              day{static_cast<unsigned>(w.day)}};
+    const int hour = w.is_date ? 0 : w.hour, minute = w.is_date ? 0 : w.minute;
+    return book::Moment{local_days{date}} + hours{hour} + minutes{minute};
+}
+
+}  // namespace tsrdesk::calendar

@@ -1,0 +1,39 @@
+// A date-time property of an event (DTSTART, EXDATE, ...) with the zone it is written in.
+#pragma once
+
+#include <ctime>
+#include <optional>
+#include <string>
+
+#include "desk/book/appointment.h"
+#include "desk/calendar/libical_handles.h"
+#include "desk/calendar/local_zone.h"
+
+namespace tsrdesk::calendar {
+
+struct EventTime {
+    icaltimetype wall{};           // the date and time as written
+    icaltimezone* zone = nullptr;  // nullptr for a floating time or a date
+    std::string zone_name;         // the TZID, or "UTC"; empty for a floating time
+    bool zone_unknown = false;     // a TZID that neither the file nor libical defines
+};
+
+// `value` is the property's date-time; a TZID parameter is looked up in the VTIMEZONEs of
+// `calendar`, then among the zones libical knows by name (as America/New_York).
+EventTime read_event_time(icalproperty* property, icaltimetype value, icalcomponent* calendar);
+
+// "2026-12-24 09:30 America/New_York", "2026-12-24 14:30 UTC", "2026-12-24 09:30" (floating)
+// or "2026-12-24 (all day)", as the file gives it.
+std::string describe(const EventTime& time);
+
+// Whether the date as written is a true calendar date and the time a time of day.
+bool is_true_date(const EventTime& time);
+
+// The instant of a time in a zone; nothing for a floating time.
+std::optional<std::time_t> instant_of(const EventTime& time);
+
+// The local minute of a time (a date is its midnight); the floating time as it stands.
+// Nothing when it is no true date or the zone is unknown.
+std::optional<book::Moment> local_moment(const EventTime& time, const LocalZone& local);
+
+}  // namespace tsrdesk::calendar
