@@ -5,6 +5,7 @@
 
 #include "apps/book_commands.h"
 #include "apps/boot_screen.h"
+#include "apps/calendar_commands.h"
 #include "apps/desk_options.h"
 #include "apps/live_desk.h"
 #include "apps/script/script_runner.h"
@@ -31,6 +32,11 @@ constexpr const char* kUsage =
     "                                  yearly; TEXT holds at most 36 characters\n"
     "       tsrdesk list [--book FILE]  print the book, one appointment a line, in time order\n"
     "       tsrdesk next [--book FILE]  print the next appointment and the time left until it\n"
+    "       tsrdesk import FILE.ics [--skip] [--book FILE]\n"
+    "                                  add the events of an iCalendar file to the book; with\n"
+    "                                  --skip, those the book cannot hold are left out\n"
+    "       tsrdesk export [FILE.ics] [--book FILE]\n"
+    "                                  write the book as iCalendar (to standard output)\n"
     "       tsrdesk --help | --version\n"
     "The book is $XDG_DATA_HOME/tsrdesk/appointments (~/.local/share/tsrdesk/appointments\n"
     "when XDG_DATA_HOME is not set), or the FILE that --book names.\n";
@@ -98,6 +104,7 @@ int run_command_line(const std::vector<std::string>& args, std::ostream& out, st
         if (args[0] == "run") return run(args, err);
         if (args[0] == "shot") return run_shot_command(args, err);
         if (is_book_command(args[0])) return run_book_command(args, out, err);
+        if (is_calendar_command(args[0])) return run_calendar_command(args, out, err);
         return usage_error(err, "unknown command " + args[0]);
     } catch (const std::exception& e) {
         err << "tsrdesk: " << e.what() << '\n';

@@ -1,0 +1,174 @@
+// The calendar commands: the file read whole, the events checked, then one transaction on the
+// book; or the book written out.
+#include "apps/calendar_commands.h"
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <ostream>
+
+#include "apps/command_options.h"
+#include "desk/book/atomic_save.h"
+#include "desk/book/book_error.h"
+#include "desk/book/book_file.h"
+#include "desk/book/fields.h"
+#include "desk/book/occurrence.h"
+#include "desk/calendar/calendar_error.h"
+#include "desk/calendar/calendar_export.h"
+#include "desk/calendar/calendar_import.h"
+#include "desk/calendar/local_zone.h"
+
+namespace tsrdesk::app {
+
+namespace {
+
+constexpr const char* kCalendarUsage =
+    "usage: tsrdesk import FILE.ics [--skip] [--book FILE]\n"
+    "       tsrdesk export [FILE.ics] [--book FILE]\n";
+
+// A calendar of 64 MiB holds far more events than any book; a larger file is refused before
+// it is read into memory.
+constexpr std::uintmax_t kLargestCalendar = 64u << 20;
+
+// Thrown inside the book's transaction when every event is in the book already, so that
+// nothing is written.
+struct NothingNew {};
+
+std::string plural(std::size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+std::string read_calendar_file(const std::string& path) {
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (error) throw calendar::CalendarError("cannot read " + path + ": " + error.message());
+    if (std::filesystem::is_directory(status))
+        throw calendar::CalendarError("cannot read " + path + ": it is a directory");
+    if (std::filesystem::is_regular_file(status) &&
+        std::filesystem::file_size(path, error) > kLargestCalendar && !error)
+        throw calendar::CalendarError("cannot read " + path +
+                                      ": it is larger than 64 MiB, so it is no calendar to import");
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw calendar::CalendarError("cannot read " + path + ": " + std::strerror(errno));
+    std::string text;
+    char buffer[1 << 16];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        text.append(buffer, static_cast<std::size_t>(in.gcount()));
+        if (text.size() > kLargestCalendar)
+            throw calendar::CalendarError(
+                "cannot read " + path +
+                ": it is larger than 64 MiB, so it is no calendar to import");
+    }
+    if (in.bad()) throw calendar::CalendarError("cannot read " + path + ": a read failed");
+    return text;
+}
+
+void list_refused(const std::vector<calendar::EventOutcome>& refused, std::ostream& err) {
+    for (const calendar::EventOutcome& e : refused)
+        err << "  line " << e.line << ": " << e.label << ": " << e.refusal << '\n';
+}
+
+int import_calendar(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    const CommandLine line = parse_options(args, {"book"}, {"skip"});
+    if (line.words.size() != 1)
+        throw CommandRefusal{
+            line.words.empty() ? "import needs the .ics file to read"
+                               : "import reads one file, not " + std::to_string(line.words.size()),
+            true};
+    const std::string& path = line.words[0];
+    const std::filesystem::path book = book_path(line);
+    const calendar::CalendarImport read =
+        calendar::read_calendar(read_calendar_file(path), path, std::time(nullptr));
+
+    if (!read.refused.empty()) {
+        const std::size_t others = read.events - read.refused.size();
+        if (!line.has("skip")) {
+            err << "tsrdesk: import: " << path << ": the book cannot hold "
+                << plural(read.refused.size(), "event", "events") << " as "
+                << (read.refused.size() == 1 ? "it is" : "they are") << ":\n";
+            list_refused(read.refused, err);
+            err << "tsrdesk: import: nothing was imported";
+            if (others > 0)
+                err << "; --skip imports the other " << plural(others, "event", "events");
+            err << '\n';
+            return 2;
+        }
+        err << "tsrdesk: import: " << path << ": skipped "
+            << plural(read.refused.size(), "event", "events") << " that the book cannot hold:\n";
+        list_refused(read.refused, err);
+    }
+    if (read.appointments.empty()) {
+        out << path << " holds no event to import\n";
+        return 0;
+    }
+
+    calendar::MergeOutcome merged;
+    book::BookFile file(book);
+    try {
+        file.update([&](book::Book& b) {
+            merged = calendar::merge_into(b, read.appointments);
+            if (merged.added.empty()) throw NothingNew{};
+        });
+    } catch (const NothingNew&) {
+    }
+    for (const book::Appointment& a : merged.already_there)
+        out << "already in the book: " << book::format_appointment(a) << '\n';
+    out << "imported " << plural(merged.added.size(), "appointment", "appointments") << " from "
+        << path << '\n';
+
+    const calendar::LocalZone local;
+    const book::Moment now = local.moment_at(std::time(nullptr));
+    std::size_t passed = 0;
+    for (const book::Appointment& a : merged.added)
+        if (!book::next_occurrence(a, now)) ++passed;
+    if (passed > 0)
+        err << "tsrdesk: note: " << plural(passed, "appointment has", "appointments have")
+            << " passed and will not ring\n";
+    return 0;
+}
+
+int export_calendar(const std::vector<std::string>& args, std::ostream& out) {
+    const CommandLine line = parse_options(args, {"book"});
+    if (line.words.size() > 1)
+        throw CommandRefusal{"export writes one file, not " + std::to_string(line.words.size()),
+                             true};
+    book::BookFile file(book_path(line));
+    const book::Book loaded = file.load();
+    const std::string text = calendar::write_calendar(loaded, std::time(nullptr));
+    if (line.words.empty() || line.words[0] == "-") {
+        out << text;
+        return 0;
+    }
+    book::save_atomically(line.words[0], text);
+    out << "exported " << plural(loaded.size(), "appointment", "appointments") << " to "
+        << line.words[0] << '\n';
+    return 0;
+}
+
+}  // namespace
+
+bool is_calendar_command(const std::string& name) {
+    return name == "import" || name == "export";
+}
+
+int run_calendar_command(const std::vector<std::string>& args, std::ostream& out,
+                         std::ostream& err) {
+    try {
+        if (args[0] == "import") return import_calendar(args, out, err);
+        return export_calendar(args, out);
+    } catch (const CommandRefusal& r) {
+        err << "tsrdesk: " << args[0] << ": " << r.message << '\n';
+        if (r.show_usage) err << kCalendarUsage;
+        return 2;
+    } catch (const calendar::CalendarError& e) {
+        err << "tsrdesk: " << args[0] << ": " << e.what()
+            << "; nothing was imported\n";  // import only
+        return 1;
+    } catch (const book::BookError& e) {
+        err << "tsrdesk: " << args[0] << ": " << e.what() << '\n';
+        return 1;
+    }
+}
+
+}  // namespace tsrdesk::app

@@ -1,0 +1,217 @@
+// `tsrdesk import` and `tsrdesk export`: what they print, their exit statuses, and that the
+// book is left exactly as it was whenever an import is refused.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "apps/cli.h"
+#include "desk/calendar/libical_handles.h"
+#include "tests/calendar/calendar_fixtures.h"
+
+namespace tsrdesk::app {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace calendar::testing;
+
+struct CliRun {
+    int status;
+    std::string out, err;
+};
+
+CliRun run(const std::vector<std::string>& args) {
+    std::ostringstream out, err;
+    const int status = run_command_line(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+std::string read_file(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+fs::path fresh_dir(const std::string& name) {
+    const fs::path dir = fs::path(::testing::TempDir()) / "calendar_cli_test" / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+fs::path write_file(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+
+const std::string kTwoGoodOneBad =
+    vcalendar(vevent({"SUMMARY:Standup", "DTSTART:20900105T093000", "RRULE:FREQ=WEEKLY"}) +
+              vevent({"SUMMARY:Board", "DTSTART:20900106T100000", "RRULE:FREQ=WEEKLY;COUNT=4"}) +
+              vevent({"SUMMARY:Dentist", "DTSTART:20900107T140000"}));
+
+TEST(CalendarCommands, RefusedEventsImportNothingUnlessSkipped) {
+    const LocalTimeZone utc(kUtc);
+    const fs::path dir = fresh_dir("skip");
+    const std::string ics = write_file(dir / "work.ics", kTwoGoodOneBad).string();
+    const std::string book = (dir / "appointments").string();
+    ASSERT_EQ(
+        run({"add", "--book", book, "--date", "2090-01-01", "--time", "08:00", "New year"}).status,
+        0);
+    const std::string before = read_file(book);
+
+    const CliRun refused = run({"import", ics, "--book", book});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err,
+              "tsrdesk: import: " + ics +
+                  ": the book cannot hold 1 event as it is:\n"
+                  "  line 9: \"Board\" 2090-01-06 10:00: its RRULE ends after 4 occurrences "
+                  "(COUNT); the book's appointments repeat without end\n"
+                  "tsrdesk: import: nothing was imported; --skip imports the other 2 events\n");
+    EXPECT_EQ(read_file(book), before);
+
+    const CliRun skipped = run({"import", "--skip", ics, "--book=" + book});
+    EXPECT_EQ(skipped.status, 0) << skipped.err;
+    EXPECT_EQ(skipped.out, "imported 2 appointments from " + ics + "\n");
+    EXPECT_NE(skipped.err.find("skipped 1 event that the book cannot hold:\n  line 9: \"Board\""),
+              std::string::npos)
+        << skipped.err;
+    EXPECT_EQ(run({"list", "--book", book}).out,
+              "2090-01-01 08:00 once New year\n"
+              "2090-01-05 09:30 weekly Standup\n"
+              "2090-01-07 14:00 once Dentist\n");
+
+    // Again: what the book holds already is said, and nothing is written.
+    const std::string imported = read_file(book);
+    const CliRun again = run({"import", "--skip", ics, "--book", book});
+    EXPECT_EQ(again.status, 0);
+    EXPECT_EQ(again.out,
+              "already in the book: 2090-01-05 09:30 weekly Standup\n"
+              "already in the book: 2090-01-07 14:00 once Dentist\n"
+              "imported 0 appointments from " +
+                  ics + "\n");
+    EXPECT_EQ(read_file(book), imported);
+}
+
+TEST(CalendarCommands, UnreadableAndMalformedFilesLeaveTheBookAsItWas) {
+    const LocalTimeZone utc(kUtc);
+    const fs::path dir = fresh_dir("malformed");
+    const std::string book = (dir / "appointments").string();
+    ASSERT_EQ(run({"add", "--book", book, "--date", "2090-01-01", "--time", "08:00", "x"}).status,
+              0);
+    const std::string before = read_file(book);
+    const std::string broken =
+        write_file(dir / "broken.ics",
+                   vcalendar(vevent({"SUMMARY:a", "DTSTART:20900101T100000"}) +
+                             crlf_lines({"BEGIN:VEVENT", "SUMMARY:b", "DTSTART 20900102T100000",
+                                         "END:VEVENT"})))
+            .string();
+    struct Case {
+        std::string file;
+        std::string message;
+    } const cases[] = {
+        {broken, broken + ":10: Got a data line, but could not find a property name or "
+                          "component begin tag: DTSTART 20900102T100000; nothing was imported"},
+        {(dir / "missing.ics").string(), "cannot read " + (dir / "missing.ics").string()},
+        {dir.string(), "cannot read " + dir.string() + ": it is a directory"},
+    };
+    for (const Case& c : cases) {
+        const CliRun r = run({"import", c.file, "--book", book});
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_NE(r.err.find("tsrdesk: import: " + c.message), std::string::npos) << r.err;
+        EXPECT_EQ(read_file(book), before);
+    }
+    EXPECT_FALSE(fs::exists(dir / "other-book"));
+    run({"import", broken, "--book", (dir / "other-book").string()});
+    EXPECT_FALSE(fs::exists(dir / "other-book")) << "a refused import creates no book";
+}
+
+TEST(CalendarCommands, ExportToStandardOutputOrAFileReplacedWhole) {
+    const LocalTimeZone utc(kUtc);
+    const fs::path dir = fresh_dir("export");
+    const std::string book = (dir / "appointments").string();
+    run({"add", "--book", book, "--date", "2090-01-05", "--time", "9:30", "--repeat",
+         "except-fri-sat", "Standup"});
+    const CliRun shown = run({"export", "--book", book});
+    EXPECT_EQ(shown.status, 0) << shown.err;
+    const calendar::ComponentPtr parsed(icalparser_parse_string(shown.out.c_str()));
+    ASSERT_NE(parsed, nullptr);
+    EXPECT_EQ(icalcomponent_count_components(parsed.get(), ICAL_VEVENT_COMPONENT), 1);
+    EXPECT_NE(shown.out.find("DTSTART:20900105T093000\r\n"), std::string::npos) << shown.out;
+
+    const fs::path out = dir / "out.ics";
+    write_file(out, "old content");
+    const CliRun written = run({"export", out.string(), "--book", book});
+    EXPECT_EQ(written.status, 0) << written.err;
+    EXPECT_EQ(written.out, "exported 1 appointment to " + out.string() + "\n");
+    EXPECT_EQ(read_file(out).substr(0, 17), "BEGIN:VCALENDAR\r\n");
+    EXPECT_FALSE(fs::exists(dir / ".out.ics.new"));
+
+    const CliRun imported = run({"import", out.string(), "--book", (dir / "copy").string()});
+    EXPECT_EQ(imported.status, 0) << imported.err;
+    EXPECT_EQ(read_file(dir / "copy"), read_file(book));
+
+    const CliRun unwritable =
+        run({"export", (dir / "no-such-dir" / "x.ics").string(), "--book", book});
+    EXPECT_EQ(unwritable.status, 1);
+    EXPECT_NE(unwritable.err.find("cannot save " + (dir / "no-such-dir" / "x.ics").string()),
+              std::string::npos)
+        << unwritable.err;
+    const CliRun empty = run({"export", "--book", (dir / "none").string()});
+    EXPECT_EQ(empty.status, 0);
+    EXPECT_EQ(empty.out.find("BEGIN:VEVENT"), std::string::npos);
+}
+
+TEST(CalendarCommands, UsageErrors) {
+    const std::string book = (fresh_dir("usage") / "appointments").string();
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    } const cases[] = {
+        {{"import", "--book", book}, "import: import needs the .ics file to read"},
+        {{"import", "a.ics", "b.ics", "--book", book}, "import: import reads one file, not 2"},
+        {{"import", "a.ics", "--skip=yes", "--book", book}, "import: --skip takes no value"},
+        {{"import", "a.ics", "--skip", "--skip", "--book", book}, "import: --skip is given twice"},
+        {{"import", "a.ics", "--force", "--book", book}, "import: unknown option --force"},
+        {{"export", "a.ics", "b.ics", "--book", book}, "export: export writes one file, not 2"},
+        {{"export", "--skip", "--book", book}, "export: unknown option --skip"},
+    };
+    for (const Case& c : cases) {
+        const CliRun r = run(c.args);
+        EXPECT_EQ(r.status, 2) << c.message;
+        EXPECT_NE(r.err.find("tsrdesk: " + c.message), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("usage: tsrdesk import FILE.ics [--skip] [--book FILE]"),
+                  std::string::npos);
+    }
+    EXPECT_FALSE(fs::exists(book));
+    const std::string help = run({"--help"}).out;
+    for (const char* line : {"tsrdesk import FILE.ics [--skip] [--book FILE]",
+                             "tsrdesk export [FILE.ics] [--book FILE]"})
+        EXPECT_NE(help.find(line), std::string::npos) << line;
+}
+
+// A calendar of 10,000 events goes in whole (its speed is measured by calendar_bench).
+TEST(CalendarCommands, TenThousandEvents) {
+    const LocalTimeZone utc(kUtc);
+    const fs::path dir = fresh_dir("many");
+    std::string events;
+    for (int i = 0; i < 10000; ++i) {
+        char start[32];
+        std::snprintf(start, sizeof start, "DTSTART:2090%02d%02dT%02d%02d00", 1 + i % 12,
+                      1 + i % 28, i % 24, i % 60);
+        events += vevent({"UID:" + std::to_string(i), "SUMMARY:Event " + std::to_string(i), start,
+                          i % 3 == 0 ? "RRULE:FREQ=WEEKLY" : "X-N:1"});
+    }
+    const std::string ics = write_file(dir / "many.ics", vcalendar(events)).string();
+    const std::string book = (dir / "appointments").string();
+    const CliRun r = run({"import", ics, "--book", book});
+    EXPECT_EQ(r.status, 0) << r.err.substr(0, 500);
+    EXPECT_EQ(r.out, "imported 10000 appointments from " + ics + "\n");
+    const std::string listed = run({"list", "--book", book}).out;
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 10000);
+}
+
+}  // namespace
+}  // namespace tsrdesk::app

@@ -1,0 +1,278 @@
+// Events made appointments: each RRULE the book can hold, each refusal with its reason, and
+// times in other zones landing at the right local time.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "desk/book/fields.h"
+#include "tests/calendar/calendar_fixtures.h"
+
+namespace tsrdesk::calendar {
+namespace {
+
+using namespace testing;
+using namespace std::chrono;
+using book::Repeat;
+
+// The book's line for one event, or "refused: REASON".
+std::string imported(std::initializer_list<std::string> lines, const std::string& zones = "") {
+    const CalendarImport r = read(vcalendar(zones + vevent(lines)));
+    if (r.events != 1) return "(" + std::to_string(r.events) + " events)";
+    if (!r.refused.empty()) return "refused: " + r.refused[0].refusal;
+    return book::format_appointment(r.appointments.at(0));
+}
+
+TEST(CalendarImport, RulesTheBookHolds) {
+    const LocalTimeZone utc(kUtc);
+    // 2027-01-05 is a Tuesday.
+    struct Case {
+        std::string rule;
+        std::string rule_name;
+    } const cases[] = {
+        {"", "once"},
+        {"RRULE:FREQ=DAILY", "daily"},
+        {"RRULE:FREQ=WEEKLY;BYDAY=SU,MO,TU,WE,TH", "except-fri-sat"},
+        {"RRULE:FREQ=WEEKLY;WKST=SU;BYDAY=TH,WE,TU,MO,SU", "except-fri-sat"},
+        {"RRULE:FREQ=DAILY;BYDAY=SU,MO,TU,WE,TH", "except-fri-sat"},
+        {"RRULE:FREQ=WEEKLY", "weekly"},
+        {"RRULE:FREQ=WEEKLY;BYDAY=TU", "weekly"},
+        {"RRULE:FREQ=WEEKLY;INTERVAL=1", "weekly"},
+        {"RRULE:FREQ=MONTHLY", "monthly"},
+        {"RRULE:FREQ=MONTHLY;BYMONTHDAY=5", "monthly"},
+        {"RRULE:FREQ=YEARLY", "yearly"},
+        {"RRULE:FREQ=YEARLY;BYMONTH=1;BYMONTHDAY=5", "yearly"},
+    };
+    for (const Case& c : cases) {
+        const std::string result =
+            c.rule.empty() ? imported({"SUMMARY:Standup", "DTSTART:20270105T093000"})
+                           : imported({"SUMMARY:Standup", "DTSTART:20270105T093000", c.rule});
+        EXPECT_EQ(result, "2027-01-05 09:30 " + c.rule_name + " Standup") << c.rule;
+    }
+}
+
+TEST(CalendarImport, EventsTheBookCannotHoldAreRefusedWithTheReason) {
+    const LocalTimeZone utc(kUtc);
+    const std::string start = "DTSTART:20270105T093000";  // a Tuesday
+    struct Case {
+        std::vector<std::string> lines;
+        std::string reason;
+    } const cases[] = {
+        {{start, "RRULE:FREQ=WEEKLY;COUNT=10"}, "its RRULE ends after 10 occurrences (COUNT)"},
+        {{start, "RRULE:FREQ=WEEKLY;UNTIL=20271231T000000Z"},
+         "its RRULE ends on 2027-12-31 (UNTIL)"},
+        {{start, "RRULE:FREQ=WEEKLY;INTERVAL=2"}, "its RRULE repeats every 2 weeks (INTERVAL)"},
+        {{start, "RRULE:FREQ=HOURLY"}, "its RRULE repeats every hour"},
+        {{start, "RRULE:FREQ=DAILY;BYHOUR=9,17"}, "its RRULE has BYHOUR"},
+        {{start, "RRULE:FREQ=WEEKLY;BYDAY=MO,WE"}, "its RRULE repeats on MO,WE (BYDAY)"},
+        {{start, "RRULE:FREQ=WEEKLY;BYDAY=MO"}, "its RRULE repeats on MO (BYDAY)"},
+        {{start, "RRULE:FREQ=MONTHLY;BYDAY=1TU"}, "its RRULE repeats on 1TU (BYDAY) of the month"},
+        {{start, "RRULE:FREQ=MONTHLY;BYMONTHDAY=6"}, "its RRULE has BYMONTHDAY other than"},
+        {{start, "RRULE:FREQ=YEARLY;BYMONTH=2"}, "its RRULE has BYMONTH other than"},
+        {{start, "RRULE:FREQ=YEARLY;BYSETPOS=-1;BYDAY=TU"}, "its RRULE has BYSETPOS"},
+        {{start, "RRULE:FREQ=DAILY", "RRULE:FREQ=WEEKLY"}, "it has more than one RRULE"},
+        {{"DTSTART;VALUE=DATE:20270105"}, "it lasts all day"},
+        {{"SUMMARY:x"}, "it has no start (DTSTART)"},
+        {{"DTSTART:21000105T093000"},
+         "it falls in the year 2100; the book holds the years 1980 "
+         "to 2099"},
+        {{"DTSTART:19791231T093000"}, "it falls in the year 1979"},
+        {{start, "STATUS:CANCELLED"}, "it is cancelled (STATUS:CANCELLED)"},
+        {{"DTSTART:20270131T093000", "RRULE:FREQ=MONTHLY"},
+         "it repeats monthly on day 31: calendars leave out the months without that day"},
+        {{"DTSTART:20280229T093000", "RRULE:FREQ=YEARLY"},
+         "it repeats yearly on 29 February: calendars ring it in leap years only"},
+        {{start, "RRULE:FREQ=WEEKLY", "EXDATE:20270112T093000"},
+         "it leaves out its occurrence of 2027-01-12 09:30 (EXDATE)"},
+        {{start, "RDATE:20270201T093000"}, "it also rings on 2027-02-01 09:30 (RDATE)"},
+        {{"DTSTART;TZID=Mars/Olympus:20270105T093000"},
+         "its time zone \"Mars/Olympus\" is neither defined in the file (VTIMEZONE) nor one"},
+    };
+    for (const Case& c : cases) {
+        const CalendarImport r = [&] {
+            std::string body = "BEGIN:VEVENT\r\nSUMMARY:Standup\r\n";
+            for (const std::string& line : c.lines)
+                body += line + "\r\n";
+            return read(vcalendar(body + "END:VEVENT\r\n"));
+        }();
+        ASSERT_EQ(r.refused.size(), 1u) << c.reason;
+        EXPECT_EQ(r.refused[0].refusal.rfind(c.reason, 0), 0u)
+            << r.refused[0].refusal << "\nexpected: " << c.reason;
+        EXPECT_TRUE(r.appointments.empty());
+    }
+}
+
+TEST(CalendarImport, TextsThePopupCannotShowAreRefused) {
+    const LocalTimeZone utc(kUtc);
+    const std::string start = "DTSTART:20270105T093000";
+    struct Case {
+        std::string summary;
+        std::string label;
+        std::string reason;
+    } const cases[] = {
+        {"SUMMARY:A meeting of far too many words, here",
+         "\"A meeting of far too many words, here\"",
+         "its SUMMARY has 37 characters; the popup shows 36 at most"},
+        {"SUMMARY:Pay 10 €", "\"Pay 10 €\"",
+         "its SUMMARY holds \"€\" (U+20AC), which the PC "
+         "cannot show"},
+        {"SUMMARY:Two\\nlines", "\"Two\\nlines\"",
+         "its SUMMARY holds the control character U+000A"},
+        {"SUMMARY:Bell\x1B[5m", "\"Bell\\x1B[5m\"", "its SUMMARY holds the control character"},
+        {"DESCRIPTION:no summary", "(no SUMMARY)", "it has no SUMMARY"},
+    };
+    for (const Case& c : cases) {
+        const CalendarImport r = read(vcalendar(vevent({start, c.summary})));
+        ASSERT_EQ(r.refused.size(), 1u) << c.summary;
+        EXPECT_EQ(r.refused[0].label, c.label + " 2027-01-05 09:30");
+        EXPECT_EQ(r.refused[0].refusal.rfind(c.reason, 0), 0u) << r.refused[0].refusal;
+    }
+    EXPECT_EQ(imported({start, "SUMMARY:Café at 5\\, then ½ hour; ok"}),
+              "2027-01-05 09:30 once Café at 5, then ½ hour; ok");
+}
+
+// Exceptions and changed occurrences that have passed change nothing that will ring.
+TEST(CalendarImport, OnlyExceptionsStillToComeRefuseARepeatingEvent) {
+    const LocalTimeZone utc(kUtc);  // the present is 2026-06-01
+    const auto series = [](const std::string& extra) {
+        return vevent({"UID:series-1", "SUMMARY:Standup", "DTSTART:20250106T093000",
+                       "RRULE:FREQ=WEEKLY", extra});
+    };
+    const auto moved = [](const std::string& id) {
+        return vevent({"UID:series-1", "SUMMARY:Standup", "RECURRENCE-ID:" + id,
+                       "DTSTART:" + id.substr(0, 9) + "110000"});
+    };
+    CalendarImport past =
+        read(vcalendar(series("EXDATE:20250113T093000") + moved("20250120T093000")));
+    ASSERT_TRUE(past.refused.empty()) << past.refused[0].refusal;
+    ASSERT_EQ(past.appointments.size(), 2u);
+    EXPECT_EQ(book::format_appointment(past.appointments[0]), "2025-01-06 09:30 weekly Standup");
+    EXPECT_EQ(book::format_appointment(past.appointments[1]), "2025-01-20 11:00 once Standup");
+
+    CalendarImport to_come = read(vcalendar(series("X-NOTHING:1") + moved("20270118T093000")));
+    ASSERT_EQ(to_come.refused.size(), 1u);
+    EXPECT_EQ(to_come.refused[0].refusal,
+              "another VEVENT changes its occurrence of 2027-01-18; the book repeats without "
+              "exceptions");
+    ASSERT_EQ(to_come.appointments.size(), 1u);
+    EXPECT_EQ(book::format_appointment(to_come.appointments[0]), "2027-01-18 11:00 once Standup");
+
+    CalendarImport whole_range = read(
+        vcalendar(vevent({"UID:s", "SUMMARY:x", "RECURRENCE-ID;RANGE=THISANDFUTURE:20270118T093000",
+                          "DTSTART:20270118T100000"})));
+    ASSERT_EQ(whole_range.refused.size(), 1u);
+    EXPECT_EQ(whole_range.refused[0].refusal.rfind("it changes this and the later", 0), 0u);
+}
+
+TEST(CalendarImport, TimesInOtherZonesBecomeLocalTime) {
+    const std::string ny = new_york_zone(), fixed = fixed_minus_five_zone();
+    struct Case {
+        const char* tz;
+        std::vector<std::string> lines;
+        std::string zones;
+        std::string result;
+    } const cases[] = {
+        // New York is 6 hours behind Berlin in winter, and 5 in the weeks between the two
+        // changes to summer time.
+        {kBerlinRules, {"DTSTART;TZID=America/New_York:20270115T090000"}, ny, "2027-01-15 15:00"},
+        {kBerlinRules, {"DTSTART;TZID=America/New_York:20270320T090000"}, ny, "2027-03-20 14:00"},
+        {kBerlinRules, {"DTSTART;TZID=America/New_York:20270115T200000"}, ny, "2027-01-16 02:00"},
+        {kBerlinRules, {"DTSTART:20270701T120000Z"}, "", "2027-07-01 14:00"},
+        {kBerlinRules, {"DTSTART:20270115T090000"}, "", "2027-01-15 09:00"},
+        {kNewYorkRules, {"DTSTART:20270701T120000Z"}, "", "2027-07-01 08:00"},
+        // A repeating event keeps its local time where the zones change on the same days.
+        {kNewYorkRules,
+         {"DTSTART;TZID=America/New_York:20270115T090000", "RRULE:FREQ=WEEKLY"},
+         ny,
+         "2027-01-15 09:00 weekly"},
+        {kUtc,
+         {"DTSTART;TZID=Fixed-5:20270115T200000", "RRULE:FREQ=WEEKLY"},
+         fixed,
+         "2027-01-16 01:00 weekly"},
+        {kUtc,
+         {"DTSTART;TZID=Fixed-5:20270115T200000", "RRULE:FREQ=MONTHLY"},
+         fixed,
+         "2027-01-16 01:00 monthly"},
+        {kUtc,
+         {"DTSTART;TZID=Fixed-5:20271231T200000", "RRULE:FREQ=YEARLY"},
+         fixed,
+         "2028-01-01 01:00 yearly"},
+    };
+    for (const Case& c : cases) {
+        const LocalTimeZone local(c.tz);
+        std::string body = "BEGIN:VEVENT\r\nSUMMARY:Call\r\n";
+        for (const std::string& line : c.lines)
+            body += line + "\r\n";
+        const CalendarImport r = read(vcalendar(c.zones + body + "END:VEVENT\r\n"));
+        ASSERT_EQ(r.appointments.size(), 1u) << c.lines[0] << ": " << r.refused.at(0).refusal;
+        const std::string line = book::format_appointment(r.appointments[0]);
+        const std::string expected = c.result + (c.result.size() == 16 ? " once" : "") + " Call";
+        EXPECT_EQ(line, expected) << c.tz << " " << c.lines[0];
+    }
+}
+
+TEST(CalendarImport, RepeatsWhoseLocalDayOrTimeWouldMoveAreRefused) {
+    const std::string ny = new_york_zone(), fixed = fixed_minus_five_zone();
+    struct Case {
+        const char* tz;
+        std::string zones;
+        std::string start;
+        std::string rule;
+        std::string reason;
+    } const cases[] = {
+        {kBerlinRules, ny, "DTSTART;TZID=America/New_York:20270115T090000", "RRULE:FREQ=WEEKLY",
+         "its time zone America/New_York changes to and from summer time on other days than the "
+         "local one"},
+        {kBerlinRules, "", "DTSTART:20270115T090000Z", "RRULE:FREQ=DAILY",
+         "its time zone UTC changes to and from summer time"},
+        {kUtc, fixed, "DTSTART;TZID=Fixed-5:20270114T200000",
+         "RRULE:FREQ=WEEKLY;BYDAY=SU,MO,TU,WE,TH",
+         "in local time it falls on 2027-01-15, so its weekdays would not stay Sunday to "
+         "Thursday"},
+        {kUtc, fixed, "DTSTART;TZID=Fixed-5:20270228T200000", "RRULE:FREQ=YEARLY",
+         "in local time it falls on 2027-03-01, a day that the book's rule would not keep"},
+        {kUtc, fixed, "DTSTART;TZID=Fixed-5:20270128T200000", "RRULE:FREQ=MONTHLY",
+         "in local time it falls on 2027-01-29"},
+    };
+    for (const Case& c : cases) {
+        const LocalTimeZone local(c.tz);
+        const CalendarImport r =
+            read(vcalendar(c.zones + vevent({"SUMMARY:Call", c.start, c.rule})));
+        ASSERT_EQ(r.refused.size(), 1u) << c.start << " " << c.rule;
+        EXPECT_EQ(r.refused[0].refusal.rfind(c.reason, 0), 0u)
+            << r.refused[0].refusal << "\nexpected: " << c.reason;
+    }
+}
+
+// Without a VTIMEZONE, a zone is found by its name among the system's zone files.
+TEST(CalendarImport, AZoneKnownByNameNeedsNoVtimezone) {
+    if (!std::filesystem::exists("/usr/share/zoneinfo/America/New_York"))
+        GTEST_SKIP() << "the system has no zone files (Debian's tzdata)";
+    const LocalTimeZone berlin(kBerlinRules);
+    EXPECT_EQ(imported({"SUMMARY:Call", "DTSTART;TZID=America/New_York:20270115T090000"}),
+              "2027-01-15 15:00 once Call");
+    EXPECT_EQ(imported({"SUMMARY:Call",
+                        "DTSTART;TZID=/example.org/2007_1/America/New_York:20270115T090000"}),
+              "2027-01-15 15:00 once Call");
+    EXPECT_EQ(imported({"SUMMARY:Call", "DTSTART;TZID=../../../etc/passwd:20270115T090000"})
+                  .rfind("refused: its time zone", 0),
+              0u);
+}
+
+TEST(CalendarImport, MergingSkipsWhatTheBookHolds) {
+    book::Book b;
+    const book::Appointment dentist{year{2027} / 1 / 5, {14, 0}, Repeat::Once, "Dentist"};
+    const book::Appointment standup{year{2027} / 1 / 5, {9, 30}, Repeat::Weekly, "Standup"};
+    const book::Appointment early{year{2027} / 1 / 5, {8, 0}, Repeat::Once, "Early"};
+    b.add(dentist);
+    const MergeOutcome first = merge_into(b, {standup, dentist, dentist, early, standup});
+    EXPECT_EQ(first.already_there, std::vector<book::Appointment>{dentist});
+    EXPECT_EQ(first.added.size(), 4u);
+    EXPECT_EQ(b.appointments(),
+              (std::vector<book::Appointment>{early, standup, standup, dentist, dentist}));
+    const MergeOutcome again = merge_into(b, {standup, dentist, dentist, early, standup});
+    EXPECT_TRUE(again.added.empty());
+    EXPECT_EQ(again.already_there.size(), 5u);
+}
+
+}  // namespace
+}  // namespace tsrdesk::calendar
