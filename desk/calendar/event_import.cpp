@@ -22,9 +22,16 @@ year_month_day date_of(const icaltimetype& t) {
 }
 
 std::string label_of(const char* summary, const std::optional<EventTime>& start) {
-    std::string label =
-        summary && *summary ? "\"" + shown_text(summary, 40) + "\"" : "(no SUMMARY)";
-    return label + " " + (start ? describe(*start) : "(no start)");
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "\"" + text.
+    std::string label = "(no SUMMARY)";
+    if (summary && *summary) {
+        label = "\"";
+        label += shown_text(summary, 40);
+        label += '"';
+    }
+    label += ' ';
+    label += start ? describe(*start) : "(no start)";
+    return label;
 }
 
 std::string year_refusal(int y) {

@@ -46,7 +46,13 @@ std::string event_uid(const book::Appointment& a, int copy) {
                             book::format_time(a.time) + '\n' + kept_part_of_date(a) + '\n' + a.text;
     char hex[24];
     std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(fnv1a(key)));
-    return std::string(hex) + (copy > 1 ? "-" + std::to_string(copy) : "") + "@tsrdesk";
+    std::string uid = hex;
+    if (copy > 1) {
+        uid += '-';
+        uid += std::to_string(copy);
+    }
+    uid += "@tsrdesk";
+    return uid;
 }
 
 }  // namespace tsrdesk::calendar

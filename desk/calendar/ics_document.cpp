@@ -10,6 +10,8 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 
 #include "desk/calendar/calendar_error.h"
 #include "desk/calendar/chunk_source.h"
@@ -20,6 +22,17 @@ namespace tsrdesk::calendar {
 namespace {
 
 constexpr const char* kOutsideMessage = "this line is outside of BEGIN:VCALENDAR ... END:VCALENDAR";
+
+// Bounds on what real calendars never come near, so that libical, whose reading of
+// parameters takes time growing with their number times the line's length and which frees
+// components recursively, is never given a file that would take it minutes or its stack.
+constexpr std::size_t kDeepestNesting = 16;  // calendars nest three deep: VCALENDAR, VEVENT, VALARM
+constexpr std::size_t kMostParameters = 32;
+
+struct LineFree {
+    void operator()(char* line) const { icalmemory_free_buffer(line); }
+};
+using LinePtr = std::unique_ptr<char, LineFree>;
 
 struct OpenComponent {
     std::size_t index;  // in BEGIN order
@@ -47,6 +60,30 @@ bool is_begin_line(std::string_view line) {
     while (!name.empty() && (name.back() == ' ' || name.back() == '\t'))
         name.remove_suffix(1);
     return name.size() == 5 && strncasecmp(name.data(), "BEGIN", 5) == 0;
+}
+
+// The number of parameters of a content line: its ';' before the ':' that begins the value,
+// neither within double quotes.
+std::size_t parameter_count(std::string_view line) {
+    std::size_t count = 0;
+    bool quoted = false;
+    for (const char c : line) {
+        if (c == '"') quoted = !quoted;
+        if (quoted) continue;
+        if (c == ':') break;
+        if (c == ';') ++count;
+    }
+    return count;
+}
+
+std::optional<std::string> beyond_bounds(std::string_view line, std::size_t depth) {
+    if (depth >= kDeepestNesting && is_begin_line(line))
+        return "components are nested more than " + std::to_string(kDeepestNesting) +
+               " deep here, so this is no calendar";
+    if (parameter_count(line) > kMostParameters)
+        return "this line has more than " + std::to_string(kMostParameters) +
+               " parameters, so this is no calendar";
+    return std::nullopt;
 }
 
 // The component name of a BEGIN or END line: its value, in capitals.
@@ -81,6 +118,15 @@ bool marks_its_line(icalparameter_xlicerrortype type) {
     return type == ICAL_XLICERRORTYPE_COMPONENTPARSEERROR ||
            type == ICAL_XLICERRORTYPE_PROPERTYPARSEERROR ||
            type == ICAL_XLICERRORTYPE_VALUEPARSEERROR;
+}
+
+// Whether the RRULEs of a part of a VTIMEZONE repeat yearly, as every zone's changes do. A rule
+// repeating every second would have libical expand it for ever.
+bool yearly_changes_only(icalcomponent* part) {
+    for (icalproperty* p = icalcomponent_get_first_property(part, ICAL_RRULE_PROPERTY);
+         p != nullptr; p = icalcomponent_get_next_property(part, ICAL_RRULE_PROPERTY))
+        if (icalproperty_get_rrule(p).freq != ICAL_YEARLY_RECURRENCE) return false;
+    return true;
 }
 
 // Walks the finished tree in pre-order, pairing faults with lines and sorting them into faults
@@ -133,6 +179,11 @@ class FaultSorter {
             else if (is_event)
                 complaints.push_back(std::move(complaint));
         }
+        if (in_timezone && !yearly_changes_only(c))
+            file_faults_.push_back(
+                {begin_line,
+                 "a VTIMEZONE whose changes repeat other than yearly; tsrdesk reads "
+                 "time zones whose RRULEs are FREQ=YEARLY"});
         if (is_event) events_.push_back({c, calendar, begin_line, std::move(complaints)});
         icalcomponent* children_calendar = kind == ICAL_VCALENDAR_COMPONENT ? c : nullptr;
         // Faults inside an event's alarms are not the event's: the book takes no alarms.
@@ -192,33 +243,35 @@ IcsDocument IcsDocument::parse(std::string_view text, const std::string& name) {
     std::vector<OpenComponent> open;
     std::vector<FileFault> file_faults;
     int content_line_start = 1;
-    while (char* line = icalparser_get_line(parser.get(), &ChunkSource::next)) {
+    while (const LinePtr held{icalparser_get_line(parser.get(), &ChunkSource::next)}) {
+        char* const line = held.get();
         const int line_number = content_line_start;
         // The piece read ahead, if any, begins the next content line.
         content_line_start = source.line_of_last_piece();
         // Outside of every component only a BEGIN line makes sense. Others are not given to
         // libical, which would print a warning of its own for a stray END line.
-        const bool stray = open.empty() && !is_blank(line) && !is_begin_line(line);
-        if (stray) file_faults.push_back({line_number, kOutsideMessage});
-        if (stray || is_blank(line)) {
-            icalmemory_free_buffer(line);
+        if (is_blank(line)) continue;
+        if (open.empty() && !is_begin_line(line)) {
+            file_faults.push_back({line_number, kOutsideMessage});
             continue;
         }
-        const std::string name = component_name(line);
-        icalcomponent* finished = icalparser_add_line(parser.get(), line);
-        icalmemory_free_buffer(line);
-        if (finished) roots.emplace_back(finished);
+        if (const auto why = beyond_bounds(line, open.size()))
+            throw CalendarError(located(name, line_number, *why));
+        const std::string component = component_name(line);
+        if (icalcomponent* finished = icalparser_add_line(parser.get(), line))
+            roots.emplace_back(finished);
         const icalparser_state state = icalparser_get_state(parser.get());
         if ((state == ICALPARSER_END_COMP || state == ICALPARSER_SUCCESS) && !open.empty() &&
-            name != open.back().name) {
+            component != open.back().name) {
             // libical ends the innermost component whatever the END line names.
-            file_faults.push_back({line_number, "END:" + shown_text(name, 40) + " ends BEGIN:" +
-                                                    shown_text(open.back().name, 40) + " of line " +
-                                                    std::to_string(open.back().line)});
+            file_faults.push_back(
+                {line_number, "END:" + shown_text(component, 40) +
+                                  " ends BEGIN:" + shown_text(open.back().name, 40) + " of line " +
+                                  std::to_string(open.back().line)});
         }
         switch (state) {
             case ICALPARSER_BEGIN_COMP:
-                open.push_back({lines.size(), line_number, name});
+                open.push_back({lines.size(), line_number, component});
                 lines.push_back({line_number, {}});
                 break;
             case ICALPARSER_END_COMP:

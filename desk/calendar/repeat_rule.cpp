@@ -139,8 +139,9 @@ Parsed<Repeat> repeat_of_rule(const icalrecurrencetype& rule, year_month_day sta
     const std::vector<short> month_days = values_of(rule.by_month_day);
     const bool own_day =
         month_days.size() == 1 && month_days[0] == static_cast<short>(unsigned(start.day()));
-    if (!month_days.empty() &&
-        !((freq == ICAL_MONTHLY_RECURRENCE || freq == ICAL_YEARLY_RECURRENCE) && own_day))
+    // A yearly rule with BYMONTHDAY alone repeats on that day of every month.
+    if (!month_days.empty() && !(own_day && (freq == ICAL_MONTHLY_RECURRENCE ||
+                                             (freq == ICAL_YEARLY_RECURRENCE && !months.empty()))))
         return refused(
             "has BYMONTHDAY other than the day the event starts on; the book repeats "
             "monthly on that day");

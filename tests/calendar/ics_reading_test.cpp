@@ -51,6 +51,26 @@ TEST(IcsReading, FaultsOfTheFileNameTheirLine) {
              crlf_lines({"BEGIN:VTIMEZONE", "TZID:Bad", "BEGIN:STANDARD", "TZOFFSETFROM:-0500",
                          "TZOFFSETTO:-0500", "DTSTART:1970010", "END:STANDARD", "END:VTIMEZONE"})),
          "test.ics:9: in a VTIMEZONE: Can't parse as DATE-TIME value in DTSTART property"},
+        // Bounds that real calendars never come near, against files made to hold libical up.
+        {vcalendar([] {
+             std::string nested;
+             for (int i = 0; i < 20; ++i)
+                 nested += "BEGIN:X-INNER\r\n";
+             return nested;
+         }()),
+         "test.ics:19: components are nested more than 16 deep here"},
+        {vcalendar(vevent({"SUMMARY:x",
+                           [] {
+                               std::string many = "DTSTART";
+                               for (int i = 0; i < 40; ++i)
+                                   many += ";X-P=\"a;b\"";
+                               return many + ":20270101T100000";
+                           }()})),
+         "test.ics:6: this line has more than 32 parameters"},
+        {vcalendar(crlf_lines({"BEGIN:VTIMEZONE", "TZID:Busy", "BEGIN:STANDARD",
+                               "TZOFFSETFROM:-0500", "TZOFFSETTO:-0400", "DTSTART:19700101T000000",
+                               "RRULE:FREQ=SECONDLY", "END:STANDARD", "END:VTIMEZONE"})),
+         "test.ics:6: a VTIMEZONE whose changes repeat other than yearly"},
     };
     for (const Case& c : cases) {
         const std::string message = refusal_of_file(c.text);

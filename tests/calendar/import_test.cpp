@@ -40,6 +40,7 @@ TEST(CalendarImport, RulesTheBookHolds) {
         {"RRULE:FREQ=MONTHLY", "monthly"},
         {"RRULE:FREQ=MONTHLY;BYMONTHDAY=5", "monthly"},
         {"RRULE:FREQ=YEARLY", "yearly"},
+        {"RRULE:FREQ=YEARLY;BYMONTH=1", "yearly"},
         {"RRULE:FREQ=YEARLY;BYMONTH=1;BYMONTHDAY=5", "yearly"},
     };
     for (const Case& c : cases) {
@@ -68,6 +69,7 @@ TEST(CalendarImport, EventsTheBookCannotHoldAreRefusedWithTheReason) {
         {{start, "RRULE:FREQ=MONTHLY;BYDAY=1TU"}, "its RRULE repeats on 1TU (BYDAY) of the month"},
         {{start, "RRULE:FREQ=MONTHLY;BYMONTHDAY=6"}, "its RRULE has BYMONTHDAY other than"},
         {{start, "RRULE:FREQ=YEARLY;BYMONTH=2"}, "its RRULE has BYMONTH other than"},
+        {{start, "RRULE:FREQ=YEARLY;BYMONTHDAY=5"}, "its RRULE has BYMONTHDAY other than"},
         {{start, "RRULE:FREQ=YEARLY;BYSETPOS=-1;BYDAY=TU"}, "its RRULE has BYSETPOS"},
         {{start, "RRULE:FREQ=DAILY", "RRULE:FREQ=WEEKLY"}, "it has more than one RRULE"},
         {{"DTSTART;VALUE=DATE:20270105"}, "it lasts all day"},
