@@ -4,31 +4,22 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
-#include "apps/cli.h"
+#include "support/cli_run.h"
 
 namespace tsrdesk::app {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct CliRun {
-    int status;
-    std::string out, err;
-};
+using support::CliRun;
 
-CliRun run(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    const int status = run_command_line(args, out, err);
-    return {status, out.str(), err.str()};
+CliRun run(const std::vector<std::string>& args) {
+    return support::run_cli(args);
 }
 
 std::string read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return support::file_text(p);
 }
 
 fs::path fresh_book(const std::string& name) {

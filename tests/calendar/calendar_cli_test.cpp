@@ -4,11 +4,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
-#include "apps/cli.h"
+#include "calendar_fixtures.h"
 #include "desk/calendar/libical_handles.h"
-#include "tests/calendar/calendar_fixtures.h"
+#include "support/cli_run.h"
 
 namespace tsrdesk::app {
 namespace {
@@ -16,23 +15,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace calendar::testing;
 
-struct CliRun {
-    int status;
-    std::string out, err;
-};
-
-CliRun run(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    const int status = run_command_line(args, out, err);
-    return {status, out.str(), err.str()};
-}
-
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using support::CliRun;
+constexpr auto& run = support::run_cli;
+constexpr auto& read_file = support::file_text;
 
 fs::path fresh_dir(const std::string& name) {
     const fs::path dir = fs::path(::testing::TempDir()) / "calendar_cli_test" / name;

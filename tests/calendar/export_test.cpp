@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <set>
 
+#include "calendar_fixtures.h"
 #include "desk/book/fields.h"
 #include "desk/calendar/calendar_export.h"
 #include "desk/calendar/libical_handles.h"
-#include "tests/calendar/calendar_fixtures.h"
 
 namespace tsrdesk::calendar {
 namespace {

@@ -2,8 +2,8 @@
 // of one event kept for that event, and the leniency RFC 5545 allows.
 #include <gtest/gtest.h>
 
+#include "calendar_fixtures.h"
 #include "desk/calendar/calendar_error.h"
-#include "tests/calendar/calendar_fixtures.h"
 
 namespace tsrdesk::calendar {
 namespace {

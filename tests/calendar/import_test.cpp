@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
+#include "calendar_fixtures.h"
 #include "desk/book/fields.h"
-#include "tests/calendar/calendar_fixtures.h"
 
 namespace tsrdesk::calendar {
 namespace {
