@@ -134,9 +134,15 @@ int export_calendar(const std::vector<std::string>& args, std::ostream& out) {
         throw CommandRefusal{"export writes one file, not " + std::to_string(line.words.size()),
                              true};
     book::BookFile file(book_path(line));
+    if (!line.words.empty()) {
+        std::error_code error;
+        if (std::filesystem::equivalent(line.words[0], file.path(), error))
+            throw CommandRefusal{line.words[0] + " is the book itself; export to another file",
+                                 false};
+    }
     const book::Book loaded = file.load();
     const std::string text = calendar::write_calendar(loaded, std::time(nullptr));
-    if (line.words.empty() || line.words[0] == "-") {
+    if (line.words.empty()) {
         out << text;
         return 0;
     }

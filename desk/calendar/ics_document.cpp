@@ -26,7 +26,8 @@ constexpr const char* kOutsideMessage = "this line is outside of BEGIN:VCALENDAR
 // Bounds on what real calendars never come near, so that libical, whose reading of
 // parameters takes time growing with their number times the line's length and which frees
 // components recursively, is never given a file that would take it minutes or its stack.
-constexpr std::size_t kDeepestNesting = 16;  // calendars nest three deep: VCALENDAR, VEVENT, VALARM
+// Calendars nest three deep: VCALENDAR, VEVENT, VALARM.
+constexpr std::size_t kDeepestNesting = 16;
 constexpr std::size_t kMostParameters = 32;
 
 struct LineFree {
@@ -248,9 +249,9 @@ IcsDocument IcsDocument::parse(std::string_view text, const std::string& name) {
         const int line_number = content_line_start;
         // The piece read ahead, if any, begins the next content line.
         content_line_start = source.line_of_last_piece();
+        if (is_blank(line)) continue;
         // Outside of every component only a BEGIN line makes sense. Others are not given to
         // libical, which would print a warning of its own for a stray END line.
-        if (is_blank(line)) continue;
         if (open.empty() && !is_begin_line(line)) {
             file_faults.push_back({line_number, kOutsideMessage});
             continue;
@@ -294,10 +295,11 @@ IcsDocument IcsDocument::parse(std::string_view text, const std::string& name) {
         // The parser keeps what icalparser_clean gives back and frees it with itself.
         icalparser_clean(parser.get());
         // An END line of the wrong name, found already, is the cause.
-        const std::string name = shown_text(open.back().name, 40);
+        const std::string unended = shown_text(open.back().name, 40);
         if (file_faults.empty())
-            file_faults.push_back({open.back().line, "BEGIN:" + name + " is never ended by END:" +
-                                                         name + " (libical: Missing END tag)"});
+            file_faults.push_back({open.back().line, "BEGIN:" + unended +
+                                                         " is never ended by END:" + unended +
+                                                         " (libical: Missing END tag)"});
     }
 
     FaultSorter sorter(lines, file_faults, document.events_);

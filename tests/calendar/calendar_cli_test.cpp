@@ -144,6 +144,10 @@ TEST(CalendarCommands, ExportToStandardOutputOrAFileReplacedWhole) {
     EXPECT_NE(unwritable.err.find("cannot save " + (dir / "no-such-dir" / "x.ics").string()),
               std::string::npos)
         << unwritable.err;
+    const CliRun onto_book = run({"export", book, "--book", book});
+    EXPECT_EQ(onto_book.status, 2);
+    EXPECT_NE(onto_book.err.find(book + " is the book itself"), std::string::npos);
+    EXPECT_EQ(read_file(dir / "copy"), read_file(book));
     const CliRun empty = run({"export", "--book", (dir / "none").string()});
     EXPECT_EQ(empty.status, 0);
     EXPECT_EQ(empty.out.find("BEGIN:VEVENT"), std::string::npos);

@@ -2,10 +2,9 @@
 // times in other zones landing at the right local time.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "calendar_fixtures.h"
 #include "desk/book/fields.h"
+#include "desk/calendar/libical_handles.h"
 
 namespace tsrdesk::calendar {
 namespace {
@@ -247,8 +246,8 @@ TEST(CalendarImport, RepeatsWhoseLocalDayOrTimeWouldMoveAreRefused) {
 
 // Without a VTIMEZONE, a zone is found by its name among the system's zone files.
 TEST(CalendarImport, AZoneKnownByNameNeedsNoVtimezone) {
-    if (!std::filesystem::exists("/usr/share/zoneinfo/America/New_York"))
-        GTEST_SKIP() << "the system has no zone files (Debian's tzdata)";
+    if (!icaltimezone_get_builtin_timezone("America/New_York"))
+        GTEST_SKIP() << "libical finds no zone files on this system (Debian's tzdata)";
     const LocalTimeZone berlin(kBerlinRules);
     EXPECT_EQ(imported({"SUMMARY:Call", "DTSTART;TZID=America/New_York:20270115T090000"}),
               "2027-01-15 15:00 once Call");
