@@ -1,6 +1,7 @@
 // `tsrdesk import` and `tsrdesk export`: what they print, their exit statuses, and that the
 // book is left exactly as it was whenever an import is refused.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -19,12 +20,29 @@ using support::CliRun;
 constexpr auto& run = support::run_cli;
 constexpr auto& read_file = support::file_text;
 
-fs::path fresh_dir(const std::string& name) {
-    const fs::path dir = fs::path(::testing::TempDir()) / "calendar_cli_test" / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
+// A directory for one test, named after the process because other test runs may share the
+// temporary directory, and removed with what the test wrote in it.
+class ScratchDir {
+  public:
+    explicit ScratchDir(const std::string& name)
+        : path_(fs::path(::testing::TempDir()) /
+                ("calendar_cli_test-" + std::to_string(::getpid())) / name) {
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+    }
+    ~ScratchDir() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+        fs::remove(path_.parent_path(), ignored);  // when no other test's directory is left
+    }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+
+    [[nodiscard]] const fs::path& path() const { return path_; }
+
+  private:
+    fs::path path_;
+};
 
 fs::path write_file(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
@@ -38,7 +56,8 @@ const std::string kTwoGoodOneBad =
 
 TEST(CalendarCommands, RefusedEventsImportNothingUnlessSkipped) {
     const LocalTimeZone utc(kUtc);
-    const fs::path dir = fresh_dir("skip");
+    const ScratchDir scratch("skip");
+    const fs::path& dir = scratch.path();
     const std::string ics = write_file(dir / "work.ics", kTwoGoodOneBad).string();
     const std::string book = (dir / "appointments").string();
     ASSERT_EQ(
@@ -82,7 +101,8 @@ TEST(CalendarCommands, RefusedEventsImportNothingUnlessSkipped) {
 
 TEST(CalendarCommands, UnreadableAndMalformedFilesLeaveTheBookAsItWas) {
     const LocalTimeZone utc(kUtc);
-    const fs::path dir = fresh_dir("malformed");
+    const ScratchDir scratch("malformed");
+    const fs::path& dir = scratch.path();
     const std::string book = (dir / "appointments").string();
     ASSERT_EQ(run({"add", "--book", book, "--date", "2090-01-01", "--time", "08:00", "x"}).status,
               0);
@@ -115,7 +135,8 @@ TEST(CalendarCommands, UnreadableAndMalformedFilesLeaveTheBookAsItWas) {
 
 TEST(CalendarCommands, ExportToStandardOutputOrAFileReplacedWhole) {
     const LocalTimeZone utc(kUtc);
-    const fs::path dir = fresh_dir("export");
+    const ScratchDir scratch("export");
+    const fs::path& dir = scratch.path();
     const std::string book = (dir / "appointments").string();
     run({"add", "--book", book, "--date", "2090-01-05", "--time", "9:30", "--repeat",
          "except-fri-sat", "Standup"});
@@ -154,7 +175,8 @@ TEST(CalendarCommands, ExportToStandardOutputOrAFileReplacedWhole) {
 }
 
 TEST(CalendarCommands, UsageErrors) {
-    const std::string book = (fresh_dir("usage") / "appointments").string();
+    const ScratchDir scratch("usage");
+    const std::string book = (scratch.path() / "appointments").string();
     struct Case {
         std::vector<std::string> args;
         std::string message;
@@ -184,7 +206,8 @@ TEST(CalendarCommands, UsageErrors) {
 // A calendar of 10,000 events goes in whole (its speed is measured by calendar_bench).
 TEST(CalendarCommands, TenThousandEvents) {
     const LocalTimeZone utc(kUtc);
-    const fs::path dir = fresh_dir("many");
+    const ScratchDir scratch("many");
+    const fs::path& dir = scratch.path();
     std::string events;
     for (int i = 0; i < 10000; ++i) {
         char start[32];
