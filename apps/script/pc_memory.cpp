@@ -8,12 +8,10 @@ namespace {
 
 int m_alloc(lua_State* L) {
     Machine& m = machine_of(L);
-    const lua_Integer bytes = luaL_checkinteger(L, 2);
-    if (bytes < 1 || bytes > 0x9FFF0)
-        luaL_error(L, "alloc takes 1 to 655344 bytes, not %d", static_cast<int>(bytes));
+    const lua_Integer bytes = check_range(L, 2, 1, 0x9FFF0, "alloc's byte count");
     const auto paragraphs = static_cast<std::uint16_t>((bytes + 15) / 16);
     const auto segment = m.dos().allocate(paragraphs);
-    if (!segment) luaL_error(L, "not enough memory for %d bytes", static_cast<int>(bytes));
+    if (!segment) luaL_error(L, "not enough memory for %I bytes", static_cast<LUAI_UACINT>(bytes));
     for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(paragraphs) * 16; ++i)
         m.memory().write8(LinearAddress{static_cast<std::uint32_t>(*segment) * 16 + i}, 0);
     lua_pushinteger(L, *segment);
@@ -33,9 +31,7 @@ int m_poke(lua_State* L) {
 int m_peek(lua_State* L) {
     Machine& m = machine_of(L);
     const FarPtr at{check_u16(L, 2, "segment"), check_u16(L, 3, "offset")};
-    const lua_Integer n = luaL_checkinteger(L, 4);
-    if (n < 0 || n > 0x10000)
-        luaL_error(L, "peek reads 0 to 65536 bytes, not %d", static_cast<int>(n));
+    const lua_Integer n = check_range(L, 4, 0, 0x10000, "peek's byte count");
     const auto bytes = m.memory().read_bytes(at, static_cast<std::size_t>(n));
     lua_pushlstring(L, reinterpret_cast<const char*>(bytes.data()), bytes.size());
     return 1;

@@ -124,6 +124,33 @@ int m_chain(lua_State* L) {
     });
 }
 
+// The Lua side of one routine call: fn(t) with the register table t, then the changes made in
+// t and those of a returned table. It runs under call_lua's protection, so that a register
+// value out of range is an error of the routine like any other.
+struct RoutineCall {
+    int function_ref;
+    const Registers* shown;
+    Registers* regs;
+};
+
+int run_routine(lua_State* S) {
+    const auto& call = *static_cast<const RoutineCall*>(lua_touserdata(S, 1));
+    lua_rawgeti(S, LUA_REGISTRYINDEX, call.function_ref);  // fn
+    push_registers(S, *call.regs);                         // fn, t
+    lua_pushvalue(S, -1);                                  // fn, t, t
+    lua_rotate(S, -3, 1);                                  // t, fn, t
+    lua_call(S, 1, 1);                                     // t, result
+    apply_changes(S, -2, *call.shown, *call.regs);
+    if (lua_istable(S, -1)) apply_changes(S, -1, *call.shown, *call.regs);
+    return 0;
+}
+
+// Room on the main thread's stack for the values a callback pushes before its call.
+void need_stack(lua_State* S, int slots) {
+    if (!lua_checkstack(S, slots))
+        throw ScriptError("no room on the Lua stack for another routine or timer call");
+}
+
 int m_routine(lua_State* L) {
     ScriptMachine& sm = self(L);
     Machine& m = machine_of(L);
@@ -131,16 +158,12 @@ int m_routine(lua_State* L) {
     return guarded(L, *self(L).session, [&] {
         const FarPtr at = m.add_host_routine([&sm, ref](Machine&, Registers& regs) {
             lua_State* S = sm.current;
+            need_stack(S, 8);
             const Registers shown = regs;
-            lua_rawgeti(S, LUA_REGISTRYINDEX, ref);  // fn
-            push_registers(S, regs);                 // fn, t
-            lua_pushvalue(S, -1);                    // fn, t, t
-            lua_rotate(S, -3, 1);                    // t, fn, t
-            call_lua(S, *sm.session, 1, 1);          // t, result
-            // Changes made in place and those of a returned table both count.
-            apply_changes(S, -2, shown, regs);
-            if (lua_istable(S, -1)) apply_changes(S, -1, shown, regs);
-            lua_pop(S, 2);
+            RoutineCall call{ref, &shown, &regs};
+            lua_pushcfunction(S, run_routine);
+            lua_pushlightuserdata(S, &call);
+            call_lua(S, *sm.session, 1, 0);
             // Reached by an interrupt, the routine's caller gets its flags from the stack:
             // changed flags go there, as a handler that reports in CF or ZF does it.
             const auto changed = static_cast<std::uint16_t>(shown.flags ^ regs.flags);
@@ -193,6 +216,7 @@ int m_after(lua_State* L) {
     m.schedule(m.now() + d, [&sm, ref] {
         sm.machine->keyboard().keep_promise();
         lua_State* S = sm.current;
+        need_stack(S, 4);
         lua_rawgeti(S, LUA_REGISTRYINDEX, ref);
         call_lua(S, *sm.session, 0, 0);
     });

@@ -5,6 +5,7 @@
 #include <functional>
 #include <iosfwd>
 #include <lua.hpp>
+#include <string>
 
 #include "platform/machine.h"
 
@@ -24,7 +25,14 @@ struct ScriptSession {
     std::exception_ptr passing;
     // The pc.together under way, if any.
     detail::TogetherRun* together = nullptr;
+    // The last Lua error that left a routine or a timer, with its traceback: when it reaches
+    // an outer traceback handler it gets no second traceback.
+    std::string carried_error;
 };
+
+// Pushes a message handler for lua_pcall that adds a traceback to an error message, except to
+// one that already carries its traceback out of a routine or a timer.
+void push_traceback_handler(lua_State* L, ScriptSession& session);
 
 // Registers `pc` in package.preload; `session` must outlive the Lua state.
 void preload_pc_module(lua_State* L, ScriptSession& session);

@@ -1,10 +1,31 @@
 // pc.machine{...}: the options of a new machine.
-#include <cstdio>
 #include <string>
 
 #include "apps/script/script_machine.h"
 
 namespace tsrdesk::script::detail {
+
+namespace {
+
+// Reads "A<sep>B<sep>C" of decimal numbers, 1 to 4 digits each, and nothing else, so that no
+// value can overflow and no trailing text is silently dropped.
+bool read_three_numbers(const char* text, char separator, int& a, int& b, int& c) {
+    int* const out[3] = {&a, &b, &c};
+    const char* p = text;
+    for (int field = 0; field < 3; ++field) {
+        if (field > 0 && *p++ != separator) return false;
+        int value = 0, digits = 0;
+        for (; *p >= '0' && *p <= '9'; ++p, ++digits) {
+            if (digits == 4) return false;
+            value = value * 10 + (*p - '0');
+        }
+        if (digits == 0) return false;
+        *out[field] = value;
+    }
+    return *p == '\0';
+}
+
+}  // namespace
 
 MachineProfile profile_from_options(lua_State* L, int index) {
     MachineProfile p = MachineProfile::at();
@@ -22,15 +43,15 @@ MachineProfile profile_from_options(lua_State* L, int index) {
     lua_pop(L, 1);
     if (lua_getfield(L, index, "date") != LUA_TNIL) {
         const char* text = luaL_checkstring(L, -1);
-        if (std::sscanf(text, "%d-%d-%d", &p.clock_start.year, &p.clock_start.month,
-                        &p.clock_start.day) != 3)
+        if (!read_three_numbers(text, '-', p.clock_start.year, p.clock_start.month,
+                                p.clock_start.day))
             luaL_error(L, "date must read YYYY-MM-DD, not \"%s\"", text);
     }
     lua_pop(L, 1);
     if (lua_getfield(L, index, "time") != LUA_TNIL) {
         const char* text = luaL_checkstring(L, -1);
-        if (std::sscanf(text, "%d:%d:%d", &p.clock_start.hour, &p.clock_start.minute,
-                        &p.clock_start.second) != 3)
+        if (!read_three_numbers(text, ':', p.clock_start.hour, p.clock_start.minute,
+                                p.clock_start.second))
             luaL_error(L, "time must read HH:MM:SS, not \"%s\"", text);
     }
     lua_pop(L, 1);

@@ -40,10 +40,8 @@ int m_screen(lua_State* L) {
 
 // Page 0 of the current mode's text memory.
 FarPtr text_cell(Machine& m, lua_State* L, int row_index) {
-    const lua_Integer row = luaL_checkinteger(L, row_index),
-                      col = luaL_checkinteger(L, row_index + 1);
-    if (row < 0 || row > 255 || col < 0 || col > 255)
-        luaL_error(L, "row and column must be from 0 to 255");
+    const lua_Integer row = check_range(L, row_index, 0, 255, "row"),
+                      col = check_range(L, row_index + 1, 0, 255, "column");
     const SegmentView bda = m.segment(bda::kSegment);
     const VideoModeInfo info = video_mode_info(bda.get(bda::kVideoMode));
     return FarPtr{info.monochrome ? std::uint16_t{0xB000} : std::uint16_t{0xB800},
@@ -53,8 +51,7 @@ FarPtr text_cell(Machine& m, lua_State* L, int row_index) {
 int m_text(lua_State* L) {
     Machine& m = machine_of(L);
     const FarPtr at = text_cell(m, L, 2);
-    const lua_Integer n = luaL_optinteger(L, 4, 1);
-    if (n < 0 || n > 0x8000) luaL_error(L, "text reads 0 to 32768 cells");
+    const lua_Integer n = opt_range(L, 4, 0, 0x8000, 1, "text's cell count");
     std::string bytes;
     for (lua_Integer i = 0; i < n; ++i)
         bytes.push_back(static_cast<char>(m.memory().read8(at.plus(static_cast<int>(2 * i)))));
@@ -104,8 +101,10 @@ int m_wav(lua_State* L) {
     Machine& m = machine_of(L);
     const std::string path = luaL_checkstring(L, 2);
     WavFormat format;
-    format.sample_rate_hz = static_cast<int>(luaL_optinteger(L, 3, format.sample_rate_hz));
-    format.bits_per_sample = static_cast<int>(luaL_optinteger(L, 4, format.bits_per_sample));
+    format.sample_rate_hz = static_cast<int>(
+        opt_range(L, 3, 1000, 192000, format.sample_rate_hz, "the sample rate (Hz)"));
+    format.bits_per_sample =
+        static_cast<int>(opt_range(L, 4, 8, 16, format.bits_per_sample, "bits per sample"));
     return guarded(L, *self(L).session, [&] {
         const auto tones = m.speaker().tones();
         const PitClocks from = tones.empty() ? PitClocks{0} : tones.front().start;

@@ -7,6 +7,28 @@
 
 #include "apps/script/register_table.h"
 
+namespace tsrdesk::script {
+
+void push_traceback_handler(lua_State* L, ScriptSession& session) {
+    lua_pushlightuserdata(L, &session);
+    lua_pushcclosure(
+        L,
+        [](lua_State* S) -> int {
+            const auto& session =
+                *static_cast<const ScriptSession*>(lua_touserdata(S, lua_upvalueindex(1)));
+            const char* msg = lua_tostring(S, 1);
+            if (!msg)
+                msg = lua_pushfstring(S, "(error object is a %s value)", luaL_typename(S, 1));
+            else if (session.carried_error == msg)
+                return 1;
+            luaL_traceback(S, S, msg, 1);
+            return 1;
+        },
+        1);
+}
+
+}  // namespace tsrdesk::script
+
 namespace tsrdesk::script::detail {
 
 ScriptMachine& self(lua_State* L) {
@@ -17,21 +39,18 @@ Machine& machine_of(lua_State* L) {
     ScriptMachine& sm = self(L);
     if (!sm.machine) luaL_error(L, "this machine has been closed");
     take_up_for_together(L, sm);
-    sm.current = L;
+    // Routines and timers run Lua on the thread of the outermost method that runs the machine,
+    // which is alive for as long as they can be called. A method called from inside them keeps
+    // that thread: it may come from a coroutine that is dead and collected by the time the
+    // next timer comes.
+    if (sm.machine->nesting_depth() == 0) sm.current = L;
     sm.session->last_machine = sm.machine.get();
     return *sm.machine;
 }
 
-// Runs `body`; a C++ exception from it becomes a Lua error at the script's line.
-// Calls the function at the top of the stack with `nargs` arguments under a traceback handler;
-// throws ScriptError with the message and traceback on failure.
 void call_lua(lua_State* L, ScriptSession& session, int nargs, int nresults) {
     const int function = lua_gettop(L) - nargs;
-    lua_pushcfunction(L, [](lua_State* S) -> int {
-        const char* msg = lua_tostring(S, 1);
-        luaL_traceback(S, S, msg ? msg : "(error object is not a string)", 1);
-        return 1;
-    });
+    push_traceback_handler(L, session);
     lua_insert(L, function);
     const int status = lua_pcall(L, nargs, nresults, function);
     lua_remove(L, function);
@@ -57,18 +76,26 @@ Registers call_registers(ScriptMachine& sm, lua_State* L, int index) {
     return registers_from_table(L, index, base);
 }
 
-std::uint16_t check_u16(lua_State* L, int index, const char* what) {
+lua_Integer check_range(lua_State* L, int index, lua_Integer low, lua_Integer high,
+                        const char* what) {
     const lua_Integer v = luaL_checkinteger(L, index);
-    if (v < 0 || v > 0xFFFF)
-        luaL_error(L, "%s must be from 0 to 65535, not %d", what, static_cast<int>(v));
-    return static_cast<std::uint16_t>(v);
+    if (v < low || v > high)
+        luaL_error(L, "%s must be from %I to %I, not %I", what, static_cast<LUAI_UACINT>(low),
+                   static_cast<LUAI_UACINT>(high), static_cast<LUAI_UACINT>(v));
+    return v;
+}
+
+lua_Integer opt_range(lua_State* L, int index, lua_Integer low, lua_Integer high,
+                      lua_Integer fallback, const char* what) {
+    return lua_isnoneornil(L, index) ? fallback : check_range(L, index, low, high, what);
+}
+
+std::uint16_t check_u16(lua_State* L, int index, const char* what) {
+    return static_cast<std::uint16_t>(check_range(L, index, 0, 0xFFFF, what));
 }
 
 std::uint8_t check_u8(lua_State* L, int index, const char* what) {
-    const lua_Integer v = luaL_checkinteger(L, index);
-    if (v < 0 || v > 0xFF)
-        luaL_error(L, "%s must be from 0 to 255, not %d", what, static_cast<int>(v));
-    return static_cast<std::uint8_t>(v);
+    return static_cast<std::uint8_t>(check_range(L, index, 0, 0xFF, what));
 }
 
 PitClocks check_seconds(lua_State* L, int index) {

@@ -30,8 +30,8 @@ struct CableLink;
 struct ScriptMachine {
     std::unique_ptr<Machine> machine;
     std::uint16_t data_segment = 0;
-    lua_State* current = nullptr;  // the Lua thread inside a method that runs the machine
-    std::vector<int> refs;         // Lua functions held by routines and timers
+    lua_State* current = nullptr;  // the Lua thread that routines and timers call Lua on
+    std::vector<int> refs;  // Lua functions held by routines and timers
     ScriptSession* session = nullptr;
     // The cables plugged into this machine: they stay until one of their machines goes.
     std::vector<std::shared_ptr<CableLink>> cables;
@@ -53,20 +53,32 @@ Machine& machine_of(lua_State* L);
 // A NonLocalExit (an alarm replacing its popup, a program's exit) has to pass through the Lua
 // frames between its thrower and its catcher: it is parked in the session while Lua unwinds as
 // for an error, and thrown again where the machine called into Lua.
+//
+// A Lua error from a routine or a timer inside the body already carries its place and its
+// traceback: it goes on as it is, so nested callbacks give one message with the cause first.
 template <typename Body>
 int guarded(lua_State* L, ScriptSession& session, Body&& body) {
     std::string message;
+    bool carried = false;
     try {
         return body();
+    } catch (const ScriptError& e) {
+        message = e.what();
+        carried = true;
     } catch (const std::exception& e) {
         message = e.what();
     } catch (const NonLocalExit&) {
         session.passing = std::current_exception();
         message = "(control passing back through Lua)";
     }
-    luaL_where(L, 1);
-    lua_pushstring(L, message.c_str());
-    lua_concat(L, 2);
+    if (carried) {
+        session.carried_error = message;
+        lua_pushlstring(L, message.data(), message.size());
+    } else {
+        luaL_where(L, 1);
+        lua_pushlstring(L, message.data(), message.size());
+        lua_concat(L, 2);
+    }
     return lua_error(L);
 }
 
@@ -78,6 +90,13 @@ int keep_function(lua_State* L, ScriptMachine& sm, int index);
 // The register table at `index` over the caller registers of the machine, DS = ES = the
 // script's data segment.
 Registers call_registers(ScriptMachine& sm, lua_State* L, int index);
+// The integer argument at `index` checked against [low, high] as the value given, before
+// anything narrows it; the error names `what`.
+lua_Integer check_range(lua_State* L, int index, lua_Integer low, lua_Integer high,
+                        const char* what);
+// The same for an optional argument: `fallback` when it is absent or nil.
+lua_Integer opt_range(lua_State* L, int index, lua_Integer low, lua_Integer high,
+                      lua_Integer fallback, const char* what);
 std::uint16_t check_u16(lua_State* L, int index, const char* what);
 std::uint8_t check_u8(lua_State* L, int index, const char* what);
 PitClocks check_seconds(lua_State* L, int index);

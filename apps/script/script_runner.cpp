@@ -16,17 +16,10 @@ struct LuaCloser {
     void operator()(lua_State* L) const { lua_close(L); }
 };
 
-int traceback(lua_State* L) {
-    const char* msg = lua_tostring(L, 1);
-    if (!msg) msg = lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1));
-    luaL_traceback(L, L, msg, 1);
-    return 1;
-}
-
-int run_loaded(lua_State* L, int load_status, const ScriptSession& session, std::ostream& err) {
+int run_loaded(lua_State* L, int load_status, ScriptSession& session, std::ostream& err) {
     int status = load_status;
     if (status == LUA_OK) {
-        lua_pushcfunction(L, traceback);
+        push_traceback_handler(L, session);
         lua_insert(L, -2);
         status = lua_pcall(L, 0, 0, -2);
     }
@@ -52,7 +45,7 @@ LuaState new_state(ScriptSession& session) {
 
 int run_script_source(const std::string& source, const std::string& chunk_name,
                       const ScriptOptions& options, std::ostream& err) {
-    ScriptSession session{options.trace, &err, nullptr, nullptr, nullptr};
+    ScriptSession session{options.trace, &err, nullptr, nullptr, nullptr, {}};
     const LuaState state = new_state(session);
     lua_State* L = state.get();
     const int load = luaL_loadbuffer(L, source.data(), source.size(), chunk_name.c_str());
@@ -61,7 +54,7 @@ int run_script_source(const std::string& source, const std::string& chunk_name,
 
 int run_script(const std::string& path, const std::vector<std::string>& args,
                const ScriptOptions& options, std::ostream& err) {
-    ScriptSession session{options.trace, &err, nullptr, nullptr, nullptr};
+    ScriptSession session{options.trace, &err, nullptr, nullptr, nullptr, {}};
     const LuaState state = new_state(session);
     lua_State* L = state.get();
     lua_createtable(L, static_cast<int>(args.size()), 1);

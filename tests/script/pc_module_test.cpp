@@ -73,6 +73,85 @@ TEST(Routines, AnErrorInsideReachesTheCallerWithItsTraceback) {
                  "deep trouble");
 }
 
+// Routines and timers run Lua on the thread of the outermost method that runs the machine,
+// never on one that a method called from inside them came from: that may be a coroutine long
+// dead and collected by the time the next timer comes.
+TEST(Routines, RunOnTheOutermostCallersThreadAfterACoroutineTouchedTheMachine) {
+    expect_runs(R"(
+        local m = pc.machine{}
+        local threads = {}
+        local function note() threads[#threads + 1] = coroutine.running() end
+        local seg, off = m:routine(function(r) note(); r.ax = 0x77 end)
+        local function touch() coroutine.wrap(function() m:peekb(0, 0) end)() end
+        m:after(1, function() note(); touch(); collectgarbage(); collectgarbage() end)
+        m:after(2, function() note(); assert(m:call(seg, off, {}).ax == 0x77) end)
+        m:advance(3)
+        local main = coroutine.running()
+        assert(#threads == 3)
+        for _, t in ipairs(threads) do assert(t == main) end
+        -- Called from a coroutine, the routine runs on it, and its errors reach the
+        -- coroutine's caller as errors of the call.
+        local co
+        co = coroutine.create(function() return m:call(seg, off, {}).ax end)
+        local ok, ax = coroutine.resume(co)
+        assert(ok and ax == 0x77 and threads[4] == co)
+        local bad_seg, bad_off = m:routine(function(r) return {ax = 0x10000} end)
+        local ok, message = coroutine.resume(coroutine.create(function()
+          return m:call(bad_seg, bad_off, {}) end))
+        assert(not ok and message:find("register ax"), message)
+        assert(m:int(0x16, {ah = 2}).ah == 2, "the machine goes on")
+    )");
+}
+
+// A callback that calls back into itself until the machine refuses: one message, the cause at
+// its start, one traceback, however deep the nesting went.
+TEST(Routines, AnErrorThroughNestedCallbacksIsPassedOnOnce) {
+    const auto r = run_lua(R"(
+        local m = pc.machine{}
+        m:load("sysserv") m:load("uiserv")
+        local seg, off = m:routine(function(r) m:int(0x60, {ah = 3}) end)
+        m:int(0x60, {ah = 2, dl = 1, es = seg, bx = off})
+        m:int(0x60, {ah = 3})
+    )");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_LT(r.err.size(), 2500u) << r.err;
+    const auto cause = r.err.find("nested more than 256 deep");
+    EXPECT_LT(cause, 120u) << r.err;
+    const auto traceback = r.err.find("stack traceback");
+    EXPECT_GT(traceback, cause);
+    EXPECT_EQ(r.err.find("stack traceback", traceback + 1), std::string::npos) << r.err;
+}
+
+// Arguments are checked as the Lua values given: a value past the range of the C++ type it
+// ends up in is an error that shows the value, never a wrapped one taken silently.
+TEST(Arguments, AreCheckedBeforeTheyAreNarrowed) {
+    struct Case {
+        const char* call;
+        const char* fragment;
+    };
+    const Case cases[] = {
+        {"m:wav('/dev/null', 2^32 + 8000)", "not 4294975296"},
+        {"m:wav('/dev/null', 8000, 2^32 + 8)", "not 4294967304"},
+        {"m:wav('/dev/null', 8000, 12)", "8 or 16"},
+        {"m:peek(0, 0, 2^40)", "not 1099511627776"},
+        {"m:alloc(2^32 + 16)", "not 4294967312"},
+        {"m:text(0, 2^33, 1)", "column must be from 0 to 255"},
+        {"m:text(0, 0, -1)", "not -1"},
+        {"m:pokeb(0, 0, 2^32 + 1)", "not 4294967297"},
+        {"m:int(2^32 + 0x10, {ah = 0x0E})", "not 4294967312"},
+        {"pc.machine{date = '1993-05-17x'}", "YYYY-MM-DD"},
+        {"pc.machine{date = '99999999999-05-17'}", "YYYY-MM-DD"},
+        {"pc.machine{date = '-1993-05-17'}", "YYYY-MM-DD"},
+        {"pc.machine{time = '25:00:00'}", "valid moment"},
+        {"pc.machine{time = '12:00'}", "HH:MM:SS"},
+    };
+    for (const auto& c : cases)
+        expect_error(std::string("local m = pc.machine{} ") + c.call, c.fragment);
+    expect_runs(
+        "local m = pc.machine{date = '2001-2-3', time = '7:08:09'} "
+        "assert(m:time():find('2001-02-03 07:08:09', 1, true), m:time())");
+}
+
 TEST(Faults, AreLuaErrorsCatchableWithPcall) {
     expect_runs(R"(
         local m = pc.machine{}
