@@ -28,17 +28,20 @@ struct Field {
     std::uint16_t max_length = 200;
     std::uint8_t options = 0;
     std::uint16_t initial_key = 0;
+    std::uint16_t start = kText;  // offset of the text in its segment
 };
 
 // An editor on a text in a bare memory, its window at row 5, column 10.
 class Harness {
   public:
     explicit Harness(const Field& f)
-        : memory_(std::make_unique<platform::Memory>()), port(*memory_, kSeg, kText) {
-        memory_->write_string(platform::FarPtr{kSeg, kText}, f.text);
+        : memory_(std::make_unique<platform::Memory>()),
+          port(*memory_, kSeg, f.start),
+          start_(f.start) {
+        memory_->write_string(platform::FarPtr{kSeg, f.start}, f.text);
         EditSetup setup;
         setup.textSegment = kSeg;
-        setup.textStart = kText;
+        setup.textStart = f.start;
         setup.cursorIndex = f.cursor;
         setup.maxLength = f.max_length;
         setup.windowColumn = 10;
@@ -64,7 +67,7 @@ class Harness {
             press({static_cast<std::uint8_t>(c)});
     }
     [[nodiscard]] std::string text() const {
-        return memory_->read_string(platform::FarPtr{kSeg, kText});
+        return memory_->read_string(platform::FarPtr{kSeg, start_});
     }
     // The window as the screen shows it after a redraw.
     std::string window() {
@@ -77,6 +80,7 @@ class Harness {
 
     std::unique_ptr<platform::Memory> memory_;
     FakeEditorPort port;
+    std::uint16_t start_;
     std::optional<LineEditor> editor;
 };
 
@@ -361,6 +365,42 @@ TEST(MaxLength, InsertDropsOverwriteStillReplaces) {
     h.press({kHome});
     h.type("XY");
     EXPECT_EQ(h.text(), "XYc");
+}
+
+// A text whose NUL is the last byte of its segment, or that runs to the segment's end without
+// one, ends at offset FFFFh: every deletion still ends, and the text stays terminated inside
+// the segment.
+TEST(SegmentEnd, DeletionsEndWhenTheTextEndsAtTheLastByte) {
+    struct Case {
+        const char* name;
+        std::initializer_list<std::uint16_t> keys;
+        const char* left;
+    };
+    const Case cases[] = {
+        {"Del", {kHome, kDel}, "bcdefghijklmno"},
+        {"Backspace", {kBackspace}, "abcdefghijklmn"},
+        {"Ctrl-E", {kHome, kRight, 0x0005}, "a"},
+        {"Ctrl-W", {kHome, kCtrlW}, ""},
+        {"Ctrl-L", {kCtrlL}, ""},
+        {"Ctrl-B", {0x0002}, ""},
+        {"Ctrl-Backspace", {kCtrlBackspace}, ""},
+    };
+    const std::string text = letters(15);
+    for (const bool terminated : {true, false})
+        for (const auto& c : cases) {
+            // 15 letters from FFF0h: the NUL falls on FFFFh, or a 16th letter stands there.
+            Harness h({terminated ? text : text + "p", 15, 20, 200, 0, 0, 0xFFF0});
+            h.press(c.keys);
+            EXPECT_EQ(h.text(), c.left) << c.name << (terminated ? "" : ", unterminated");
+            EXPECT_EQ(h.editor->text_length(), std::string(c.left).size()) << c.name;
+        }
+    // Nothing can be inserted there, and a text that starts on the last byte stays empty.
+    Harness full({text, 15, 20, 200, 0, 0, 0xFFF0});
+    full.type("z");
+    EXPECT_EQ(full.text(), text);
+    Harness last({"", 0, 20, 200, 0, 0, 0xFFFF});
+    last.press({kDel, kBackspace, 'a', kCtrlL});
+    EXPECT_EQ(last.editor->text_length(), 0);
 }
 
 // After every key: the window never starts before the text, the cursor's character is shown
