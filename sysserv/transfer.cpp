@@ -1,6 +1,7 @@
 // Function 30h: a block of data to or from a peer PC over the first printer port, one bit at
 // a time on two lines with every bit acknowledged, each wait limited by the tick count.
 #include "platform/bda.h"
+#include "platform/tick_watch.h"
 #include "sysserv/layout.h"
 #include "sysserv/services.h"
 
@@ -26,7 +27,8 @@ struct Expired {
 
 class Transfer {
   public:
-    Transfer(Machine& m, const Registers& r) : m_(m), r_(r), data_(m.segment(r.cs)) {}
+    Transfer(Machine& m, const Registers& r)
+        : m_(m), r_(r), data_(m.segment(r.cs)), watch_(m, "INT 61h AH=30h") {}
 
     // The result that a time-out gives from now on.
     void on_timeout(std::uint8_t result) { timeout_result_ = result; }
@@ -47,22 +49,27 @@ class Transfer {
     }
 
     // The tick count, read in the BIOS data area so that the BIOS's midnight report stays for
-    // DOS.
-    [[nodiscard]] std::uint32_t ticks() const {
-        return m_.segment(platform::bda::kSegment).get(platform::bda::kTickCount);
+    // DOS. A count that stands still while time goes on ends the call with a fault: nothing
+    // could end its waits.
+    [[nodiscard]] std::uint32_t ticks() {
+        const std::uint32_t now =
+            m_.segment(platform::bda::kSegment).get(platform::bda::kTickCount);
+        watch_.saw(now);
+        return now;
     }
 
     void start_deadline(std::uint32_t ticks_from_now) {
         data_.set(layout::transferDeadline, ticks() + ticks_from_now);
     }
     // Past the deadline; counted in ticks since its start, so midnight, when the count begins
-    // again at 0, does not stop it from expiring.
-    [[nodiscard]] bool expired(std::uint32_t length) const {
+    // again at 0, does not stop it from expiring. A start at or beyond a day's count (poked
+    // there) is one tick before midnight: the BIOS wraps such a count to 0 on the next tick.
+    [[nodiscard]] bool expired(std::uint32_t length) {
+        constexpr std::uint32_t kDay = platform::bda::kTicksPerDay;
         const std::uint32_t start = data_.get(layout::transferDeadline) - length;
         const std::uint32_t now = ticks();
-        const std::uint32_t elapsed =
-            now >= start ? now - start
-                         : now + platform::bda::kTicksPerDay - start % platform::bda::kTicksPerDay;
+        const std::uint32_t to_midnight = start < kDay ? kDay - start : 1;
+        const std::uint32_t elapsed = now >= start ? now - start : to_midnight + now;
         return elapsed >= length;
     }
 
@@ -120,6 +127,7 @@ class Transfer {
     Machine& m_;
     const Registers& r_;
     platform::SegmentView data_;
+    platform::TickWatch watch_;
     std::uint8_t timeout_result_ = kNoConnection;
 };
 

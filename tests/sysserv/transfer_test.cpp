@@ -1,6 +1,7 @@
 // The printer-port block transfer between two machines on one timeline, and without a peer.
 #include <gtest/gtest.h>
 
+#include "platform/bda.h"
 #include "platform/dos.h"
 #include "platform/shared_timeline.h"
 #include "sysserv_fixture.h"
@@ -134,6 +135,62 @@ TEST(Transfer, IdleLinesPauseAndUnknownSubfunctions) {
             << int(c.al);
         EXPECT_EQ(s.machine.parallel_ports()[0].data(), 0x02) << "the idle byte, AL " << int(c.al);
     }
+}
+
+// The 9-tick pause counts ticks, also across midnight and from a count poked beyond a day's,
+// which the BIOS wraps to 0 on the next tick.
+TEST(Transfer, ThePauseLastsNineTicksWhereverTheCountStands) {
+    for (const std::uint32_t start_ticks :
+         {std::uint32_t{0}, bda::kTicksPerDay - 3, bda::kTicksPerDay, std::uint32_t{0xFFFFFFF0},
+          std::uint32_t{0xFFFFFFFF}}) {
+        SysservMachine s;
+        s.machine.segment(bda::kSegment).set(bda::kTickCount, start_ticks);
+        const PitClocks start = s.machine.now();
+        EXPECT_EQ(s.call(0x3004).dl(), 0x00);
+        const double ticks = std::chrono::duration<double>(s.machine.now() - start) /
+                             std::chrono::duration<double>(kTickLength);
+        EXPECT_NEAR(ticks, 9, 1) << std::hex << start_ticks;
+    }
+}
+
+// With nothing counting ticks, a pause or a wait for the peer can never end: the call faults
+// and says why, after a bounded stretch of virtual time, also with two machines together.
+TEST(Transfer, WaitsOnAStillTickCountFaultAndSayWhy) {
+    struct Case {
+        const char* name;
+        void (*stop_ticks)(Machine&);
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"IRQ 0 masked",
+         [](Machine& m) { m.out8(0x21, static_cast<std::uint8_t>(m.in8(0x21) | 1)); }, "masked"},
+        {"INT 08h hook that never chains",
+         [](Machine& m) {
+             m.set_vector(0x08,
+                          m.add_host_routine([](Machine& mm, Registers&) { mm.out8(0x20, 0x20); }));
+         },
+         "does not count the ticks"},
+    };
+    for (const auto& c : cases)
+        for (const std::uint8_t sub : {0x00, 0x01, 0x04}) {
+            TransferSide side;
+            c.stop_ticks(side.s.machine);
+            try {
+                side.call(sub, 3)();
+                ADD_FAILURE() << c.name << ": no fault for AL=" << int(sub);
+            } catch (const UnendingWait& e) {
+                EXPECT_NE(std::string(e.what()).find("tick count"), std::string::npos) << e.what();
+                EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+            }
+            EXPECT_LT(side.s.machine.now(), to_pit_clocks(std::chrono::seconds(4))) << c.name;
+            EXPECT_EQ(side.s.machine.nesting_depth(), 0);
+        }
+    Pair p;
+    for (Machine* m : {&p.sender.s.machine, &p.receiver.s.machine})
+        cases[0].stop_ticks(*m);
+    EXPECT_THROW(run_together(p.sender.s.machine, p.sender.call(0x00, 3), p.receiver.s.machine,
+                              p.receiver.call(0x01, 100)),
+                 UnendingWait);
 }
 
 }  // namespace
