@@ -85,6 +85,35 @@ std::string asked_by(Machine& m, const Registers& r) {
            describe_time(m.now()) + ")";
 }
 
+// Why no key can reach the empty buffer any more though input is queued, or an empty text
+// while one still can. Only a promise of later input (a script's timer) may still change it.
+std::string why_no_key_can_arrive(Machine& m) {
+    if (m.keyboard().input_promised()) return {};
+    bda::KeyRing ring(m.memory());
+    const SegmentView bda = m.segment(bda::kSegment);
+    if (ring.empty() && ring.full())
+        return "the keyboard buffer is damaged: it is empty and full at once (head = tail = " +
+               hex(bda.get(bda::kKeyHead), 4) + "h, buffer " +
+               hex(bda.get(bda::kKeyBufferFirst), 4) + "h-" + hex(bda.get(bda::kKeyBufferLast), 4) +
+               "h at 40:80)";
+    const Pic::State& pic = m.pic().state();
+    const bool irq1_busy = ((pic.requested | pic.in_service) & 0x0002) != 0;
+    if (m.keyboard().holds_unread_byte() && !irq1_busy)
+        return "the INT 09h handler at " + to_string(m.vector(0x09)) +
+               " took the keyboard interrupt without reading port 60h, so the controller keeps "
+               "its byte and sends no other";
+    return {};
+}
+
+// " N keys were read from port 60h ...": what a hook that did not pass them on took.
+std::string missed_keys(Machine& m) {
+    const int missed = m.keyboard().bytes_missed_by_bios();
+    if (missed == 0) return {};
+    return "; " + std::to_string(missed) +
+           " key events were read from port 60h by an INT 09h handler that did not pass them "
+           "on to the BIOS";
+}
+
 // Waits until the buffer holds a key. Time passes with interrupts enabled, so the timer and
 // the clock alarm keep running while the program waits.
 void wait_for_key(Machine& m, const Registers& r) {
@@ -95,6 +124,9 @@ void wait_for_key(Machine& m, const Registers& r) {
                 "a program waits for a key while keyboard interrupts are blocked: IRQ 1 is "
                 "masked or an interrupt of higher priority is still in service" +
                 asked_by(m, r));
+        if (const std::string why = why_no_key_can_arrive(m); !why.empty())
+            throw UnendingWait("a program waits for a key, but none can reach the buffer: " + why +
+                               asked_by(m, r));
         if (m.keyboard().input_pending()) {
             m.elapse_to_next_event(kTickLength);
         } else if (HostLink* host = m.host()) {
@@ -103,7 +135,8 @@ void wait_for_key(Machine& m, const Registers& r) {
                                    asked_by(m, r));
         } else {
             throw UnendingWait("a program waits for a key, but no keyboard input is queued" +
-                               asked_by(m, r) + "; queue the keys it needs before this point");
+                               asked_by(m, r) + missed_keys(m) +
+                               "; queue the keys it needs before this point");
         }
     }
 }
@@ -112,7 +145,8 @@ void wait_for_key(Machine& m, const Registers& r) {
 // allows can never go on: stop it with a diagnostic instead of letting it spin for ever.
 void note_poll(Machine& m, const Registers& r, bool no_key) {
     Keyboard& keyboard = m.keyboard();
-    if (!no_key || keyboard.input_pending() || m.host()) {
+    const bool input_can_come = keyboard.input_pending() && why_no_key_can_arrive(m).empty();
+    if (!no_key || input_can_come || m.host()) {
         keyboard.poll_found_input();
         return;
     }

@@ -17,7 +17,7 @@ void Keyboard::type(std::span<const KeyEvent> events) {
 
 void Keyboard::inject(const KeyEvent& event) {
     injected_.push_back(event);
-    if (!output_) events_->schedule(*now_, [this] { present_injected(); });
+    if (!output_full_) events_->schedule(*now_, [this] { present_injected(); });
 }
 
 PitClocks Keyboard::empty_poll() {
@@ -37,7 +37,7 @@ void Keyboard::type_at(PitClocks due, std::span<const KeyEvent> events) {
 }
 
 void Keyboard::present_injected() {
-    if (output_ || injected_.empty()) return;
+    if (output_full_ || injected_.empty()) return;
     present(injected_.front());
     injected_.pop_front();
 }
@@ -53,8 +53,8 @@ void Keyboard::feed() {
     const KeyEvent& next = queue_.front();
     const bool needs_room = next.kind == KeyEvent::Kind::Stroke ||
                             (next.kind == KeyEvent::Kind::Press && next.key == ShiftKey::Insert);
-    // Wait while the handler has not read the previous event or the BIOS buffer is full.
-    if (output_ || (needs_room && has_room_ && !has_room_())) {
+    // Wait while nobody has read the previous byte or the BIOS buffer is full.
+    if (output_full_ || (needs_room && has_room_ && !has_room_())) {
         arm(*now_ + interval_);
         return;
     }
@@ -64,18 +64,28 @@ void Keyboard::feed() {
 }
 
 void Keyboard::present(const KeyEvent& event) {
-    output_ = event;
+    if (!bios_has_event_) ++missed_by_bios_;
+    last_event_ = event;
+    bios_has_event_ = false;
+    output_full_ = true;
     const bool release = event.kind == KeyEvent::Kind::Release;
     last_scan_ = static_cast<std::uint8_t>(event.scan_code() | (release ? 0x80 : 0));
     pic_->raise(1);
 }
 
+std::uint8_t Keyboard::read_data_port() {
+    if (output_full_) {
+        output_full_ = false;
+        // The controller passes on the next injected event once this byte has been read.
+        if (!injected_.empty()) events_->schedule(*now_, [this] { present_injected(); });
+    }
+    return last_scan_;
+}
+
 std::optional<KeyEvent> Keyboard::take_event() {
-    auto event = output_;
-    output_.reset();
-    // The controller passes on the next injected event once this one has been read.
-    if (!injected_.empty()) events_->schedule(*now_, [this] { present_injected(); });
-    return event;
+    if (bios_has_event_) return std::nullopt;
+    bios_has_event_ = true;
+    return last_event_;
 }
 
 }  // namespace tsrdesk::platform

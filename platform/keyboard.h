@@ -47,10 +47,23 @@ class Keyboard {
     PitClocks empty_poll();
     void poll_found_input() { empty_polls_since_.reset(); }
 
-    // The event the controller holds for the interrupt handler; reading empties the buffer.
+    // Whether an open promise (a timer of a script, input typed later) may still bring input.
+    [[nodiscard]] bool input_promised() const { return promised_ > 0; }
+
+    // Port 60h: the scan code of the byte presented last (break codes have bit 7 set). As on
+    // the AT's controller, a read takes the byte out of the output buffer, and only then can
+    // the next one follow; reading again gives the same scan code.
+    std::uint8_t read_data_port();
+    // For the BIOS's handler after its own read of port 60h: the event of the byte presented
+    // last, once. Empty when the BIOS had it already (INT 09h with no new byte).
     std::optional<KeyEvent> take_event();
-    // Port 60h: the last scan code (break codes have bit 7 set).
-    [[nodiscard]] std::uint8_t read_data_port() const { return last_scan_; }
+    // The controller holds a byte that nobody has read from port 60h.
+    [[nodiscard]] bool holds_unread_byte() const { return output_full_; }
+    // Bytes that never reached the BIOS: read from port 60h by a hook that did not pass the
+    // interrupt on.
+    [[nodiscard]] int bytes_missed_by_bios() const {
+        return missed_by_bios_ + (!output_full_ && !bios_has_event_ ? 1 : 0);
+    }
 
   private:
     void arm(PitClocks due);
@@ -69,7 +82,10 @@ class Keyboard {
     int promised_ = 0;
     std::optional<PitClocks> empty_polls_since_;
     PitClocks last_empty_poll_{0};
-    std::optional<KeyEvent> output_;
+    std::optional<KeyEvent> last_event_;  // the byte presented last, as an event
+    bool output_full_ = false;            // not yet read from port 60h
+    bool bios_has_event_ = true;          // the BIOS took last_event_
+    int missed_by_bios_ = 0;
     std::uint8_t last_scan_ = 0;
 };
 

@@ -188,6 +188,69 @@ TEST(KeyboardService, ReadInsideTheTimerHookCannotEverSucceed) {
     EXPECT_THROW(m.idle(std::chrono::seconds(1)), UnendingWait);
 }
 
+// The AT's controller: a read of port 60h takes the byte, and only then can the next one
+// come. A keyboard hook that passes the interrupt on after its own read loses nothing; one that
+// keeps the bytes, or never reads them, leaves a read of INT 16h that nothing can end, and the
+// fault says so instead of waiting for ever.
+TEST(KeyboardController, HooksThatReadPort60hOrNotAndWhatReachesTheBios) {
+    struct Case {
+        const char* name;
+        bool reads;
+        bool chains;
+        const char* fault;  // null: both keys arrive
+    };
+    const Case cases[] = {
+        {"reads and chains", true, true, nullptr},
+        {"reads, never chains", true, false, "2 key events were read from port 60h"},
+        {"never reads, never chains", false, false, "without reading port 60h"},
+    };
+    for (const auto& c : cases) {
+        Machine m;
+        const FarPtr bios = m.vector(0x09);
+        std::vector<std::uint8_t> seen;
+        m.set_vector(0x09, m.add_host_routine([&](Machine& mm, Registers& r) {
+            if (c.reads) seen.push_back(mm.in8(0x60));
+            if (c.chains) {
+                mm.chain(bios, r);
+            } else {
+                mm.out8(0x20, 0x20);
+            }
+        }));
+        m.keyboard().type(strokes_for_text("ab"));
+        try {
+            const std::uint16_t first = read_key(m), second = read_key(m);
+            EXPECT_EQ(c.fault, nullptr) << c.name;
+            EXPECT_EQ(first, 0x1E61) << c.name;
+            EXPECT_EQ(second, 0x3062) << c.name;
+        } catch (const UnendingWait& e) {
+            ASSERT_NE(c.fault, nullptr) << c.name << ": " << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.fault), std::string::npos) << c.name << ": " << e.what();
+        }
+        if (c.reads) {
+            EXPECT_EQ(seen, (std::vector<std::uint8_t>{0x1E, 0x30})) << c.name;
+        }
+        EXPECT_LT(m.now(), to_pit_clocks(std::chrono::seconds(1))) << c.name;
+    }
+}
+
+TEST(KeyboardController, ABufferEmptyAndFullAtOnceIsAFaultNotAHang) {
+    Machine m;
+    const SegmentView bda = m.segment(bda::kSegment);
+    // Head = tail, and the buffer's end lies below them: every push finds it full.
+    bda.set(bda::kKeyHead, std::uint16_t{0x20});
+    bda.set(bda::kKeyTail, std::uint16_t{0x20});
+    bda.set(bda::kKeyBufferFirst, std::uint16_t{0x20});
+    bda.set(bda::kKeyBufferLast, std::uint16_t{0x10});
+    m.keyboard().type(strokes_for_text("x"));
+    try {
+        read_key(m);
+        FAIL() << "expected an unending-wait fault";
+    } catch (const UnendingWait& e) {
+        EXPECT_NE(std::string(e.what()).find("empty and full at once"), std::string::npos)
+            << e.what();
+    }
+}
+
 TEST(KeyEvents, TextBecomesUsKeyboardStrokes) {
     const auto strokes = strokes_for_text("aZ1!\r\x1b\x01\x82");
     std::vector<std::uint16_t> codes;
