@@ -150,6 +150,7 @@ template <Machine::CallForm form>
 void Machine::call_routine(std::uint32_t target, RoutineTable::Entry& routine, Registers& regs,
                            const char* what) {
     constexpr bool flags_on_stack = form == CallForm::Interrupt || form == CallForm::Chain;
+    count_call_without_time(target, regs);
     // What the CPU pushes, lowest address first: IP, then CS, then FLAGS.
     constexpr unsigned bytes = flags_on_stack ? 6 : form == CallForm::Far ? 4 : 2;
     if (routine.does_nothing()) {
@@ -203,6 +204,17 @@ void Machine::call_routine(std::uint32_t target, RoutineTable::Entry& routine, R
         throw;
     }
     pop_frame(routine);
+}
+
+void Machine::calls_without_time_fault(std::uint32_t target, const Registers& regs) {
+    calls_without_time_ = 0;
+    throw UnendingWait("a call of " + to_string(far_pointer(target)) + " from " +
+                       to_string(FarPtr{regs.cs, regs.ip}) + " is the " +
+                       std::to_string(profile_.max_calls_without_time) +
+                       "th routine call in a row without virtual time passing: a program loops "
+                       "on routines that answer at once (a hook that never lets time pass?), and "
+                       "nothing scheduled can ever end the loop (virtual time " +
+                       describe_time(now_) + ")");
 }
 
 void Machine::interrupt_untraced(std::uint8_t n, Registers& regs) {

@@ -242,6 +242,18 @@ class Machine {
         routines_.leave(routine);
     }
     [[noreturn]] static void nesting_fault(const Registers& regs, const char* what);
+    // Calls from outside the machine start the count afresh; nested calls count while virtual
+    // time stands still, and past the profile's limit they are a loop nothing can end.
+    void count_call_without_time(std::uint32_t target, const Registers& regs) {
+        if (depth_ == 0 || now_ != calls_since_time_) {
+            calls_since_time_ = now_;
+            calls_without_time_ = 0;
+            return;
+        }
+        if (++calls_without_time_ > profile_.max_calls_without_time) [[unlikely]]
+            calls_without_time_fault(target, regs);
+    }
+    [[noreturn]] void calls_without_time_fault(std::uint32_t target, const Registers& regs);
     void interrupt_traced(std::uint8_t n, Registers& regs);
     [[nodiscard]] static MachineFault no_routine_for_call(FarPtr target, const Registers& regs,
                                                           const char* what, int vector_number);
@@ -273,6 +285,8 @@ class Machine {
     TimeGate* gate_ = nullptr;
     std::function<void(const InterruptTrace&)> tracer_;
     bool delivering_hardware_ = false;
+    PitClocks calls_since_time_{-1};  // the virtual time the calls below were made at
+    std::uint32_t calls_without_time_ = 0;
 };
 
 }  // namespace tsrdesk::platform

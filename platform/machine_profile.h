@@ -29,6 +29,11 @@ struct MachineProfile {
     // How long a program may poll the keyboard without a key in a headless run, with no input
     // queued, before the run is stopped as one that can never go on.
     PitClocks headless_poll_limit{to_pit_clocks(std::chrono::hours(1))};
+    // How many routine calls nested inside one outer call may follow each other without any
+    // virtual time passing. Real work takes time (every BIOS, DOS and port access does); a run
+    // of calls this long is a loop on routines that answer at once, which nothing scheduled
+    // can ever end.
+    std::uint32_t max_calls_without_time = 1'000'000;
     CalendarTime clock_start{};  // what the real-time clock reads at boot
     std::vector<SerialPortConfig> serial_ports{{0x3F8, 0x000C, 0x03}, {0x2F8, 0x0030, 0x1A}};
     std::vector<std::uint16_t> printer_ports{0x378};

@@ -126,6 +126,41 @@ TEST(MachineFault, EndlessRecursionIsCaught) {
     EXPECT_EQ(r, m.caller_registers());
 }
 
+// A loop on a routine that answers at once never lets time pass, so nothing scheduled can end
+// it: past the profile's limit of calls it is a fault. Calls from outside start the count
+// afresh, and calls that take time never reach it.
+TEST(MachineFault, CallsInALoopWithoutTimePassingAreCaught) {
+    MachineProfile p = MachineProfile::at();
+    p.max_calls_without_time = 1000;
+    Machine m(p);
+    const FarPtr at_once = m.add_host_routine([](Machine&, Registers&) {});
+    m.set_vector(0x67, at_once);
+    const auto looping = [&](bool takes_time, int calls) {
+        return m.add_host_routine([=](Machine& mm, Registers& r) {
+            for (int i = 0; i < calls; ++i) {
+                Registers inner = r;
+                mm.interrupt(0x67, inner);
+                if (takes_time) mm.elapse(PitClocks{1});
+            }
+        });
+    };
+    m.set_vector(0x66, looping(false, 1'000'000'000));
+    try {
+        call_int(m, 0x66, 0x0000);
+        FAIL() << "expected an unending-wait fault";
+    } catch (const UnendingWait& e) {
+        EXPECT_NE(std::string(e.what()).find("without virtual time passing"), std::string::npos)
+            << e.what();
+    }
+    EXPECT_EQ(m.nesting_depth(), 0);
+    for (int i = 0; i < 3000; ++i)
+        call_int(m, 0x67, 0x0000);
+    m.set_vector(0x66, looping(true, 3000));
+    EXPECT_NO_THROW(call_int(m, 0x66, 0x0000));
+    m.set_vector(0x66, looping(false, 900));
+    EXPECT_NO_THROW(call_int(m, 0x66, 0x0000));
+}
+
 TEST(Unwinding, RestoresRegistersPicAndDepthAtTheCatch) {
     Machine m;
     struct Resume {};
