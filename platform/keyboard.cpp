@@ -1,9 +1,19 @@
 // The typist model that feeds queued input to the keyboard interrupt.
 #include "platform/keyboard.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace tsrdesk::platform {
+
+namespace {
+
+// How soon the typist tries again while the controller or the BIOS buffer is not ready. Never
+// less than this, even with no typing interval: a retry at the same instant would be due again
+// at once, and time would never move on to let the program take its keys.
+constexpr PitClocks kShortestRetry{to_pit_clocks(std::chrono::milliseconds(1))};
+
+}  // namespace
 
 Keyboard::Keyboard(EventQueue& events, const PitClocks& now, Pic& pic, PitClocks typing_interval)
     : events_(&events), now_(&now), pic_(&pic), interval_(typing_interval) {}
@@ -55,7 +65,7 @@ void Keyboard::feed() {
                             (next.kind == KeyEvent::Kind::Press && next.key == ShiftKey::Insert);
     // Wait while nobody has read the previous byte or the BIOS buffer is full.
     if (output_full_ || (needs_room && has_room_ && !has_room_())) {
-        arm(*now_ + interval_);
+        arm(*now_ + std::max(interval_, kShortestRetry));
         return;
     }
     present(next);

@@ -64,6 +64,23 @@ TEST(KeyRing, TypistNeverOverflowsTheBufferWithALongQueue) {
     EXPECT_TRUE(m.speaker().tones().empty());
 }
 
+// With no typing interval the typist still waits for the controller and for room in the
+// buffer; retrying at the same instant would never let time move on.
+TEST(KeyRing, TypingWithoutAnIntervalStillWaitsForRoom) {
+    MachineProfile p = MachineProfile::at();
+    p.typing_interval = PitClocks{0};
+    Machine m(p);
+    const std::string text(40, 'z');
+    m.keyboard().type(strokes_for_text(text));
+    m.idle(std::chrono::milliseconds(100));
+    int read = 0;
+    while (m.keyboard().input_pending() || !call_int(m, 0x16, 0x0100).flag(Flag::Zero)) {
+        read_key(m);
+        ++read;
+    }
+    EXPECT_EQ(read, 40);
+}
+
 TEST(ShiftState, LockKeysToggleOnPressNeverOnRepeat) {
     struct Case {
         const char* name;
@@ -224,7 +241,8 @@ TEST(KeyboardController, HooksThatReadPort60hOrNotAndWhatReachesTheBios) {
             EXPECT_EQ(second, 0x3062) << c.name;
         } catch (const UnendingWait& e) {
             ASSERT_NE(c.fault, nullptr) << c.name << ": " << e.what();
-            EXPECT_NE(std::string(e.what()).find(c.fault), std::string::npos) << c.name << ": " << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.fault), std::string::npos)
+                << c.name << ": " << e.what();
         }
         if (c.reads) {
             EXPECT_EQ(seen, (std::vector<std::uint8_t>{0x1E, 0x30})) << c.name;
