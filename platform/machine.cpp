@@ -11,6 +11,15 @@
 
 namespace tsrdesk::platform {
 
+namespace {
+
+// Hardware interrupts taken one after another without the interrupted code running in
+// between: each handler takes longer than the interval of its interrupt, so the code it
+// interrupted never runs again.
+constexpr int kMaxBackToBackInterrupts = 1000;
+
+}  // namespace
+
 // One routine activation. While it lives, its register file is the running one and the routine
 // it runs stays valid. If an exception leaves the routine, the register file is put back as it
 // was before the call, so whoever catches the exception finds SP, IF and the rest as they were.
@@ -338,11 +347,12 @@ bool Machine::returns_with_iret() const {
 }
 
 void Machine::deliver_interrupts() {
-    for (;;) {
+    for (int taken = 0;; ++taken) {
         Registers& running = running_registers();
         if (!running.flag(Flag::Interrupt)) return;
         const int irq = pic_.pending_irq();
         if (irq < 0) return;
+        if (taken == kMaxBackToBackInterrupts) throw interrupt_storm(irq);
         const std::uint16_t in_service_before = pic_.state().in_service;
         const std::uint8_t vector_number = pic_.take(irq);
         // The handler runs on a copy: whatever it does to registers, the interrupted code gets
@@ -357,6 +367,18 @@ void Machine::deliver_interrupts() {
             throw;
         }
     }
+}
+
+UnendingWait Machine::interrupt_storm(int irq) const {
+    const std::uint8_t n = Pic::vector_of(irq);
+    return UnendingWait("IRQ " + std::to_string(irq) + " has been taken " +
+                        std::to_string(kMaxBackToBackInterrupts) +
+                        " times in a row without the interrupted code running in between: its "
+                        "handler (INT " +
+                        hex(n, 2) + "h at " + to_string(vector(n)) +
+                        ") takes longer than the interval between its interrupts (virtual "
+                        "time " +
+                        describe_time(now_) + ")");
 }
 
 void Machine::advance_to(PitClocks target) {

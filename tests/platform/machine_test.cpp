@@ -161,6 +161,31 @@ TEST(MachineFault, CallsInALoopWithoutTimePassingAreCaught) {
     EXPECT_NO_THROW(call_int(m, 0x66, 0x0000));
 }
 
+// A timer hook that takes longer than a tick finds the next tick waiting each time it
+// returns, so the code it interrupted never runs again: after many such interrupts in a row it
+// is a fault, not a run that never ends. A hook that keeps up is fine.
+TEST(MachineFault, AHandlerSlowerThanItsInterruptIsCaught) {
+    for (const bool slow : {true, false}) {
+        Machine m;
+        m.set_vector(0x1C, m.add_host_routine([slow](Machine& mm, Registers&) {
+            mm.elapse(slow ? kTickLength * 3 : kTickLength / 4);
+        }));
+        if (slow) {
+            try {
+                m.idle(std::chrono::seconds(1));
+                FAIL() << "expected an unending-wait fault";
+            } catch (const UnendingWait& e) {
+                EXPECT_NE(std::string(e.what()).find("IRQ 0 has been taken"), std::string::npos)
+                    << e.what();
+            }
+        } else {
+            EXPECT_NO_THROW(m.idle(std::chrono::seconds(1)));
+        }
+        EXPECT_EQ(m.nesting_depth(), 0);
+        EXPECT_EQ(m.pic().state().in_service, 0);
+    }
+}
+
 TEST(Unwinding, RestoresRegistersPicAndDepthAtTheCatch) {
     Machine m;
     struct Resume {};
