@@ -3,8 +3,12 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 WERROR ?= OFF
 RELEASE_DIR := build/release
 TEST_DIR := build/test
+FUZZ_DIR := build/fuzz
+COVERAGE_DIR := build/fuzz-coverage
+FUZZ_SECONDS ?= 60
+CLANG ?= clang++-14
 
-.PHONY: all deps run build test bench format clean
+.PHONY: all deps run build test bench fuzz fuzz-coverage format clean
 
 all: build
 
@@ -35,6 +39,22 @@ bench: build
 	@for b in $(RELEASE_DIR)/bench/*_bench; do $$b; done
 	@bash tools/count-instructions.sh $(RELEASE_DIR)
 	@$(RELEASE_DIR)/apps/tsrdesk run bench/machine_memory.lua
+
+# libFuzzer targets (clang, AddressSanitizer and UndefinedBehaviorSanitizer), each run for
+# FUZZ_SECONDS, JOBS at a time; fails on any finding and saves it under fuzz/regressions/.
+fuzz: deps
+	@cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=$(CLANG) \
+	  -DTSRDESK_FUZZ=ON -DTSRDESK_BUILD_TESTS=OFF -DTSRDESK_BUILD_BENCHMARKS=OFF \
+	  -DTSRDESK_WERROR=$(WERROR) > /dev/null
+	@cmake --build $(FUZZ_DIR) -j$(JOBS) --target fuzzers
+	@tools/run-fuzzers.sh $(FUZZ_DIR) $(FUZZ_SECONDS) $(JOBS)
+
+# Source-based coverage of the programs' code by the corpora `make fuzz` has gathered.
+fuzz-coverage: deps
+	@cmake -S . -B $(COVERAGE_DIR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=$(CLANG) \
+	  -DTSRDESK_COVERAGE=ON -DTSRDESK_BUILD_TESTS=OFF -DTSRDESK_BUILD_BENCHMARKS=OFF > /dev/null
+	@cmake --build $(COVERAGE_DIR) -j$(JOBS) --target fuzz_replays
+	@tools/fuzz-coverage.sh $(COVERAGE_DIR) $(FUZZ_DIR)/fuzz-runs/corpus
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

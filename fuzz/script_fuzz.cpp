@@ -1,0 +1,22 @@
+// Fuzz target: the pc module driven by scripts generated from the input. Lua errors are
+// allowed answers; a crash, a sanitizer report or leak, a hang, or a run that ends in neither
+// success nor a reported error is a finding. TSRDESK_FUZZ_SHOW_SCRIPT=1 prints each script.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+#include "apps/script/script_runner.h"
+#include "fuzz/check.h"
+#include "fuzz/script_generator.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    tsrdesk::fuzz::FuzzInput in(data, size);
+    const std::string source = tsrdesk::fuzz::generate_script(in);
+    if (std::getenv("TSRDESK_FUZZ_SHOW_SCRIPT")) std::fprintf(stderr, "%s\n", source.c_str());
+    std::ostringstream err;
+    const int status = tsrdesk::script::run_script_source(source, "=fuzz.lua", {}, err);
+    tsrdesk::fuzz::check(status == 0 || status == 1, "the script runner ended with status " +
+                                                         std::to_string(status) + ": " + err.str());
+    return 0;
+}

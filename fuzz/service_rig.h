@@ -1,0 +1,81 @@
+// A machine with the three resident programs, for the fuzz targets of the services. The
+// routines the programs call back (the line editor's key source and deletion hook, the
+// application callback) and the hooks a run may put on INT 08h, 09h and 16h answer from the
+// fuzz input, so the editor, the menu and the dialogs get past their first key.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "fuzz/fuzz_input.h"
+#include "platform/machine.h"
+
+namespace tsrdesk::fuzz {
+
+using platform::FarPtr;
+using platform::Machine;
+using platform::Registers;
+
+class ServiceRig {
+  public:
+    explicit ServiceRig(FuzzInput& in);
+
+    [[nodiscard]] Machine& machine() { return *machine_; }
+    // 64 KiB for the records, texts and buffers that calls point to.
+    [[nodiscard]] std::uint16_t data() const { return data_; }
+    // 64 KiB more, for an AlarmListBlock and its entries.
+    [[nodiscard]] std::uint16_t second() const { return second_; }
+    [[nodiscard]] FarPtr key_source() const { return key_source_; }
+    [[nodiscard]] FarPtr delete_hook() const { return delete_hook_; }
+    [[nodiscard]] FarPtr callback() const { return callback_; }
+
+    // The key the line editor's key source gives once the input has run out or after too
+    // many keys; without one it ends the call with a fault.
+    void set_last_key(std::optional<std::uint16_t> key) { last_key_ = key; }
+
+    // Registers of a caller outside the machine, DS = ES = data().
+    [[nodiscard]] Registers registers() const;
+    // Registers from the input: words, AH from `functions`, segments mostly data().
+    Registers random_registers(std::uint8_t functions);
+
+    // INT n with `r`. A MachineFault is an allowed answer (nullopt). Whatever the answer, no
+    // routine frame may be left active and nothing left in service at the interrupt
+    // controllers afterwards.
+    std::optional<Registers> call(std::uint8_t vector, Registers r);
+
+    // An offset for a record or a text: anywhere, or within 64 bytes of the segment's end.
+    std::uint16_t offset();
+    // A key as the line editor's key source gives it, or as the BIOS buffers it.
+    std::uint16_t editor_key();
+    std::uint16_t bios_key();
+    // Queues a few key events for the keyboard: strokes, shift and lock keys, Insert.
+    void queue_keys();
+    // Writes a run of input bytes into data() or second() at offset().
+    void poke();
+    // Lets some virtual time pass, up to a few seconds.
+    void idle();
+    // How often a routine called back has done something besides answering.
+    [[nodiscard]] int side_actions() const { return side_actions_; }
+
+  private:
+    void install_hooks();
+    // What a routine called back by a program does besides answering: mostly nothing,
+    // sometimes a nested call of a service, a key, a poke or a moment of time.
+    void side_action(const Registers& at);
+    void int16_hook(Registers& r);
+
+    FuzzInput& in_;
+    std::unique_ptr<Machine> machine_;
+    std::uint16_t data_ = 0;
+    std::uint16_t second_ = 0;
+    FarPtr key_source_, delete_hook_, callback_;
+    FarPtr bios_int08_, bios_int09_, bios_int16_;
+    std::optional<std::uint16_t> last_key_;
+    int keys_given_ = 0;
+    int last_keys_given_ = 0;
+    int nesting_ = 0;
+    int side_actions_ = 0;
+};
+
+}  // namespace tsrdesk::fuzz
