@@ -4,15 +4,33 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
+#include <string>
 
 #include "apps/script/script_runner.h"
 #include "fuzz/check.h"
 #include "fuzz/script_generator.h"
 
+namespace {
+
+// A directory for the files the scripts write (pictures), one for the whole process: made on
+// first use and kept, since the scripts only ever write the same few names into it.
+const std::string& scratch_directory() {
+    static const std::string dir = [] {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "tsrdesk-fuzz-XXXXXX").string();
+        return mkdtemp(pattern.data()) ? pattern : std::string("/nonexistent");
+    }();
+    return dir;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     tsrdesk::fuzz::FuzzInput in(data, size);
-    const std::string source = tsrdesk::fuzz::generate_script(in);
+    const std::string source =
+        "local dir = '" + scratch_directory() + "'\n" + tsrdesk::fuzz::generate_script(in);
     if (std::getenv("TSRDESK_FUZZ_SHOW_SCRIPT")) std::fprintf(stderr, "%s\n", source.c_str());
     std::ostringstream err;
     const int status = tsrdesk::script::run_script_source(source, "=fuzz.lua", {}, err);

@@ -18,7 +18,8 @@ class Generator {
         out_ = "local pc = require('pc')\n";
         out_ += "local made, m = pcall(pc.machine, " + machine_options() + ")\n";
         out_ += "if not made then m = pc.machine{} end\n";
-        out_ += "local rs, ro = {}, {}\n";
+        out_ += "local rs, ro, cables = {}, {}, {}\n";
+        out_ += "local m2 = pc.machine{}\n";
         for (int i = 0; i < kMaxStatements && !in_.empty(); ++i)
             out_ += "pcall(function() " + statement(0) + " end)\n";
         return out_;
@@ -182,7 +183,7 @@ class Generator {
 
     std::string statement(int depth) {
         const bool nested = depth < kMaxDepth;
-        switch (in_.below(nested ? 24 : 19)) {
+        switch (in_.below(nested ? 27 : 21)) {
             case 0: {
                 static constexpr const char* kNames[] = {"'sysserv'", "'uiserv'", "'alarmpop'",
                                                          "'sysserv'", "'uiserv'", "'bogus'"};
@@ -258,15 +259,38 @@ class Generator {
             case 18:
                 return "m:int(0x61, {ah = 0x1" + std::to_string(in_.below(10)) +
                        ", al = " + byte() + "})";
+            case 19: {
+                static constexpr const char* kCableCalls[] = {
+                    "c:unplug()",        "c:plug()",        "c:plugged()",
+                    "c:sent(m)",         "c:sent(m2)",      "c:corrupt(m, 1)",
+                    "c:corrupt(m2, 40)", "c:corrupt(m, 0)", "c:sent(5)"};
+                return std::string("local c = cables[1] or pc.cable(m, m2); cables[1] = c; ") +
+                       in_.pick(kCableCalls);
+            }
+            case 20: {
+                static constexpr const char* kPictures[] = {
+                    "m:png(dir .. '/screen.png')",
+                    "m:png(dir .. '/screen.png', 2)",
+                    "m:png(dir .. '/screen.png', 5)",
+                    "m:png('/nonexistent/x.png')",
+                    "m:png(dir .. '/screen.png', 1, '/nonexistent.psf')",
+                    "m:png('')"};
+                return in_.one_in(4) ? in_.pick(kPictures) : "pc.cable(m, m2)";
+            }
             // Only below the nesting limit: statements with bodies.
-            case 19:
-            case 20:
+            case 21:
+            case 22:
                 return "local s, o = m:routine(function(r) " + routine_body(depth) +
                        " end); rs[#rs + 1], ro[#ro + 1] = s, o";
-            case 21:
+            case 23:
                 return "m:after(" + seconds() + ", function() " + body(depth) + " end)";
-            case 22:
+            case 24:
                 return "coroutine.wrap(function() " + body(depth) + " end)()";
+            case 25:
+                // Two sides at once, each on its own machine: the second side's statements
+                // name m too, and mean m2.
+                return "pc.together(function() " + body(depth) + " end, function() local m = m2; " +
+                       body(depth) + " end)";
             default:
                 return "local s, o = m:routine(function(r) " + routine_body(depth) +
                        " end); rs[#rs + 1], ro[#ro + 1] = s, o; m:setvector(" + vector() +
