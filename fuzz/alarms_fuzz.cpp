@@ -53,6 +53,22 @@ bool write_queue(ServiceRig& rig, FuzzInput& in) {
     clock.cx = 0x0900;
     clock.dx = static_cast<std::uint16_t>(bcd(55 + static_cast<int>(in.below(5))) << 8);
     rig.call(0x1A, clock);
+    // The day: mostly one at the end of a month or a year, where the popup's stepping of a
+    // repeating entry carries over, in either century.
+    struct Day {
+        std::uint8_t century, year, month, day;
+    };
+    static constexpr Day kDays[] = {
+        {0x19, 0x91, 0x06, 0x03}, {0x19, 0x99, 0x12, 0x31}, {0x20, 0x00, 0x02, 0x28},
+        {0x20, 0x00, 0x02, 0x29}, {0x19, 0x91, 0x01, 0x31}, {0x20, 0x24, 0x02, 0x29},
+        {0x19, 0x93, 0x02, 0x28}, {0x20, 0x99, 0x12, 0x31}, {0x19, 0x91, 0x04, 0x30},
+        {0x20, 0x23, 0x03, 0x31}, {0x19, 0x96, 0x08, 0x31}, {0x20, 0x01, 0x06, 0x01}};
+    Day today = in.pick(kDays);
+    if (in.one_in(8)) today = {in.byte(), in.byte(), in.byte(), in.byte()};
+    clock.ax = 0x0500;
+    clock.cx = static_cast<std::uint16_t>(today.century << 8 | today.year);
+    clock.dx = static_cast<std::uint16_t>(today.month << 8 | today.day);
+    rig.call(0x1A, clock);
     FarPtr label{block, layout::kLabelText};
     for (const std::uint8_t b : in.run(in.one_in(8) ? 60 : 20)) {
         memory.write8(label, b == 0 ? 'L' : b);
@@ -72,9 +88,9 @@ bool write_queue(ServiceRig& rig, FuzzInput& in) {
         if (i >= kMaxEntries) continue;
         const FarPtr e{block, entry};
         const bool garbled = in.one_in(8);
-        memory.write8(e.plus(layout::kDay), garbled ? in.byte() : bcd(in.one_in(4) ? 4 : 3));
-        memory.write8(e.plus(layout::kMonth), garbled ? in.byte() : std::uint8_t{0x06});
-        memory.write8(e.plus(layout::kYear), garbled ? in.byte() : std::uint8_t{0x91});
+        memory.write8(e.plus(layout::kDay), garbled ? in.byte() : today.day);
+        memory.write8(e.plus(layout::kMonth), garbled ? in.byte() : today.month);
+        memory.write8(e.plus(layout::kYear), garbled ? in.byte() : today.year);
         memory.write8(e.plus(layout::kHour), garbled ? in.byte() : std::uint8_t{0x09});
         static constexpr std::uint8_t kMinutes[] = {0x00, 0x01, 0x01, 0x01, 0x02};
         memory.write8(e.plus(layout::kMinute), garbled ? in.byte() : in.pick(kMinutes));
@@ -106,9 +122,12 @@ void type_later(ServiceRig& rig, FuzzInput& in) {
     std::vector<KeyEvent> keys;
     for (std::size_t n = 1 + in.below(3); n > 0; --n)
         keys.push_back(KeyEvent::stroke(in.one_in(3) ? rig.bios_key() : std::uint16_t{0x011B}));
+    // Mostly within the next half second; now and then after more than a minute, so that the
+    // next minute's alarm comes while the popup still waits and replaces it.
     Machine& m = rig.machine();
-    m.keyboard().type_at(
-        m.now() + platform::PitClocks{static_cast<std::int64_t>(in.below(10)) * 65536}, keys);
+    const std::int64_t ticks = in.one_in(6) ? 1100 + static_cast<std::int64_t>(in.below(300))
+                                            : static_cast<std::int64_t>(in.below(10));
+    m.keyboard().type_at(m.now() + platform::PitClocks{ticks * 65536}, keys);
 }
 
 void run(FuzzInput& in) {

@@ -30,6 +30,11 @@ if [ ${#objects[@]} -eq 0 ]; then
 fi
 llvm-profdata-14 merge -sparse "$profiles"/*.profraw -o "$profiles/all.profdata"
 # The first object is given plainly, the others with -object.
-llvm-cov-14 report "${objects[1]}" "${objects[@]:2}" -instr-profile="$profiles/all.profdata" \
-  "$source_dir/platform" "$source_dir/common" "$source_dir/sysserv" "$source_dir/uiserv" \
-  "$source_dir/alarmpop" "$source_dir/apps/script"
+report() {
+  llvm-cov-14 report "${objects[1]}" "${objects[@]:2}" -instr-profile="$profiles/all.profdata" "$@"
+}
+report "$source_dir/platform" "$source_dir/common" "$source_dir/sysserv" "$source_dir/uiserv" \
+  "$source_dir/alarmpop" "$source_dir/apps/script" "$source_dir/desk/book"
+echo
+echo "The three programs alone (sysserv, uiserv, alarmpop):"
+report "$source_dir/sysserv" "$source_dir/uiserv" "$source_dir/alarmpop" | tail -1
