@@ -157,6 +157,7 @@ int m_routine(lua_State* L) {
     const int ref = keep_function(L, sm, 2);
     return guarded(L, *self(L).session, [&] {
         const FarPtr at = m.add_host_routine([&sm, ref](Machine&, Registers& regs) {
+            const CallbackScope running(sm);
             lua_State* S = sm.current;
             need_stack(S, 8);
             const Registers shown = regs;
@@ -215,6 +216,7 @@ int m_after(lua_State* L) {
     m.keyboard().promise_input();
     m.schedule(m.now() + d, [&sm, ref] {
         sm.machine->keyboard().keep_promise();
+        const CallbackScope running(sm);
         lua_State* S = sm.current;
         need_stack(S, 4);
         lua_rawgeti(S, LUA_REGISTRYINDEX, ref);
@@ -225,7 +227,7 @@ int m_after(lua_State* L) {
 
 int m_close(lua_State* L) {
     ScriptMachine& sm = self(L);
-    if (sm.machine && sm.machine->nesting_depth() > 0)
+    if (sm.machine && (sm.machine->nesting_depth() > 0 || sm.callbacks_running > 0))
         return luaL_error(
             L, "a machine cannot be closed while it runs (from inside a routine or a timer)");
     if (driven_by_together(sm))

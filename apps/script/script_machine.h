@@ -31,10 +31,26 @@ struct ScriptMachine {
     std::unique_ptr<Machine> machine;
     std::uint16_t data_segment = 0;
     lua_State* current = nullptr;  // the Lua thread that routines and timers call Lua on
-    std::vector<int> refs;  // Lua functions held by routines and timers
+    std::vector<int> refs;         // Lua functions held by routines and timers
     ScriptSession* session = nullptr;
     // The cables plugged into this machine: they stay until one of their machines goes.
     std::vector<std::shared_ptr<CableLink>> cables;
+    // Routines and timers of this machine running Lua now. While one runs, a method of the
+    // machine is under way (a timer may come in the middle of a port access, with no routine
+    // frame active), so the machine cannot be closed.
+    int callbacks_running = 0;
+};
+
+// Counts a routine or timer of `sm` as running for its lifetime.
+class CallbackScope {
+  public:
+    explicit CallbackScope(ScriptMachine& sm) : sm_(sm) { ++sm_.callbacks_running; }
+    ~CallbackScope() { --sm_.callbacks_running; }
+    CallbackScope(const CallbackScope&) = delete;
+    CallbackScope& operator=(const CallbackScope&) = delete;
+
+  private:
+    ScriptMachine& sm_;
 };
 
 // Before a machine is closed or collected: the cables plugged into it are cut.

@@ -166,6 +166,15 @@ TEST(Faults, AreLuaErrorsCatchableWithPcall) {
         local seg, off = m:routine(function() m:close() end)
         ok, message = pcall(m.call, m, seg, off, {})
         assert(not ok and message:find("cannot be closed"), message)
+        -- A timer comes in the middle of a port access, with no routine frame active: the
+        -- machine runs all the same, from a coroutine too.
+        m:after(0, function() m:close() end)
+        ok, message = pcall(m.inb, m, 0x61)
+        assert(not ok and message:find("cannot be closed"), message)
+        m:after(0, function() coroutine.wrap(function() m:close() end)() end)
+        ok, message = pcall(m.outb, m, 0x80, 0)
+        assert(not ok and message:find("cannot be closed"), message)
+        assert(m:int(0x16, {ah = 2}).ah == 2, "the machine goes on")
         m:close()
         ok, message = pcall(m.now, m)
         assert(not ok and message:find("closed"), message)
