@@ -1,5 +1,7 @@
 // The fuzzer's bytes read as the choices of one run: numbers, picks from a list, byte runs.
-// Past the end every read gives 0, so a run driven by them always comes to an end.
+// Past the end every read gives 0, so a run driven by them always comes to an end. Two reads
+// never go into one expression whose operands the compiler may work out in either order: the
+// gcc replay must make the same choices as the clang fuzzing build.
 #pragma once
 
 #include <cstddef>

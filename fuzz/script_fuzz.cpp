@@ -1,12 +1,14 @@
 // Fuzz target: the pc module driven by scripts generated from the input. Lua errors are
 // allowed answers; a crash, a sanitizer report or leak, a hang, or a run that ends in neither
-// success nor a reported error is a finding. TSRDESK_FUZZ_SHOW_SCRIPT=1 prints each script.
+// success nor a reported error is a finding. TSRDESK_FUZZ_SHOW_SCRIPT=1 prints each script,
+// so that a finding can be kept as the script it ran (see kScriptMark).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "apps/script/script_runner.h"
 #include "fuzz/check.h"
@@ -25,12 +27,21 @@ const std::string& scratch_directory() {
     return dir;
 }
 
+// An input that begins with this line is a script itself, run as it stands: a script that once
+// found a fault is kept so, and stays the same whatever the generator becomes.
+constexpr std::string_view kScriptMark = "-- tsrdesk fuzz script\n";
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    tsrdesk::fuzz::FuzzInput in(data, size);
-    const std::string source =
-        "local dir = '" + scratch_directory() + "'\n" + tsrdesk::fuzz::generate_script(in);
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    std::string source = "local dir = '" + scratch_directory() + "'\n";
+    if (bytes.starts_with(kScriptMark)) {
+        source += bytes.substr(kScriptMark.size());
+    } else {
+        tsrdesk::fuzz::FuzzInput in(data, size);
+        source += tsrdesk::fuzz::generate_script(in);
+    }
     if (std::getenv("TSRDESK_FUZZ_SHOW_SCRIPT")) std::fprintf(stderr, "%s\n", source.c_str());
     std::ostringstream err;
     const int status = tsrdesk::script::run_script_source(source, "=fuzz.lua", {}, err);

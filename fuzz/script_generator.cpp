@@ -1,6 +1,7 @@
 // The grammar of the generated scripts.
 #include "fuzz/script_generator.h"
 
+#include <initializer_list>
 #include <string>
 
 namespace tsrdesk::fuzz {
@@ -9,6 +10,16 @@ namespace {
 
 constexpr int kMaxStatements = 40;
 constexpr int kMaxDepth = 2;
+
+// The parts one after another. The parts of a braced list are worked out in their order, so a
+// script does not depend on the compiler's order for the operands of +: the test build must
+// replay the very script that the fuzzing build found.
+std::string cat(std::initializer_list<std::string> parts) {
+    std::string out;
+    for (const auto& p : parts)
+        out += p;
+    return out;
+}
 
 class Generator {
   public:
@@ -197,8 +208,8 @@ class Generator {
             }
             case 4: {
                 const auto [seg, off] = address();
-                return std::string(in_.one_in(2) ? "m:call(" : "m:chain(") + seg + ", " + off +
-                       ", " + registers() + ")";
+                return cat({in_.one_in(2) ? "m:call(" : "m:chain(", seg, ", ", off, ", ",
+                            registers(), ")"});
             }
             case 5:
                 return "m:keys(" + keys() + ")";
@@ -211,34 +222,33 @@ class Generator {
                                           : what[4] == 'w'
                                               ? word()
                                               : "string.rep('\\255\\0x', " + byte() + ")";
-                return std::string("m:") + what + "(" + (in_.one_in(2) ? "m:data()" : word()) +
-                       ", " + word() + ", " + value + ")";
+                return cat({"m:", what, "(", in_.one_in(2) ? "m:data()" : word(), ", ", word(),
+                            ", ", value, ")"});
             }
             case 8: {
                 static constexpr const char* kPeeks[] = {"peek", "peekb", "peekw", "cstr"};
                 const char* what = in_.pick(kPeeks);
-                return std::string("m:") + what + "(" + (in_.one_in(2) ? "m:data()" : word()) +
-                       ", " + word() + (what[4] == '\0' ? ", " + word() : "") + ")";
+                return cat({"m:", what, "(", in_.one_in(2) ? "m:data()" : word(), ", ", word(),
+                            what[4] == '\0' ? ", " + word() : "", ")"});
             }
             case 9:
                 return "m:alloc(" + integer() + ")";
             case 10:
-                return in_.one_in(2) ? "m:inb(" + word() + ")"
-                                     : "m:outb(" + word() + ", " + byte() + ")";
+                if (in_.one_in(2)) return "m:inb(" + word() + ")";
+                return cat({"m:outb(", word(), ", ", byte(), ")"});
             case 11: {
                 static constexpr const char* kLooks[] = {
                     "m:screen()", "m:cursor()",     "m:tones()", "m:now()",
                     "m:time()",   "m:vector(0x16)", "m:data()"};
                 if (in_.one_in(3))
-                    return std::string(in_.one_in(2) ? "m:text(" : "m:attr(") + byte() + ", " +
-                           byte() + (in_.one_in(2) ? ", " + word() : "") + ")";
+                    return cat({in_.one_in(2) ? "m:text(" : "m:attr(", byte(), ", ", byte(),
+                                in_.one_in(2) ? ", " + word() : "", ")"});
                 return in_.pick(kLooks);
             }
             case 12: {
                 static constexpr const char* kPaths[] = {"'/dev/null'", "'/nonexistent/x.wav'",
                                                          "''"};
-                return std::string("m:wav(") + in_.pick(kPaths) + ", " + integer() + ", " +
-                       integer() + ")";
+                return cat({"m:wav(", in_.pick(kPaths), ", ", integer(), ", ", integer(), ")"});
             }
             case 13: {
                 const auto [seg, off] = address();
@@ -257,8 +267,8 @@ class Generator {
             case 17:
                 return "m:keys('<Esc>'); m:int(0x16, {ah = 0})";
             case 18:
-                return "m:int(0x61, {ah = 0x1" + std::to_string(in_.below(10)) +
-                       ", al = " + byte() + "})";
+                return cat({"m:int(0x61, {ah = 0x1", std::to_string(in_.below(10)),
+                            ", al = ", byte(), "})"});
             case 19: {
                 static constexpr const char* kCableCalls[] = {
                     "c:unplug()",        "c:plug()",        "c:plugged()",
@@ -283,18 +293,18 @@ class Generator {
                 return "local s, o = m:routine(function(r) " + routine_body(depth) +
                        " end); rs[#rs + 1], ro[#ro + 1] = s, o";
             case 23:
-                return "m:after(" + seconds() + ", function() " + body(depth) + " end)";
+                return cat({"m:after(", seconds(), ", function() ", body(depth), " end)"});
             case 24:
                 return "coroutine.wrap(function() " + body(depth) + " end)()";
             case 25:
                 // Two sides at once, each on its own machine: the second side's statements
                 // name m too, and mean m2.
-                return "pc.together(function() " + body(depth) + " end, function() local m = m2; " +
-                       body(depth) + " end)";
+                return cat({"pc.together(function() ", body(depth),
+                            " end, function() local m = m2; ", body(depth), " end)"});
             default:
-                return "local s, o = m:routine(function(r) " + routine_body(depth) +
-                       " end); rs[#rs + 1], ro[#ro + 1] = s, o; m:setvector(" + vector() +
-                       ", s, o)";
+                return cat({"local s, o = m:routine(function(r) ", routine_body(depth),
+                            " end); rs[#rs + 1], ro[#ro + 1] = s, o; m:setvector(", vector(),
+                            ", s, o)"});
         }
     }
 

@@ -6,6 +6,7 @@
 #include "fuzz/check.h"
 #include "platform/dos.h"
 #include "platform/key_event.h"
+#include "platform/text_format.h"
 #include "sysserv/sysserv.h"
 #include "uiserv/uiserv.h"
 
@@ -94,7 +95,8 @@ Registers ServiceRig::registers() const {
 
 Registers ServiceRig::random_registers(std::uint8_t functions) {
     Registers r = registers();
-    r.ax = static_cast<std::uint16_t>((in_.below(functions) << 8) | in_.byte());
+    const auto function = static_cast<std::uint8_t>(in_.below(functions));
+    r.ax = Registers::word(function, in_.byte());
     if (in_.one_in(16)) r.set_ah(in_.byte());
     r.bx = in_.one_in(2) ? offset() : in_.word();
     r.cx = in_.one_in(4) ? in_.word() : static_cast<std::uint16_t>(in_.below(0x2000));
@@ -117,17 +119,27 @@ Registers ServiceRig::random_registers(std::uint8_t functions) {
     return r;
 }
 
+void ServiceRig::confine(std::uint8_t vector, Registers& r) const {
+    const bool writes_at_ds = vector == 0x60 && (r.ah() == 0x01 || r.ah() == 0x08);
+    if (writes_at_ds && r.ds != data_ && r.ds != second_) r.ds = data_;
+}
+
 std::optional<Registers> ServiceRig::call(std::uint8_t vector, Registers r) {
     Machine& m = *machine_;
+    const std::uint8_t function = r.ah();
     std::optional<Registers> result;
     try {
         m.interrupt(vector, r);
         result = r;
     } catch (const MachineFault&) {
     }
-    check(m.nesting_depth() == 0, "a routine frame is left active after a call");
-    check(m.pic().state().in_service == 0,
-          "an interrupt is left in service at the controllers after a call");
+    const std::string call_name = "INT " + platform::hex(vector, 2) +
+                                  "h AH=" + platform::hex(function, 2) + "h" +
+                                  (result ? "" : " (a fault)");
+    check(m.nesting_depth() == 0, call_name + " left a routine frame active");
+    check(m.pic().state().in_service == 0, call_name + " left IRQ bits " +
+                                               platform::hex(m.pic().state().in_service, 4) +
+                                               "h in service at the interrupt controllers");
     return result;
 }
 
@@ -186,8 +198,9 @@ void ServiceRig::poke() {
 
 void ServiceRig::idle() {
     try {
-        machine_->idle(platform::PitClocks{static_cast<std::int64_t>(in_.below(4)) * 65536 *
-                                           static_cast<std::int64_t>(1 + in_.below(20))});
+        const auto ticks = static_cast<std::int64_t>(in_.below(4));
+        const auto times = static_cast<std::int64_t>(1 + in_.below(20));
+        machine_->idle(platform::PitClocks{ticks * 65536 * times});
     } catch (const MachineFault&) {
     }
     check(machine_->nesting_depth() == 0, "a routine frame is left active after idling");
@@ -212,6 +225,7 @@ void ServiceRig::side_action(const Registers& at) {
             const std::uint8_t vector = in_.pick(kVectors);
             if (vector == 0x61 && (r.ah() == 0x15 || r.ah() == 0x30)) r.set_ah(0x12);
             if (vector == 0x60 && r.ah() == 0x01) r.set_ah(0x09);
+            confine(vector, r);
             Registers call = r;
             m.interrupt(vector, call);
             break;

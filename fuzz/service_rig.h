@@ -39,6 +39,12 @@ class ServiceRig {
     // Registers from the input: words, AH from `functions`, segments mostly data().
     Registers random_registers(std::uint8_t functions);
 
+    // Keeps the memory that a call of INT n with `r` writes inside data() and second(): the
+    // line editor's field block (60h/01h at DS:SI, whose text the rig keeps there too) and the
+    // screen save buffer (60h/08h at DS:SI). A call that wrote the vector table or a program's
+    // image would leave the machine in a state no check could judge.
+    void confine(std::uint8_t vector, Registers& r) const;
+
     // INT n with `r`. A MachineFault is an allowed answer (nullopt). Whatever the answer, no
     // routine frame may be left active and nothing left in service at the interrupt
     // controllers afterwards.

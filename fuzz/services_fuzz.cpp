@@ -28,6 +28,8 @@ bool may_write_caller_memory(std::uint8_t vector, std::uint8_t function) {
 // A FieldBlock at DS:SI whose routines are the rig's, so the editor takes its keys.
 void prepare_field_block(ServiceRig& rig, FuzzInput& in, const Registers& r) {
     const platform::SegmentView block = rig.machine().record(FarPtr{r.ds, r.si});
+    // The text is edited in place: it stays in the rig's memory.
+    block.set(fb::textSegment, in.one_in(2) ? rig.second() : rig.data());
     block.set(fb::keySourceSegment, rig.key_source().segment);
     block.set(fb::keySourceOffset, rig.key_source().offset);
     block.set(fb::deleteHookSegment, rig.delete_hook().segment);
@@ -56,6 +58,7 @@ void call_service(ServiceRig& rig, FuzzInput& in) {
     static constexpr std::uint8_t kVectors[] = {0x60, 0x60, 0x60, 0x61, 0x61, 0x61, 0x4A};
     const std::uint8_t vector = in.pick(kVectors);
     Registers r = rig.random_registers(vector == 0x60 ? 0x16 : 0x36);
+    rig.confine(vector, r);
     const std::uint8_t function = r.ah();
     // The line editor takes its keys from the rig: a key routine found at random in memory
     // could give it keys for ever, as a caller's endless key routine would.
