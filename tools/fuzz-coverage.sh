@@ -34,7 +34,8 @@ report() {
   llvm-cov-14 report "${objects[1]}" "${objects[@]:2}" -instr-profile="$profiles/all.profdata" "$@"
 }
 report "$source_dir/platform" "$source_dir/common" "$source_dir/sysserv" "$source_dir/uiserv" \
-  "$source_dir/alarmpop" "$source_dir/apps/script" "$source_dir/desk/book"
+  "$source_dir/alarmpop" "$source_dir/apps/script" "$source_dir/desk/book" \
+  "$source_dir/desk/calendar" "$source_dir/terminal"
 echo
 echo "The three programs alone (sysserv, uiserv, alarmpop):"
 report "$source_dir/sysserv" "$source_dir/uiserv" "$source_dir/alarmpop" | tail -1
