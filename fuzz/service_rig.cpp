@@ -32,7 +32,8 @@ constexpr ShiftKey kShiftKeys[] = {ShiftKey::RightShift, ShiftKey::LeftShift,  S
                                    ShiftKey::Alt,        ShiftKey::ScrollLock, ShiftKey::NumLock,
                                    ShiftKey::CapsLock,   ShiftKey::Insert};
 
-// No routine may call the editor's key source more often in one run.
+// The most keys the rig's routines give of their own in one run; past it the key source gives
+// the end key and the INT 16h hook passes every call on.
 constexpr int kMaxKeys = 4000;
 // Nested calls of services from inside routines the programs call back, at most this deep.
 constexpr int kMaxNesting = 2;
@@ -64,9 +65,9 @@ ServiceRig::ServiceRig(FuzzInput& in)
     m.load(std::make_unique<alarmpop::AlarmPop>());
     data_ = *m.dos().allocate(0x1000);
     second_ = *m.dos().allocate(0x1000);
-    bios_int08_ = m.vector(0x08);
-    bios_int09_ = m.vector(0x09);
-    bios_int16_ = m.vector(0x16);
+    previous_int08_ = m.vector(0x08);
+    previous_int09_ = m.vector(0x09);
+    previous_int16_ = m.vector(0x16);
     key_source_ = m.add_host_routine([this](Machine&, Registers& r) {
         side_action(r);
         if (in_.empty() || ++keys_given_ > kMaxKeys) {
@@ -262,7 +263,7 @@ void ServiceRig::int16_hook(Registers& r) {
     // always once the input has run out or it has given enough keys, it passes the call on
     // to the BIOS.
     if (in_.empty() || ++keys_given_ > kMaxKeys) {
-        m.chain(bios_int16_, r);
+        m.chain(previous_int16_, r);
         return;
     }
     if ((r.ah() == 0x00 || r.ah() == 0x10) && in_.one_in(4)) {
@@ -274,7 +275,7 @@ void ServiceRig::int16_hook(Registers& r) {
         m.set_returned_flag(r, Flag::Zero, in_.one_in(2));
         return;
     }
-    m.chain(bios_int16_, r);
+    m.chain(previous_int16_, r);
 }
 
 void ServiceRig::install_hooks() {
@@ -286,7 +287,7 @@ void ServiceRig::install_hooks() {
         case 0:  // reads port 60h itself, then passes the interrupt on
             m.set_vector(0x09, m.add_host_routine([this](Machine& mm, Registers& r) {
                 mm.in8(0x60);
-                mm.chain(bios_int09_, r);
+                mm.chain(previous_int09_, r);
             }));
             break;
         case 1:  // keeps the keys it reads
@@ -301,7 +302,7 @@ void ServiceRig::install_hooks() {
             break;
         case 3:  // passes the tick on, then does something of its own
             m.set_vector(0x08, m.add_host_routine([this](Machine& mm, Registers& r) {
-                mm.chain(bios_int08_, r);
+                mm.chain(previous_int08_, r);
                 side_action(r);
             }));
             break;

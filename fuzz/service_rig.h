@@ -76,7 +76,9 @@ class ServiceRig {
     std::uint16_t data_ = 0;
     std::uint16_t second_ = 0;
     FarPtr key_source_, delete_hook_, callback_;
-    FarPtr bios_int08_, bios_int09_, bios_int16_;
+    // The handlers the rig's hooks pass calls on to: what the vectors held once the programs
+    // were loaded.
+    FarPtr previous_int08_, previous_int09_, previous_int16_;
     std::optional<std::uint16_t> last_key_;
     int keys_given_ = 0;
     int last_keys_given_ = 0;
