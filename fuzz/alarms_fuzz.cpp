@@ -9,6 +9,7 @@
 
 #include "alarmpop/layout.h"
 #include "fuzz/check.h"
+#include "fuzz/fuzz_target.h"
 #include "fuzz/service_rig.h"
 #include "platform/key_event.h"
 
@@ -130,7 +131,9 @@ void type_later(ServiceRig& rig, FuzzInput& in) {
     m.keyboard().type_at(m.now() + platform::PitClocks{ticks * 65536}, keys);
 }
 
-void run(FuzzInput& in) {
+}  // namespace
+
+void run_target(FuzzInput& in) {
     ServiceRig rig(in);
     // The alarm sound plays twenty pairs of tones, polling the keyboard all the while, unless
     // a key ends it: most runs switch it off, so that they spend their time on the queue.
@@ -178,11 +181,4 @@ void run(FuzzInput& in) {
     }
 }
 
-}  // namespace
 }  // namespace tsrdesk::fuzz
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    tsrdesk::fuzz::FuzzInput in(data, size);
-    tsrdesk::fuzz::run(in);
-    return 0;
-}

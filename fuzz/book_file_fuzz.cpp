@@ -10,15 +10,16 @@
 #include "desk/book/book_format.h"
 #include "desk/book/occurrence.h"
 #include "fuzz/check.h"
+#include "fuzz/fuzz_target.h"
 
 namespace tsrdesk::fuzz {
-namespace {
 
-void run(const std::uint8_t* data, std::size_t size) {
-    if (size < 2) return;
+void run_target(FuzzInput& in) {
+    if (in.left() < 2) return;
     // The first two bytes choose the moment from which the occurrences are asked for.
-    const int days = data[0] | (data[1] << 8);
-    const std::string_view text(reinterpret_cast<const char*>(data + 2), size - 2);
+    const int days = in.word();
+    const auto rest = in.unread();
+    const std::string_view text(reinterpret_cast<const char*>(rest.data()), rest.size());
     book::Book b;
     try {
         b = book::parse_book(text, "fuzz.book");
@@ -43,10 +44,4 @@ void run(const std::uint8_t* data, std::size_t size) {
         check(coming[i - 1].when <= coming[i].when, "the coming occurrences are out of order");
 }
 
-}  // namespace
 }  // namespace tsrdesk::fuzz
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    tsrdesk::fuzz::run(data, size);
-    return 0;
-}

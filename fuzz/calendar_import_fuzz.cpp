@@ -11,16 +11,16 @@
 #include "desk/calendar/calendar_error.h"
 #include "desk/calendar/calendar_import.h"
 #include "fuzz/check.h"
+#include "fuzz/fuzz_target.h"
 
 namespace tsrdesk::fuzz {
-namespace {
 
-void run(const std::uint8_t* data, std::size_t size) {
-    if (size < 4) return;
+void run_target(FuzzInput& in) {
+    if (in.left() < 4) return;
     // The first four bytes choose the moment of the import, from 1980 to 2116.
-    const std::time_t now = 315532800 + static_cast<std::time_t>(data[0] | data[1] << 8 |
-                                                                 data[2] << 16 | data[3] << 24);
-    const std::string_view text(reinterpret_cast<const char*>(data + 4), size - 4);
+    const std::time_t now = 315532800 + static_cast<std::time_t>(in.dword());
+    const auto rest = in.unread();
+    const std::string_view text(reinterpret_cast<const char*>(rest.data()), rest.size());
     calendar::CalendarImport imported;
     try {
         imported = calendar::read_calendar(text, "fuzz.ics", now);
@@ -33,10 +33,4 @@ void run(const std::uint8_t* data, std::size_t size) {
           "the imported book does not read back the same from its file text");
 }
 
-}  // namespace
 }  // namespace tsrdesk::fuzz
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    tsrdesk::fuzz::run(data, size);
-    return 0;
-}

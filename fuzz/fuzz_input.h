@@ -17,6 +17,10 @@ class FuzzInput {
 
     [[nodiscard]] bool empty() const { return next_ >= bytes_.size(); }
     [[nodiscard]] std::size_t left() const { return empty() ? 0 : bytes_.size() - next_; }
+    // The bytes not read yet, for a target that takes them as they are (a text).
+    [[nodiscard]] std::span<const std::uint8_t> unread() const {
+        return empty() ? std::span<const std::uint8_t>{} : bytes_.subspan(next_);
+    }
 
     std::uint8_t byte() { return empty() ? 0 : bytes_[next_++]; }
     std::uint16_t word() {

@@ -8,6 +8,7 @@
 
 #include "fuzz/check.h"
 #include "fuzz/fuzz_input.h"
+#include "fuzz/fuzz_target.h"
 #include "terminal/key_decoder.h"
 
 namespace tsrdesk::fuzz {
@@ -21,7 +22,9 @@ void expect_sound(const std::vector<terminal::TerminalInput>& inputs, std::size_
             check(paste->cp437.size() <= paste_limit, "a paste is longer than its limit");
 }
 
-void run(FuzzInput& in) {
+}  // namespace
+
+void run_target(FuzzInput& in) {
     terminal::DecoderOptions options;
     options.erase_byte = in.one_in(2) ? std::uint8_t{0x08} : std::uint8_t{0x7F};
     options.escape_timeout = std::chrono::milliseconds{in.below(200)};
@@ -46,11 +49,4 @@ void run(FuzzInput& in) {
     check(!decoder.deadline(), "bytes still wait after eight deadlines have passed");
 }
 
-}  // namespace
 }  // namespace tsrdesk::fuzz
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    tsrdesk::fuzz::FuzzInput in(data, size);
-    tsrdesk::fuzz::run(in);
-    return 0;
-}

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fuzz/check.h"
+#include "fuzz/fuzz_target.h"
 #include "fuzz/service_rig.h"
 #include "uiserv/field_block.h"
 #include "uiserv/line_editor.h"
@@ -161,7 +162,9 @@ void edit(ServiceRig& rig, FuzzInput& in) {
         check(outside_text(rig, f) == before, "the line editor changed memory outside its text");
 }
 
-void run(FuzzInput& in) {
+}  // namespace
+
+void run_target(FuzzInput& in) {
     ServiceRig rig(in);
     for (int i = 0; i < kMaxEdits && !in.empty(); ++i) {
         if (in.one_in(3)) rig.queue_keys();
@@ -169,11 +172,4 @@ void run(FuzzInput& in) {
     }
 }
 
-}  // namespace
 }  // namespace tsrdesk::fuzz
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    tsrdesk::fuzz::FuzzInput in(data, size);
-    tsrdesk::fuzz::run(in);
-    return 0;
-}

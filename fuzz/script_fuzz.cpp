@@ -12,8 +12,10 @@
 
 #include "apps/script/script_runner.h"
 #include "fuzz/check.h"
+#include "fuzz/fuzz_target.h"
 #include "fuzz/script_generator.h"
 
+namespace tsrdesk::fuzz {
 namespace {
 
 // A directory for the files the scripts write (pictures), one for the whole process: made on
@@ -33,19 +35,19 @@ constexpr std::string_view kScriptMark = "-- tsrdesk fuzz script\n";
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+void run_target(FuzzInput& in) {
+    const auto unread = in.unread();
+    const std::string_view bytes(reinterpret_cast<const char*>(unread.data()), unread.size());
     std::string source = "local dir = '" + scratch_directory() + "'\n";
-    if (bytes.starts_with(kScriptMark)) {
+    if (bytes.starts_with(kScriptMark))
         source += bytes.substr(kScriptMark.size());
-    } else {
-        tsrdesk::fuzz::FuzzInput in(data, size);
-        source += tsrdesk::fuzz::generate_script(in);
-    }
+    else
+        source += generate_script(in);
     if (std::getenv("TSRDESK_FUZZ_SHOW_SCRIPT")) std::fprintf(stderr, "%s\n", source.c_str());
     std::ostringstream err;
-    const int status = tsrdesk::script::run_script_source(source, "=fuzz.lua", {}, err);
-    tsrdesk::fuzz::check(status == 0 || status == 1, "the script runner ended with status " +
-                                                         std::to_string(status) + ": " + err.str());
-    return 0;
+    const int status = script::run_script_source(source, "=fuzz.lua", {}, err);
+    check(status == 0 || status == 1,
+          "the script runner ended with status " + std::to_string(status) + ": " + err.str());
 }
+
+}  // namespace tsrdesk::fuzz

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fuzz/check.h"
+#include "fuzz/fuzz_target.h"
 #include "fuzz/service_rig.h"
 #include "uiserv/field_block.h"
 
@@ -88,7 +89,9 @@ void call_service(ServiceRig& rig, FuzzInput& in) {
                                                  " changed memory it only reads");
 }
 
-void run(FuzzInput& in) {
+}  // namespace
+
+void run_target(FuzzInput& in) {
     ServiceRig rig(in);
     for (int op = 0; op < kMaxOperations && !in.empty(); ++op) {
         switch (in.below(8)) {
@@ -108,11 +111,4 @@ void run(FuzzInput& in) {
     }
 }
 
-}  // namespace
 }  // namespace tsrdesk::fuzz
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    tsrdesk::fuzz::FuzzInput in(data, size);
-    tsrdesk::fuzz::run(in);
-    return 0;
-}
