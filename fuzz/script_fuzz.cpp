@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "apps/script/script_runner.h"
 #include "fuzz/check.h"
@@ -18,14 +19,24 @@
 namespace tsrdesk::fuzz {
 namespace {
 
-// A directory for the files the scripts write (pictures), one for the whole process: made on
-// first use and kept, since the scripts only ever write the same few names into it.
+const std::string& scratch_directory();
+
+void remove_scratch_directory() {
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch_directory(), ignored);
+}
+
+// A directory for the files the scripts write (pictures), one for the whole process, since the
+// scripts only ever write the same few names into it: made on first use, removed at exit.
 const std::string& scratch_directory() {
     static const std::string dir = [] {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "tsrdesk-fuzz-XXXXXX").string();
         return mkdtemp(pattern.data()) ? pattern : std::string("/nonexistent");
     }();
+    // Registered once the name is made, so that it runs while the name still lives.
+    static const bool removed_at_exit = std::atexit(remove_scratch_directory) == 0;
+    (void)removed_at_exit;
     return dir;
 }
 
