@@ -55,6 +55,13 @@ std::optional<std::uint16_t> Calls::waiting_key() const {
     return r.ax;
 }
 
+std::uint8_t Calls::printer_status() const {
+    Registers r = registers();
+    r.ax = 0x0200;
+    r.dx = 0;
+    return call(0x17, r).ah();
+}
+
 DosDate Calls::date() const {
     const Registers r = call(0x21, 0x2A00);
     return {r.cx, r.dh(), r.dl(), r.al()};
@@ -99,6 +106,11 @@ DosDate Calls::clock_date() const {
     const Registers r = call(0x1A, 0x0400);
     return {common::from_bcd(r.ch()) * 100 + common::from_bcd(r.cl()), common::from_bcd(r.dh()),
             common::from_bcd(r.dl()), 0};
+}
+
+std::uint32_t Calls::ticks() const {
+    const Registers r = call(0x1A, 0x0000);
+    return static_cast<std::uint32_t>(r.cx) << 16 | r.dx;
 }
 
 ClockTime Calls::clock_time() const {

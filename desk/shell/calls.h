@@ -56,6 +56,10 @@ class Calls {
     // The key that waits, left in the buffer, if any.
     [[nodiscard]] std::optional<std::uint16_t> waiting_key() const;
 
+    // --- BIOS printer, INT 17h ---
+    // The status of the first printer port as the BIOS reports it.
+    [[nodiscard]] std::uint8_t printer_status() const;
+
     // --- DOS, INT 21h ---
     [[nodiscard]] DosDate date() const;
     [[nodiscard]] FarPtr get_vector(std::uint8_t vector) const;
@@ -69,6 +73,8 @@ class Calls {
 
     // --- BIOS clock, INT 1Ah ---
     [[nodiscard]] ClockTime clock_time() const;
+    // The tick count since midnight (about 18.2 a second).
+    [[nodiscard]] std::uint32_t ticks() const;
     // The clock's date (weekday left 0): read from the BIOS, not DOS, so that the timer's work
     // may ask it.
     [[nodiscard]] DosDate clock_date() const;

@@ -102,6 +102,8 @@ void Desk::start() {
     timer_hook_ = std::make_unique<TimerHook>(
         calls_, [this] { on_tick(); }, [this] { on_second(); });
 
+    // The printer port's lines idle: a desk at the other end of the cable sees this one there.
+    set_transfer_lines_idle(calls_);
     choose_video_segment(calls_);
     draw_title_row();
     status_line_on(calls_, layout::kStatusLine);
@@ -119,6 +121,13 @@ void Desk::finish() {
 
 std::uint16_t Desk::read_editor_key() const {
     return keys::editor_code(calls_.read_key());
+}
+
+bool Desk::escape_pressed() {
+    bool escape = false;
+    while (const auto key = key_hook_->take_waiting_key(machine_, calls_.registers()))
+        escape = escape || *key == keys::kEsc;
+    return escape;
 }
 
 Desk::KeySource::KeySource(Desk& desk, std::function<std::uint16_t()> source)

@@ -80,12 +80,14 @@ class Desk {
     void refuse(const std::vector<std::string>& lines);
     // A titled box (uiserv's 12h) over the desk until a key is pressed.
     void inform(std::string_view title, const std::vector<std::string>& lines);
-    // A menu with the bar on its current line and a hint per item on row 23.
+    // A menu with the bar on its current line and a hint per item on row 23; at most
+    // `height_limit` rows high, frame included, when it is 3 or more.
     std::optional<MenuPosition> menu(ScreenPos corner, std::string_view title,
                                      const std::vector<std::string>& items,
                                      const std::vector<std::string>& second_column,
                                      MenuPosition start,
-                                     const std::vector<std::string_view>& hints = {});
+                                     const std::vector<std::string_view>& hints = {},
+                                     std::uint8_t height_limit = 0);
 
     // --- Fields -------------------------------------------------------------------------
     struct Field {
@@ -117,6 +119,9 @@ class Desk {
     };
     // The next key for the editor, in its codes, read through the BIOS.
     [[nodiscard]] std::uint16_t read_editor_key() const;
+    // Takes the keys that wait, without waiting for one: whether Esc was among them. Other
+    // keys are passed over; F10 and F1 do what they do everywhere.
+    bool escape_pressed();
 
     // --- Work done from the timer ---------------------------------------------------------
     // While it lives, `work` runs once a second from the timer hook (after the tick's

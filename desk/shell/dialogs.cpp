@@ -165,7 +165,8 @@ std::optional<MenuPosition> Desk::menu(ScreenPos corner, std::string_view title,
                                        const std::vector<std::string>& items,
                                        const std::vector<std::string>& second_column,
                                        MenuPosition start,
-                                       const std::vector<std::string_view>& hints) {
+                                       const std::vector<std::string_view>& hints,
+                                       std::uint8_t height_limit) {
     const auto mark = data_.mark();
     std::vector<std::string> list{std::string(title)};
     list.insert(list.end(), items.begin(), items.end());
@@ -180,15 +181,18 @@ std::optional<MenuPosition> Desk::menu(ScreenPos corner, std::string_view title,
         second = data_.put_strings(column);
         width += widest(column) + 1;
     }
-    const ScreenRect inside{
-        {byte(corner.row + 1), byte(corner.column + 1)},
-        {byte(corner.row + static_cast<int>(items.size())), byte(corner.column + width + 2)}};
+    // The height limit counts the frame's two rows.
+    const int rows = height_limit >= 3
+                         ? std::min<int>(height_limit - 2, static_cast<int>(items.size()))
+                         : static_cast<int>(items.size());
+    const ScreenRect inside{{byte(corner.row + 1), byte(corner.column + 1)},
+                            {byte(corner.row + rows), byte(corner.column + width + 2)}};
     const BarOn bar(*key_hook_,
                     MenuBar{inside, palette_.desk, palette_.selected, [&](int index) {
                                 if (index >= 0 && index < static_cast<int>(hints.size()))
                                     show_hint(hints[static_cast<std::size_t>(index)]);
                             }});
-    return menu_select(calls_, corner, item_list, second, start);
+    return menu_select(calls_, corner, item_list, second, start, height_limit);
 }
 
 }  // namespace tsrdesk::shell

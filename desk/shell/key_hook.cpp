@@ -81,6 +81,28 @@ void KeyHook::handle(Machine& m, Registers& r) {
     }
 }
 
+std::optional<std::uint16_t> KeyHook::take_waiting_key(Machine& m, const Registers& caller) {
+    if (handlers_.popup_showing()) return std::nullopt;
+    Registers test = caller;
+    test.ax = 0x0100;
+    m.chain(hook_.previous(), test);
+    if (test.flag(platform::Flag::Zero)) return std::nullopt;
+    Registers key = caller;
+    key.ax = 0x0000;
+    m.chain(hook_.previous(), key);
+    const ScopedCount depth(depth_);
+    if (key.ax == keys::kF10) {
+        handlers_.quit();
+        return std::nullopt;
+    }
+    if (key.ax == keys::kF1 && !in_help_) {
+        const ScopedFlag helping(in_help_);
+        handlers_.help();
+        return std::nullopt;
+    }
+    return key.ax;
+}
+
 std::optional<std::uint16_t> KeyHook::answer(std::uint16_t key) {
     const std::uint8_t ch = keys::character(key);
     if (ch == 'y' || ch == 'Y' || key == keys::kEnter) {

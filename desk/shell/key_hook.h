@@ -58,6 +58,11 @@ class KeyHook {
     // Whether F10 cancelled a question, asking to quit next; reading clears it.
     bool take_quit_request() { return std::exchange(quit_requested_, false); }
 
+    // The key that waits in the BIOS buffer, taken from it, for a desk that must not wait for
+    // one (a transfer tests the keyboard between two blocks). F10 and F1 are handled as a read
+    // handles them and give none.
+    std::optional<std::uint16_t> take_waiting_key(Machine& m, const Registers& caller);
+
     // The menu whose current line shows a bar; none to stop.
     void set_menu_bar(std::optional<MenuBar> bar) { bar_ = std::move(bar); }
 

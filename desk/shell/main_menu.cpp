@@ -17,8 +17,7 @@ struct MainItem {
     void (*run)(Desk&);  // none for Quit
 };
 
-// A later "Transfer" item (the printer-port transfer between two desks) goes before Quit.
-constexpr std::array<MainItem, 10> kMainItems{{
+constexpr std::array<MainItem, 11> kMainItems{{
     {"Appointments", "The appointment book: Ins adds one, and its alarm rings at the minute.",
      run_appointments},
     {"Note", "One line of notes, kept in its own file and saved as you type.", run_note},
@@ -31,6 +30,8 @@ constexpr std::array<MainItem, 10> kMainItems{{
     {"Flags", "The flags and values that sysserv keeps for programs.", run_flags},
     {"Language", "The status line in English, French or German.", run_language},
     {"Info", "Versions of the services, the screen and the machine.", run_info},
+    {"Transfer", "The note or an appointment to or from a desk at the printer cable.",
+     run_transfer},
     {"Quit", "Leave the desk. F10 quits from anywhere.", nullptr},
 }};
 

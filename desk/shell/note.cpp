@@ -14,7 +14,6 @@ namespace tsrdesk::shell {
 
 namespace {
 
-constexpr std::uint16_t kNoteLength = 1000;
 constexpr ScreenPos kFrame{3, 1};
 constexpr std::uint8_t kFrameWidth = 78;
 constexpr int kKeysRow = 7;
@@ -52,11 +51,11 @@ class NoteKeeper {
     }
     // From the timer: while the editor waits for a key its buffer is whole, so it is saved.
     void save_if_waiting() {
-        if (waiting_ && buffer_) save(desk_.calls().memory().read_string(*buffer_, kNoteLength));
+        if (waiting_ && buffer_) save(desk_.calls().memory().read_string(*buffer_, kNoteMaxChars));
     }
     // After the editor has gone (the desk quits from inside it) its buffer is still whole.
     void save_buffer() {
-        if (buffer_) save(desk_.calls().memory().read_string(*buffer_, kNoteLength));
+        if (buffer_) save(desk_.calls().memory().read_string(*buffer_, kNoteMaxChars));
     }
     std::uint16_t next_key() {
         const ScopedFlag waiting(waiting_);
@@ -77,7 +76,7 @@ class NoteKeeper {
 
 void run_note(Desk& desk) {
     const Desk::InPlace here(desk, kNotePlace);
-    const NoteLoad loaded = load_note(desk.options().note_file, kNoteLength);
+    const NoteLoad loaded = load_note(desk.options().note_file, kNoteMaxChars);
     if (!loaded.text) {
         desk.refuse({"The note cannot be opened:", loaded.error,
                      "Mend or move the file; the desk leaves it as it is."});
@@ -99,7 +98,7 @@ void run_note(Desk& desk) {
     Desk::Field field;
     field.at = kFrame;
     field.width = kFrameWidth;
-    field.max_length = kNoteLength;
+    field.max_length = kNoteMaxChars;
     field.title = "Note";
     field.prompt = "> ";
     field.end_keys = {keys::kEditorEnter, keys::kEditorEsc};

@@ -1,12 +1,16 @@
 // The note's file: one line of UTF-8 text, the note as the desk shows it in code page 437.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace tsrdesk::shell {
+
+// The most characters the note holds: 4 KiB, which the editor scrolls through on one line.
+inline constexpr std::uint16_t kNoteMaxChars = 4096;
 
 struct NoteLoad {
     std::optional<std::string> text;  // code page 437; empty for a file that is not there yet

@@ -14,5 +14,6 @@ void run_ports(Desk& desk);
 void run_flags(Desk& desk);
 void run_language(Desk& desk);
 void run_info(Desk& desk);
+void run_transfer(Desk& desk);
 
 }  // namespace tsrdesk::shell

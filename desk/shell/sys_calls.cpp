@@ -190,4 +190,30 @@ bool shift_test(const Calls& calls) {
     return sys(calls, 0x2F00).al() != 0;
 }
 
+namespace {
+
+BlockResult transfer(const Calls& calls, std::uint8_t subfunction, FarPtr buffer,
+                     std::uint16_t count) {
+    Registers r = with_ax(calls, static_cast<std::uint16_t>(0x3000 | subfunction));
+    r.ds = buffer.segment;
+    r.dx = buffer.offset;
+    r.cx = count;
+    r = sys(calls, r);
+    return {r.dl(), r.cx};
+}
+
+}  // namespace
+
+BlockResult send_block(const Calls& calls, FarPtr data, std::uint16_t length) {
+    return transfer(calls, 0x00, data, length);
+}
+
+BlockResult receive_block(const Calls& calls, FarPtr buffer, std::uint16_t size) {
+    return transfer(calls, 0x01, buffer, size);
+}
+
+void set_transfer_lines_idle(const Calls& calls) {
+    sys(calls, 0x3002);
+}
+
 }  // namespace tsrdesk::shell

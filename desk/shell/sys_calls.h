@@ -85,4 +85,16 @@ void set_setting23(const Calls& calls, ValuePair values);
 // 2Fh: whether Scroll Lock is on while left Shift is held.
 [[nodiscard]] bool shift_test(const Calls& calls);
 
+// 30h: one block over the printer port to the desk at its other end, or from it. `code` is
+// sysserv's result (DL); `length` the length the block announced (CX) after a receive that
+// got that far (results 00h, 01h and 03h).
+struct BlockResult {
+    std::uint8_t code = 0;
+    std::uint16_t length = 0;
+};
+BlockResult send_block(const Calls& calls, FarPtr data, std::uint16_t length);
+BlockResult receive_block(const Calls& calls, FarPtr buffer, std::uint16_t size);
+// 30h with AL = 02h: both lines idle (the clock line high), as a desk that is there shows them.
+void set_transfer_lines_idle(const Calls& calls);
+
 }  // namespace tsrdesk::shell

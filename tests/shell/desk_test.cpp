@@ -25,6 +25,9 @@ TEST(Desk, MainScreenShowsMenuTodayStatusAndKeys) {
     for (int r = 0; r < 5; ++r)
         EXPECT_EQ(desk.row(shown, r), top[static_cast<std::size_t>(r)]) << "row " << r;
     EXPECT_EQ(desk.row(shown, 12),
+              " ║ Transfer     ║ │                                          "
+              "                  │");
+    EXPECT_EQ(desk.row(shown, 13),
               " ║ Quit         ║ │                                          "
               "                  │");
     EXPECT_EQ(desk.row(shown, 22),

@@ -1,0 +1,45 @@
+// The box that shows a transfer between desks as it goes: what moves, a progress bar of block
+// characters and a line that says what happens now; drawn by the desk over a saved piece of
+// the screen, in a frame of uiserv's.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "desk/shell/desk.h"
+
+namespace tsrdesk::shell {
+
+class TransferBox {
+  public:
+    static constexpr int kBarCells = 48;
+
+    TransferBox(Desk& desk, std::string_view title);
+    TransferBox(const TransferBox&) = delete;
+    TransferBox& operator=(const TransferBox&) = delete;
+
+    // What moves ("The note: 4,096 characters").
+    void set_subject(std::string_view text) const;
+    // The bar: `done` of `total` bytes.
+    void set_progress(std::size_t done, std::size_t total) const;
+    // What happens now, and which key does what.
+    void set_state(std::string_view text, std::string_view keys = "Esc stops") const;
+    // The screen under the box back, and the cursor as it was.
+    void close();
+
+  private:
+    void write_line(int row, std::string_view text) const;
+
+    Desk& desk_;
+    Desk::SavedArea saved_;
+    ScreenPos cursor_;
+    std::uint8_t cursor_shape_ = 1;
+    bool closed_ = false;
+};
+
+// 4096 as "4,096".
+std::string with_thousands(std::size_t n);
+
+}  // namespace tsrdesk::shell
