@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "apps/cable_peer.h"
 #include "apps/desk_machine.h"
 #include "cable/cable_error.h"
 #include "cable/socket_cable.h"
@@ -61,15 +62,9 @@ int run_live_desk(const DeskOptions& options) {
     }
     terminal::LiveTerminal terminal(*machine, live_options);
     live = &terminal;
-    if (link) {
-        terminal.add_wakeup(link->fd(), [&] {
-            try {
-                link->pump();
-            } catch (const cable::CableError& e) {
-                terminal.notify(e.what());
-            }
-        });
-    }
+    if (link)
+        terminal.set_peer(cable_peer_link(*link, machine->parallel_ports().front(),
+                                          [&](std::string_view what) { terminal.notify(what); }));
     shell::ShellOptions shell_options;
     shell_options.book_file = options.book;
     shell_options.lock_key_legend = std::string(terminal::lock_key_legend());

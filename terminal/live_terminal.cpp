@@ -29,10 +29,13 @@ constexpr WallTime kNoticeTime = 5s;
 // After this long without a key, a sound or a change on the screen, the desk is idle.
 constexpr WallTime kIdleAfter = 5s;
 
-int timeout_ms(WallTime span) {
-    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(span).count();
-    return static_cast<int>(std::clamp<std::int64_t>(ms, 0, 60'000));
-}
+// How much of its lead a machine held back for its peer waits to have free before it goes on:
+// little just after news (it answers at once, and its answer goes at the wall clock's pace in
+// steps of this size), more while nothing comes (news ends the wait anyway).
+constexpr WallTime kPeerStepBusy = 10us;
+constexpr WallTime kPeerStepQuiet = 2ms;
+constexpr WallTime kPeerBusyFor = 2ms;
+static_assert(kPeerStepQuiet < LiveTerminal::kPeerLead);
 
 // Sets a flag for the lifetime of a scope, also when an exception leaves it.
 class ScopedFlag {
@@ -91,11 +94,14 @@ void LiveTerminal::pace(PitClocks now) {
     if (in_pace_) return;
     if (ended_by_) throw SessionEnded(*ended_by_);
     sound_.follow(machine_.speaker(), now);
+    if (peer_in_step_) pace_with_peer(now);
     if (now < next_look_) return;
     next_look_ = now + kLookStep;
     const ScopedFlag pacing(in_pace_);
     const WallTime wall = wall_now();
     run_due_work(wall);
+    peer_in_step_ = peer_ && peer_->in_step();
+    if (peer_in_step_) return;
     // Ahead of the wall clock by more than the lead: show the screen, then sleep until the
     // wall clock has caught up or input comes.
     const WallTime due = wall_for(now);
@@ -108,6 +114,40 @@ void LiveTerminal::pace(PitClocks now) {
     }
 }
 
+void LiveTerminal::pace_with_peer(PitClocks now) {
+    const ScopedFlag pacing(in_pace_);
+    WallTime wall = wall_now();
+    if (const WallTime behind = wall - wall_for(now); behind > kPeerLag)
+        wall_origin_ += behind - kPeerLag;
+    const WallTime due = wall_for(now);
+    if (due - wall <= kPeerLead) {
+        if (wall >= next_peer_pump_) pump_peer();
+        return;
+    }
+    // Ahead: held until a step of the lead is free, or until the peer brings news.
+    const WallTime step = wall - last_peer_news_ < kPeerBusyFor ? kPeerStepBusy : kPeerStepQuiet;
+    peer_news_ = false;
+    while (due - wall > kPeerLead - step) {
+        poll_once(due - wall - (kPeerLead - step));
+        if (peer_news_ || ended_by_) return;
+        wall = wall_now();
+    }
+}
+
+void LiveTerminal::pump_peer() {
+    const WallTime wall = wall_now();
+    next_peer_pump_ = wall + kPeerPump;
+    if (!peer_->pump()) return;
+    peer_news_ = true;
+    woken_ = true;
+    last_peer_news_ = wall;
+}
+
+void LiveTerminal::set_peer(PeerLink peer) {
+    peer_ = std::move(peer);
+    peer_in_step_ = false;
+}
+
 bool LiveTerminal::await_input(platform::Machine& machine) {
     if (input_ended_) return false;
     machine.elapse_to_next_event(platform::kTickLength);
@@ -117,7 +157,7 @@ bool LiveTerminal::await_input(platform::Machine& machine) {
 void LiveTerminal::run_due_work(WallTime wall) {
     if (wall >= next_poll_) {
         next_poll_ = wall + kPollInterval;
-        poll_once(0);
+        poll_once(WallTime{0});
     }
     run_timeouts(wall);
     if (const std::string error = sound_.take_error(); !error.empty()) notify(error);
@@ -126,14 +166,14 @@ void LiveTerminal::run_due_work(WallTime wall) {
 }
 
 void LiveTerminal::wait_until(WallTime target) {
-    woken_by_input_ = false;
+    woken_ = false;
     for (;;) {
         const WallTime wall = wall_now();
-        if (wall >= target || woken_by_input_) return;
+        if (wall >= target || woken_) return;
         WallTime until = target;
         if (const auto due = decoder_.deadline()) until = std::min(until, *due);
         if (notice_until_) until = std::min(until, *notice_until_);
-        poll_once(timeout_ms(until - wall));
+        poll_once(until - wall);
         const WallTime after = wall_now();
         // The screen was drawn and input read just now: the burst that follows needs neither
         // until it has run for a while.
@@ -154,21 +194,27 @@ bool LiveTerminal::run_timeouts(WallTime wall) {
     return true;
 }
 
-bool LiveTerminal::poll_once(int timeout) {
+bool LiveTerminal::poll_once(WallTime timeout) {
     std::vector<pollfd> fds;
-    fds.reserve(2 + wakeups_.size());
+    fds.reserve(3 + wakeups_.size());
     const short tty_events = static_cast<short>(POLLIN | (tty_.output_pending() ? POLLOUT : 0));
     fds.push_back(pollfd{input_ended_ ? -1 : tty_.fd(), tty_events, 0});
     fds.push_back(pollfd{relay_.wake_fd(), POLLIN, 0});
+    fds.push_back(pollfd{peer_ ? peer_->fd : -1, POLLIN, 0});
+    constexpr std::size_t kFirstWakeup = 3;
     for (const auto& w : wakeups_)
         fds.push_back(pollfd{w.fd, POLLIN, 0});
-    const int n = poll(fds.data(), fds.size(), timeout);
+    const auto ns = std::clamp<std::int64_t>(timeout.count(), 0, 60'000'000'000);
+    const timespec wait{static_cast<time_t>(ns / 1'000'000'000),
+                        static_cast<long>(ns % 1'000'000'000)};
+    const int n = ppoll(fds.data(), fds.size(), &wait, nullptr);
     if (n <= 0) return false;
     if (fds[1].revents != 0) handle_signals();
     // The terminal took the rest of a frame it was slow with: what changed meanwhile follows.
     if ((fds[0].revents & POLLOUT) && tty_.flush()) draw();
     if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) take_input(wall_now());
-    for (std::size_t i = 2; i < fds.size(); ++i) {
+    if (fds[2].revents != 0) pump_peer();
+    for (std::size_t i = kFirstWakeup; i < fds.size(); ++i) {
         if (fds[i].revents == 0) continue;
         // The handler may add or remove wakeups: find it again by its descriptor.
         const auto it = std::find_if(wakeups_.begin(), wakeups_.end(),
@@ -186,12 +232,12 @@ void LiveTerminal::take_input(WallTime wall) {
     if (!bytes.empty()) {
         for (auto& input : decoder_.feed(bytes, wall))
             dispatch(std::move(input));
-        woken_by_input_ = true;
+        woken_ = true;
         last_activity_ = wall;
     }
     if (!alive) {
         input_ended_ = true;
-        woken_by_input_ = true;
+        woken_ = true;
     }
 }
 

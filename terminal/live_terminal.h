@@ -38,6 +38,16 @@ struct LiveOptions {
     int terminal_fd = 0;
 };
 
+// A process that the machine exchanges line changes with as they happen: the desk at the other
+// end of the printer cable. Both machines keep their own clocks, so while an exchange is under
+// way each must keep close to the wall clock, or its waits for the other would last less (or
+// more) wall time than they stand for.
+struct PeerLink {
+    int fd = -1;                    // readable when the peer has sent something, or has gone
+    std::function<bool()> pump;     // takes in what came; whether anything new did
+    std::function<bool()> in_step;  // whether an exchange with the peer is under way now
+};
+
 class LiveTerminal final : public platform::HostLink {
   public:
     // Whether standard input and output are terminals.
@@ -65,6 +75,17 @@ class LiveTerminal final : public platform::HostLink {
     void add_wakeup(int fd, std::function<void()> on_readable);
     void remove_wakeup(int fd);
 
+    // Paces the machine with `peer` (asked at each look at the wall clock whether it is in
+    // step): while it is, virtual time keeps within kPeerLead of the wall clock, a machine that
+    // falls further behind than kPeerLag loses the difference (as a PC that froze would: caught
+    // up at full speed, its waits would end in less wall time than they stand for), the peer
+    // is pumped every kPeerPump of wall time while the machine runs, and a machine held back
+    // goes on as soon as the peer brings news. At any time, news from the peer ends a sleep.
+    void set_peer(PeerLink peer);
+    static constexpr std::chrono::milliseconds kPeerLead{4};
+    static constexpr std::chrono::milliseconds kPeerLag{20};
+    static constexpr std::chrono::microseconds kPeerPump{100};
+
     // A short notice: shown in the window title for a few seconds, and on the row under the
     // PC screen when the terminal has one.
     void notify(std::string_view text);
@@ -81,7 +102,9 @@ class LiveTerminal final : public platform::HostLink {
     void wait_until(WallTime target);
     // The Esc timeout and the end of a notice; true when the notice ended.
     bool run_timeouts(WallTime wall);
-    bool poll_once(int timeout_ms);
+    bool poll_once(WallTime timeout);
+    void pace_with_peer(platform::PitClocks now);
+    void pump_peer();
     void take_input(WallTime wall);
     void dispatch(TerminalInput input);
     void handle_signals();
@@ -107,7 +130,12 @@ class LiveTerminal final : public platform::HostLink {
     WallTime last_activity_{0};  // the last key, sound or change on the screen
     std::optional<WallTime> notice_until_;
     bool input_ended_ = false;
-    bool woken_by_input_ = false;
+    bool woken_ = false;  // input or the peer's news ended a sleep
+    std::optional<PeerLink> peer_;
+    bool peer_in_step_ = false;
+    bool peer_news_ = false;
+    WallTime next_peer_pump_{0};
+    WallTime last_peer_news_{0};
     bool in_pace_ = false;
     std::optional<int> ended_by_;
 };

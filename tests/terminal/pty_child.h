@@ -72,6 +72,7 @@ class PtyChild {
     PtyChild& operator=(const PtyChild&) = delete;
 
     [[nodiscard]] bool started() const { return pid_ > 0; }
+    [[nodiscard]] pid_t pid() const { return pid_; }
 
     // Everything the child wrote so far.
     [[nodiscard]] const std::string& output() const { return output_; }
@@ -122,7 +123,8 @@ class PtyChild {
     }
     [[nodiscard]] const termios& initial_settings() const { return initial_; }
 
-  private:
+    // Reads what the child has written, waiting up to `timeout_ms` for it; false when nothing
+    // came.
     bool read_some(int timeout_ms) {
         pollfd p{master_, POLLIN, 0};
         if (poll(&p, 1, timeout_ms) <= 0) return false;
@@ -133,6 +135,7 @@ class PtyChild {
         return true;
     }
 
+  private:
     pid_t pid_ = -1;
     int master_ = -1;
     int slave_ = -1;
