@@ -9,7 +9,7 @@ namespace {
 
 constexpr std::string_view kMark = "DESK";
 constexpr std::uint8_t kVersion = 1;
-constexpr std::uint8_t kHeaderType = 'H', kDataType = 'D', kReplyType = 'R';
+constexpr std::uint8_t kHeaderType = 'H', kDataType = 'B', kReplyType = 'R';
 
 void put16(std::vector<std::uint8_t>& out, std::uint16_t v) {
     out.push_back(static_cast<std::uint8_t>(v));

@@ -6,7 +6,7 @@
 //
 //   header  00h "DESK"  04h 'H'  05h version 1  06h kind  07h 0
 //           08h parcel length (word)  0Ah data blocks (word)  0Ch CRC-32 of the parcel (dword)
-//   data    00h 'D'  01h block number from 0 (word)  03h up to 512 bytes of the parcel
+//   data    00h 'B'  01h block number from 0 (word)  03h up to 512 bytes of the parcel
 //   reply   00h "DESK"  04h 'R'  05h version 1  06h outcome  07h reason length
 //           08h CRC-32 of the parcel answered (dword)  0Ch the reason, code page 437
 #pragma once
