@@ -40,7 +40,11 @@ constexpr const char* kUsage =
     "                                  write the book as iCalendar (to standard output)\n"
     "       tsrdesk --help | --version\n"
     "The book is $XDG_DATA_HOME/tsrdesk/appointments (~/.local/share/tsrdesk/appointments\n"
-    "when XDG_DATA_HOME is not set), or the FILE that --book names.\n";
+    "when XDG_DATA_HOME is not set), or the FILE that --book names.\n"
+    "--cable joins the desk's printer port to another desk's over a Unix-domain socket at\n"
+    "PATH (with a slash) or at $XDG_RUNTIME_DIR/PATH (default tsrdesk-cable), made owner-only\n"
+    "by the first desk, which listens; the second connects. Transfer in the menu then sends\n"
+    "the note or an appointment, or receives.\n";
 
 // The desk's own keys, which --help adds to the front end's key list.
 constexpr const char* kDeskKeys =
