@@ -19,14 +19,24 @@ std::optional<std::uint8_t> PeerLines::read() {
     if (shown_read_ && !waiting_.empty()) {
         shown_ = waiting_.front();
         waiting_.pop_front();
+    } else if (shown_read_ && gone_) {
+        forget();
     }
     shown_read_ = shown_.has_value();
     return shown_;
 }
 
+void PeerLines::gone() {
+    if (!shown_ || (shown_read_ && waiting_.empty()))
+        forget();
+    else
+        gone_ = true;
+}
+
 void PeerLines::forget() {
     shown_.reset();
     shown_read_ = false;
+    gone_ = false;
     waiting_.clear();
 }
 

@@ -22,11 +22,16 @@ class PeerLines {
     // The levels for a status read now; none before the peer has said any.
     std::optional<std::uint8_t> read();
     [[nodiscard]] bool known() const { return shown_.has_value(); }
+    // The peer has gone: the levels it changed to before it went are still shown, each to a read,
+    // as the lines of a PC switched off after its last change were there to be read; after them
+    // none.
+    void gone();
     void forget();
 
   private:
     std::optional<std::uint8_t> shown_;
     bool shown_read_ = false;
+    bool gone_ = false;
     std::deque<std::uint8_t> waiting_;
 };
 

@@ -79,7 +79,7 @@ void SocketCable::adopt_peer(UniqueFd peer) {
 void SocketCable::lose_peer() {
     ::epoll_ctl(events_.get(), EPOLL_CTL_DEL, peer_.get(), nullptr);
     peer_.reset();
-    peer_lines_.forget();
+    peer_lines_.gone();
     peer_broken_ = false;
     send_pending_ = false;
     // The side that made the socket has gone with it: this side makes the next one.

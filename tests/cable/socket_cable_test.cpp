@@ -74,9 +74,12 @@ TEST(SocketCable, TheFirstListensTheSecondConnectsAndTheLinesCross) {
     EXPECT_FALSE(third->connected());
     third.reset();
 
-    // The desk that made the socket goes: its peer sees the lines drop and takes the path over.
+    // The desk that made the socket goes right after a last change of its lines: its peer
+    // reads that change, then sees the lines drop, and takes the path over.
+    a.out8(0x378, 0x01);
     first.reset();
     EXPECT_TRUE(second.pump());
+    EXPECT_EQ(b.in8(0x379) & 0x30, 0x10) << "the change that came before the going";
     EXPECT_EQ(peer_lines(b), 0x00) << "nothing plugged in";
     EXPECT_TRUE(second.listening());
     SocketCable next(c.parallel_ports()[0], path);
