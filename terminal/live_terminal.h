@@ -44,7 +44,7 @@ struct LiveOptions {
 // more) wall time than they stand for.
 struct PeerLink {
     int fd = -1;                    // readable when the peer has sent something, or has gone
-    std::function<bool()> pump;     // takes in what came; whether anything new did
+    std::function<bool()> pump;     // takes in what came, never blocking; whether anything new did
     std::function<bool()> in_step;  // whether an exchange with the peer is under way now
 };
 

@@ -2,6 +2,7 @@
 // resizes, pacing, wakeups, the bell and notices.
 #include "terminal/live_terminal.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -225,6 +226,45 @@ TEST(LiveTerminal, WakeupDescriptorsEndTheWait) {
     if (!child.started()) GTEST_SKIP() << kNoPty;
     EXPECT_EQ(child.wait_exit(), 0);
     EXPECT_NE(child.output().find("\x1b]2;tsrdesk - woken\x07"), std::string::npos);
+}
+
+// While in step with a peer the machine keeps within a few milliseconds of the wall clock,
+// instead of the quarter second an unpaired desk runs ahead; news from the peer is pumped.
+TEST(LiveTerminal, InStepWithAPeerTheMachineKeepsCloseToTheWallClock) {
+    PtyChild child(80, 25, [] {
+        return live_child([](Machine& m, LiveTerminal& live) {
+            int fds[2];
+            if (pipe2(fds, O_NONBLOCK) != 0) std::exit(12);
+            int news = 0;
+            live.set_peer(PeerLink{fds[0],
+                                   [&] {
+                                       char c;
+                                       if (read(fds[0], &c, 1) != 1) return false;
+                                       ++news;
+                                       return true;
+                                   },
+                                   [] { return true; }});
+            std::thread writer([fd = fds[1]] {
+                std::this_thread::sleep_for(100ms);
+                [[maybe_unused]] auto n = write(fd, "n", 1);
+            });
+            const auto wall_start = std::chrono::steady_clock::now();
+            const auto virtual_start = m.now();
+            std::chrono::nanoseconds most_ahead{0};
+            for (int i = 0; i < 50; ++i) {
+                m.idle(10ms);
+                const auto ahead =
+                    std::chrono::duration_cast<std::chrono::nanoseconds>(m.now() - virtual_start) -
+                    (std::chrono::steady_clock::now() - wall_start);
+                most_ahead = std::max(most_ahead, ahead);
+            }
+            writer.join();
+            if (most_ahead > LiveTerminal::kPeerLead + 6ms) std::exit(14);
+            if (news != 1) std::exit(15);
+        });
+    });
+    if (!child.started()) GTEST_SKIP() << kNoPty;
+    EXPECT_EQ(child.wait_exit(), 0);
 }
 
 TEST(LiveTerminal, BellForATonesWithoutASoundServer) {
