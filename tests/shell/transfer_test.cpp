@@ -118,6 +118,23 @@ TEST(DeskTransfer, WithNoDeskAtTheOtherEndTheSenderSaysSoAfter30Seconds) {
     EXPECT_TRUE(has(desk.screen(told), "(result 06h: no connection)")) << desk.screen(told);
 }
 
+TEST(DeskTransfer, TheClockAndTheAlarmsGoOnWhileTheDeskWaitsToReceive) {
+    DeskMachine desk;  // its clock starts at 09:00:00
+    write_file(desk.options.book_file,
+               "# tsrdesk appointments 1\n1991-06-03 09:01 once Stand-up\n");
+    const auto ringing = desk.step("tr");   // 2 s; taken at 62.9 s
+    desk.step("<Esc>", 61s);                // stops the sound
+    const auto after = desk.step("<Esc>");  // closes the popup; taken at 66.9 s
+    desk.step("<Esc><Esc><F10>y", 3s);
+    ASSERT_EQ(desk.run(), 0);
+    EXPECT_TRUE(has(desk.screen(ringing), "Stand-up")) << desk.screen(ringing);
+    EXPECT_EQ(desk.cells(ringing, 0, 42, 20), " Mon 03 Jun 91 09:01");
+    EXPECT_FALSE(has(desk.screen(after), "Stand-up")) << desk.screen(after);
+    EXPECT_TRUE(has(desk.screen(after), "Waiting for the other desk to send."))
+        << "still receiving:\n"
+        << desk.screen(after);
+}
+
 TEST(DeskTransfer, EscStopsTheWaitingOnEitherSide) {
     for (const char* keys : {"tn", "tr"}) {
         SCOPED_TRACE(keys);
