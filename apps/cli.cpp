@@ -58,6 +58,7 @@ constexpr const char* kDeskKeys =
     "                          add, change, delete an appointment (in the book)\n"
     "  Enter, Tab, Shift+Tab   next and previous field of the appointment form; F2 saves\n"
     "  Space, Left, Right      change the repeat rule (or o d e w m y)\n"
+    "  N, A, R                 in Transfer: send the note, send an appointment, receive\n"
     "\n";
 
 int usage_error(std::ostream& err, const std::string& what) {
