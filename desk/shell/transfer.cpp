@@ -38,6 +38,8 @@ constexpr std::uint8_t kPeerClock = 0x20;  // printer status: the other desk's c
 // The appointment chooser: under the title row, down to row 22.
 constexpr ScreenPos kChooserCorner{2, 2};
 constexpr std::uint8_t kChooserHeight = 21;
+// uiserv's menu takes this many items at the most.
+constexpr std::size_t kMostItems = 127;
 
 // Whether the other end shows a desk's idle lines. Read only while no transfer runs: a
 // status read takes the other desk's next line change.
@@ -76,7 +78,9 @@ void send_note(Desk& desk) {
 // An appointment of the book, chosen in a menu; none when the person goes back.
 std::optional<book::Appointment> choose_appointment(Desk& desk) {
     // A copy: the book may change while the person chooses (an alarm moves an entry on).
-    const std::vector<book::Appointment> all = desk.book_keeper()->book().appointments();
+    std::vector<book::Appointment> all = desk.book_keeper()->book().appointments();
+    const std::size_t in_book = all.size();
+    if (all.size() > kMostItems) all.resize(kMostItems);
     if (all.empty()) {
         desk.refuse(
             {"The book has no appointment to send.", "Add one first: Appointments, then Ins."});
@@ -91,7 +95,12 @@ std::optional<book::Appointment> choose_appointment(Desk& desk) {
     }
     const auto mark = desk.data().mark();
     Desk::SavedArea saved(desk, layout::kWorkArea);
-    desk.show_hint("Enter sends the appointment under the bar; Esc goes back.");
+    desk.video().clear(layout::kWorkArea, desk.palette().desk);
+    desk.show_hint(in_book > all.size()
+                       ? "Enter sends the one under the bar; the first " +
+                             std::to_string(all.size()) + " of " + std::to_string(in_book) +
+                             " are listed."
+                       : std::string("Enter sends the appointment under the bar; Esc goes back."));
     const auto chosen =
         desk.menu(kChooserCorner, "Send which appointment?", items, {}, {}, {}, kChooserHeight);
     saved.restore();

@@ -105,6 +105,21 @@ TEST(DeskTransfer, AnAppointmentGoesIntoTheBookOnceAndASecondTimeIsRefused) {
         << desks.left.screen(refused);
 }
 
+TEST(DeskTransfer, TheChooserListsWhatUiservsMenuTakesOfALargeBook) {
+    DeskMachine desk;
+    std::string book = "# tsrdesk appointments 1\n";
+    for (int i = 0; i < 130; ++i)
+        book += "1991-07-" + std::string(i / 10 < 3 ? "1" : "2") + std::to_string(i / 10 % 10) +
+                " 09:" + (i % 60 < 10 ? "0" : "") + std::to_string(i % 60) + " once Item " +
+                std::to_string(i) + "\n";
+    write_file(desk.options.book_file, book);
+    const auto chooser = desk.step("ta");
+    desk.step("<Esc><Esc><F10>y");
+    ASSERT_EQ(desk.run(), 0);
+    EXPECT_TRUE(has(desk.screen(chooser), "the first 127 of 130 are listed."))
+        << desk.screen(chooser);
+}
+
 TEST(DeskTransfer, WithNoDeskAtTheOtherEndTheSenderSaysSoAfter30Seconds) {
     DeskMachine desk;  // nothing in its printer port
     write_file(desk.options.note_file, "hello\n");
