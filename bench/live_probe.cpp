@@ -1,4 +1,5 @@
-// Measures a live desk in a terminal: `live_probe measure [--seconds N] [--keys K] [-- CMD]`
+// Measures a live desk in a terminal: `live_probe measure [--seconds N] [--keys K] [--arrows]
+// [-- CMD]`
 // runs CMD (by default `live_probe demo`) in an 80x25 pseudo-terminal and reports the time to
 // the first frame, the bytes written and the CPU used per idle minute, and the latency from a
 // key to its echo. `live_probe demo` is a small live desk: the three programs, the status
@@ -151,7 +152,11 @@ double ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-int run_measure(int seconds, int keys, std::vector<std::string> command) {
+// The key sent to see a reaction: an "x" that a demo echoes, or for a program that shows no
+// typed letters (the desk's menu) Down and Up in turn, which move its bar.
+enum class ProbeKey { Letter, Arrows };
+
+int run_measure(int seconds, int keys, ProbeKey probe_key, std::vector<std::string> command) {
     winsize size{25, 80, 0, 0};
     int master = -1;
     const Clock::time_point start = Clock::now();
@@ -196,7 +201,10 @@ int run_measure(int seconds, int keys, std::vector<std::string> command) {
     std::vector<double> latencies;
     for (int k = 0; k < keys && !reader.closed; ++k) {
         const Clock::time_point sent = Clock::now();
-        if (write(master, "x", 1) != 1) break;
+        const std::string_view key = probe_key == ProbeKey::Letter ? "x"
+                                     : k % 2 == 0                  ? "\x1b[B"
+                                                                   : "\x1b[A";
+        if (write(master, key.data(), key.size()) != static_cast<ssize_t>(key.size())) break;
         if (!reader.wait(2s)) break;
         latencies.push_back(ms(Clock::now() - sent));
         reader.drain(150ms);
@@ -231,12 +239,15 @@ int main(int argc, char** argv) {
     if (!args.empty() && args[0] == "demo") return run_demo({args.begin() + 1, args.end()});
     if (!args.empty() && args[0] == "measure") {
         int seconds = 60, keys = 20;
+        ProbeKey probe_key = ProbeKey::Letter;
         std::vector<std::string> command;
         for (std::size_t i = 1; i < args.size(); ++i) {
             if (args[i] == "--seconds" && i + 1 < args.size()) {
                 seconds = std::stoi(args[++i]);
             } else if (args[i] == "--keys" && i + 1 < args.size()) {
                 keys = std::stoi(args[++i]);
+            } else if (args[i] == "--arrows") {
+                probe_key = ProbeKey::Arrows;
             } else if (args[i] == "--") {
                 command.assign(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
                 break;
@@ -248,9 +259,9 @@ int main(int argc, char** argv) {
             const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
             if (n > 0) command[0] = std::string(self, static_cast<std::size_t>(n));
         }
-        return run_measure(seconds, keys, command);
+        return run_measure(seconds, keys, probe_key, command);
     }
     std::cerr << "usage: live_probe demo [--quiet] [--wav FILE]\n"
-                 "       live_probe measure [--seconds N] [--keys K] [-- COMMAND...]\n";
+                 "       live_probe measure [--seconds N] [--keys K] [--arrows] [-- COMMAND...]\n";
     return 2;
 }
