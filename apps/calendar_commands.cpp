@@ -9,7 +9,6 @@
 #include <ostream>
 
 #include "apps/command_options.h"
-#include "desk/book/atomic_save.h"
 #include "desk/book/book_error.h"
 #include "desk/book/book_file.h"
 #include "desk/book/fields.h"
@@ -18,6 +17,7 @@
 #include "desk/calendar/calendar_export.h"
 #include "desk/calendar/calendar_import.h"
 #include "desk/calendar/local_zone.h"
+#include "files/atomic_file.h"
 
 namespace tsrdesk::app {
 
@@ -146,7 +146,12 @@ int export_calendar(const std::vector<std::string>& args, std::ostream& out) {
         out << text;
         return 0;
     }
-    book::save_atomically(line.words[0], text);
+    try {
+        files::write_file_atomically(line.words[0], text, {{}, 0600, {}});
+    } catch (const files::AtomicWriteError& e) {
+        throw book::BookError("cannot save " + line.words[0] + ": " + e.what() +
+                              "; the file is unchanged");
+    }
     out << "exported " << plural(loaded.size(), "appointment", "appointments") << " to "
         << line.words[0] << '\n';
     return 0;

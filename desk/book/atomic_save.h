@@ -6,19 +6,13 @@
 #include <functional>
 #include <string_view>
 
+#include "files/atomic_file.h"
+
 namespace tsrdesk::book {
 
 // The steps of a save, in order; a test can stop the saving process at each.
-enum class SaveStep {
-    TempOpened,      // the temporary file exists, empty
-    HalfWritten,     // half of the content is in it
-    Written,         // all of it
-    Synced,          // fsync of the temporary file returned
-    Renamed,         // it has replaced the file
-    DirectorySynced  // fsync of the directory returned: the rename is on disk
-};
-
-using SaveObserver = std::function<void(SaveStep)>;
+using SaveStep = files::WriteStep;
+using SaveObserver = files::WriteObserver;
 
 // The temporary file a save of `path` writes: ".NAME.new" in the same directory, so that the
 // rename stays within one file system. Only one save may use it at a time (BookFile holds

@@ -5,8 +5,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "desk/book/atomic_save.h"
-#include "desk/book/book_error.h"
+#include "files/atomic_file.h"
 #include "platform/cp437.h"
 
 namespace tsrdesk::shell {
@@ -53,9 +52,10 @@ std::optional<std::string> save_note(const std::filesystem::path& path, std::str
     if (!path.parent_path().empty()) std::filesystem::create_directories(path.parent_path(), ec);
     if (ec) return path.string() + ": cannot make its directory: " + ec.message();
     try {
-        book::save_atomically(path, platform::cp437_to_utf8(text) + "\n");
-    } catch (const book::BookError& e) {
-        return std::string(e.what());
+        // A fresh temporary name: two desks may keep one note, and no lock guards it.
+        files::write_file_atomically(path, platform::cp437_to_utf8(text) + "\n", {{}, 0600, {}});
+    } catch (const files::AtomicWriteError& e) {
+        return "cannot save the note " + path.string() + ": " + e.what();
     }
     return std::nullopt;
 }

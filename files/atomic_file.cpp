@@ -1,0 +1,124 @@
+// Temporary file, fsync, rename, fsync of the directory; POSIX calls, because the standard
+// library can neither create a file exclusively with given permissions nor flush it to disk.
+#include "files/atomic_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <random>
+
+namespace tsrdesk::files {
+
+namespace {
+
+// A file descriptor closed when it goes out of scope.
+class Descriptor {
+  public:
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    void reset(int fd) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = fd;
+    }
+    [[nodiscard]] int get() const { return fd_; }
+    // Closes now, so that an error of close (a failed delayed write) is seen.
+    int close() {
+        const int result = ::close(fd_);
+        fd_ = -1;
+        return result;
+    }
+
+  private:
+    int fd_;
+};
+
+[[noreturn]] void fail(const std::string& what) {
+    throw AtomicWriteError(what + ": " + std::strerror(errno), false);
+}
+
+void write_all(int fd, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            fail("cannot write");
+        }
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+// Opens the temporary file: the fixed one, emptied, or a fresh hidden name beside `path`.
+std::filesystem::path open_temporary(const std::filesystem::path& path, const AtomicWrite& how,
+                                     Descriptor& fd) {
+    constexpr int kFlags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW;
+    if (!how.temporary.empty()) {
+        fd.reset(::open(how.temporary.c_str(), kFlags | O_TRUNC, how.new_file_mode));
+        if (fd.get() < 0) fail("cannot create " + how.temporary.string());
+        return how.temporary;
+    }
+    std::random_device random;
+    std::filesystem::path temp;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, ".tmp-%08x", static_cast<unsigned>(random()));
+        std::string name = ".";  // appended piece by piece: GCC 12 warns falsely on a + chain
+        name += path.filename().string();
+        name += suffix;
+        temp = path.parent_path() / name;
+        fd.reset(::open(temp.c_str(), kFlags | O_EXCL, how.new_file_mode));
+        if (fd.get() >= 0 || errno != EEXIST) break;
+    }
+    if (fd.get() < 0) fail("cannot create " + temp.string());
+    return temp;
+}
+
+}  // namespace
+
+void write_file_atomically(const std::filesystem::path& path, std::string_view content,
+                           const AtomicWrite& how) {
+    const auto step = [&](WriteStep s) {
+        if (how.observer) how.observer(s);
+    };
+    if (!path.has_filename())
+        throw AtomicWriteError("the path names a directory, not a file", false);
+    std::filesystem::path dir = path.parent_path();
+    if (dir.empty()) dir = ".";
+    Descriptor fd;
+    std::filesystem::path temp;
+    bool renamed = false;
+    try {
+        temp = open_temporary(path, how, fd);
+        struct stat old {};
+        if (::stat(path.c_str(), &old) == 0 && ::fchmod(fd.get(), old.st_mode & 07777) != 0)
+            fail("cannot set the permissions of " + temp.string());
+        step(WriteStep::TempOpened);
+        const std::size_t half = content.size() / 2;
+        write_all(fd.get(), content.substr(0, half));
+        step(WriteStep::HalfWritten);
+        write_all(fd.get(), content.substr(half));
+        step(WriteStep::Written);
+        if (::fsync(fd.get()) != 0) fail("cannot sync");
+        if (fd.close() != 0) fail("cannot close");
+        step(WriteStep::Synced);
+        if (::rename(temp.c_str(), path.c_str()) != 0) fail("cannot rename " + temp.string());
+        renamed = true;
+        step(WriteStep::Renamed);
+        Descriptor directory(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (directory.get() < 0 || ::fsync(directory.get()) != 0)
+            fail("cannot sync the directory " + dir.string());
+        step(WriteStep::DirectorySynced);
+    } catch (const std::exception& e) {
+        if (!renamed && !temp.empty()) ::unlink(temp.c_str());
+        throw AtomicWriteError(e.what(), renamed);
+    }
+}
+
+}  // namespace tsrdesk::files

@@ -1,0 +1,88 @@
+// Files written whole or not at all: two writers at once never mix their contents, and the
+// permissions of a new and of a replaced file.
+#include "files/atomic_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace tsrdesk::files {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path scratch(const std::string& name) {
+    const fs::path dir = fs::path(::testing::TempDir()) / "atomic_file_test" / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+std::string read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Two desks may keep one note, which no lock guards: writers that share a fixed temporary name
+// would write into one file and rename a mixture into place.
+TEST(AtomicFile, TwoWritersAtOnceLeaveOneWholeContent) {
+    const fs::path path = scratch("two") / "note";
+    const std::string a(200'000, 'a'), b(200'000, 'b');
+    pid_t children[2];
+    for (int i = 0; i < 2; ++i) {
+        children[i] = ::fork();
+        if (children[i] == 0) {
+            for (int round = 0; round < 40; ++round)
+                write_file_atomically(path, i == 0 ? a : b);
+            ::_exit(0);
+        }
+    }
+    for (int round = 0; round < 200; ++round) {
+        const std::string now = read(path);
+        if (!now.empty()) {
+            ASSERT_TRUE(now == a || now == b) << "a mixture of both writers";
+        }
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const std::string last = read(path);
+    EXPECT_TRUE(last == a || last == b);
+    for (const auto& entry : fs::directory_iterator(path.parent_path()))
+        EXPECT_EQ(entry.path().filename(), "note") << "a temporary file was left behind";
+}
+
+TEST(AtomicFile, ANewFileTakesTheModeAskedAndAReplacedOneKeepsItsOwn) {
+    const fs::path dir = scratch("modes");
+    const auto mode = [](const fs::path& p) {
+        struct stat st {};
+        ::stat(p.c_str(), &st);
+        return st.st_mode & 0777;
+    };
+    write_file_atomically(dir / "private", "x", {{}, 0600, {}});
+    EXPECT_EQ(mode(dir / "private"), 0600u);
+    ::chmod((dir / "private").c_str(), 0640);
+    write_file_atomically(dir / "private", "y", {{}, 0600, {}});
+    EXPECT_EQ(mode(dir / "private"), 0640u);
+    EXPECT_EQ(read(dir / "private"), "y");
+    try {
+        write_file_atomically(dir / "no-such-dir" / "f", "z");
+        FAIL() << "a missing directory must be an error";
+    } catch (const AtomicWriteError& e) {
+        EXPECT_FALSE(e.replaced());
+        EXPECT_NE(std::string(e.what()).find("cannot create"), std::string::npos) << e.what();
+    }
+}
+
+}  // namespace
+}  // namespace tsrdesk::files
