@@ -25,16 +25,16 @@ struct CableHandle {
 };
 
 CableLink& link_of(lua_State* L) {
-    CableLink& link = *static_cast<CableHandle*>(luaL_checkudata(L, 1, kCableType))->link;
-    if (!link.cable) luaL_error(L, "this cable's machine has been closed");
-    return link;
+    const auto& handle = *static_cast<CableHandle*>(check_userdata(L, 1, kCableType));
+    if (!handle.link || !handle.link->cable) throw_error(L, "this cable's machine has been closed");
+    return *handle.link;
 }
 
 // The cable's port at the machine given at `index`.
 ParallelPort& end_at(lua_State* L, CableLink& link, int index) {
-    auto* sm = static_cast<ScriptMachine*>(luaL_checkudata(L, index, kMachineType));
+    auto* sm = static_cast<ScriptMachine*>(check_userdata(L, index, kMachineType));
     if (sm != link.ends[0] && sm != link.ends[1])
-        luaL_argerror(L, index, "not a machine of this cable");
+        throw ArgumentError(index, "not a machine of this cable");
     return sm->machine->parallel_ports()[0];
 }
 
@@ -56,9 +56,10 @@ int cable_plugged(lua_State* L) {
 int cable_corrupt(lua_State* L) {
     CableLink& link = link_of(L);
     ParallelPort& from = end_at(L, link, 2);
-    const lua_Integer k = luaL_checkinteger(L, 3);
+    const lua_Integer k = check_integer(L, 3);
     if (k < 1 || k > 0xFFFFFFFF)
-        luaL_error(L, "corrupt counts bits from 1 to 4294967295, not %I", k);
+        throw_error(L, "corrupt counts bits from 1 to 4294967295, not %I",
+                    static_cast<LUAI_UACINT>(k));
     link.cable->invert_data_bit(from, static_cast<std::uint32_t>(k));
     return 0;
 }
@@ -70,23 +71,26 @@ int cable_sent(lua_State* L) {
     return 1;
 }
 
+// Lets go of the link, leaving an empty handle that needs no destructor, so that a second
+// call (a script calling __gc itself) finds nothing to do.
 int cable_gc(lua_State* L) {
-    static_cast<CableHandle*>(luaL_checkudata(L, 1, kCableType))->~CableHandle();
+    static_cast<CableHandle*>(check_userdata(L, 1, kCableType))->link.reset();
     return 0;
 }
 
 constexpr luaL_Reg kCableMethods[] = {
-    {"unplug", cable_unplug},   {"plug", cable_plug}, {"plugged", cable_plugged},
-    {"corrupt", cable_corrupt}, {"sent", cable_sent}, {nullptr, nullptr},
+    {"unplug", lua_entry<cable_unplug>},   {"plug", lua_entry<cable_plug>},
+    {"plugged", lua_entry<cable_plugged>}, {"corrupt", lua_entry<cable_corrupt>},
+    {"sent", lua_entry<cable_sent>},       {nullptr, nullptr},
 };
 
 ScriptMachine& cable_end(lua_State* L, int index) {
-    auto& sm = *static_cast<ScriptMachine*>(luaL_checkudata(L, index, kMachineType));
-    if (!sm.machine) luaL_argerror(L, index, "this machine has been closed");
+    auto& sm = *static_cast<ScriptMachine*>(check_userdata(L, index, kMachineType));
+    if (!sm.machine) throw ArgumentError(index, "this machine has been closed");
     if (sm.machine->parallel_ports().empty())
-        luaL_argerror(L, index, "this machine has no printer port");
+        throw ArgumentError(index, "this machine has no printer port");
     if (sm.machine->parallel_ports()[0].plugged())
-        luaL_argerror(L, index, "a cable is plugged into this machine's printer port already");
+        throw ArgumentError(index, "a cable is plugged into this machine's printer port already");
     return sm;
 }
 
@@ -105,14 +109,14 @@ void cut_cables(ScriptMachine& sm) {
 int new_cable(lua_State* L) {
     ScriptMachine& a = cable_end(L, 1);
     ScriptMachine& b = cable_end(L, 2);
-    if (&a == &b) luaL_argerror(L, 2, "a cable joins two different machines");
+    if (&a == &b) throw ArgumentError(2, "a cable joins two different machines");
     auto* handle = static_cast<CableHandle*>(lua_newuserdatauv(L, sizeof(CableHandle), 0));
     new (handle) CableHandle{std::make_shared<CableLink>()};
     if (luaL_newmetatable(L, kCableType)) {
         lua_newtable(L);
         luaL_setfuncs(L, kCableMethods, 0);
         lua_setfield(L, -2, "__index");
-        lua_pushcfunction(L, cable_gc);
+        lua_pushcfunction(L, lua_entry<cable_gc>);
         lua_setfield(L, -2, "__gc");
     }
     lua_setmetatable(L, -2);

@@ -11,7 +11,7 @@ int m_alloc(lua_State* L) {
     const lua_Integer bytes = check_range(L, 2, 1, 0x9FFF0, "alloc's byte count");
     const auto paragraphs = static_cast<std::uint16_t>((bytes + 15) / 16);
     const auto segment = m.dos().allocate(paragraphs);
-    if (!segment) luaL_error(L, "not enough memory for %I bytes", static_cast<LUAI_UACINT>(bytes));
+    if (!segment) throw_error(L, "not enough memory for %I bytes", static_cast<LUAI_UACINT>(bytes));
     for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(paragraphs) * 16; ++i)
         m.memory().write8(LinearAddress{static_cast<std::uint32_t>(*segment) * 16 + i}, 0);
     lua_pushinteger(L, *segment);
@@ -21,9 +21,8 @@ int m_alloc(lua_State* L) {
 int m_poke(lua_State* L) {
     Machine& m = machine_of(L);
     const FarPtr at{check_u16(L, 2, "segment"), check_u16(L, 3, "offset")};
-    std::size_t n = 0;
-    const char* bytes = luaL_checklstring(L, 4, &n);
-    for (std::size_t i = 0; i < n; ++i)
+    const std::string_view bytes = check_string(L, 4);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
         m.memory().write8(at.plus(static_cast<int>(i)), static_cast<std::uint8_t>(bytes[i]));
     return 0;
 }
@@ -76,20 +75,16 @@ int m_cstr(lua_State* L) {
 int m_inb(lua_State* L) {
     Machine& m = machine_of(L);
     const auto port = check_u16(L, 2, "port");
-    return guarded(L, *self(L).session, [&] {
-        lua_pushinteger(L, m.in8(port));
-        return 1;
-    });
+    lua_pushinteger(L, m.in8(port));
+    return 1;
 }
 
 int m_outb(lua_State* L) {
     Machine& m = machine_of(L);
     const auto port = check_u16(L, 2, "port");
     const auto value = check_u8(L, 3, "value");
-    return guarded(L, *self(L).session, [&] {
-        m.out8(port, value);
-        return 0;
-    });
+    m.out8(port, value);
+    return 0;
 }
 
 int m_vector(lua_State* L) {
@@ -114,10 +109,13 @@ int m_data(lua_State* L) {
 }  // namespace
 
 const luaL_Reg kMemoryMethods[] = {
-    {"alloc", m_alloc}, {"poke", m_poke},   {"peek", m_peek},     {"pokeb", m_pokeb},
-    {"pokew", m_pokew}, {"peekb", m_peekb}, {"peekw", m_peekw},   {"cstr", m_cstr},
-    {"inb", m_inb},     {"outb", m_outb},   {"vector", m_vector}, {"setvector", m_setvector},
-    {"data", m_data},   {nullptr, nullptr},
+    {"alloc", lua_entry<m_alloc>},   {"poke", lua_entry<m_poke>},
+    {"peek", lua_entry<m_peek>},     {"pokeb", lua_entry<m_pokeb>},
+    {"pokew", lua_entry<m_pokew>},   {"peekb", lua_entry<m_peekb>},
+    {"peekw", lua_entry<m_peekw>},   {"cstr", lua_entry<m_cstr>},
+    {"inb", lua_entry<m_inb>},       {"outb", lua_entry<m_outb>},
+    {"vector", lua_entry<m_vector>}, {"setvector", lua_entry<m_setvector>},
+    {"data", lua_entry<m_data>},     {nullptr, nullptr},
 };
 
 }  // namespace tsrdesk::script::detail

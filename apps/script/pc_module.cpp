@@ -1,7 +1,7 @@
 // The `pc` module: a machine is a full userdata that owns a Machine; its methods map to the
-// platform's C++ API. C++ exceptions never cross Lua frames: each method turns them into Lua
-// errors, and each routine or timer that calls Lua turns a Lua error into a C++ exception that
-// unwinds the machine back to the method that started it.
+// platform's C++ API. C++ exceptions never cross Lua frames: each method runs behind lua_entry,
+// which turns them into Lua errors, and each routine or timer that calls Lua turns a Lua error
+// into a C++ exception that unwinds the machine back to the method that started it.
 #include "apps/script/pc_module.h"
 
 #include <chrono>
@@ -35,11 +35,11 @@ void trace_interrupt(std::ostream& out, const Machine::InterruptTrace& t) {
 // --- pc.machine{...} ---------------------------------------------------------------------
 
 int new_machine(lua_State* L) {
-    ScriptSession& session = *static_cast<ScriptSession*>(lua_touserdata(L, lua_upvalueindex(1)));
+    ScriptSession& session = session_of(L);
     MachineProfile profile = profile_from_options(L, 1);
     int mode = -1;
     if (lua_istable(L, 1)) {
-        if (lua_getfield(L, 1, "mode") != LUA_TNIL) mode = check_u8(L, -1, "mode");
+        if (get_field(L, 1, "mode") != LUA_TNIL) mode = check_u8(L, -1, "mode");
         lua_pop(L, 1);
     }
     auto* sm = static_cast<ScriptMachine*>(lua_newuserdatauv(L, sizeof(ScriptMachine), 0));
@@ -47,34 +47,34 @@ int new_machine(lua_State* L) {
     luaL_setmetatable(L, kMachineType);
     sm->session = &session;
     sm->current = L;
-    return guarded(L, session, [&] {
-        sm->machine = std::make_unique<Machine>(std::move(profile));
-        const auto data = sm->machine->dos().allocate(0x1000);  // 64 KiB for the script
-        if (!data) throw MachineFault("no memory for the script's data segment");
-        sm->data_segment = *data;
-        if (mode >= 0) {
-            Registers r = sm->machine->caller_registers();
-            r.ax = static_cast<std::uint16_t>(mode);
-            sm->machine->interrupt(0x10, r);
-        }
-        if (session.trace && session.trace_out)
-            sm->machine->set_tracer([out = session.trace_out](const Machine::InterruptTrace& t) {
-                trace_interrupt(*out, t);
-            });
-        session.last_machine = sm->machine.get();
-        return 1;
-    });
+    sm->machine = std::make_unique<Machine>(std::move(profile));
+    const auto data = sm->machine->dos().allocate(0x1000);  // 64 KiB for the script
+    if (!data) throw MachineFault("no memory for the script's data segment");
+    sm->data_segment = *data;
+    if (mode >= 0) {
+        Registers r = sm->machine->caller_registers();
+        r.ax = static_cast<std::uint16_t>(mode);
+        sm->machine->interrupt(0x10, r);
+    }
+    if (session.trace && session.trace_out)
+        sm->machine->set_tracer([out = session.trace_out](const Machine::InterruptTrace& t) {
+            trace_interrupt(*out, t);
+        });
+    session.last_machine = sm->machine.get();
+    return 1;
 }
 
+// Releases all that the machine holds. The userdata is left an empty shell, with nothing its
+// destructor would free, so a second call (the collector after m:close(), or a script calling
+// __gc itself) finds nothing to do.
 int machine_gc(lua_State* L) {
-    auto* sm = static_cast<ScriptMachine*>(luaL_checkudata(L, 1, kMachineType));
-    if (sm->session && sm->session->last_machine == sm->machine.get())
-        sm->session->last_machine = nullptr;
-    cut_cables(*sm);
-    sm->machine.reset();
-    for (const int ref : sm->refs)
+    auto& sm = *static_cast<ScriptMachine*>(check_userdata(L, 1, kMachineType));
+    if (sm.session && sm.session->last_machine == sm.machine.get())
+        sm.session->last_machine = nullptr;
+    cut_cables(sm);
+    sm.machine.reset();
+    for (const int ref : std::exchange(sm.refs, {}))
         luaL_unref(L, LUA_REGISTRYINDEX, ref);
-    sm->~ScriptMachine();
     return 0;
 }
 
@@ -82,46 +82,37 @@ int machine_gc(lua_State* L) {
 
 int m_load(lua_State* L) {
     Machine& m = machine_of(L);
-    const std::string name = luaL_checkstring(L, 2);
-    return guarded(L, *self(L).session, [&] {
-        auto program = make_program(name);
-        const ProgramResult result = m.load(std::move(program));
-        lua_pushinteger(L, result.psp);
-        return 1;
-    });
+    auto program = make_program(std::string(check_string(L, 2)));
+    const ProgramResult result = m.load(std::move(program));
+    lua_pushinteger(L, result.psp);
+    return 1;
 }
 
 int m_int(lua_State* L) {
     Machine& m = machine_of(L);
     const auto n = check_u8(L, 2, "interrupt number");
     Registers r = call_registers(self(L), L, 3);
-    return guarded(L, *self(L).session, [&] {
-        m.interrupt(n, r);
-        push_registers(L, r);
-        return 1;
-    });
+    m.interrupt(n, r);
+    push_registers(L, r);
+    return 1;
 }
 
 int m_call(lua_State* L) {
     Machine& m = machine_of(L);
     const FarPtr target{check_u16(L, 2, "segment"), check_u16(L, 3, "offset")};
     Registers r = call_registers(self(L), L, 4);
-    return guarded(L, *self(L).session, [&] {
-        m.far_call(target, r);
-        push_registers(L, r);
-        return 1;
-    });
+    m.far_call(target, r);
+    push_registers(L, r);
+    return 1;
 }
 
 int m_chain(lua_State* L) {
     Machine& m = machine_of(L);
     const FarPtr target{check_u16(L, 2, "segment"), check_u16(L, 3, "offset")};
     Registers r = call_registers(self(L), L, 4);
-    return guarded(L, *self(L).session, [&] {
-        m.chain(target, r);
-        push_registers(L, r);
-        return 1;
-    });
+    m.chain(target, r);
+    push_registers(L, r);
+    return 1;
 }
 
 // The Lua side of one routine call: fn(t) with the register table t, then the changes made in
@@ -139,7 +130,9 @@ int run_routine(lua_State* S) {
     push_registers(S, *call.regs);                         // fn, t
     lua_pushvalue(S, -1);                                  // fn, t, t
     lua_rotate(S, -3, 1);                                  // t, fn, t
-    lua_call(S, 1, 1);                                     // t, result
+    // Unprotected on purpose: an error goes to call_lua's lua_pcall, whose handler takes the
+    // traceback where it was raised, and leaves only this frame, which holds nothing to destroy.
+    lua_call(S, 1, 1);  // t, result
     apply_changes(S, -2, *call.shown, *call.regs);
     if (lua_istable(S, -1)) apply_changes(S, -1, *call.shown, *call.regs);
     return 0;
@@ -155,56 +148,48 @@ int m_routine(lua_State* L) {
     ScriptMachine& sm = self(L);
     Machine& m = machine_of(L);
     const int ref = keep_function(L, sm, 2);
-    return guarded(L, *self(L).session, [&] {
-        const FarPtr at = m.add_host_routine([&sm, ref](Machine&, Registers& regs) {
-            const CallbackScope running(sm);
-            lua_State* S = sm.current;
-            need_stack(S, 8);
-            const Registers shown = regs;
-            RoutineCall call{ref, &shown, &regs};
-            lua_pushcfunction(S, run_routine);
-            lua_pushlightuserdata(S, &call);
-            call_lua(S, *sm.session, 1, 0);
-            // Reached by an interrupt, the routine's caller gets its flags from the stack:
-            // changed flags go there, as a handler that reports in CF or ZF does it.
-            const auto changed = static_cast<std::uint16_t>(shown.flags ^ regs.flags);
-            if (changed != 0 && sm.machine->returns_with_iret()) {
-                const FarPtr saved = regs.stack_top().plus(4);
-                const std::uint16_t word = sm.machine->memory().read16(saved);
-                sm.machine->memory().write16(
-                    saved, static_cast<std::uint16_t>((word & ~changed) | (regs.flags & changed)));
-            }
-        });
-        lua_pushinteger(L, at.segment);
-        lua_pushinteger(L, at.offset);
-        return 2;
+    const FarPtr at = m.add_host_routine([&sm, ref](Machine&, Registers& regs) {
+        const CallbackScope running(sm);
+        lua_State* S = sm.current;
+        need_stack(S, 8);
+        const Registers shown = regs;
+        RoutineCall call{ref, &shown, &regs};
+        lua_pushcfunction(S, lua_entry<run_routine>);
+        lua_pushlightuserdata(S, &call);
+        call_lua(S, *sm.session, 1, 0);
+        // Reached by an interrupt, the routine's caller gets its flags from the stack: changed
+        // flags go there, as a handler that reports in CF or ZF does it.
+        const auto changed = static_cast<std::uint16_t>(shown.flags ^ regs.flags);
+        if (changed != 0 && sm.machine->returns_with_iret()) {
+            const FarPtr saved = regs.stack_top().plus(4);
+            const std::uint16_t word = sm.machine->memory().read16(saved);
+            sm.machine->memory().write16(
+                saved, static_cast<std::uint16_t>((word & ~changed) | (regs.flags & changed)));
+        }
     });
+    lua_pushinteger(L, at.segment);
+    lua_pushinteger(L, at.offset);
+    return 2;
 }
 
 int m_keys(lua_State* L) {
     Machine& m = machine_of(L);
     const int n = lua_gettop(L);
-    std::vector<std::string> texts;
     for (int i = 2; i <= n; ++i)
-        texts.emplace_back(luaL_checkstring(L, i));
-    return guarded(L, *self(L).session, [&] {
-        std::vector<KeyEvent> events;
-        for (const auto& text : texts) {
-            const auto parsed = parse_keys(text);
-            events.insert(events.end(), parsed.begin(), parsed.end());
-        }
-        m.keyboard().type(events);
-        return 0;
-    });
+        check_string(L, i);
+    std::vector<KeyEvent> events;
+    for (int i = 2; i <= n; ++i) {
+        const auto parsed = parse_keys(check_string(L, i));
+        events.insert(events.end(), parsed.begin(), parsed.end());
+    }
+    m.keyboard().type(events);
+    return 0;
 }
 
 int m_advance(lua_State* L) {
     Machine& m = machine_of(L);
-    const PitClocks d = check_seconds(L, 2);
-    return guarded(L, *self(L).session, [&] {
-        m.idle(d);
-        return 0;
-    });
+    m.idle(check_seconds(L, 2));
+    return 0;
 }
 
 int m_after(lua_State* L) {
@@ -228,10 +213,10 @@ int m_after(lua_State* L) {
 int m_close(lua_State* L) {
     ScriptMachine& sm = self(L);
     if (sm.machine && (sm.machine->nesting_depth() > 0 || sm.callbacks_running > 0))
-        return luaL_error(
-            L, "a machine cannot be closed while it runs (from inside a routine or a timer)");
+        throw_error(L,
+                    "a machine cannot be closed while it runs (from inside a routine or a timer)");
     if (driven_by_together(sm))
-        return luaL_error(L, "a machine cannot be closed while pc.together drives it");
+        throw_error(L, "a machine cannot be closed while pc.together drives it");
     if (sm.session && sm.session->last_machine == sm.machine.get())
         sm.session->last_machine = nullptr;
     cut_cables(sm);
@@ -240,46 +225,86 @@ int m_close(lua_State* L) {
 }
 
 constexpr luaL_Reg kMethods[] = {
-    {"load", m_load},       {"int", m_int},     {"call", m_call},       {"chain", m_chain},
-    {"routine", m_routine}, {"keys", m_keys},   {"advance", m_advance}, {"after", m_after},
-    {"close", m_close},     {nullptr, nullptr},
+    {"load", lua_entry<m_load>},       {"int", lua_entry<m_int>},
+    {"call", lua_entry<m_call>},       {"chain", lua_entry<m_chain>},
+    {"routine", lua_entry<m_routine>}, {"keys", lua_entry<m_keys>},
+    {"advance", lua_entry<m_advance>}, {"after", lua_entry<m_after>},
+    {"close", lua_entry<m_close>},     {nullptr, nullptr},
 };
 
+// The registry field that keeps the module's table, so that `pc` and `tsrdesk`, or a second
+// load of the C library, give the same table.
+constexpr const char* kModuleKey = "tsrdesk.pc";
+
 int open_pc(lua_State* L) {
+    if (lua_getfield(L, LUA_REGISTRYINDEX, kModuleKey) == LUA_TTABLE) return 1;
+    lua_pop(L, 1);
     if (luaL_newmetatable(L, kMachineType)) {
         lua_newtable(L);
         luaL_setfuncs(L, kMethods, 0);
         luaL_setfuncs(L, kMemoryMethods, 0);
         luaL_setfuncs(L, kScreenMethods, 0);
         lua_setfield(L, -2, "__index");
-        lua_pushcfunction(L, machine_gc);
+        lua_pushcfunction(L, lua_entry<machine_gc>);
         lua_setfield(L, -2, "__gc");
         lua_pushstring(L, "pc.machine");
         lua_setfield(L, -2, "__name");
     }
     lua_pop(L, 1);
     lua_newtable(L);
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_pushcclosure(L, new_machine, 1);
+    lua_pushcfunction(L, lua_entry<new_machine>);
     lua_setfield(L, -2, "machine");
-    lua_pushcfunction(L, new_cable);
+    lua_pushcfunction(L, lua_entry<new_cable>);
     lua_setfield(L, -2, "cable");
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_pushcclosure(L, together, 1);
+    lua_pushcfunction(L, lua_entry<together>);
     lua_setfield(L, -2, "together");
     lua_pushstring(L, TSRDESK_VERSION);
     lua_setfield(L, -2, "version");
+    lua_pushvalue(L, -1);
+    lua_setfield(L, LUA_REGISTRYINDEX, kModuleKey);
     return 1;
+}
+
+// The session of a state that loaded the module as a C library: a userdata that the registry
+// keeps. It gets its finaliser before any machine can, and Lua runs finalisers in the reverse
+// order in which their objects got them, so every machine is freed while it still exists.
+constexpr const char* kSessionType = "pc.session";
+
+int session_gc(lua_State* L) {
+    static_cast<ScriptSession*>(check_userdata(L, 1, kSessionType))->~ScriptSession();
+    return 0;
+}
+
+int open_module(lua_State* L) {
+    if (lua_getfield(L, LUA_REGISTRYINDEX, kSessionKey) == LUA_TNIL) {
+        auto* session = static_cast<ScriptSession*>(lua_newuserdatauv(L, sizeof(ScriptSession), 0));
+        new (session) ScriptSession{};
+        if (luaL_newmetatable(L, kSessionType)) {
+            lua_pushcfunction(L, lua_entry<session_gc>);
+            lua_setfield(L, -2, "__gc");
+        }
+        lua_setmetatable(L, -2);
+        lua_setfield(L, LUA_REGISTRYINDEX, kSessionKey);
+    }
+    lua_pop(L, 1);
+    return open_pc(L);
 }
 
 }  // namespace
 
 void preload_pc_module(lua_State* L, ScriptSession& session) {
-    luaL_getsubtable(L, LUA_REGISTRYINDEX, LUA_PRELOAD_TABLE);
     lua_pushlightuserdata(L, &session);
-    lua_pushcclosure(L, open_pc, 1);
-    lua_setfield(L, -2, "pc");
+    lua_setfield(L, LUA_REGISTRYINDEX, kSessionKey);
+    luaL_getsubtable(L, LUA_REGISTRYINDEX, LUA_PRELOAD_TABLE);
+    for (const char* name : {"pc", "tsrdesk"}) {
+        lua_pushcfunction(L, lua_entry<open_pc>);
+        lua_setfield(L, -2, name);
+    }
     lua_pop(L, 1);
+}
+
+int open_pc_module(lua_State* L) {
+    return lua_entry<open_module>(L);
 }
 
 }  // namespace tsrdesk::script

@@ -15,8 +15,8 @@ namespace detail {
 class TogetherRun;
 }
 
-// What the runner shares with the module: tracing, and the machine used last (for the virtual
-// time in error messages).
+// What the host of the module shares with it: tracing, and the machine used last (for the
+// virtual time in error messages). One session per Lua state.
 struct ScriptSession {
     bool trace = false;
     std::ostream* trace_out = nullptr;
@@ -34,7 +34,13 @@ struct ScriptSession {
 // one that already carries its traceback out of a routine or a timer.
 void push_traceback_handler(lua_State* L, ScriptSession& session);
 
-// Registers `pc` in package.preload; `session` must outlive the Lua state.
+// Registers the module in package.preload as `pc` and as `tsrdesk` (one table for both names),
+// so that a script written for the system's Lua runs here too; `session` must outlive the
+// Lua state.
 void preload_pc_module(lua_State* L, ScriptSession& session);
+
+// The C function behind require("tsrdesk") in a Lua that loads the module as a C library:
+// pushes the module's table, with a session of its own that the state frees when it closes.
+int open_pc_module(lua_State* L);
 
 }  // namespace tsrdesk::script

@@ -30,58 +30,58 @@ bool read_three_numbers(const char* text, char separator, int& a, int& b, int& c
 MachineProfile profile_from_options(lua_State* L, int index) {
     MachineProfile p = MachineProfile::at();
     if (lua_isnoneornil(L, index)) return p;
-    luaL_checktype(L, index, LUA_TTABLE);
-    if (lua_getfield(L, index, "profile") != LUA_TNIL) {
-        const std::string name = luaL_checkstring(L, -1);
+    check_type(L, index, LUA_TTABLE);
+    if (get_field(L, index, "profile") != LUA_TNIL) {
+        const std::string name(check_string(L, -1));
         if (name == "xt")
             p = MachineProfile::xt();
         else if (name != "at")
-            luaL_error(L, "profile must be \"at\" or \"xt\", not \"%s\"", name.c_str());
+            throw_error(L, "profile must be \"at\" or \"xt\", not \"%s\"", name.c_str());
     }
     lua_pop(L, 1);
-    if (lua_getfield(L, index, "model") != LUA_TNIL) p.model_byte = check_u8(L, -1, "model");
+    if (get_field(L, index, "model") != LUA_TNIL) p.model_byte = check_u8(L, -1, "model");
     lua_pop(L, 1);
-    if (lua_getfield(L, index, "date") != LUA_TNIL) {
-        const char* text = luaL_checkstring(L, -1);
+    if (get_field(L, index, "date") != LUA_TNIL) {
+        const char* text = check_string(L, -1).data();
         if (!read_three_numbers(text, '-', p.clock_start.year, p.clock_start.month,
                                 p.clock_start.day))
-            luaL_error(L, "date must read YYYY-MM-DD, not \"%s\"", text);
+            throw_error(L, "date must read YYYY-MM-DD, not \"%s\"", text);
     }
     lua_pop(L, 1);
-    if (lua_getfield(L, index, "time") != LUA_TNIL) {
-        const char* text = luaL_checkstring(L, -1);
+    if (get_field(L, index, "time") != LUA_TNIL) {
+        const char* text = check_string(L, -1).data();
         if (!read_three_numbers(text, ':', p.clock_start.hour, p.clock_start.minute,
                                 p.clock_start.second))
-            luaL_error(L, "time must read HH:MM:SS, not \"%s\"", text);
+            throw_error(L, "time must read HH:MM:SS, not \"%s\"", text);
     }
     lua_pop(L, 1);
-    if (!p.clock_start.valid()) luaL_error(L, "date and time do not make a valid moment");
-    if (lua_getfield(L, index, "serial") != LUA_TNIL) {
-        luaL_checktype(L, -1, LUA_TTABLE);
+    if (!p.clock_start.valid()) throw_error(L, "date and time do not make a valid moment");
+    if (get_field(L, index, "serial") != LUA_TNIL) {
+        check_type(L, -1, LUA_TTABLE);
         p.serial_ports.clear();
-        const auto n = luaL_len(L, -1);
-        if (n > 4) luaL_error(L, "serial lists at most 4 ports");
+        const auto n = length_of(L, -1);
+        if (n > 4) throw_error(L, "serial lists at most 4 ports");
         for (lua_Integer i = 1; i <= n; ++i) {
-            lua_geti(L, -1, i);
+            get_index(L, -1, i);
             p.serial_ports.push_back(
                 SerialPortConfig{check_u16(L, -1, "serial port base"), 0x000C, 0x03});
             lua_pop(L, 1);
         }
     }
     lua_pop(L, 1);
-    if (lua_getfield(L, index, "printer") != LUA_TNIL) {
-        luaL_checktype(L, -1, LUA_TTABLE);
+    if (get_field(L, index, "printer") != LUA_TNIL) {
+        check_type(L, -1, LUA_TTABLE);
         p.printer_ports.clear();
-        const auto n = luaL_len(L, -1);
-        if (n > 3) luaL_error(L, "printer lists at most 3 ports");
+        const auto n = length_of(L, -1);
+        if (n > 3) throw_error(L, "printer lists at most 3 ports");
         for (lua_Integer i = 1; i <= n; ++i) {
-            lua_geti(L, -1, i);
+            get_index(L, -1, i);
             p.printer_ports.push_back(check_u16(L, -1, "printer port base"));
             lua_pop(L, 1);
         }
     }
     lua_pop(L, 1);
-    if (lua_getfield(L, index, "typing") != LUA_TNIL) p.typing_interval = check_seconds(L, -1);
+    if (get_field(L, index, "typing") != LUA_TNIL) p.typing_interval = check_seconds(L, -1);
     lua_pop(L, 1);
     return p;
 }

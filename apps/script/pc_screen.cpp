@@ -99,42 +99,40 @@ int m_tones(lua_State* L) {
 
 int m_wav(lua_State* L) {
     Machine& m = machine_of(L);
-    const std::string path = luaL_checkstring(L, 2);
+    const std::string path(check_string(L, 2));
     WavFormat format;
     format.sample_rate_hz = static_cast<int>(
         opt_range(L, 3, 1000, 192000, format.sample_rate_hz, "the sample rate (Hz)"));
     format.bits_per_sample =
         static_cast<int>(opt_range(L, 4, 8, 16, format.bits_per_sample, "bits per sample"));
-    return guarded(L, *self(L).session, [&] {
-        const auto tones = m.speaker().tones();
-        const PitClocks from = tones.empty() ? PitClocks{0} : tones.front().start;
-        write_wav(path, tones, from, m.now(), format);
-        return 0;
-    });
+    const auto tones = m.speaker().tones();
+    const PitClocks from = tones.empty() ? PitClocks{0} : tones.front().start;
+    write_wav(path, tones, from, m.now(), format);
+    return 0;
 }
 
 // m:png(path [, scale [, font]]): the displayed text screen as a PNG file.
 int m_png(lua_State* L) {
     Machine& m = machine_of(L);
-    const std::string path = luaL_checkstring(L, 2);
+    const std::string path(check_string(L, 2));
     picture::PictureOptions options;
-    const lua_Integer scale = luaL_optinteger(L, 3, options.scale);
+    const lua_Integer scale = opt_integer(L, 3, options.scale);
     if (scale < picture::kMinScale || scale > picture::kMaxScale)
-        return luaL_argerror(L, 3, "the scale is 1 to 4");
+        throw ArgumentError(3, "the scale is 1 to 4");
     options.scale = static_cast<int>(scale);
-    options.font_path = luaL_optstring(L, 4, options.font_path.c_str());
-    return guarded(L, *self(L).session, [&] {
-        picture::write_screen_png(m.screen(), path, options);
-        return 0;
-    });
+    options.font_path = std::string(opt_string(L, 4, options.font_path));
+    picture::write_screen_png(m.screen(), path, options);
+    return 0;
 }
 
 }  // namespace
 
 const luaL_Reg kScreenMethods[] = {
-    {"now", m_now},   {"time", m_time},     {"screen", m_screen}, {"text", m_text},
-    {"attr", m_attr}, {"cursor", m_cursor}, {"tones", m_tones},   {"wav", m_wav},
-    {"png", m_png},   {nullptr, nullptr},
+    {"now", lua_entry<m_now>},       {"time", lua_entry<m_time>},
+    {"screen", lua_entry<m_screen>}, {"text", lua_entry<m_text>},
+    {"attr", lua_entry<m_attr>},     {"cursor", lua_entry<m_cursor>},
+    {"tones", lua_entry<m_tones>},   {"wav", lua_entry<m_wav>},
+    {"png", lua_entry<m_png>},       {nullptr, nullptr},
 };
 
 }  // namespace tsrdesk::script::detail

@@ -9,6 +9,7 @@
 // coroutine alone could not do it: a side has to stop in the middle of a machine call (a
 // transfer waiting for its peer), deep in C++ frames that Lua cannot yield across.
 #include <exception>
+#include <stdexcept>
 #include <string>
 
 #include "apps/script/script_machine.h"
@@ -36,16 +37,16 @@ class TogetherRun {
     TogetherRun& operator=(const TogetherRun&) = delete;
 
     // The running side takes up the machine at argument 1 of the method on L the first time
-    // it uses it; the other side's machine or a second machine is a Lua error.
+    // it uses it; the other side's machine or a second machine is an error.
     void take_up(lua_State* L, ScriptMachine& sm) {
         const int side = timeline_.running_side();
         if (side < 0 || driven_[side] == &sm) return;
         if (driven_[1 - side] == &sm)
-            luaL_error(L, "pc.together: side %d cannot use the machine that side %d drives",
-                       side + 1, 2 - side);
+            throw_error(L, "pc.together: side %d cannot use the machine that side %d drives",
+                        side + 1, 2 - side);
         if (driven_[side])
-            luaL_error(L, "pc.together: side %d drives another machine already; a side drives one",
-                       side + 1);
+            throw_error(L, "pc.together: side %d drives another machine already; a side drives one",
+                        side + 1);
         lua_pushvalue(L, 1);
         anchors_[side] = luaL_ref(L, LUA_REGISTRYINDEX);
         driven_[side] = &sm;
@@ -101,10 +102,10 @@ bool driven_by_together(const ScriptMachine& sm) {
 }
 
 int together(lua_State* L) {
-    ScriptSession& session = *static_cast<ScriptSession*>(lua_touserdata(L, lua_upvalueindex(1)));
-    luaL_checktype(L, 1, LUA_TFUNCTION);
-    luaL_checktype(L, 2, LUA_TFUNCTION);
-    if (session.together) return luaL_error(L, "pc.together cannot run inside another one");
+    ScriptSession& session = session_of(L);
+    check_type(L, 1, LUA_TFUNCTION);
+    check_type(L, 2, LUA_TFUNCTION);
+    if (session.together) throw_error(L, "pc.together cannot run inside another one");
     lua_settop(L, 2);
     lua_State* threads[2];
     for (int side = 0; side < 2; ++side) {
@@ -117,12 +118,7 @@ int together(lua_State* L) {
         TogetherRun run(session, L);
         failures = run.run(threads);
     }
-    if (!failures.empty()) {
-        luaL_where(L, 1);
-        lua_pushstring(L, ("pc.together: " + failures).c_str());
-        lua_concat(L, 2);
-        return lua_error(L);
-    }
+    if (!failures.empty()) throw std::runtime_error("pc.together: " + failures);
     for (lua_State* thread : threads)
         lua_xmove(thread, L, 1);
     return 2;

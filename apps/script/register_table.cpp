@@ -4,6 +4,9 @@
 #include <array>
 #include <string>
 
+#include "apps/script/lua_arguments.h"
+#include "apps/script/lua_boundary.h"
+
 namespace tsrdesk::script {
 
 namespace {
@@ -63,8 +66,7 @@ void set_half(Registers& r, const Half& h, std::uint8_t v) {
 // The integer in field `name` of the table at `index`, if there is one, checked against
 // [0, limit].
 bool field_value(lua_State* L, int index, const char* name, lua_Integer limit, lua_Integer& out) {
-    const int type = lua_getfield(L, index, name);
-    if (type == LUA_TNIL) {
+    if (detail::get_field(L, index, name) == LUA_TNIL) {
         lua_pop(L, 1);
         return false;
     }
@@ -72,13 +74,13 @@ bool field_value(lua_State* L, int index, const char* name, lua_Integer limit, l
     out = lua_tointegerx(L, -1, &is_integer);
     lua_pop(L, 1);
     if (!is_integer || out < 0 || out > limit)
-        luaL_error(L, "register %s must be an integer from 0 to %d", name, static_cast<int>(limit));
+        detail::throw_error(L, "register %s must be an integer from 0 to %d", name,
+                            static_cast<int>(limit));
     return true;
 }
 
 bool field_bool(lua_State* L, int index, const char* name, bool& out) {
-    const int type = lua_getfield(L, index, name);
-    if (type == LUA_TNIL) {
+    if (detail::get_field(L, index, name) == LUA_TNIL) {
         lua_pop(L, 1);
         return false;
     }
@@ -93,7 +95,7 @@ Registers registers_from_table(lua_State* L, int index, const Registers& base) {
     index = lua_absindex(L, index);
     Registers r = base;
     if (lua_isnoneornil(L, index)) return r;
-    luaL_checktype(L, index, LUA_TTABLE);
+    detail::check_type(L, index, LUA_TTABLE);
     lua_Integer v = 0;
     for (const auto& w : kWords)
         if (field_value(L, index, w.name, 0xFFFF, v)) r.*w.field = static_cast<std::uint16_t>(v);
@@ -123,7 +125,7 @@ void push_registers(lua_State* L, const Registers& r) {
 
 void apply_changes(lua_State* L, int index, const Registers& shown, Registers& target) {
     index = lua_absindex(L, index);
-    luaL_checktype(L, index, LUA_TTABLE);
+    detail::check_type(L, index, LUA_TTABLE);
     lua_Integer v = 0;
     for (const auto& w : kWords)
         if (field_value(L, index, w.name, 0xFFFF, v) && v != shown.*w.field)

@@ -9,7 +9,8 @@
 namespace tsrdesk::script {
 
 // Reads the table at `index` over `base`: full registers first, then the halves, then flags
-// and cf/zf. A value outside its register's range is a Lua error naming the register.
+// and cf/zf. A value outside its register's range is an error naming the register, thrown for
+// lua_entry to raise.
 platform::Registers registers_from_table(lua_State* L, int index, const platform::Registers& base);
 
 // Pushes a new table with every register, its halves, flags, cf and zf.

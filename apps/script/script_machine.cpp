@@ -1,6 +1,7 @@
 // The helpers that the methods of the `pc` module share.
 #include "apps/script/script_machine.h"
 
+#include <cassert>
 #include <chrono>
 #include <exception>
 #include <utility>
@@ -10,6 +11,7 @@
 namespace tsrdesk::script {
 
 void push_traceback_handler(lua_State* L, ScriptSession& session) {
+    // The handler uses nothing but the Lua API and throws nothing, so it needs no lua_entry.
     lua_pushlightuserdata(L, &session);
     lua_pushcclosure(
         L,
@@ -31,13 +33,21 @@ void push_traceback_handler(lua_State* L, ScriptSession& session) {
 
 namespace tsrdesk::script::detail {
 
+ScriptSession& session_of(lua_State* L) {
+    lua_getfield(L, LUA_REGISTRYINDEX, kSessionKey);
+    auto* session = static_cast<ScriptSession*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    assert(session && "the pc module's functions exist only once it has a session");
+    return *session;
+}
+
 ScriptMachine& self(lua_State* L) {
-    return *static_cast<ScriptMachine*>(luaL_checkudata(L, 1, kMachineType));
+    return *static_cast<ScriptMachine*>(check_userdata(L, 1, kMachineType));
 }
 
 Machine& machine_of(lua_State* L) {
     ScriptMachine& sm = self(L);
-    if (!sm.machine) luaL_error(L, "this machine has been closed");
+    if (!sm.machine) throw_error(L, "this machine has been closed");
     take_up_for_together(L, sm);
     // Routines and timers run Lua on the thread of the outermost method that runs the machine,
     // which is alive for as long as they can be called. A method called from inside them keeps
@@ -63,7 +73,7 @@ void call_lua(lua_State* L, ScriptSession& session, int nargs, int nresults) {
 }
 
 int keep_function(lua_State* L, ScriptMachine& sm, int index) {
-    luaL_checktype(L, index, LUA_TFUNCTION);
+    check_type(L, index, LUA_TFUNCTION);
     lua_pushvalue(L, index);
     const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
     sm.refs.push_back(ref);
@@ -78,10 +88,10 @@ Registers call_registers(ScriptMachine& sm, lua_State* L, int index) {
 
 lua_Integer check_range(lua_State* L, int index, lua_Integer low, lua_Integer high,
                         const char* what) {
-    const lua_Integer v = luaL_checkinteger(L, index);
+    const lua_Integer v = check_integer(L, index);
     if (v < low || v > high)
-        luaL_error(L, "%s must be from %I to %I, not %I", what, static_cast<LUAI_UACINT>(low),
-                   static_cast<LUAI_UACINT>(high), static_cast<LUAI_UACINT>(v));
+        throw_error(L, "%s must be from %I to %I, not %I", what, static_cast<LUAI_UACINT>(low),
+                    static_cast<LUAI_UACINT>(high), static_cast<LUAI_UACINT>(v));
     return v;
 }
 
@@ -99,9 +109,9 @@ std::uint8_t check_u8(lua_State* L, int index, const char* what) {
 }
 
 PitClocks check_seconds(lua_State* L, int index) {
-    const lua_Number s = luaL_checknumber(L, index);
+    const lua_Number s = check_number(L, index);
     if (!(s >= 0) || s > 1e7)
-        luaL_error(L, "seconds must be from 0 to 10000000, not %f", static_cast<double>(s));
+        throw_error(L, "seconds must be from 0 to 10000000, not %f", static_cast<double>(s));
     return to_pit_clocks(std::chrono::duration<double>(s));
 }
 

@@ -1,14 +1,15 @@
 // What the files of the `pc` module share: the machine userdata and the helpers that every
-// method uses. Internal to the script runner.
+// method uses. Internal to the module.
 #pragma once
 
 #include <lua.hpp>
 
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "apps/script/lua_arguments.h"
+#include "apps/script/lua_boundary.h"
 #include "apps/script/pc_module.h"
 #include "platform/machine.h"
 
@@ -17,13 +18,8 @@ namespace tsrdesk::script::detail {
 using namespace platform;
 
 inline constexpr const char* kMachineType = "pc.machine";
-
-// A Lua error raised inside a routine or a timer, carried through the machine as a C++
-// exception.
-class ScriptError : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
+// The registry field that holds the state's ScriptSession (light or full userdata).
+inline constexpr const char* kSessionKey = "tsrdesk.session";
 
 struct CableLink;
 
@@ -56,50 +52,22 @@ class CallbackScope {
 // Before a machine is closed or collected: the cables plugged into it are cut.
 void cut_cables(ScriptMachine& sm);
 // Inside pc.together, on each use of a machine by the method on L: the side running takes the
-// machine up the first time; the other side's machine or a second one is a Lua error.
+// machine up the first time; the other side's machine or a second one is an error.
 void take_up_for_together(lua_State* L, ScriptMachine& sm);
 // Whether a running pc.together drives this machine, so that it may not be closed now.
 bool driven_by_together(const ScriptMachine& sm);
+
+// The session of the Lua state: the runner's, or the one the module made when it was loaded.
+ScriptSession& session_of(lua_State* L);
 
 // The machine userdata at argument 1.
 ScriptMachine& self(lua_State* L);
 // Its machine, made the one whose time error messages give; an error once it is closed.
 Machine& machine_of(lua_State* L);
 
-// A NonLocalExit (an alarm replacing its popup, a program's exit) has to pass through the Lua
-// frames between its thrower and its catcher: it is parked in the session while Lua unwinds as
-// for an error, and thrown again where the machine called into Lua.
-//
-// A Lua error from a routine or a timer inside the body already carries its place and its
-// traceback: it goes on as it is, so nested callbacks give one message with the cause first.
-template <typename Body>
-int guarded(lua_State* L, ScriptSession& session, Body&& body) {
-    std::string message;
-    bool carried = false;
-    try {
-        return body();
-    } catch (const ScriptError& e) {
-        message = e.what();
-        carried = true;
-    } catch (const std::exception& e) {
-        message = e.what();
-    } catch (const NonLocalExit&) {
-        session.passing = std::current_exception();
-        message = "(control passing back through Lua)";
-    }
-    if (carried) {
-        session.carried_error = message;
-        lua_pushlstring(L, message.data(), message.size());
-    } else {
-        luaL_where(L, 1);
-        lua_pushlstring(L, message.data(), message.size());
-        lua_concat(L, 2);
-    }
-    return lua_error(L);
-}
-
 // Calls the function at the top of the stack with `nargs` arguments under a traceback handler;
-// throws ScriptError with the message and traceback on failure, or passes on a NonLocalExit.
+// throws ScriptError with the message and traceback on failure, or passes on a NonLocalExit
+// that went through the Lua frames parked in the session (see lua_entry).
 void call_lua(lua_State* L, ScriptSession& session, int nargs, int nresults);
 // A registry reference to the function at `index`, released when the machine goes.
 int keep_function(lua_State* L, ScriptMachine& sm, int index);
@@ -121,13 +89,13 @@ double seconds_of(PitClocks t);
 // pc.machine{...}'s options as a machine profile.
 MachineProfile profile_from_options(lua_State* L, int index);
 
-// The methods of the other files, each list ended by {nullptr, nullptr}.
+// The methods of the other files, each behind lua_entry, each list ended by {nullptr, nullptr}.
 extern const luaL_Reg kMemoryMethods[];
 extern const luaL_Reg kScreenMethods[];
 
-// pc.cable(m1, m2) and its methods (registers the cable type on first use).
+// The bodies of pc.cable(m1, m2) (which registers the cable type and its methods on first use)
+// and of pc.together(f1, f2), to run behind lua_entry.
 int new_cable(lua_State* L);
-// pc.together(f1, f2); its upvalue is the ScriptSession.
 int together(lua_State* L);
 
 }  // namespace tsrdesk::script::detail

@@ -179,6 +179,17 @@ TEST(Faults, AreLuaErrorsCatchableWithPcall) {
         ok, message = pcall(m.now, m)
         assert(not ok and message:find("closed"), message)
     )");
+    // A script that calls __gc itself leaves a closed machine or cable, never a freed one.
+    expect_runs(R"(
+        local m = pc.machine{}
+        local a, b = pc.machine{}, pc.machine{}
+        local c = pc.cable(a, b)
+        for _ = 1, 2 do getmetatable(m).__gc(m) getmetatable(c).__gc(c) end
+        local ok, message = pcall(m.now, m)
+        assert(not ok and message:find("closed"), message)
+        ok, message = pcall(c.plug, c)
+        assert(not ok and message:find("closed"), message)
+    )");
     expect_error("local m = pc.machine{} m:int(0x16, {ah = 0})", "virtual time");
     expect_error("pc.machine{date = '1993-02-30'}", "valid moment");
 }

@@ -1,0 +1,33 @@
+// Arguments and table fields as the C++ bodies behind lua_entry read them: a value refused is
+// an ArgumentError thrown, with the message the matching luaL_check function gives, and a read
+// that may run a metamethod of the script runs protected, its error thrown as a LuaError.
+#pragma once
+
+#include <lua.hpp>
+
+#include <string_view>
+
+namespace tsrdesk::script::detail {
+
+// "number expected, got string" for the value at `index`, as an ArgumentError.
+[[noreturn]] void throw_type_error(lua_State* L, int index, const char* expected);
+
+lua_Integer check_integer(lua_State* L, int index);
+lua_Number check_number(lua_State* L, int index);
+// The string (or number, converted in place) at `index`; it lives as long as that value stays
+// on the stack.
+std::string_view check_string(lua_State* L, int index);
+void check_type(lua_State* L, int index, int type);
+// The full userdata at `index` whose metatable is the registry's `type_name`.
+void* check_userdata(lua_State* L, int index, const char* type_name);
+
+lua_Integer opt_integer(lua_State* L, int index, lua_Integer fallback);
+std::string_view opt_string(lua_State* L, int index, std::string_view fallback);
+
+// Push t[name] or t[i] for the value t at `index` and return the type of what was pushed.
+int get_field(lua_State* L, int index, const char* name);
+int get_index(lua_State* L, int index, lua_Integer i);
+// #t, with __len, as an integer.
+lua_Integer length_of(lua_State* L, int index);
+
+}  // namespace tsrdesk::script::detail
