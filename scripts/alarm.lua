@@ -1,6 +1,6 @@
 -- An appointment falls due: the application's alarm queue, the clock alarm, alarmpop's popup,
 -- and Esc typed while it waits.
-local pc = require("pc")
+local pc = require("tsrdesk")
 
 local m = pc.machine{date = "1993-05-17", time = "14:29:50"}
 m:load("sysserv")

@@ -1,6 +1,6 @@
 -- uiserv's line editor on a field described by a FieldBlock, with its key source and its
 -- deletion hook written in Lua.
-local pc = require("pc")
+local pc = require("tsrdesk")
 
 local m = pc.machine{}
 m:load("sysserv")

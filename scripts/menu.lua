@@ -1,5 +1,5 @@
 -- A menu from uiserv, chosen with typed keys: Down twice and Enter, then a hot letter.
-local pc = require("pc")
+local pc = require("tsrdesk")
 
 local m = pc.machine{}
 m:load("sysserv")

@@ -1,5 +1,5 @@
 -- A screen read: switch on sysserv's status line, toggle Caps Lock, let a minute pass.
-local pc = require("pc")
+local pc = require("tsrdesk")
 
 local m = pc.machine{date = "1999-12-31", time = "23:59:20"}
 m:load("sysserv")

@@ -1,6 +1,6 @@
 -- Two PCs joined by a printer cable: a block goes across with 61h/30h, the bytes on the wire are
 -- shown, one bit is corrupted on the way, and the cable is pulled part-way through a block.
-local pc = require("pc")
+local pc = require("tsrdesk")
 
 local sender, receiver = pc.machine{}, pc.machine{}
 sender:load("sysserv")

@@ -1,6 +1,6 @@
 -- Typing into the machine: keys go through the keyboard interrupt into the BIOS buffer, and a
 -- routine written in Lua serves as an application callback of uiserv.
-local pc = require("pc")
+local pc = require("tsrdesk")
 
 local m = pc.machine{}
 m:load("sysserv")

@@ -1,5 +1,5 @@
 -- A service call: load sysserv and uiserv, ask both for their version texts.
-local pc = require("pc")
+local pc = require("tsrdesk")
 
 local m = pc.machine{date = "1993-05-17", time = "14:30:00"}
 m:load("sysserv")
