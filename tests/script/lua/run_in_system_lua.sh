@@ -2,7 +2,7 @@
 # Runs a Lua script with the system's lua5.4, the C build of Lua, which finds require("tsrdesk")
 # in MODULE_DIR. Exits 77 (skipped) when there is no lua5.4. TSRDESK_LUA_PRELOAD names the
 # sanitizer runtimes a sanitized module needs loaded first, for lua5.4 alone.
-# Usage: run.sh MODULE_DIR SCRIPT [ARG...]
+# Usage: run_in_system_lua.sh MODULE_DIR SCRIPT [ARG...]
 set -euo pipefail
 module_dir=$1
 shift

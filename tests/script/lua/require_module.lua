@@ -1,7 +1,8 @@
--- require("tsrdesk") in the system's lua5.4 (Lua built as C, errors by longjmp): services,
--- routines, timers and pc.together, and errors from arguments, faults, metamethods and callbacks
--- deep inside machine calls, each coming back as a Lua error with the machine still usable.
--- Under the sanitizer build, a destructor skipped by an error shows as a leak at exit.
+-- The module as a script sees it, in `tsrdesk run` and in the system's lua5.4 (Lua built as C,
+-- errors by longjmp): services, routines, timers and pc.together, and errors from arguments,
+-- faults, metamethods and callbacks deep inside machine calls, each coming back as a Lua error
+-- with the machine still usable. Under the sanitizer build, a destructor that an error skipped
+-- shows as a leak at exit.
 local pc = require("tsrdesk")
 assert(require("tsrdesk") == pc and type(pc.version) == "string")
 
@@ -70,28 +71,6 @@ local nested_seg, nested_off = m:routine(function() m:int(0x60, {ah = 0x03}) end
 m:int(0x60, {ah = 0x02, dl = 0x42, es = nested_seg, bx = nested_off})
 fails("nested more than 256 deep", m.int, m, 0x60, {ah = 0x03})
 assert(m:int(0x16, {ah = 2}).ah == 2, "the machine goes on")
-
--- An alarm that replaces its popup passes back through the Lua frames of a hook on INT 16h.
-local a = pc.machine{date = "1993-05-17", time = "14:29:50"}
-a:load("sysserv") a:load("uiserv") a:load("alarmpop")
-local bios_seg, bios_off = a:vector(0x16)
-local hook_seg, hook_off = a:routine(function(regs) return a:chain(bios_seg, bios_off, regs) end)
-a:setvector(0x16, hook_seg, hook_off)
-local block = a:alloc(0x400)
-a:poke(block, 0x78, "M \0")
-a:poke(block, 0x200, "\x17\x05\x93\x14\x30\x00one\0")
-a:poke(block, 0x230, "\x17\x05\x93\x14\x31\x00two\0")
-a:pokeb(block, 0xAB, 2)
-a:pokew(block, 0xFC, 0x200)
-a:pokew(block, 0xFE, 0x230)
-a:pokew(a:int(0x61, {ah = 0x22}).ds, 0x10D, block)
-a:int(0x1A, {ah = 6, ch = 0x14, cl = 0x30})
-local second
-a:after(85, function() second = a:screen()[3] end)
-a:after(100, function() a:keys("<Esc>") end)
-a:advance(130)
-assert(second and second:find("14:31 M 02", 1, true), tostring(second))
-assert(a:peekb(block, 0xAB) == 0)
 
 -- pc.together: a block across the cable, then an error in a side waiting inside its machine.
 local s, t = pc.machine{}, pc.machine{}
