@@ -61,6 +61,8 @@ PendingError park_non_local_exit(lua_State* L);
 int raise_error(lua_State* L, PendingError pending);
 
 // The C function for Lua that runs Body with the boundary's rules (see the top of this file).
+// It has no catch (...) on purpose: in the C++ build, Lua's own errors are exceptions of a type
+// of Lua's, raised by a lua_call inside the body, and they must pass on to their lua_pcall.
 template <int (*Body)(lua_State*)>
 int lua_entry(lua_State* L) {
     PendingError pending;
