@@ -14,46 +14,55 @@ constexpr PitClocks kBellLength{kPitHz / 2};
 
 // The text layout the BIOS data area describes now.
 struct TextLayout {
-    SegmentView bda;
+    Memory* memory;
     const VideoModeInfo& mode;
     std::uint16_t columns;
     std::uint16_t rows;
     std::uint16_t page_size;
 
     explicit TextLayout(Machine& m)
-        : bda(m.segment(bda::kSegment)),
-          mode(video_mode_info(bda.get(bda::kVideoMode))),
-          columns(std::max<std::uint16_t>(1, bda.get(bda::kColumns))),
-          rows(static_cast<std::uint16_t>(bda.get(bda::kRowsMinusOne) + 1)),
-          page_size(bda.get(bda::kPageSize)) {}
+        : memory(&m.memory()),
+          mode(video_mode_info(data_area().get(bda::kVideoMode))),
+          columns(std::max<std::uint16_t>(1, data_area().get(bda::kColumns))),
+          rows(static_cast<std::uint16_t>(data_area().get(bda::kRowsMinusOne) + 1)),
+          page_size(data_area().get(bda::kPageSize)) {}
+
+    // The BIOS data area, made afresh at each use so that its fixed segment folds into the
+    // addresses.
+    [[nodiscard]] SegmentView data_area() const { return SegmentView{*memory, bda::kSegment}; }
 
     [[nodiscard]] FarPtr cell(int page, int row, int column) const {
         const auto offset =
             static_cast<std::uint16_t>((page & 7) * page_size + (row * columns + column) * 2);
         return FarPtr{mode.segment, offset};
     }
-    [[nodiscard]] std::uint8_t active_page() const { return bda.get(bda::kActivePage); }
+    [[nodiscard]] std::uint8_t active_page() const { return data_area().get(bda::kActivePage); }
     [[nodiscard]] std::uint16_t cursor(int page) const {
-        return bda.get(bda::cursor_position(page));
+        return data_area().get(bda::cursor_position(page));
     }
 };
 
 void write_crtc_word(Machine& m, std::uint8_t high_index, std::uint16_t value) {
     const std::uint16_t base = m.segment(bda::kSegment).get(bda::kCrtcBase);
-    m.out8(base, high_index);
-    m.out8(static_cast<std::uint16_t>(base + 1), static_cast<std::uint8_t>(value >> 8));
-    m.out8(base, static_cast<std::uint8_t>(high_index + 1));
-    m.out8(static_cast<std::uint16_t>(base + 1), static_cast<std::uint8_t>(value));
+    const auto data = static_cast<std::uint16_t>(base + 1);
+    const Machine::PortWrite writes[4] = {{base, high_index},
+                                          {data, static_cast<std::uint8_t>(value >> 8)},
+                                          {base, static_cast<std::uint8_t>(high_index + 1)},
+                                          {data, static_cast<std::uint8_t>(value)}};
+    m.out8(writes);
 }
 
 // The CRTC shows the active page's cursor; call after the cursor or the page changed. `t` is
 // the layout as it stands now.
-void sync_hardware_cursor(Machine& m, const TextLayout& t) {
-    const std::uint16_t pos = t.cursor(t.active_page());
+void sync_hardware_cursor(Machine& m, const TextLayout& t, std::uint16_t pos) {
     const int row = pos >> 8, column = pos & 0xFF;
-    const auto address =
-        static_cast<std::uint16_t>(t.bda.get(bda::kPageStart) / 2 + row * t.columns + column);
+    const auto address = static_cast<std::uint16_t>(t.data_area().get(bda::kPageStart) / 2 +
+                                                    row * t.columns + column);
     write_crtc_word(m, VideoCard::kCursorHigh, address);
+}
+
+void sync_hardware_cursor(Machine& m, const TextLayout& t) {
+    sync_hardware_cursor(m, t, t.cursor(t.active_page()));
 }
 
 void sync_hardware_cursor(Machine& m) {
@@ -61,9 +70,10 @@ void sync_hardware_cursor(Machine& m) {
 }
 
 void set_cursor(Machine& m, const TextLayout& t, int page, int row, int column) {
-    t.bda.set(bda::cursor_position(page),
-              Registers::word(static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(column)));
-    if ((page & 7) == t.active_page()) sync_hardware_cursor(m, t);
+    const std::uint16_t pos =
+        Registers::word(static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(column));
+    t.data_area().set(bda::cursor_position(page), pos);
+    if ((page & 7) == t.active_page()) sync_hardware_cursor(m, t, pos);
 }
 
 void set_shape(Machine& m, std::uint16_t shape) {
@@ -73,9 +83,9 @@ void set_shape(Machine& m, std::uint16_t shape) {
 
 void select_page(Machine& m, const TextLayout& t, std::uint8_t page) {
     if (page >= t.mode.pages) return;
-    t.bda.set(bda::kActivePage, page);
+    t.data_area().set(bda::kActivePage, page);
     const auto start = static_cast<std::uint16_t>(page * t.page_size);
-    t.bda.set(bda::kPageStart, start);
+    t.data_area().set(bda::kPageStart, start);
     write_crtc_word(m, VideoCard::kStartHigh, static_cast<std::uint16_t>(start / 2));
     // The start address went out through ports, where interrupts may have changed the BIOS
     // data area: the cursor is placed from the layout as it is now.
@@ -225,7 +235,7 @@ void video_service(Machine& m, Registers& r) {
             break;
         case 0x03:
             r.dx = t.cursor(r.bh() & 7);
-            r.cx = t.bda.get(bda::kCursorShape);
+            r.cx = t.data_area().get(bda::kCursorShape);
             break;
         case 0x05:
             select_page(m, t, r.al());
@@ -252,8 +262,8 @@ void video_service(Machine& m, Registers& r) {
             teletype(m, t, r.al());
             break;
         case 0x0F:
-            r.set_al(static_cast<std::uint8_t>(t.bda.get(bda::kVideoMode) |
-                                               (t.bda.get(bda::kVideoModeOptions) & 0x80)));
+            r.set_al(static_cast<std::uint8_t>(t.data_area().get(bda::kVideoMode) |
+                                               (t.data_area().get(bda::kVideoModeOptions) & 0x80)));
             r.set_ah(static_cast<std::uint8_t>(t.columns));
             r.set_bh(t.active_page());
             break;

@@ -136,6 +136,28 @@ class Machine {
             write_port(port, value);
     }
 
+    struct PortWrite {
+        std::uint16_t port;
+        std::uint8_t value;
+    };
+    // Port writes one after another, as out8 for each in turn. The BIOS sets a CRTC register
+    // pair with four of them: when all go to the video card and nothing falls due meanwhile,
+    // nothing can happen between them, and the clock moves once for all.
+    void out8(std::span<const PortWrite> writes) {
+        const PitClocks target =
+            now_ + std::max(profile_.port_access, PitClocks{0}) * static_cast<int>(writes.size());
+        const bool video = std::all_of(writes.begin(), writes.end(),
+                                       [](const PortWrite& w) { return VideoCard::owns(w.port); });
+        if (video && nothing_due_by(target)) [[likely]] {
+            now_ = target;
+            for (const PortWrite& w : writes)
+                video_.write_port(w.port, w.value);
+            return;
+        }
+        for (const PortWrite& w : writes)
+            out8(w.port, w.value);
+    }
+
     // --- Virtual time -----------------------------------------------------------------------
     [[nodiscard]] PitClocks now() const { return now_; }
     // The running code spends `d`: due events happen, and hardware interrupts are taken
@@ -144,8 +166,7 @@ class Machine {
         const PitClocks target = now_ + std::max(d, PitClocks{0});
         // Most time passes with nothing due and nothing to deliver (a port access, a BIOS call
         // between two ticks): then only the clock moves.
-        if (!host_ && !gate_ && !pic_.any_open_request() && events_.next_due_or_never() > target)
-            [[likely]] {
+        if (nothing_due_by(target)) [[likely]] {
             now_ = target;
             return;
         }
@@ -212,6 +233,12 @@ class Machine {
     [[nodiscard]] TimeGate* time_gate() const { return gate_; }
 
   private:
+    // Whether time can pass up to `target` with nothing to run on the way: no event due by
+    // then, no interrupt request open, and no front end or shared timeline to tell.
+    [[nodiscard]] bool nothing_due_by(PitClocks target) const {
+        return !host_ && !gate_ && !pic_.any_open_request() && events_.next_due_or_never() > target;
+    }
+
     class ActiveFrame;
     friend class ActiveFrame;
 
