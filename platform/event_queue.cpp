@@ -12,20 +12,8 @@ void EventQueue::schedule(PitClocks due, Action action) {
     earliest_ = std::min(earliest_, due);
 }
 
-void EventQueue::schedule_recurring(PitClocks due, Callback callback, void* context) {
-    recurring_ = Recurring{due, next_sequence_++, callback, context};
-    recurring_armed_ = true;
-    update_earliest();
-}
-
-void EventQueue::run_next() {
-    assert(!empty());
-    if (recurring_first()) {
-        recurring_armed_ = false;
-        update_earliest();
-        recurring_.callback(recurring_.context);
-        return;
-    }
+void EventQueue::run_next_of_heap() {
+    assert(!events_.empty());
     // The action may schedule further events, so take it out of the queue first.
     std::pop_heap(events_.begin(), events_.end(), Later{});
     Action action = std::move(events_.back().action);

@@ -26,7 +26,11 @@ class EventQueue {
     // heap, so that arming it allocates nothing. It takes its place among the other events
     // exactly as if it had been scheduled with schedule(). The slot holds one event: the
     // callback re-arms it when it runs.
-    void schedule_recurring(PitClocks due, Callback callback, void* context);
+    void schedule_recurring(PitClocks due, Callback callback, void* context) {
+        recurring_ = Recurring{due, next_sequence_++, callback, context};
+        recurring_armed_ = true;
+        update_earliest();
+    }
 
     [[nodiscard]] std::optional<PitClocks> next_due() const {
         if (empty()) return std::nullopt;
@@ -35,7 +39,15 @@ class EventQueue {
     // The due time of the earliest event, kNever when there is none.
     [[nodiscard]] PitClocks next_due_or_never() const { return earliest_; }
     // Removes the earliest event and runs its action. The queue must not be empty.
-    void run_next();
+    void run_next() {
+        if (recurring_first()) {
+            recurring_armed_ = false;
+            update_earliest();
+            recurring_.callback(recurring_.context);
+            return;
+        }
+        run_next_of_heap();
+    }
     [[nodiscard]] bool empty() const { return events_.empty() && !recurring_armed_; }
 
   private:
@@ -55,6 +67,7 @@ class EventQueue {
         Callback callback;
         void* context;
     };
+    void run_next_of_heap();
     void update_earliest() {
         const PitClocks heap = events_.empty() ? kNever : events_.front().due;
         earliest_ = recurring_armed_ ? std::min(recurring_.due, heap) : heap;

@@ -348,6 +348,8 @@ bool Machine::returns_with_iret() const {
 
 void Machine::deliver_interrupts() {
     for (int taken = 0;; ++taken) {
+        // Without an open request nothing can be pending: the usual case, found by one test.
+        if (!pic_.any_open_request()) return;
         Registers& running = running_registers();
         if (!running.flag(Flag::Interrupt)) return;
         const int irq = pic_.pending_irq();
@@ -382,12 +384,12 @@ UnendingWait Machine::interrupt_storm(int irq) const {
 }
 
 void Machine::advance_to(PitClocks target) {
-    deliver_interrupts();
+    if (pic_.any_open_request()) deliver_interrupts();
     for (PitClocks due = events_.next_due_or_never(); due <= target;
          due = events_.next_due_or_never()) {
         now_ = std::max(now_, due);
         events_.run_next();
-        deliver_interrupts();
+        if (pic_.any_open_request()) deliver_interrupts();
         if (host_) host_->pace(now_);
         if (gate_) gate_->reached(now_);
     }

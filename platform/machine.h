@@ -129,9 +129,12 @@ class Machine {
     }
     void out8(std::uint16_t port, std::uint8_t value) {
         elapse(profile_.port_access);
-        // The BIOS writes the CRTC's cursor registers after every character.
+        // The BIOS writes the CRTC's cursor registers after every character, and every
+        // hardware interrupt handler ends its interrupt at the controller.
         if (VideoCard::owns(port))
             video_.write_port(port, value);
+        else if (Pic::owns(port))
+            pic_.write_port(port, value);
         else
             write_port(port, value);
     }

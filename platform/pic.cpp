@@ -28,35 +28,6 @@ bool Pic::could_deliver(int irq) const {
     return probe.pending() == irq;
 }
 
-void Pic::end_of_interrupt(bool slave, std::optional<int> specific) {
-    const int first = slave ? 8 : 0;
-    if (specific) {
-        state_.in_service &= static_cast<std::uint16_t>(~bit(first + *specific));
-        return;
-    }
-    // A non-specific EOI clears the chip's highest-priority (lowest-numbered) bit in service.
-    const unsigned chip = (state_.in_service >> first) & 0xFFu;
-    if (chip != 0)
-        state_.in_service &= static_cast<std::uint16_t>(~bit(first + std::countr_zero(chip)));
-}
-
-void Pic::write_port(std::uint16_t port, std::uint8_t value) {
-    const bool slave = (port & 0xF0) == 0xA0;
-    if (port & 1) {
-        const int shift = slave ? 8 : 0;
-        state_.masked =
-            static_cast<std::uint16_t>((state_.masked & ~(0xFF << shift)) | (value << shift));
-        return;
-    }
-    if ((value & 0x18) == 0x08) {  // OCW3: bit 1-0 = 11 selects ISR reads, 10 IRR reads
-        if ((value & 0x02) != 0) (slave ? read_isr_slave_ : read_isr_master_) = (value & 1) != 0;
-        return;
-    }
-    if ((value & 0x10) != 0) return;  // ICW1: the BIOS's initialisation is fixed here
-    if ((value & 0xE0) == 0x20) end_of_interrupt(slave, std::nullopt);
-    if ((value & 0xE0) == 0x60) end_of_interrupt(slave, value & 7);
-}
-
 std::uint8_t Pic::read_port(std::uint16_t port) const {
     const bool slave = (port & 0xF0) == 0xA0;
     const int shift = slave ? 8 : 0;

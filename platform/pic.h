@@ -56,9 +56,28 @@ class Pic {
     // Whether `irq` could be taken once requested (not masked, not blocked by service).
     [[nodiscard]] bool could_deliver(int irq) const;
 
+    // Whether `port` is one of the controllers': 20h, 21h, A0h, A1h.
+    static constexpr bool owns(std::uint16_t port) { return (port & 0xFF7E) == 0x20; }
     // Port interface: 20h/A0h command (non-specific EOI 20h, specific EOI 60h+n, OCW3 read
-    // select), 21h/A1h mask register.
-    void write_port(std::uint16_t port, std::uint8_t value);
+    // select), 21h/A1h mask register. Inline, so that the end-of-interrupt write of a handler
+    // comes down to clearing one bit.
+    void write_port(std::uint16_t port, std::uint8_t value) {
+        const bool slave = (port & 0xF0) == 0xA0;
+        if (port & 1) {
+            const int shift = slave ? 8 : 0;
+            state_.masked =
+                static_cast<std::uint16_t>((state_.masked & ~(0xFF << shift)) | (value << shift));
+            return;
+        }
+        if ((value & 0x18) == 0x08) {  // OCW3: bit 1-0 = 11 selects ISR reads, 10 IRR reads
+            if ((value & 0x02) != 0)
+                (slave ? read_isr_slave_ : read_isr_master_) = (value & 1) != 0;
+            return;
+        }
+        if ((value & 0x10) != 0) return;  // ICW1: the BIOS's initialisation is fixed here
+        if ((value & 0xE0) == 0x20) end_of_interrupt(slave, std::nullopt);
+        if ((value & 0xE0) == 0x60) end_of_interrupt(slave, value & 7);
+    }
     [[nodiscard]] std::uint8_t read_port(std::uint16_t port) const;
 
     [[nodiscard]] const State& state() const { return state_; }
@@ -81,7 +100,19 @@ class Pic {
         return std::countr_zero(candidates);
     }
     [[nodiscard]] int pending_with_slave(unsigned open) const;
-    void end_of_interrupt(bool slave, std::optional<int> specific);
+    void end_of_interrupt(bool slave, std::optional<int> specific) {
+        const int first = slave ? 8 : 0;
+        if (specific) {
+            state_.in_service &= static_cast<std::uint16_t>(~(1u << (first + *specific)));
+            return;
+        }
+        // A non-specific EOI clears the chip's highest-priority (lowest-numbered) bit in
+        // service.
+        const unsigned chip = (state_.in_service >> first) & 0xFFu;
+        if (chip != 0)
+            state_.in_service &=
+                static_cast<std::uint16_t>(~(1u << (first + std::countr_zero(chip))));
+    }
 
     State state_;
     bool read_isr_master_ = false;
