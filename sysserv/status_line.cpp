@@ -73,11 +73,21 @@ class StatusLine {
         return ticks_show(ticks, shown) ? shown : time_from_ticks(ticks);
     }
 
-    // Stores the time; returns whether it differs from the one shown. The shown date steps on
-    // by a day when the hour goes back at a real midnight, not when the count is set back.
-    bool take_time(TimeOfDay t) {
-        const std::uint8_t hour = data_.get(layout::shownHour),
-                           minute = data_.get(layout::shownMinute);
+    // Stores the time of the tick count; returns whether it differs from the one shown. On
+    // nearly every tick the count still lies in the shown minute, and one comparison tells.
+    bool take_current_time() {
+        const TimeOfDay shown{data_.get(layout::shownHour), data_.get(layout::shownMinute)};
+        const std::uint32_t ticks =
+            m_.segment(platform::bda::kSegment).get(platform::bda::kTickCount);
+        if (ticks_show(ticks, shown)) return false;
+        return take_time(shown, time_from_ticks(ticks));
+    }
+
+    // Stores the time `t` in place of `shown`; returns whether they differ. The shown date
+    // steps on by a day when the hour goes back at a real midnight, not when the count is set
+    // back.
+    bool take_time(TimeOfDay shown, TimeOfDay t) {
+        const std::uint8_t hour = shown.hour, minute = shown.minute;
         const bool changed = t.hour != hour || t.minute != minute;
         if (!changed) return false;  // the same bytes would go back
         if (t.hour < hour && midnight_passed(TimeOfDay{hour, minute}, t)) next_day();
@@ -242,7 +252,7 @@ void refresh_status_line(Machine& m, const Registers& r) {
     data.set(layout::changedShiftBits, std::uint8_t{0});
     const std::uint8_t old_flags = data.get(layout::redrawFlags);
     std::uint8_t flags = old_flags & kDrawWhole;
-    if (line.take_time(line.time_now())) flags |= kTimeChanged;
+    if (line.take_current_time()) flags |= kTimeChanged;
     const bool drawable = line.drawable();
     const bool whole = drawable && (flags & kDrawWhole);
     if (!drawable) flags |= kDrawWhole;
@@ -254,7 +264,7 @@ void refresh_status_line(Machine& m, const Registers& r) {
     }
     const std::uint8_t changed = line.take_shift_state();
     data.set(layout::changedShiftBits, whole ? std::uint8_t{0xF0} : changed);
-    if (drawable) line.draw_indicators(whole ? 0xF0 : changed);
+    if (drawable && (whole || changed != 0)) line.draw_indicators(whole ? 0xF0 : changed);
 }
 
 // 2Eh. AL = 00h switches the line off (it stays on the screen as last drawn). Any other AL
