@@ -49,6 +49,22 @@ TEST(CommandLine, HelpVersionAndUsageErrors) {
     }
 }
 
+// `tsrdesk export > backup.ics` on a full disk must not end with status 0.
+TEST(CommandLine, OutputThatCannotBeWrittenIsAFailure) {
+    struct Full : std::streambuf {
+        int overflow(int) override { return traits_type::eof(); }
+    } full;
+    std::ostream out(&full);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--version"}, {"--date", "2026-12-24"}}) {
+        std::ostringstream err;
+        EXPECT_EQ(run_command_line(args, out, err), 1) << args[0];
+        EXPECT_NE(err.str().find("cannot write to the standard output"), std::string::npos)
+            << err.str();
+        out.clear();
+    }
+}
+
 TEST(CommandLine, ScriptErrorsGiveFileLineAndVirtualTime) {
     const std::string path = write_script(
         "fails.lua",
