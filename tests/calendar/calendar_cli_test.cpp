@@ -146,6 +146,10 @@ TEST(CalendarCommands, ExportToStandardOutputOrAFileReplacedWhole) {
     ASSERT_NE(parsed, nullptr);
     EXPECT_EQ(icalcomponent_count_components(parsed.get(), ICAL_VEVENT_COMPONENT), 1);
     EXPECT_NE(shown.out.find("DTSTART:20900105T093000\r\n"), std::string::npos) << shown.out;
+    const CliRun dash = run({"export", "-", "--book", book});
+    EXPECT_EQ(dash.status, 0) << dash.err;
+    EXPECT_EQ(dash.out.substr(0, 17), "BEGIN:VCALENDAR\r\n") << "- is the standard output";
+    EXPECT_FALSE(fs::exists("-"));
 
     const fs::path out = dir / "out.ics";
     write_file(out, "old content");
