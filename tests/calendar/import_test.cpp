@@ -180,6 +180,11 @@ TEST(CalendarImport, TimesInOtherZonesBecomeLocalTime) {
         {kBerlinRules, {"DTSTART:20270701T120000Z"}, "", "2027-07-01 14:00"},
         {kBerlinRules, {"DTSTART:20270115T090000"}, "", "2027-01-15 09:00"},
         {kNewYorkRules, {"DTSTART:20270701T120000Z"}, "", "2027-07-01 08:00"},
+        // A time the clocks skip is read with the offset before the change; a time they show
+        // twice is the first of the two (RFC 5545, 3.3.5).
+        {kUtc, {"DTSTART;TZID=America/New_York:20270314T023000"}, ny, "2027-03-14 07:30"},
+        {kUtc, {"DTSTART;TZID=America/New_York:20271107T013000"}, ny, "2027-11-07 05:30"},
+        {kNewYorkRules, {"DTSTART;TZID=America/New_York:20270314T023000"}, ny, "2027-03-14 03:30"},
         // A repeating event keeps its local time where the zones change on the same days.
         {kNewYorkRules,
          {"DTSTART;TZID=America/New_York:20270115T090000", "RRULE:FREQ=WEEKLY"},
