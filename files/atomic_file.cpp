@@ -58,9 +58,18 @@ void write_all(int fd, std::string_view data) {
 // Opens the temporary file: the fixed one, emptied, or a fresh hidden name beside `path`.
 std::filesystem::path open_temporary(const std::filesystem::path& path, const AtomicWrite& how,
                                      Descriptor& fd) {
-    constexpr int kFlags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW;
+    // Not blocking: a FIFO left at the fixed name would otherwise wait for a reader forever.
+    constexpr int kFlags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
     if (!how.temporary.empty()) {
         fd.reset(::open(how.temporary.c_str(), kFlags | O_TRUNC, how.new_file_mode));
+        struct stat st {};
+        const bool fifo = fd.get() < 0 && errno == ENXIO;  // a FIFO without a reader
+        if (fifo || (fd.get() >= 0 && ::fstat(fd.get(), &st) == 0 && !S_ISREG(st.st_mode))) {
+            fd.reset(-1);
+            throw AtomicWriteError("cannot create " + how.temporary.string() +
+                                       ": something other than a file is in its place; remove it",
+                                   false);
+        }
         if (fd.get() < 0) fail("cannot create " + how.temporary.string());
         return how.temporary;
     }

@@ -108,6 +108,12 @@ TEST(AtomicFile, WhatIsNotAPlainFileIsNeverReplacedByOne) {
     EXPECT_EQ(heard, "streamed");
     EXPECT_EQ(fs::status(dir / "pipe").type(), fs::file_type::fifo);
 
+    // A FIFO in the place of the fixed temporary file is refused at once, not waited on.
+    ASSERT_EQ(::mkfifo((dir / ".book.new").c_str(), 0600), 0);
+    EXPECT_THROW(write_file_atomically(dir / "book", "x", {dir / ".book.new", 0600, {}}),
+                 AtomicWriteError);
+    EXPECT_FALSE(fs::exists(dir / "book"));
+
     fs::create_directory(dir / "folder");
     try {
         write_file_atomically(dir / "folder", "x");
