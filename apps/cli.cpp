@@ -70,6 +70,10 @@ int run(const std::vector<std::string>& args, std::ostream& err) {
     script::ScriptOptions options;
     std::size_t i = 1;
     for (; i < args.size() && args[i].rfind("--", 0) == 0; ++i) {
+        if (args[i] == "--") {  // the end of the options: a script may be named --x.lua
+            ++i;
+            break;
+        }
         if (args[i] == "--trace")
             options.trace = true;
         else
