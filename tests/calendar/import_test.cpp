@@ -278,6 +278,11 @@ TEST(CalendarImport, MergingSkipsWhatTheBookHolds) {
     const MergeOutcome again = merge_into(b, {standup, dentist, dentist, early, standup});
     EXPECT_TRUE(again.added.empty());
     EXPECT_EQ(again.already_there.size(), 5u);
+    // One of the same minute as the book's goes after them, as an add would put it.
+    const book::Appointment also{year{2027} / 1 / 5, {8, 0}, Repeat::Daily, "Also"};
+    merge_into(b, {also});
+    EXPECT_EQ(b.appointments(),
+              (std::vector<book::Appointment>{early, also, standup, standup, dentist, dentist}));
 }
 
 }  // namespace
