@@ -156,8 +156,11 @@ int export_calendar(const std::vector<std::string>& args, std::ostream& out) {
         throw book::BookError("cannot save " + line.words[0] + ": " + e.what() +
                               "; the file is unchanged");
     }
-    out << "exported " << plural(loaded.size(), "appointment", "appointments") << " to "
-        << line.words[0] << '\n';
+    // Told only of a file: into /dev/stdout or a pipe it would follow the calendar's end.
+    std::error_code error;
+    if (std::filesystem::is_regular_file(line.words[0], error))
+        out << "exported " << plural(loaded.size(), "appointment", "appointments") << " to "
+            << line.words[0] << '\n';
     return 0;
 }
 
