@@ -76,10 +76,12 @@ int import_calendar(const std::vector<std::string>& args, std::ostream& out, std
             line.words.empty() ? "import needs the .ics file to read"
                                : "import reads one file, not " + std::to_string(line.words.size()),
             true};
-    const std::string& path = line.words[0];
+    // "-" is the standard input, as for most commands that read a file.
+    const bool from_input = line.words[0] == "-";
+    const std::string path = from_input ? "standard input" : line.words[0];
     const std::filesystem::path book = book_path(line);
-    const calendar::CalendarImport read =
-        calendar::read_calendar(read_calendar_file(path), path, std::time(nullptr));
+    const calendar::CalendarImport read = calendar::read_calendar(
+        read_calendar_file(from_input ? "/dev/stdin" : path), path, std::time(nullptr));
 
     if (!read.refused.empty()) {
         const std::size_t others = read.events - read.refused.size();
@@ -129,10 +131,12 @@ int import_calendar(const std::vector<std::string>& args, std::ostream& out, std
 }
 
 int export_calendar(const std::vector<std::string>& args, std::ostream& out) {
-    const CommandLine line = parse_options(args, {"book"});
+    CommandLine line = parse_options(args, {"book"});
     if (line.words.size() > 1)
         throw CommandRefusal{"export writes one file, not " + std::to_string(line.words.size()),
                              true};
+    // "-" is the standard output, as when no file is named.
+    if (!line.words.empty() && line.words[0] == "-") line.words.clear();
     book::BookFile file(book_path(line));
     if (!line.words.empty()) {
         std::error_code error;
@@ -152,8 +156,11 @@ int export_calendar(const std::vector<std::string>& args, std::ostream& out) {
         throw book::BookError("cannot save " + line.words[0] + ": " + e.what() +
                               "; the file is unchanged");
     }
-    out << "exported " << plural(loaded.size(), "appointment", "appointments") << " to "
-        << line.words[0] << '\n';
+    // Told only of a file: into /dev/stdout or a pipe it would follow the calendar's end.
+    std::error_code error;
+    if (std::filesystem::is_regular_file(line.words[0], error))
+        out << "exported " << plural(loaded.size(), "appointment", "appointments") << " to "
+            << line.words[0] << '\n';
     return 0;
 }
 

@@ -70,6 +70,10 @@ int run(const std::vector<std::string>& args, std::ostream& err) {
     script::ScriptOptions options;
     std::size_t i = 1;
     for (; i < args.size() && args[i].rfind("--", 0) == 0; ++i) {
+        if (args[i] == "--") {  // the end of the options: a script may be named --x.lua
+            ++i;
+            break;
+        }
         if (args[i] == "--trace")
             options.trace = true;
         else
@@ -94,9 +98,17 @@ int run_desk(const std::vector<std::string>& args, std::ostream& out, std::ostre
     return run_live_desk(options);
 }
 
-}  // namespace
+// What was printed is the command's result (`list`, `export`, the screen): when it could not
+// all be written (a full disk, a closed output), the command failed, whatever it returned.
+int with_output_checked(int status, std::ostream& out, std::ostream& err) {
+    out.flush();
+    if (out) return status;
+    err << "tsrdesk: cannot write to the standard output (a full disk or a closed output?); "
+           "what was printed is incomplete\n";
+    return status == 0 ? 1 : status;
+}
 
-int run_command_line(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     try {
         if (args.empty() || is_desk_option(args[0])) return run_desk(args, out, err);
         if (args[0] == "--help" || args[0] == "-h") {
@@ -116,6 +128,12 @@ int run_command_line(const std::vector<std::string>& args, std::ostream& out, st
         err << "tsrdesk: " << e.what() << '\n';
         return 1;
     }
+}
+
+}  // namespace
+
+int run_command_line(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    return with_output_checked(dispatch(args, out, err), out, err);
 }
 
 }  // namespace tsrdesk::app

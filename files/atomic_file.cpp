@@ -58,9 +58,18 @@ void write_all(int fd, std::string_view data) {
 // Opens the temporary file: the fixed one, emptied, or a fresh hidden name beside `path`.
 std::filesystem::path open_temporary(const std::filesystem::path& path, const AtomicWrite& how,
                                      Descriptor& fd) {
-    constexpr int kFlags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW;
+    // Not blocking: a FIFO left at the fixed name would otherwise wait for a reader forever.
+    constexpr int kFlags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
     if (!how.temporary.empty()) {
         fd.reset(::open(how.temporary.c_str(), kFlags | O_TRUNC, how.new_file_mode));
+        struct stat st {};
+        const bool fifo = fd.get() < 0 && errno == ENXIO;  // a FIFO without a reader
+        if (fifo || (fd.get() >= 0 && ::fstat(fd.get(), &st) == 0 && !S_ISREG(st.st_mode))) {
+            fd.reset(-1);
+            throw AtomicWriteError("cannot create " + how.temporary.string() +
+                                       ": something other than a file is in its place; remove it",
+                                   false);
+        }
         if (fd.get() < 0) fail("cannot create " + how.temporary.string());
         return how.temporary;
     }
@@ -80,15 +89,56 @@ std::filesystem::path open_temporary(const std::filesystem::path& path, const At
     return temp;
 }
 
+// Where a write to `path`, which does not exist, lands: a dangling symbolic link is followed to
+// the file it names, so that the link stays and that file is made.
+std::filesystem::path followed(const std::filesystem::path& path) {
+    std::filesystem::path at = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code error;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(at, error))) return at;
+        const std::filesystem::path target = std::filesystem::read_symlink(at, error);
+        if (error) return at;
+        at = target.is_absolute() ? target : at.parent_path() / target;
+    }
+    errno = ELOOP;
+    fail("cannot follow " + path.string());
+}
+
+// A device or a pipe cannot be replaced by a file: the content goes into it as into a stream.
+void write_into(const std::filesystem::path& path, std::string_view content) {
+    Descriptor fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
+    if (fd.get() < 0) fail("cannot open " + path.string());
+    write_all(fd.get(), content);
+    if (fd.close() != 0) fail("cannot close " + path.string());
+}
+
 }  // namespace
 
-void write_file_atomically(const std::filesystem::path& path, std::string_view content,
+void write_file_atomically(const std::filesystem::path& path_given, std::string_view content,
                            const AtomicWrite& how) {
     const auto step = [&](WriteStep s) {
         if (how.observer) how.observer(s);
     };
-    if (!path.has_filename())
+    if (!path_given.has_filename())
         throw AtomicWriteError("the path names a directory, not a file", false);
+    std::filesystem::path path;
+    struct stat present {};
+    if (::stat(path_given.c_str(), &present) == 0) {
+        if (S_ISCHR(present.st_mode) || S_ISFIFO(present.st_mode)) {
+            write_into(path_given, content);
+            return;
+        }
+        if (!S_ISREG(present.st_mode))
+            throw AtomicWriteError(S_ISDIR(present.st_mode)
+                                       ? "it is a directory"
+                                       : "it is neither a regular file nor a device or a pipe",
+                                   false);
+        std::error_code error;
+        path = std::filesystem::canonical(path_given, error);
+        if (error) path = path_given;
+    } else {
+        path = followed(path_given);
+    }
     std::filesystem::path dir = path.parent_path();
     if (dir.empty()) dir = ".";
     Descriptor fd;

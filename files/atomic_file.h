@@ -50,7 +50,9 @@ class AtomicWriteError : public std::runtime_error {
 
 // Writes `content` to a temporary file beside `path`, fsyncs it, renames it over `path` and
 // fsyncs the directory. On a failure before the rename the temporary file is removed and
-// `path` is left as it was. Throws AtomicWriteError.
+// `path` is left as it was. A symbolic link is followed: the file it names is replaced and the
+// link stays. A character device or a pipe (/dev/stdout, a FIFO) is written into, as it cannot
+// be replaced; a directory or any other kind of file is refused. Throws AtomicWriteError.
 void write_file_atomically(const std::filesystem::path& path, std::string_view content,
                            const AtomicWrite& how = {});
 

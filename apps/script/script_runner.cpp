@@ -67,7 +67,8 @@ int run_script(const std::string& path, const std::vector<std::string>& args,
     lua_setglobal(L, "arg");
     const int load = luaL_loadfile(L, path.c_str());
     if (load == LUA_ERRFILE) {
-        err << "tsrdesk run: cannot read " << path << ": " << lua_tostring(L, -1) << '\n';
+        // Lua's message names the file and the reason: "cannot open x.lua: No such file ...".
+        err << "tsrdesk run: " << lua_tostring(L, -1) << '\n';
         return 1;
     }
     return run_loaded(L, load, session, err);

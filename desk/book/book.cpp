@@ -8,6 +8,14 @@
 
 namespace tsrdesk::book {
 
+Book::Book(std::vector<Appointment> appointments) : appointments_(std::move(appointments)) {
+    for (const Appointment& a : appointments_)
+        if (const auto why = appointment_refusal(a)) throw std::invalid_argument(*why);
+    std::stable_sort(
+        appointments_.begin(), appointments_.end(),
+        [](const Appointment& a, const Appointment& b) { return a.start() < b.start(); });
+}
+
 void Book::add(Appointment a) {
     if (const auto why = appointment_refusal(a)) throw std::invalid_argument(*why);
     const auto place = std::upper_bound(

@@ -10,6 +10,12 @@ namespace tsrdesk::book {
 
 class Book {
   public:
+    Book() = default;
+    // The appointments put in time order at once, those at one minute kept in their order
+    // here; throws as add does. For a whole file, where adding one by one would take time
+    // that grows with the square of its length.
+    explicit Book(std::vector<Appointment> appointments);
+
     // By date and time; appointments at the same minute in the order they were added.
     [[nodiscard]] const std::vector<Appointment>& appointments() const { return appointments_; }
     [[nodiscard]] std::size_t size() const { return appointments_.size(); }

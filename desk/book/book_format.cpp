@@ -21,7 +21,7 @@ std::string format_book(const Book& book) {
 }
 
 Book parse_book(std::string_view text, const std::string& name) {
-    Book book;
+    std::vector<Appointment> appointments;
     std::size_t line_number = 0;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
@@ -44,9 +44,9 @@ Book parse_book(std::string_view text, const std::string& name) {
         if (line.empty()) continue;
         const auto a = parse_appointment(line);
         if (!a) throw refuse(a.why() + " (a line reads YYYY-MM-DD HH:MM RULE TEXT)");
-        book.add(*a);
+        appointments.push_back(*a);
     }
-    return book;
+    return Book(std::move(appointments));
 }
 
 }  // namespace tsrdesk::book

@@ -2,6 +2,7 @@
 #include "desk/calendar/calendar_import.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 
 #include "desk/book/fields.h"
@@ -65,13 +66,17 @@ MergeOutcome merge_into(book::Book& book, const std::vector<book::Appointment>& 
         }
     }
     // Added in time order, each after the ones of its minute: the book ends up as if they
-    // were added one by one in the file's order, without moving the book's vector each time.
-    std::stable_sort(added.begin(), added.end(),
-                     [](const book::Appointment& x, const book::Appointment& y) {
-                         return x.start() < y.start();
-                     });
-    for (const book::Appointment& a : added)
-        book.add(a);
+    // were added one by one in the file's order. One merge of the two sorted lists, as adding
+    // each into place would move the book's later appointments once for every one added.
+    const auto by_start = [](const book::Appointment& x, const book::Appointment& y) {
+        return x.start() < y.start();
+    };
+    std::stable_sort(added.begin(), added.end(), by_start);
+    std::vector<book::Appointment> merged;
+    merged.reserve(book.size() + added.size());
+    std::merge(book.appointments().begin(), book.appointments().end(), added.begin(), added.end(),
+               std::back_inserter(merged), by_start);
+    book = book::Book(std::move(merged));
     return outcome;
 }
 

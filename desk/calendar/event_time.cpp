@@ -45,6 +45,13 @@ icaltimezone* known_zone(icalcomponent* calendar, const char* tzid) {
     return nullptr;
 }
 
+// The zone's offset from UTC at the instant `t`, in seconds.
+int offset_at(icaltimezone* zone, std::time_t t) {
+    icaltimetype utc = icaltime_from_timet_with_zone(t, 0, icaltimezone_get_utc_timezone());
+    int is_daylight = 0;
+    return icaltimezone_get_utc_offset_of_utc_time(zone, &utc, &is_daylight);
+}
+
 }  // namespace
 
 EventTime read_event_time(icalproperty* property, icaltimetype value, icalcomponent* calendar) {
@@ -86,7 +93,23 @@ bool is_true_date(const EventTime& time) {
 
 std::optional<std::time_t> instant_of(const EventTime& time) {
     if (time.zone == nullptr) return std::nullopt;
-    return icaltime_as_timet_with_zone(time.wall, time.zone);
+    // The wall time read as if it were UTC, then moved by each offset the zone has a day
+    // before and a day after: a candidate whose offset is the one it was moved by shows that
+    // wall time. Where the clocks repeat an hour both do, and the earlier is meant; where they
+    // skip one neither does, and the offset before the change is meant (RFC 5545, 3.3.5).
+    // libical alone reads both with the offset after the change.
+    icaltimetype wall = time.wall;
+    wall.zone = nullptr;
+    constexpr std::time_t kDay = 24 * 60 * 60;
+    const std::time_t as_if_utc = icaltime_as_timet(wall);
+    const int before = offset_at(time.zone, as_if_utc - kDay);
+    const int after = offset_at(time.zone, as_if_utc + kDay);
+    std::optional<std::time_t> first;
+    for (const int offset : {before, after}) {
+        const std::time_t t = as_if_utc - offset;
+        if (offset_at(time.zone, t) == offset && (!first || t < *first)) first = t;
+    }
+    return first ? *first : as_if_utc - before;
 }
 
 std::optional<book::Moment> local_moment(const EventTime& time, const LocalZone& local) {

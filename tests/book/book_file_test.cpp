@@ -82,6 +82,17 @@ TEST(BookFile, RoundTripKeepsEveryAppointmentAsItIs) {
         b.add(appointment(2026, 12, 24, 9, 30, Repeat::Once, "x"));
         return b;
     }()) << "CRLF lines and empty lines are read";
+    // A file edited by hand may be in any order: it loads as the same adds in its order would.
+    Book added;
+    added.add(appointment(2027, 1, 2, 8, 0, Repeat::Once, "b"));
+    added.add(appointment(2027, 1, 1, 8, 0, Repeat::Daily, "a"));
+    added.add(appointment(2027, 1, 2, 8, 0, Repeat::Once, "c"));
+    added.add(appointment(2026, 1, 1, 8, 0, Repeat::Once, "d"));
+    EXPECT_EQ(parse_book("# tsrdesk appointments 1\n2027-01-02 08:00 once b\n"
+                         "2027-01-01 08:00 daily a\n2027-01-02 08:00 once c\n"
+                         "2026-01-01 08:00 once d\n",
+                         "f"),
+              added);
 }
 
 TEST(BookFile, AMalformedFileIsRefusedByFileAndLineAndLeftAsItWas) {

@@ -1,10 +1,12 @@
 // `tsrdesk import` and `tsrdesk export`: what they print, their exit statuses, and that the
 // book is left exactly as it was whenever an import is refused.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "calendar_fixtures.h"
 #include "desk/calendar/libical_handles.h"
@@ -146,6 +148,21 @@ TEST(CalendarCommands, ExportToStandardOutputOrAFileReplacedWhole) {
     ASSERT_NE(parsed, nullptr);
     EXPECT_EQ(icalcomponent_count_components(parsed.get(), ICAL_VEVENT_COMPONENT), 1);
     EXPECT_NE(shown.out.find("DTSTART:20900105T093000\r\n"), std::string::npos) << shown.out;
+    const CliRun dash = run({"export", "-", "--book", book});
+    EXPECT_EQ(dash.status, 0) << dash.err;
+    EXPECT_EQ(dash.out.substr(0, 17), "BEGIN:VCALENDAR\r\n") << "- is the standard output";
+    EXPECT_FALSE(fs::exists("-"));
+    // Into a pipe (or /dev/stdout) the calendar alone is written, and the pipe stays.
+    const fs::path pipe = dir / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::string piped;
+    std::thread reader([&] { piped = read_file(pipe); });
+    const CliRun into_pipe = run({"export", pipe.string(), "--book", book});
+    reader.join();
+    EXPECT_EQ(into_pipe.status, 0) << into_pipe.err;
+    EXPECT_EQ(into_pipe.out, "");
+    EXPECT_EQ(piped.substr(0, 17), "BEGIN:VCALENDAR\r\n");
+    EXPECT_EQ(fs::status(pipe).type(), fs::file_type::fifo);
 
     const fs::path out = dir / "out.ics";
     write_file(out, "old content");

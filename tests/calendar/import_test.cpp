@@ -180,6 +180,11 @@ TEST(CalendarImport, TimesInOtherZonesBecomeLocalTime) {
         {kBerlinRules, {"DTSTART:20270701T120000Z"}, "", "2027-07-01 14:00"},
         {kBerlinRules, {"DTSTART:20270115T090000"}, "", "2027-01-15 09:00"},
         {kNewYorkRules, {"DTSTART:20270701T120000Z"}, "", "2027-07-01 08:00"},
+        // A time the clocks skip is read with the offset before the change; a time they show
+        // twice is the first of the two (RFC 5545, 3.3.5).
+        {kUtc, {"DTSTART;TZID=America/New_York:20270314T023000"}, ny, "2027-03-14 07:30"},
+        {kUtc, {"DTSTART;TZID=America/New_York:20271107T013000"}, ny, "2027-11-07 05:30"},
+        {kNewYorkRules, {"DTSTART;TZID=America/New_York:20270314T023000"}, ny, "2027-03-14 03:30"},
         // A repeating event keeps its local time where the zones change on the same days.
         {kNewYorkRules,
          {"DTSTART;TZID=America/New_York:20270115T090000", "RRULE:FREQ=WEEKLY"},
@@ -273,6 +278,11 @@ TEST(CalendarImport, MergingSkipsWhatTheBookHolds) {
     const MergeOutcome again = merge_into(b, {standup, dentist, dentist, early, standup});
     EXPECT_TRUE(again.added.empty());
     EXPECT_EQ(again.already_there.size(), 5u);
+    // One of the same minute as the book's goes after them, as an add would put it.
+    const book::Appointment also{year{2027} / 1 / 5, {8, 0}, Repeat::Daily, "Also"};
+    merge_into(b, {also});
+    EXPECT_EQ(b.appointments(),
+              (std::vector<book::Appointment>{early, also, standup, standup, dentist, dentist}));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Files written whole or not at all: two writers at once never mix their contents, and the
-// permissions of a new and of a replaced file.
+// Files written whole or not at all: two writers at once never mix their contents, the
+// permissions of a new and of a replaced file, and what is not a plain file is never replaced.
 #include "files/atomic_file.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace tsrdesk::files {
 namespace {
@@ -82,6 +83,48 @@ TEST(AtomicFile, ANewFileTakesTheModeAskedAndAReplacedOneKeepsItsOwn) {
         EXPECT_FALSE(e.replaced());
         EXPECT_NE(std::string(e.what()).find("cannot create"), std::string::npos) << e.what();
     }
+}
+
+// A link is kept and its file takes the content, also one that does not exist yet; a pipe is
+// written into, never replaced by a file; a directory is refused and left as it is.
+TEST(AtomicFile, WhatIsNotAPlainFileIsNeverReplacedByOne) {
+    const fs::path dir = scratch("kinds");
+    std::ofstream(dir / "target") << "old";
+    fs::create_symlink("target", dir / "link");
+    write_file_atomically(dir / "link", "new");
+    EXPECT_TRUE(fs::is_symlink(dir / "link"));
+    EXPECT_EQ(read(dir / "target"), "new");
+
+    fs::create_symlink("later", dir / "dangling");
+    write_file_atomically(dir / "dangling", "made");
+    EXPECT_TRUE(fs::is_symlink(dir / "dangling"));
+    EXPECT_EQ(read(dir / "later"), "made");
+
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    std::string heard;
+    std::thread reader([&] { heard = read(dir / "pipe"); });
+    write_file_atomically(dir / "pipe", "streamed");
+    reader.join();
+    EXPECT_EQ(heard, "streamed");
+    EXPECT_EQ(fs::status(dir / "pipe").type(), fs::file_type::fifo);
+
+    // A FIFO in the place of the fixed temporary file is refused at once, not waited on.
+    ASSERT_EQ(::mkfifo((dir / ".book.new").c_str(), 0600), 0);
+    EXPECT_THROW(write_file_atomically(dir / "book", "x", {dir / ".book.new", 0600, {}}),
+                 AtomicWriteError);
+    EXPECT_FALSE(fs::exists(dir / "book"));
+
+    fs::create_directory(dir / "folder");
+    try {
+        write_file_atomically(dir / "folder", "x");
+        FAIL() << "a directory must be refused";
+    } catch (const AtomicWriteError& e) {
+        EXPECT_NE(std::string(e.what()).find("is a directory"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(fs::is_directory(dir / "folder"));
+    for (const auto& entry : fs::directory_iterator(dir))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos)
+            << "a temporary file was left behind";
 }
 
 }  // namespace

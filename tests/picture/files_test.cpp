@@ -71,7 +71,7 @@ TEST(AtomicFile, AnUnwritablePathIsAnErrorAndLeavesNothing) {
     const Case cases[] = {
         {dir / "missing" / "a.png", "No such file or directory"},
         {dir / "plain" / "a.png", "Not a directory"},
-        {dir / "folder", "Is a directory"},  // the rename over a directory fails
+        {dir / "folder", "it is a directory"},
         {dir / "folder" / "", "names a directory"},
     };
     for (const Case& c : cases) {

@@ -49,6 +49,22 @@ TEST(CommandLine, HelpVersionAndUsageErrors) {
     }
 }
 
+// `tsrdesk export > backup.ics` on a full disk must not end with status 0.
+TEST(CommandLine, OutputThatCannotBeWrittenIsAFailure) {
+    struct Full : std::streambuf {
+        int overflow(int) override { return traits_type::eof(); }
+    } full;
+    std::ostream out(&full);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--version"}, {"--date", "2026-12-24"}}) {
+        std::ostringstream err;
+        EXPECT_EQ(run_command_line(args, out, err), 1) << args[0];
+        EXPECT_NE(err.str().find("cannot write to the standard output"), std::string::npos)
+            << err.str();
+        out.clear();
+    }
+}
+
 TEST(CommandLine, ScriptErrorsGiveFileLineAndVirtualTime) {
     const std::string path = write_script(
         "fails.lua",
@@ -59,7 +75,15 @@ TEST(CommandLine, ScriptErrorsGiveFileLineAndVirtualTime) {
     EXPECT_NE(r.err.find("virtual time 2.0"), std::string::npos) << r.err;
     const CliRun missing = run({"run", ::testing::TempDir() + "no-such-script.lua"});
     EXPECT_EQ(missing.status, 1);
-    EXPECT_NE(missing.err.find("cannot read"), std::string::npos) << missing.err;
+    EXPECT_NE(missing.err.find("tsrdesk run: cannot open " + ::testing::TempDir() +
+                               "no-such-script.lua: No such file or directory\n"),
+              std::string::npos)
+        << missing.err;
+    const CliRun folder = run({"run", ::testing::TempDir()});
+    EXPECT_EQ(folder.status, 1);
+    EXPECT_EQ(folder.err.find("cannot read " + ::testing::TempDir() + ": cannot"),
+              std::string::npos)
+        << "the reason is told once: " << folder.err;
     const CliRun syntax = run({"run", write_script("syntax.lua", "this is not lua\n")});
     EXPECT_EQ(syntax.status, 1);
     EXPECT_NE(syntax.err.find("syntax.lua:1:"), std::string::npos) << syntax.err;
@@ -71,6 +95,7 @@ TEST(CommandLine, ArgumentsReachTheScriptAndTraceShowsCalls) {
                      "assert(arg[1] == 'one' and arg[2] == 'two' and arg[0]:find('args.lua'))\n"
                      "local m = require('pc').machine{}\nm:int(0x11, {})\n");
     EXPECT_EQ(run({"run", path, "one", "two"}).status, 0) << run({"run", path, "one", "two"}).err;
+    EXPECT_EQ(run({"run", "--", path, "one", "two"}).status, 0) << "-- ends the options";
     const CliRun traced = run({"run", "--trace", path, "one", "two"});
     EXPECT_EQ(traced.status, 0);
     EXPECT_NE(traced.err.find("-> INT 11h"), std::string::npos) << traced.err;
