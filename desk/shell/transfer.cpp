@@ -7,12 +7,12 @@
 #include "desk/shell/desk.h"
 #include "desk/shell/layout.h"
 #include "desk/shell/note_file.h"
+#include "desk/shell/pc_text.h"
 #include "desk/shell/screens.h"
 #include "desk/shell/submenu.h"
 #include "desk/shell/transfer_box.h"
 #include "desk/shell/transfer_messages.h"
 #include "desk/shell/transfer_screen.h"
-#include "platform/cp437.h"
 
 namespace tsrdesk::shell {
 
@@ -51,10 +51,6 @@ void show_port(Desk& desk) {
     desk.video().write(kPortRow, kPortColumn, line, desk.palette().desk);
 }
 
-std::string pc_text(const std::string& utf8) {
-    return platform::utf8_to_cp437(utf8).value_or(std::string(utf8.size(), '?'));
-}
-
 std::string characters(std::size_t n) {
     return with_thousands(n) + (n == 1 ? " character" : " characters");
 }
@@ -62,7 +58,7 @@ std::string characters(std::size_t n) {
 void send_note(Desk& desk) {
     const NoteLoad loaded = load_note(desk.options().note_file, kNoteMaxChars);
     if (!loaded.text && !desk.unsaved_note()) {
-        desk.refuse({"The note cannot be sent: it cannot be read.", loaded.error});
+        desk.refuse({"The note cannot be sent: it cannot be read.", pc_text(loaded.error)});
         return;
     }
     const std::string note = desk.unsaved_note().value_or(loaded.text.value_or(""));
