@@ -7,6 +7,7 @@
 #include "desk/book/fields.h"
 #include "desk/shell/desk.h"
 #include "desk/shell/key_codes.h"
+#include "desk/shell/pc_text.h"
 #include "desk/shell/sys_calls.h"
 #include "platform/cp437.h"
 
@@ -32,12 +33,13 @@ constexpr std::array<std::string_view, 6> kRuleWords{
 
 enum class Field { Date, Time, Repeat, Text };
 
-constexpr std::array<std::string_view, 4> kHints{
-    "The day: YYYY-MM-DD, as 1991-06-03.",
+// The hints of the fields after the date; the date's own gives the clock's day (date_hint).
+constexpr std::array<std::string_view, 3> kHints{
     "The time of day: HH:MM, 00:00 to 23:59.",
     "Space, Left or Right change the rule; or o d e w m y.",
     "What the alarm shows: at most 36 characters.",
 };
+static_assert(book::kMaxTextChars == 36, "the text's hint gives the popup's width");
 
 constexpr std::array<std::string_view, 5> kHelp{
     "Type each field and press Enter for the next; Enter on",
@@ -131,11 +133,21 @@ class Form {
         return names.days.substr(w * 3, 3);
     }
 
+    // The date's example is today's date as the field takes it, so that it can be typed as shown.
+    [[nodiscard]] std::string date_hint() const {
+        const DosDate d = desk_.calls().clock_date();
+        const std::chrono::year_month_day today{std::chrono::year{d.year},
+                                                std::chrono::month{static_cast<unsigned>(d.month)},
+                                                std::chrono::day{static_cast<unsigned>(d.day)}};
+        return "The day as YYYY-MM-DD: today is " + book::format_date(today) + ".";
+    }
+
     void hint(Field f) {
         const int left = kBox.left() + 1, width = kBox.right() - kBox.left() - 1;
+        const std::string text =
+            f == Field::Date ? date_hint() : std::string(kHints[static_cast<std::size_t>(f) - 1]);
         desk_.video().fill(kHintRow, left, width, ' ', desk_.palette().dialog);
-        desk_.video().write(kHintRow, left + 2,
-                            kHints[static_cast<std::size_t>(f)].substr(0, width - 3),
+        desk_.video().write(kHintRow, left + 2, std::string_view(text).substr(0, width - 3),
                             desk_.palette().dialog);
     }
 
@@ -228,7 +240,7 @@ class Form {
                 continue;
             }
             if (const auto why = refusal(at)) {
-                desk_.refuse({*why});
+                desk_.refuse({pc_text(*why)});
                 continue;
             }
             const bool save =
@@ -247,14 +259,14 @@ class Form {
         for (const Field f : {Field::Date, Field::Time, Field::Repeat, Field::Text}) {
             if (const auto why = refusal(f)) {
                 at = f;
-                desk_.refuse({*why});
+                desk_.refuse({pc_text(*why)});
                 return false;
             }
         }
         const book::Appointment a{*book::parse_date(utf8(date_)), *book::parse_time(utf8(time_)),
                                   kRules[rule_], *book::parse_text(utf8(text_))};
         if (const auto why = save_(a)) {
-            desk_.refuse({"The appointment was not saved:", *why});
+            desk_.refuse({"The appointment was not saved:", pc_text(*why)});
             return false;
         }
         return true;
