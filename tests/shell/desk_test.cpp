@@ -8,6 +8,7 @@
 namespace tsrdesk::shell {
 namespace {
 
+using namespace std::chrono_literals;
 using testing::DeskMachine;
 
 TEST(Desk, MainScreenShowsMenuTodayStatusAndKeys) {
@@ -124,6 +125,27 @@ TEST(Desk, HelpOfThePlaceOnF1) {
     EXPECT_NE(desk.screen(sounds_help).find("while its own switch and Every sound are on"),
               std::string::npos);
     EXPECT_NE(desk.screen(back).find("║ Every sound     on ║"), std::string::npos);
+}
+
+// Each item's screen shows none of the Today panel around it, and the whole desk comes back.
+TEST(Desk, EachScreenStandsAloneAndTheDeskComesBackWhole) {
+    for (const char* letter : {"a", "n", "m", "s", "c", "p", "f", "l", "i", "t"}) {
+        SCOPED_TRACE(letter);
+        DeskMachine desk;
+        const auto open = desk.step(letter);
+        const auto back = desk.step("<Esc>");
+        desk.step("<F10>y");
+        ASSERT_EQ(desk.run(), 0);
+        EXPECT_FALSE(testing::has(desk.screen(open), "Today")) << desk.screen(open);
+        EXPECT_FALSE(testing::has(desk.screen(open), "A, then Ins")) << desk.screen(open);
+        std::string right_edge;
+        for (int r = 2; r <= 22; ++r)
+            right_edge += desk.cells(open, r, 79, 1);
+        EXPECT_FALSE(testing::has(right_edge, "│")) << "the panel's right edge shows";
+        EXPECT_EQ(desk.cells(back, 2, 0, 26), " ╔════ Desk ════╗ ┌─ Today");
+        EXPECT_EQ(desk.cells(back, 4, 18, 32), "│ Press A, then Ins, to add one.");
+        EXPECT_EQ(desk.cells(back, 22, 79, 1), "┘");
+    }
 }
 
 TEST(Desk, GivesTheVectorsBackWhenItFaults) {
