@@ -109,6 +109,8 @@ TEST(DeskScreens, MessageBoxesWaitBeepAndShowTheTextTyped) {
     EXPECT_EQ(beeped, 1u);
     EXPECT_TRUE(has(desk.screen(waiting), "║ This box beeped and waits for a key. ║"));
     EXPECT_TRUE(has(desk.screen(titled), "═ A titled box ═"));
+    EXPECT_EQ(desk.row(titled, 23), " uiserv's function 12h: a title on the frame.")
+        << "the hint of the item its letter chose";
     EXPECT_TRUE(has(desk.screen(typed), "║ Bring the cake ║"));
     EXPECT_TRUE(has(desk.screen(own_titled), "Your message"));
     EXPECT_TRUE(has(desk.screen(own_titled), "║ Bring the cake ║"));
