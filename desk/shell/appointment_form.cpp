@@ -114,9 +114,7 @@ class Form {
         const Palette& p = desk_.palette();
         video.fill(kDateRow, kFieldColumn, 11, ' ', p.field);
         video.write(kDateRow, kFieldColumn, date_, p.field);
-        video.fill(kDateRow, kFieldColumn + 12, 20, ' ', p.dialog);
-        if (const auto d = book::parse_date(utf8(date_)))
-            video.write(kDateRow, kFieldColumn + 12, weekday_name(*d), p.dialog);
+        show_weekday(date_);
         video.fill(kTimeRow, kFieldColumn, 6, ' ', p.field);
         video.write(kTimeRow, kFieldColumn, time_, p.field);
         video.fill(kRepeatRow, kFieldColumn, 16, ' ', p.field);
@@ -125,6 +123,14 @@ class Form {
         video.write(kRepeatRow, kFieldColumn + 17, kRuleWords[rule_], p.dialog);
         video.fill(kTextRow, kFieldColumn, 37, ' ', p.field);
         video.write(kTextRow, kFieldColumn, std::string_view(text_).substr(0, 36), p.field);
+    }
+
+    // The weekday of the date as it stands in the field, blank while it is no date.
+    void show_weekday(const std::string& date) const {
+        desk_.video().fill(kDateRow, kFieldColumn + 12, 20, ' ', desk_.palette().dialog);
+        if (const auto d = book::parse_date(utf8(date)))
+            desk_.video().write(kDateRow, kFieldColumn + 12, weekday_name(*d),
+                                desk_.palette().dialog);
     }
 
     std::string weekday_name(std::chrono::year_month_day d) const {
@@ -153,8 +159,10 @@ class Form {
 
     // The key that left a text field.
     std::uint16_t edit_text(std::string& value, std::uint8_t row, std::uint8_t width,
-                            std::uint16_t room, bool replace) {
+                            std::uint16_t room, bool replace,
+                            std::function<void(FarPtr)> on_buffer = {}) {
         Desk::Field field;
+        field.on_buffer = std::move(on_buffer);
         field.at = {row, kFieldColumn};
         field.width = width;
         field.max_length = room;
@@ -163,6 +171,17 @@ class Form {
                           keys::kEditorF2};
         field.replace_on_first_key = replace;
         return desk_.edit(field, value);
+    }
+
+    // The date's field; its weekday follows each key typed (the editor asks for the next key
+    // once the buffer holds what the last one made).
+    std::uint16_t edit_date() {
+        std::optional<FarPtr> buffer;
+        const Desk::KeySource keys(desk_, [this, &buffer] {
+            if (buffer) show_weekday(desk_.calls().memory().read_string(*buffer, 10));
+            return desk_.read_editor_key();
+        });
+        return edit_text(date_, kDateRow, 11, 10, true, [&buffer](FarPtr b) { buffer = b; });
     }
 
     // The rule chosen with keys of its own; the key that left it, in the editor's codes.
@@ -215,7 +234,7 @@ class Form {
             std::uint16_t key = 0;
             switch (at) {
                 case Field::Date:
-                    key = edit_text(date_, kDateRow, 11, 10, true);
+                    key = edit_date();
                     break;
                 case Field::Time:
                     key = edit_text(time_, kTimeRow, 6, 5, true);

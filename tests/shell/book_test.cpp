@@ -100,19 +100,25 @@ TEST(DeskBook, TheFormRefusesWhatThePopupCannotRingWithTheReason) {
     }
 }
 
-// The date's hint gives the clock's day in the form the field takes, and that is taken.
-TEST(DeskBook, TheDateHintShowsTodayAsItIsTyped) {
+// The date's hint gives the clock's day in the form the field takes, and that is taken; the
+// weekday beside the field follows the date as it is typed.
+TEST(DeskBook, TheDateHintShowsTodayAndTheWeekdayFollowsTheTyping) {
     platform::MachineProfile profile = platform::MachineProfile::at();
     profile.clock_start = {2026, 12, 24, 8, 0, 0};
     DeskMachine desk(profile);
     const auto form = desk.step("a<Ins>");
-    desk.step("2026-12-24<Enter><Enter><Enter>Carols<Enter>");
+    const auto partial = desk.step("2026-12-2");
+    const auto whole = desk.step("5");
+    desk.step("<Enter><Enter><Enter>Carols<Enter>");
     desk.step("<Esc><F10>y");
     ASSERT_EQ(desk.run(), 0);
     EXPECT_TRUE(has(desk.screen(form), "The day as YYYY-MM-DD: today is 2026-12-24."))
         << desk.screen(form);
+    EXPECT_EQ(desk.cells(form, 8, 20, 15), "2026-12-24  Thu");
+    EXPECT_EQ(desk.cells(partial, 8, 20, 15), "2026-12-2      ");
+    EXPECT_EQ(desk.cells(whole, 8, 20, 15), "2026-12-25  Fri");
     EXPECT_EQ(desk.file(desk.options.book_file),
-              std::string(kHeader) + "2026-12-24 09:00 once Carols\n");
+              std::string(kHeader) + "2026-12-25 09:00 once Carols\n");
 }
 
 TEST(DeskBook, ChangeAndDeleteAsk) {
