@@ -33,7 +33,7 @@ constexpr std::array<std::string_view, 9> kHelp{
 };
 constexpr Place kPlace{kSubMenuKeys, "Transfer", kHelp};
 
-constexpr int kPortRow = 9, kPortColumn = 20;
+constexpr int kPortRow = 9, kPortColumn = 20, kPortWidth = 58;
 constexpr std::uint8_t kPeerClock = 0x20;  // printer status: the other desk's clock line
 // The appointment chooser: under the title row, down to row 22.
 constexpr ScreenPos kChooserCorner{2, 2};
@@ -47,7 +47,7 @@ void show_port(Desk& desk) {
     const bool there = (desk.calls().printer_status() & kPeerClock) != 0;
     std::string line = there ? "At the printer port: a desk, ready."
                              : "At the printer port: no desk ready (none, or it is busy).";
-    line.resize(58, ' ');
+    line.resize(kPortWidth, ' ');
     desk.video().write(kPortRow, kPortColumn, line, desk.palette().desk);
 }
 
@@ -142,6 +142,9 @@ void run_transfer(Desk& desk) {
         }
         if (!chosen) return;
         at = *chosen;
+        // The port's line says nothing true while a transfer holds the port, and the ends of
+        // it would stand beside the transfer's box; it is shown again when the menu comes back.
+        desk.video().fill(kPortRow, kPortColumn, kPortWidth, ' ', desk.palette().desk);
         switch (at.current) {
             case 0:
                 send_note(desk);
