@@ -48,7 +48,9 @@ constexpr std::array<std::string_view, 5> kHelp{
     "when you have changed something). The alarm rings at",
     "the minute, wherever you are in the desk.",
 };
-constexpr Place kPlace{"Enter Next  ShiftTab Back  F2 Save  Esc Cancel  F1 Help  F10 Quit",
+// Shift-Tab stands last but for the quit key: the row leaves it out first when it is short,
+// and the form's own key line names it.
+constexpr Place kPlace{"Enter Next  F2 Save  Esc Cancel  F1 Help  Shift-Tab Back  F10 Quit",
                        "Appointment", kHelp};
 
 std::string utf8(const std::string& pc) {
