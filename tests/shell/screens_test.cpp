@@ -45,6 +45,7 @@ TEST(DeskScreens, CursorShapesAreSetAndShown) {
     ASSERT_EQ(desk.run(), 0);
     EXPECT_TRUE(
         has(desk.screen(alternative), "The alternative cursor, lines 1 to 12, blinks here:"));
+    EXPECT_TRUE(has(desk.screen(alternative), "║ Any key goes back."));
     EXPECT_EQ(desk.shot(alternative).cursor_start_line(), 0x01);
     EXPECT_TRUE(desk.shot(alternative).cursor_visible());
     EXPECT_TRUE(has(desk.screen(menu), "║ Alternative in use ║"));
