@@ -80,7 +80,7 @@ Kept keep_note(Desk& desk, const std::string& note) {
                 "it arrived whole but could not be saved there.",
                 {true,
                  {},
-                 {"The note arrived whole but could not be saved:", *why,
+                 {"The note arrived whole but could not be saved:", pc_text(*why),
                   "It stays in the desk: open the note to retry."}}};
     }
     desk.unsaved_note().reset();
