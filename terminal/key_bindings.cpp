@@ -4,7 +4,7 @@
 namespace tsrdesk::terminal {
 
 std::string_view lock_key_legend() {
-    return "Alt+Shift+N/C/S Num/Caps/Scroll";
+    return "Alt+Shift+N/C/S Locks";
 }
 
 std::string_view key_bindings_help() {

@@ -7,6 +7,7 @@
 #include "desk/book/fields.h"
 #include "desk/shell/desk.h"
 #include "desk/shell/key_codes.h"
+#include "desk/shell/pc_text.h"
 #include "desk/shell/sys_calls.h"
 #include "platform/cp437.h"
 
@@ -32,12 +33,13 @@ constexpr std::array<std::string_view, 6> kRuleWords{
 
 enum class Field { Date, Time, Repeat, Text };
 
-constexpr std::array<std::string_view, 4> kHints{
-    "The day: YYYY-MM-DD, as 1991-06-03.",
+// The hints of the fields after the date; the date's own gives the clock's day (date_hint).
+constexpr std::array<std::string_view, 3> kHints{
     "The time of day: HH:MM, 00:00 to 23:59.",
     "Space, Left or Right change the rule; or o d e w m y.",
     "What the alarm shows: at most 36 characters.",
 };
+static_assert(book::kMaxTextChars == 36, "the text's hint gives the popup's width");
 
 constexpr std::array<std::string_view, 5> kHelp{
     "Type each field and press Enter for the next; Enter on",
@@ -46,7 +48,9 @@ constexpr std::array<std::string_view, 5> kHelp{
     "when you have changed something). The alarm rings at",
     "the minute, wherever you are in the desk.",
 };
-constexpr Place kPlace{"Enter Next  ShiftTab Back  F2 Save  Esc Cancel  F1 Help  F10 Quit",
+// Shift-Tab stands last but for the quit key: the row leaves it out first when it is short,
+// and the form's own key line names it.
+constexpr Place kPlace{"Enter Next  F2 Save  Esc Cancel  F1 Help  Shift-Tab Back  F10 Quit",
                        "Appointment", kHelp};
 
 std::string utf8(const std::string& pc) {
@@ -112,9 +116,7 @@ class Form {
         const Palette& p = desk_.palette();
         video.fill(kDateRow, kFieldColumn, 11, ' ', p.field);
         video.write(kDateRow, kFieldColumn, date_, p.field);
-        video.fill(kDateRow, kFieldColumn + 12, 20, ' ', p.dialog);
-        if (const auto d = book::parse_date(utf8(date_)))
-            video.write(kDateRow, kFieldColumn + 12, weekday_name(*d), p.dialog);
+        show_weekday(date_);
         video.fill(kTimeRow, kFieldColumn, 6, ' ', p.field);
         video.write(kTimeRow, kFieldColumn, time_, p.field);
         video.fill(kRepeatRow, kFieldColumn, 16, ' ', p.field);
@@ -125,24 +127,44 @@ class Form {
         video.write(kTextRow, kFieldColumn, std::string_view(text_).substr(0, 36), p.field);
     }
 
+    // The weekday of the date as it stands in the field, blank while it is no date.
+    void show_weekday(const std::string& date) const {
+        desk_.video().fill(kDateRow, kFieldColumn + 12, 20, ' ', desk_.palette().dialog);
+        if (const auto d = book::parse_date(utf8(date)))
+            desk_.video().write(kDateRow, kFieldColumn + 12, weekday_name(*d),
+                                desk_.palette().dialog);
+    }
+
     std::string weekday_name(std::chrono::year_month_day d) const {
         const NameTables names = name_tables(desk_.calls());
         const unsigned w = std::chrono::weekday{std::chrono::sys_days{d}}.c_encoding();
         return names.days.substr(w * 3, 3);
     }
 
+    // The date's example is today's date as the field takes it, so that it can be typed as shown.
+    [[nodiscard]] std::string date_hint() const {
+        const DosDate d = desk_.calls().clock_date();
+        const std::chrono::year_month_day today{std::chrono::year{d.year},
+                                                std::chrono::month{static_cast<unsigned>(d.month)},
+                                                std::chrono::day{static_cast<unsigned>(d.day)}};
+        return "The day as YYYY-MM-DD: today is " + book::format_date(today) + ".";
+    }
+
     void hint(Field f) {
         const int left = kBox.left() + 1, width = kBox.right() - kBox.left() - 1;
+        const std::string text =
+            f == Field::Date ? date_hint() : std::string(kHints[static_cast<std::size_t>(f) - 1]);
         desk_.video().fill(kHintRow, left, width, ' ', desk_.palette().dialog);
-        desk_.video().write(kHintRow, left + 2,
-                            kHints[static_cast<std::size_t>(f)].substr(0, width - 3),
+        desk_.video().write(kHintRow, left + 2, std::string_view(text).substr(0, width - 3),
                             desk_.palette().dialog);
     }
 
     // The key that left a text field.
     std::uint16_t edit_text(std::string& value, std::uint8_t row, std::uint8_t width,
-                            std::uint16_t room, bool replace) {
+                            std::uint16_t room, bool replace,
+                            std::function<void(FarPtr)> on_buffer = {}) {
         Desk::Field field;
+        field.on_buffer = std::move(on_buffer);
         field.at = {row, kFieldColumn};
         field.width = width;
         field.max_length = room;
@@ -151,6 +173,17 @@ class Form {
                           keys::kEditorF2};
         field.replace_on_first_key = replace;
         return desk_.edit(field, value);
+    }
+
+    // The date's field; its weekday follows each key typed (the editor asks for the next key
+    // once the buffer holds what the last one made).
+    std::uint16_t edit_date() {
+        std::optional<FarPtr> buffer;
+        const Desk::KeySource keys(desk_, [this, &buffer] {
+            if (buffer) show_weekday(desk_.calls().memory().read_string(*buffer, 10));
+            return desk_.read_editor_key();
+        });
+        return edit_text(date_, kDateRow, 11, 10, true, [&buffer](FarPtr b) { buffer = b; });
     }
 
     // The rule chosen with keys of its own; the key that left it, in the editor's codes.
@@ -203,7 +236,7 @@ class Form {
             std::uint16_t key = 0;
             switch (at) {
                 case Field::Date:
-                    key = edit_text(date_, kDateRow, 11, 10, true);
+                    key = edit_date();
                     break;
                 case Field::Time:
                     key = edit_text(time_, kTimeRow, 6, 5, true);
@@ -228,7 +261,7 @@ class Form {
                 continue;
             }
             if (const auto why = refusal(at)) {
-                desk_.refuse({*why});
+                desk_.refuse({pc_text(*why)});
                 continue;
             }
             const bool save =
@@ -247,14 +280,14 @@ class Form {
         for (const Field f : {Field::Date, Field::Time, Field::Repeat, Field::Text}) {
             if (const auto why = refusal(f)) {
                 at = f;
-                desk_.refuse({*why});
+                desk_.refuse({pc_text(*why)});
                 return false;
             }
         }
         const book::Appointment a{*book::parse_date(utf8(date_)), *book::parse_time(utf8(time_)),
                                   kRules[rule_], *book::parse_text(utf8(text_))};
         if (const auto why = save_(a)) {
-            desk_.refuse({"The appointment was not saved:", *why});
+            desk_.refuse({"The appointment was not saved:", pc_text(*why)});
             return false;
         }
         return true;

@@ -11,9 +11,9 @@
 #include "desk/shell/desk.h"
 #include "desk/shell/key_codes.h"
 #include "desk/shell/layout.h"
+#include "desk/shell/pc_text.h"
 #include "desk/shell/screens.h"
 #include "desk/shell/sys_calls.h"
-#include "platform/cp437.h"
 
 namespace tsrdesk::shell {
 
@@ -25,6 +25,11 @@ using namespace std::chrono;
 constexpr ScreenRect kFrame{{1, 0}, {22, 79}};
 constexpr int kHeaderRow = 2, kFirstRow = 3, kLastRow = 21;
 constexpr int kRows = kLastRow - kFirstRow + 1;
+// The columns of the list, as its heading names them; a row is written from column 1.
+constexpr std::string_view kHeading = "Date        Day  Time   Repeat          Text";
+constexpr int kHeadingColumn = 2;
+constexpr std::size_t kTextColumn = kHeading.find("Text") + kHeadingColumn;
+static_assert(kTextColumn + book::kMaxTextChars <= 79, "a whole text fits inside the frame");
 // Below the screen: the list shows its current line as a bar, not with the cursor.
 constexpr ScreenPos kCursorAway{25, 0};
 
@@ -38,10 +43,6 @@ constexpr std::array<std::string_view, 6> kHelp{
 };
 constexpr Place kPlace{"Ins Add  Enter Change  Del Delete  Esc Back  F1 Help  F10 Quit",
                        "Appointments", kHelp};
-
-std::string pc_text(const std::string& utf8) {
-    return platform::utf8_to_cp437(utf8).value_or(std::string(utf8.size(), '?'));
-}
 
 class AppointmentList {
   public:
@@ -72,7 +73,7 @@ class AppointmentList {
         video.clear(layout::kWorkArea, p.desk);
         draw_box(desk_.calls(), FrameStyle::Double, kFrame);
         video.write(kFrame.top(), 3, " Appointments ", p.desk);
-        video.write(kHeaderRow, 2, "Date        Day  Time   Repeat          Text", p.heading);
+        video.write(kHeaderRow, kHeadingColumn, kHeading, p.heading);
     }
 
     // The rows, written into video memory only, so that the timer's work may call it.
@@ -94,7 +95,7 @@ class AppointmentList {
             std::string line = " " + book::format_date(a.date) + "  " +
                                names.days.substr(w * 3, 3) + "  " + book::format_time(a.time) +
                                "  " + std::string(book::repeat_name(a.repeat));
-            line.resize(40, ' ');
+            line.resize(kTextColumn - 1, ' ');
             line += pc_text(a.text);
             line.resize(78, ' ');
             const bool gone = a.repeat == book::Repeat::Once && a.start() < now;
@@ -109,8 +110,8 @@ class AppointmentList {
                         p.dim);
         }
         desk_.show_hint(std::to_string(n) + (n == 1 ? " appointment in " : " appointments in ") +
-                        keeper_.path().string());
-        if (const auto& problem = keeper_.problem()) desk_.show_hint(*problem);
+                        pc_text(keeper_.path().string()));
+        if (const auto& problem = keeper_.problem()) desk_.show_hint(pc_text(*problem));
     }
 
     [[nodiscard]] book::Moment clock_now() const {
@@ -167,7 +168,7 @@ class AppointmentList {
         const Appointment doomed = all()[current_];
         if (desk_.ask("Delete", " Delete this appointment (Y/N)? ") != Answer::Yes) return;
         if (const auto why = keeper_.remove(doomed))
-            desk_.refuse({"The appointment was not deleted:", *why});
+            desk_.refuse({"The appointment was not deleted:", pc_text(*why)});
     }
 
     // False when the person goes back.

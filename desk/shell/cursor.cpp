@@ -31,7 +31,8 @@ constexpr std::array<std::string_view, 3> kShown{
 void show_shape(Desk& desk, std::size_t index) {
     const auto mark = desk.data().mark();
     const std::string line(kShown[index]);
-    const std::vector<std::string> list{"Cursor", line, "", "Any key goes back."};
+    // An empty string would end the list: the blank line between is one blank.
+    const std::vector<std::string> list{"Cursor", line, " ", "Any key goes back."};
     const ScreenPos corner{9, 12};
     const auto width = static_cast<std::uint8_t>(line.size() + 6);
     const ScreenRect box{corner, {13, static_cast<std::uint8_t>(corner.column + width)}};

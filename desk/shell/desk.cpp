@@ -8,6 +8,7 @@
 #include "desk/shell/book_keeper.h"
 #include "desk/shell/key_codes.h"
 #include "desk/shell/layout.h"
+#include "desk/shell/pc_text.h"
 #include "desk/shell/scoped.h"
 #include "desk/shell/sys_calls.h"
 
@@ -63,7 +64,7 @@ std::uint8_t Desk::run() {
     }
     if (failure) {
         finish();
-        calls_.print("tsrdesk: " + *failure + "\r\n");
+        calls_.print(pc_text("tsrdesk: " + *failure) + "\r\n");
         return 1;
     }
     try {

@@ -192,7 +192,11 @@ std::optional<MenuPosition> Desk::menu(ScreenPos corner, std::string_view title,
                                 if (index >= 0 && index < static_cast<int>(hints.size()))
                                     show_hint(hints[static_cast<std::size_t>(index)]);
                             }});
-    return menu_select(calls_, corner, item_list, second, start, height_limit);
+    const auto chosen = menu_select(calls_, corner, item_list, second, start, height_limit);
+    // An item chosen by its letter is chosen without the bar moving there: the hint row must
+    // tell of that item, not of the one the bar left.
+    if (chosen && chosen->current < hints.size()) show_hint(hints[chosen->current]);
+    return chosen;
 }
 
 }  // namespace tsrdesk::shell

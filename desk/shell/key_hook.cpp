@@ -50,7 +50,13 @@ void KeyHook::handle(Machine& m, Registers& r) {
         if (test) m.set_returned_flag(r, platform::Flag::Zero, false);
         return;
     }
-    if (test) return pass_on(m, r);
+    if (test) {
+        // A program that polls (the alarm of 61h/15h tests, then reads what it found) must not
+        // see F10 or F1 either: they are taken and handled here, and the test reports the key
+        // that waits after them, if any, so the program goes on as it was.
+        if (!answering_) take_desk_keys(m, r);
+        return pass_on(m, r);
+    }
 
     const ScopedCount depth(depth_);
     for (;;) {
@@ -78,6 +84,17 @@ void KeyHook::handle(Machine& m, Registers& r) {
         }
         r.ax = key.ax;
         return;
+    }
+}
+
+void KeyHook::take_desk_keys(Machine& m, const Registers& caller) {
+    while (!handlers_.popup_showing()) {
+        Registers test = caller;
+        test.ax = 0x0100;
+        m.chain(hook_.previous(), test);
+        if (test.flag(platform::Flag::Zero)) return;
+        if (test.ax != keys::kF10 && (test.ax != keys::kF1 || in_help_)) return;
+        (void)take_waiting_key(m, caller);
     }
 }
 

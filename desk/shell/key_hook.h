@@ -69,6 +69,9 @@ class KeyHook {
   private:
     void handle(Machine& m, Registers& r);
     void pass_on(Machine& m, Registers& r);
+    // Takes F10 and F1 from the front of the BIOS buffer and handles them, until another key
+    // or none waits there.
+    void take_desk_keys(Machine& m, const Registers& caller);
     [[nodiscard]] std::optional<std::uint16_t> answer(std::uint16_t key);
     void show_bar();
 

@@ -100,6 +100,9 @@ void Desk::run_item(int item) {
         confirm_quit();
         return;
     }
+    // The screen of the item stands alone: none of the Today panel shows around its menus and
+    // boxes. The whole desk comes back when it ends.
+    video_->clear(layout::kTodayPanel, palette_.desk);
     chosen.run(*this);
     draw_desk();
 }

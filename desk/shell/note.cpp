@@ -1,12 +1,14 @@
 // The note: one line of text edited with uiserv's line editor in a frame, kept in a file of
 // its own. It is saved when the editor ends (Enter or Esc), when the desk quits, and while
 // the person types, within a second of each pause, so nothing typed is lost.
+#include <algorithm>
 #include <array>
 
 #include "desk/shell/desk.h"
 #include "desk/shell/key_codes.h"
 #include "desk/shell/layout.h"
 #include "desk/shell/note_file.h"
+#include "desk/shell/pc_text.h"
 #include "desk/shell/scoped.h"
 #include "desk/shell/screens.h"
 
@@ -17,13 +19,19 @@ namespace {
 constexpr ScreenPos kFrame{3, 1};
 constexpr std::uint8_t kFrameWidth = 78;
 constexpr int kKeysRow = 7;
+constexpr int kKeysColumn = 2;
 
-constexpr std::array<std::string_view, 4> kEditorKeys{
-    "Enter, Esc  save and go back       Ins  insert or overwrite     Home, End  start, end",
-    "Ctrl-Left, Ctrl-Right  a word      Del, Backspace  a character",
-    "Ctrl-W, Ctrl-Backspace  delete a word     Ctrl-E, Ctrl-B  delete to the end, the start",
-    "Ctrl-L  delete all                 ^ then a letter  a control character",
+// The editor's keys in two columns, each line inside the screen's 80 columns.
+constexpr std::array<std::string_view, 5> kEditorKeys{
+    "Enter, Esc  save and go back          Ins  insert or overwrite",
+    "Home, End  the start, the end         Ctrl-Left, Ctrl-Right  a word",
+    "Del, Backspace  a character           Ctrl-W, Ctrl-Backspace  delete a word",
+    "Ctrl-E, Ctrl-End  delete to the end   Ctrl-B, Ctrl-Home  delete to the start",
+    "Ctrl-L  delete all                    ^ then a letter  a control character",
 };
+static_assert(std::ranges::all_of(kEditorKeys, [](std::string_view line) {
+    return kKeysColumn + line.size() <= 78;
+}));
 constexpr std::array<std::string_view, 5> kNoteHelp{
     "The note is one line; the window scrolls as you type.",
     "It is saved as you type, and when you leave with Enter",
@@ -78,7 +86,7 @@ void run_note(Desk& desk) {
     const Desk::InPlace here(desk, kNotePlace);
     const NoteLoad loaded = load_note(desk.options().note_file, kNoteMaxChars);
     if (!loaded.text) {
-        desk.refuse({"The note cannot be opened:", loaded.error,
+        desk.refuse({"The note cannot be opened:", pc_text(loaded.error),
                      "Mend or move the file; the desk leaves it as it is."});
         return;
     }
@@ -87,9 +95,10 @@ void run_note(Desk& desk) {
     const Video& video = desk.video();
     video.clear(layout::kWorkArea, desk.palette().desk);
     for (std::size_t i = 0; i < kEditorKeys.size(); ++i)
-        video.write(kKeysRow + static_cast<int>(i), 2, kEditorKeys[i], desk.palette().dim);
-    video.write(kKeysRow + 5, 2, "Kept in " + desk.options().note_file.string(),
-                desk.palette().dim);
+        video.write(kKeysRow + static_cast<int>(i), kKeysColumn, kEditorKeys[i],
+                    desk.palette().dim);
+    video.write(kKeysRow + static_cast<int>(kEditorKeys.size()) + 1, kKeysColumn,
+                pc_text("Kept in " + desk.options().note_file.string()), desk.palette().dim);
     video.paint(kFrame.row + 1, kFrame.column + 3, kFrameWidth - 4, desk.palette().field);
 
     NoteKeeper keeper(desk, *loaded.text);
@@ -113,7 +122,7 @@ void run_note(Desk& desk) {
     desk.unsaved_note().reset();
     if (keeper.failure()) {
         desk.unsaved_note() = text;
-        desk.refuse({"The note could not be saved:", *keeper.failure(),
+        desk.refuse({"The note could not be saved:", pc_text(*keeper.failure()),
                      "It stays in the desk: open the note again to retry."});
     }
 }

@@ -9,8 +9,8 @@
 #include "desk/shell/book_keeper.h"
 #include "desk/shell/desk.h"
 #include "desk/shell/layout.h"
+#include "desk/shell/pc_text.h"
 #include "desk/shell/sys_calls.h"
-#include "platform/cp437.h"
 
 namespace tsrdesk::shell {
 
@@ -66,10 +66,6 @@ std::string_view rule_label(book::Repeat repeat) {
     return "";
 }
 
-std::string pc_text(const std::string& utf8) {
-    return platform::utf8_to_cp437(utf8).value_or(std::string(utf8.size(), '?'));
-}
-
 // The moment the machine's clock reads, to the minute.
 Moment clock_now(const Calls& calls) {
     const DosDate d = calls.clock_date();
@@ -102,8 +98,9 @@ std::vector<Line> panel_lines(Desk& desk, std::size_t rows) {
     const BookKeeper& keeper = *desk.book_keeper();
     if (const auto& problem = keeper.problem()) {
         lines.push_back({" The appointment book cannot be used:", p.heading});
-        for (std::size_t at = 0; at < problem->size(); at += 56)
-            lines.push_back({"   " + problem->substr(at, 56), p.desk});
+        const std::string why = pc_text(*problem);
+        for (std::size_t at = 0; at < why.size(); at += 56)
+            lines.push_back({"   " + why.substr(at, 56), p.desk});
         lines.push_back({" Mend the file; the desk leaves it as it is.", p.desk});
         return lines;
     }

@@ -7,12 +7,12 @@
 #include "desk/shell/desk.h"
 #include "desk/shell/layout.h"
 #include "desk/shell/note_file.h"
+#include "desk/shell/pc_text.h"
 #include "desk/shell/screens.h"
 #include "desk/shell/submenu.h"
 #include "desk/shell/transfer_box.h"
 #include "desk/shell/transfer_messages.h"
 #include "desk/shell/transfer_screen.h"
-#include "platform/cp437.h"
 
 namespace tsrdesk::shell {
 
@@ -33,7 +33,7 @@ constexpr std::array<std::string_view, 9> kHelp{
 };
 constexpr Place kPlace{kSubMenuKeys, "Transfer", kHelp};
 
-constexpr int kPortRow = 9, kPortColumn = 20;
+constexpr int kPortRow = 9, kPortColumn = 20, kPortWidth = 58;
 constexpr std::uint8_t kPeerClock = 0x20;  // printer status: the other desk's clock line
 // The appointment chooser: under the title row, down to row 22.
 constexpr ScreenPos kChooserCorner{2, 2};
@@ -47,12 +47,8 @@ void show_port(Desk& desk) {
     const bool there = (desk.calls().printer_status() & kPeerClock) != 0;
     std::string line = there ? "At the printer port: a desk, ready."
                              : "At the printer port: no desk ready (none, or it is busy).";
-    line.resize(58, ' ');
+    line.resize(kPortWidth, ' ');
     desk.video().write(kPortRow, kPortColumn, line, desk.palette().desk);
-}
-
-std::string pc_text(const std::string& utf8) {
-    return platform::utf8_to_cp437(utf8).value_or(std::string(utf8.size(), '?'));
 }
 
 std::string characters(std::size_t n) {
@@ -62,7 +58,7 @@ std::string characters(std::size_t n) {
 void send_note(Desk& desk) {
     const NoteLoad loaded = load_note(desk.options().note_file, kNoteMaxChars);
     if (!loaded.text && !desk.unsaved_note()) {
-        desk.refuse({"The note cannot be sent: it cannot be read.", loaded.error});
+        desk.refuse({"The note cannot be sent: it cannot be read.", pc_text(loaded.error)});
         return;
     }
     const std::string note = desk.unsaved_note().value_or(loaded.text.value_or(""));
@@ -146,6 +142,9 @@ void run_transfer(Desk& desk) {
         }
         if (!chosen) return;
         at = *chosen;
+        // The port's line says nothing true while a transfer holds the port, and the ends of
+        // it would stand beside the transfer's box; it is shown again when the menu comes back.
+        desk.video().fill(kPortRow, kPortColumn, kPortWidth, ' ', desk.palette().desk);
         switch (at.current) {
             case 0:
                 send_note(desk);

@@ -8,6 +8,7 @@
 #include "desk/shell/book_keeper.h"
 #include "desk/shell/desk.h"
 #include "desk/shell/note_file.h"
+#include "desk/shell/pc_text.h"
 #include "desk/shell/transfer_box.h"
 #include "desk/shell/transfer_messages.h"
 #include "desk/shell/transfer_screen.h"
@@ -79,7 +80,7 @@ Kept keep_note(Desk& desk, const std::string& note) {
                 "it arrived whole but could not be saved there.",
                 {true,
                  {},
-                 {"The note arrived whole but could not be saved:", *why,
+                 {"The note arrived whole but could not be saved:", pc_text(*why),
                   "It stays in the desk: open the note to retry."}}};
     }
     desk.unsaved_note().reset();
@@ -88,24 +89,12 @@ Kept keep_note(Desk& desk, const std::string& note) {
             {false,
              "Received",
              {"The note arrived whole: " + with_thousands(note.size()) + " characters.",
-              "It is your note now, kept in " + desk.options().note_file.string() + "."}}};
-}
-
-// A message of the book's (UTF-8) as the PC's screen shows it: "?" for what it cannot show.
-std::string on_screen(std::string_view utf8) {
-    std::string out;
-    while (!utf8.empty()) {
-        const auto decoded = platform::decode_utf8(utf8);
-        const auto byte = decoded ? platform::unicode_to_cp437(decoded->code_point) : std::nullopt;
-        out.push_back(byte && *byte >= 0x20 ? static_cast<char>(*byte) : '?');
-        utf8.remove_prefix(decoded ? decoded->length : 1);
-    }
-    return out;
+              pc_text("It is your note now, kept in " + desk.options().note_file.string() + ".")}}};
 }
 
 Kept keep_appointment(Desk& desk, const std::string& line) {
     const auto refused = [](const std::string& utf8_why) {
-        const std::string why = on_screen(utf8_why);
+        const std::string why = pc_text(utf8_why);
         return Kept{ReplyOutcome::Refused,
                     why,
                     {true, {}, {"The appointment that came was not added to the book:", why}}};
@@ -152,7 +141,13 @@ std::optional<TransferMessage> receive_in_box(Desk& desk) {
             return !desk.escape_pressed();
         };
         const Arrival arrival = receive_parcel(
-            link, [&desk](const ParcelHeader& h) { return refusal(desk, h); }, watch);
+            link,
+            [&desk](const ParcelHeader& h) -> std::optional<std::string> {
+                // Told to the other desk and shown here, in the PC's characters.
+                if (const auto why = refusal(desk, h)) return pc_text(*why);
+                return std::nullopt;
+            },
+            watch);
         if (arrival.end.cause != TransferEnd::Cause::Done) {
             failure = arrival_failure_message(arrival.end);
         } else {

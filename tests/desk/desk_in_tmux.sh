@@ -44,6 +44,8 @@ tmux -S "$socket" -f /dev/null new-session -d -s desk -x 80 -y 25 \
   "'$tsrdesk' --quiet --book '$book' --date 2026-12-24 --time 08:59:50; echo \"exit status \$?\" > '$work/status'; sleep 30"
 wait_for "Desk" 10
 wait_for "Stand-up" 5  # the Today panel
+# The keys row has room for the help key beside the lock keys' legend.
+pane | tail -n 1 | grep -qF "F1 Help" || fail "the keys row does not show F1 Help"
 
 # A second appointment through the form: A opens the book, Ins the form; the date as given,
 # the time typed over, w for weekly, then the text, and Enter on it saves.

@@ -39,7 +39,9 @@ TEST(DeskBook, AddedAppointmentRingsAtItsMinuteAndTheBookFollowsThePopup) {
     EXPECT_EQ(file_after_add,
               std::string(kHeader) + "1991-06-03 09:01 daily Standup with the team\n");
     EXPECT_TRUE(
-        has(desk.screen(added), "║ 1991-06-03  Mon  09:01  daily          Standup with the team"));
+        has(desk.screen(added), "║ 1991-06-03  Mon  09:01  daily           Standup with the team"));
+    EXPECT_EQ(desk.cells(added, 2, 42, 4), "Text") << "the text stands under its heading";
+    EXPECT_EQ(desk.cells(added, 3, 41, 8), " Standup");
     EXPECT_EQ(desk.cells(menu, 3, 18, 30), "│ Today, Mon 03 Jun 1991      ");
     EXPECT_EQ(desk.cells(menu, 4, 18, 40), "│   09:01  Standup with the team        ");
 
@@ -98,6 +100,27 @@ TEST(DeskBook, TheFormRefusesWhatThePopupCannotRingWithTheReason) {
     }
 }
 
+// The date's hint gives the clock's day in the form the field takes, and that is taken; the
+// weekday beside the field follows the date as it is typed.
+TEST(DeskBook, TheDateHintShowsTodayAndTheWeekdayFollowsTheTyping) {
+    platform::MachineProfile profile = platform::MachineProfile::at();
+    profile.clock_start = {2026, 12, 24, 8, 0, 0};
+    DeskMachine desk(profile);
+    const auto form = desk.step("a<Ins>");
+    const auto partial = desk.step("2026-12-2");
+    const auto whole = desk.step("5");
+    desk.step("<Enter><Enter><Enter>Carols<Enter>");
+    desk.step("<Esc><F10>y");
+    ASSERT_EQ(desk.run(), 0);
+    EXPECT_TRUE(has(desk.screen(form), "The day as YYYY-MM-DD: today is 2026-12-24."))
+        << desk.screen(form);
+    EXPECT_EQ(desk.cells(form, 8, 20, 15), "2026-12-24  Thu");
+    EXPECT_EQ(desk.cells(partial, 8, 20, 15), "2026-12-2      ");
+    EXPECT_EQ(desk.cells(whole, 8, 20, 15), "2026-12-25  Fri");
+    EXPECT_EQ(desk.file(desk.options.book_file),
+              std::string(kHeader) + "2026-12-25 09:00 once Carols\n");
+}
+
 TEST(DeskBook, ChangeAndDeleteAsk) {
     DeskMachine desk;
     write(desk.options.book_file, std::string(kHeader) + "1991-06-05 10:00 weekly Team meeting\n" +
@@ -134,6 +157,8 @@ TEST(DeskBook, FollowsWhatAnotherProgramSavesAndRingsIt) {
 
 TEST(DeskBook, ABookThatCannotBeReadIsToldAndLeftAsItIs) {
     DeskMachine desk;
+    // The name's "ü" shows as the PC's character, not as the two bytes of its UTF-8.
+    desk.options.book_file = desk.dir / "b\u00fccher";
     const std::string broken = std::string(kHeader) + "1991-13-01 10:00 once Thirteenth month\n";
     write(desk.options.book_file, broken);
     const auto shown = desk.step("");
@@ -143,6 +168,7 @@ TEST(DeskBook, ABookThatCannotBeReadIsToldAndLeftAsItIs) {
     EXPECT_TRUE(has(desk.screen(shown), "The appointment book cannot be used:"));
     EXPECT_TRUE(has(desk.screen(shown), desk.options.book_file.string() + ":2:"));
     EXPECT_TRUE(has(desk.screen(refused), "The appointment was not saved:"));
+    EXPECT_TRUE(has(desk.screen(refused), "b\u00fccher:2:")) << desk.screen(refused);
     EXPECT_EQ(desk.file(desk.options.book_file), broken);
 }
 

@@ -8,6 +8,7 @@
 namespace tsrdesk::shell {
 namespace {
 
+using namespace std::chrono_literals;
 using testing::DeskMachine;
 
 TEST(Desk, MainScreenShowsMenuTodayStatusAndKeys) {
@@ -124,6 +125,62 @@ TEST(Desk, HelpOfThePlaceOnF1) {
     EXPECT_NE(desk.screen(sounds_help).find("while its own switch and Every sound are on"),
               std::string::npos);
     EXPECT_NE(desk.screen(back).find("║ Every sound     on ║"), std::string::npos);
+}
+
+struct AlarmKey {
+    const char* key;
+    const char* shows;
+    const char* answer;
+};
+
+// The alarm of 61h/15h polls the keyboard: F10 and F1 act at once, and once the question or
+// the help has gone the alarm plays on to its end without another key.
+TEST(Desk, F10AndF1WhileTheAlarmPlaysActAtOnceAndTheAlarmGoesOn) {
+    for (const AlarmKey c :
+         {AlarmKey{"<F10>", "Are you sure (Y/N)?", "n"},
+          AlarmKey{"<F1>", "while its own switch and Every sound are on", "x"}}) {
+        SCOPED_TRACE(c.key);
+        DeskMachine desk;
+        const auto alarm_tones = [&desk] {
+            std::size_t n = 0;
+            for (const auto& tone : desk.machine.speaker().tones())
+                if (tone.divisor == 0x0140) ++n;
+            return n;
+        };
+        desk.step("s<Down><Down><Down><Down><Down><Down><Enter>");  // Hear the alarm
+        std::size_t tones_asked = 0, tones_at_end = 0;
+        const auto asked = desk.step(c.key, 1000ms);
+        desk.then(asked, [&] { tones_asked = alarm_tones(); });
+        const auto ended = desk.step(c.answer, 500ms);  // taken 40 s later
+        desk.then(ended, [&] { tones_at_end = alarm_tones(); });
+        desk.step("<Esc><F10>y", 40s);
+        ASSERT_EQ(desk.run(), 0);
+        EXPECT_TRUE(testing::has(desk.screen(asked), c.shows));
+        EXPECT_GT(tones_at_end, tones_asked) << "the alarm went on after the answer";
+        EXPECT_TRUE(testing::has(desk.screen(ended), "╔══════ Sounds ══════╗"))
+            << "the menu waits again: " << desk.screen(ended);
+    }
+}
+
+// Each item's screen shows none of the Today panel around it, and the whole desk comes back.
+TEST(Desk, EachScreenStandsAloneAndTheDeskComesBackWhole) {
+    for (const char* letter : {"a", "n", "m", "s", "c", "p", "f", "l", "i", "t"}) {
+        SCOPED_TRACE(letter);
+        DeskMachine desk;
+        const auto open = desk.step(letter);
+        const auto back = desk.step("<Esc>");
+        desk.step("<F10>y");
+        ASSERT_EQ(desk.run(), 0);
+        EXPECT_FALSE(testing::has(desk.screen(open), "Today")) << desk.screen(open);
+        EXPECT_FALSE(testing::has(desk.screen(open), "A, then Ins")) << desk.screen(open);
+        std::string right_edge;
+        for (int r = 2; r <= 22; ++r)
+            right_edge += desk.cells(open, r, 79, 1);
+        EXPECT_FALSE(testing::has(right_edge, "│")) << "the panel's right edge shows";
+        EXPECT_EQ(desk.cells(back, 2, 0, 26), " ╔════ Desk ════╗ ┌─ Today");
+        EXPECT_EQ(desk.cells(back, 4, 18, 32), "│ Press A, then Ins, to add one.");
+        EXPECT_EQ(desk.cells(back, 22, 79, 1), "┘");
+    }
 }
 
 TEST(Desk, GivesTheVectorsBackWhenItFaults) {

@@ -43,6 +43,8 @@ TEST(DeskNote, KeepsCodePage437CharactersAsUtf8) {
 
 TEST(DeskNote, AFileThatIsNoNoteIsRefusedAndLeftAsItIs) {
     DeskMachine desk;
+    // The reason names the file; its "é" shows as the PC's character.
+    desk.options.note_file = desk.dir / "caf\u00e9";
     { std::ofstream(desk.options.note_file) << "one\ntwo\n"; }
     const auto refused = desk.step("n");
     const auto back = desk.step("<Esc>");

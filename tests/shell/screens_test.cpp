@@ -45,6 +45,7 @@ TEST(DeskScreens, CursorShapesAreSetAndShown) {
     ASSERT_EQ(desk.run(), 0);
     EXPECT_TRUE(
         has(desk.screen(alternative), "The alternative cursor, lines 1 to 12, blinks here:"));
+    EXPECT_TRUE(has(desk.screen(alternative), "║ Any key goes back."));
     EXPECT_EQ(desk.shot(alternative).cursor_start_line(), 0x01);
     EXPECT_TRUE(desk.shot(alternative).cursor_visible());
     EXPECT_TRUE(has(desk.screen(menu), "║ Alternative in use ║"));
@@ -109,6 +110,8 @@ TEST(DeskScreens, MessageBoxesWaitBeepAndShowTheTextTyped) {
     EXPECT_EQ(beeped, 1u);
     EXPECT_TRUE(has(desk.screen(waiting), "║ This box beeped and waits for a key. ║"));
     EXPECT_TRUE(has(desk.screen(titled), "═ A titled box ═"));
+    EXPECT_EQ(desk.row(titled, 23), " uiserv's function 12h: a title on the frame.")
+        << "the hint of the item its letter chose";
     EXPECT_TRUE(has(desk.screen(typed), "║ Bring the cake ║"));
     EXPECT_TRUE(has(desk.screen(own_titled), "Your message"));
     EXPECT_TRUE(has(desk.screen(own_titled), "║ Bring the cake ║"));

@@ -49,6 +49,23 @@ TEST(DeskTransfer, A4KiBNoteGoesOverWithABarThatMoves) {
     EXPECT_EQ(desks.left.file(desks.left.options.note_file), note + "\n");
 }
 
+// The port's line is taken away while a transfer's box stands over it: its end beside the box
+// read as part of it.
+TEST(DeskTransfer, TheBoxStandsAloneOverThePortLine) {
+    DeskMachine desk;
+    const auto menu = desk.step("t");
+    const auto receiving = desk.step("r");
+    const auto back = desk.step("<Esc>");
+    desk.step("<Esc><F10>y");
+    ASSERT_EQ(desk.run(), 0);
+    EXPECT_TRUE(has(desk.row(menu, 9), "no desk ready (none, or it is busy)."))
+        << desk.row(menu, 9);
+    EXPECT_TRUE(has(desk.screen(receiving), "Waiting for the other desk to send."));
+    EXPECT_FALSE(has(desk.row(receiving, 9), "usy)")) << desk.row(receiving, 9);
+    EXPECT_TRUE(has(desk.row(back, 9), "no desk ready (none, or it is busy)."))
+        << desk.row(back, 9);
+}
+
 struct ReplaceCase {
     const char* answer;
     const char* kept;

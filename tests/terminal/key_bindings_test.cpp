@@ -18,8 +18,9 @@ TEST(KeyBindings, TextsFitTheirPlaces) {
         EXPECT_LE(line.size(), 80u) << line;
     }
     EXPECT_GT(lines, 5);
-    // The help row beside the shell's own keys.
-    EXPECT_LE(lock_key_legend().size(), 32u);
+    // The keys row beside the shell's own keys: the main menu's 52 columns of keys, F1 Help
+    // among them, and the legend fit the 80 columns with their margins.
+    EXPECT_LE(lock_key_legend().size(), 24u);
     EXPECT_NE(key_bindings_help().find("Alt+Shift+N"), std::string_view::npos);
 }
 
