@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -20,6 +21,27 @@ namespace {
 
 // A book of 16 MiB holds some 300,000 appointments; a larger file is not one.
 constexpr off_t kLargestBook = 16 << 20;
+
+// A save replaces the book by renaming a new file over it, which the directory allows whatever
+// the book's own mode says. So a book that has no write permission at all (made read-only on
+// purpose, as chmod 0444 does, which even root should heed) or that this user may not open
+// for writing is refused before anything, the lock file included, is written.
+void refuse_unwritable(const std::filesystem::path& file, const std::string& name) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;  // read() tells why
+    std::string why;
+    if ((st.st_mode & 0222) == 0) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+        why = std::string("it is read-only (mode ") + mode + ")";
+    } else if (::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0) {
+        why = std::strerror(errno);
+    } else {
+        return;
+    }
+    throw BookError("cannot save the book " + name + ": " + why +
+                    "; nothing was written (make the file writable to change the book)");
+}
 
 }  // namespace
 
@@ -97,6 +119,7 @@ Book BookFile::load() {
 
 Book BookFile::update(const std::function<void(Book&)>& change) {
     const std::filesystem::path file = target();
+    refuse_unwritable(file, path_.string());
     if (const auto dir = file.parent_path(); !dir.empty()) {
         std::error_code error;
         std::filesystem::create_directories(dir, error);

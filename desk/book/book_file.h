@@ -46,7 +46,9 @@ class BookFile {
 
     // Under the lock: loads the book as it is now, lets `change` edit it and saves the result
     // atomically (creating the file and its directory if need be). Returns the book saved.
-    // When loading fails or `change` throws, nothing is written and the exception passes on.
+    // When loading fails or `change` throws, nothing is written and the exception passes on;
+    // so too, with BookError, for a book without any write permission or one this user may
+    // not write.
     Book update(const std::function<void(Book&)>& change);
 
     // The person's changes as transactions. remove and replace throw BookConflict when the

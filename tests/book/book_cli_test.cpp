@@ -130,6 +130,33 @@ TEST(BookCommands, AMalformedBookIsNamedByFileAndLineAndKept) {
     EXPECT_EQ(read(book), text);
 }
 
+TEST(BookCommands, AReadOnlyBookIsNeitherAddedToNorImportedInto) {
+    const fs::path book = fresh_book("read_only");
+    ASSERT_EQ(run({"add", "--book", book.string(), "--date", "2090-12-24", "--time", "14:00", "x"})
+                  .status,
+              0);
+    fs::permissions(book, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const std::string before = read(book);
+    const fs::path ics = book.parent_path() / "one.ics";
+    std::ofstream(ics) << "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n"
+                          "BEGIN:VEVENT\r\nSUMMARY:y\r\nDTSTART:20901225T100000\r\n"
+                          "END:VEVENT\r\nEND:VCALENDAR\r\n";
+    for (const auto& command : {std::vector<std::string>{"add", "--book", book.string(), "--date",
+                                                         "2090-12-25", "--time", "10:00", "y"},
+                                {"import", ics.string(), "--book", book.string()}}) {
+        const CliRun r = run(command);
+        EXPECT_EQ(r.status, 1) << command[0];
+        EXPECT_NE(r.err.find("cannot save the book " + book.string() +
+                             ": it is read-only (mode 0444); nothing was written"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_EQ(read(book), before);
+    EXPECT_EQ(fs::status(book).permissions(),
+              fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+}
+
 TEST(BookCommands, NextGivesTheComingAppointmentAndTheTimeLeft) {
     const fs::path book = fresh_book("next");
     EXPECT_EQ(run({"next", "--book", book.string()}).out, "no appointment to come\n");
