@@ -10,6 +10,10 @@ namespace {
 
 constexpr std::string_view kFormatPrefix = "# tsrdesk appointments ";
 
+// Editors on some systems begin a UTF-8 file with a byte-order mark. It says nothing here:
+// it is passed over when reading, and never written.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 }  // namespace
 
 std::string format_book(const Book& book) {
@@ -23,6 +27,7 @@ std::string format_book(const Book& book) {
 Book parse_book(std::string_view text, const std::string& name) {
     std::vector<Appointment> appointments;
     std::size_t line_number = 0;
+    if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);

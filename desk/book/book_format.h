@@ -22,7 +22,8 @@ inline constexpr std::string_view kBookHeader = "# tsrdesk appointments 1";
 // The file's text: the header and the appointments in time order.
 std::string format_book(const Book& book);
 
-// Reads a file's text. An empty text is an empty book. Anything else that is not the header
+// Reads a file's text; a UTF-8 byte-order mark at its start is passed over. An empty text is
+// an empty book. Anything else that is not the header
 // followed by appointment lines throws BookError "NAME:LINE: what is wrong".
 Book parse_book(std::string_view text, const std::string& name);
 

@@ -82,6 +82,13 @@ TEST(BookFile, RoundTripKeepsEveryAppointmentAsItIs) {
         b.add(appointment(2026, 12, 24, 9, 30, Repeat::Once, "x"));
         return b;
     }()) << "CRLF lines and empty lines are read";
+    // A byte-order mark that an editor put in front is passed over, and not written back.
+    write(s.file("marked"), "\xEF\xBB\xBF# tsrdesk appointments 1\r\n2026-12-24 09:30 once x\r\n");
+    BookFile marked(s.file("marked"));
+    EXPECT_EQ(marked.load().size(), 1u);
+    marked.add(appointment(2026, 12, 25, 9, 30, Repeat::Once, "y"));
+    EXPECT_EQ(read(s.file("marked")),
+              "# tsrdesk appointments 1\n2026-12-24 09:30 once x\n2026-12-25 09:30 once y\n");
     // A file edited by hand may be in any order: it loads as the same adds in its order would.
     Book added;
     added.add(appointment(2027, 1, 2, 8, 0, Repeat::Once, "b"));
