@@ -37,7 +37,7 @@ CalendarImport read_calendar(std::string_view text, const std::string& name, std
     ZoneGaps gaps(local);
     const book::Moment local_now = local.moment_at(now);
     const ChangedOccurrences changed = changed_occurrences(document, local, local_now);
-    EventContext context{local, gaps, now, local_now, changed};
+    EventContext context{local, gaps, now, local_now, changed, document};
     CalendarImport result;
     result.events = document.events().size();
     for (const CalendarEvent& e : document.events()) {

@@ -128,6 +128,8 @@ EventOutcome import_event(const CalendarEvent& event, EventContext& context) {
     if (start->zone_unknown)
         return refuse("its time zone \"" + start->zone_name +
                       "\" is neither defined in the file (VTIMEZONE) nor one that libical knows");
+    if (const auto fault = context.document.zone_fault(start->zone))
+        return refuse("its time zone \"" + start->zone_name + "\" is broken: " + *fault);
     if (!is_true_date(*start)) return refuse("its start is not a true date and time of day");
     if (!in_book_years(start->wall.year)) return refuse(year_refusal(start->wall.year));
     const auto local = local_moment(*start, context.local);

@@ -23,6 +23,7 @@ struct EventContext {
     std::time_t now;
     book::Moment local_now;
     const ChangedOccurrences& changed;
+    const IcsDocument& document;
 };
 
 struct EventOutcome {
@@ -34,10 +35,11 @@ struct EventOutcome {
 
 // The appointment of an event: its SUMMARY as the text, its start in local time, its RRULE
 // as a repeat rule. Refused: events libical could not read whole, cancelled ones, events
-// without a start or text, all-day events, starts outside the book's years, texts the popup
-// cannot show, RRULEs without a rule of the book, exceptions to come (EXDATE, RDATE, changed
-// occurrences), and repeating events whose local day or time would not stay as the book
-// holds it. Exceptions that have passed change nothing that will ring and are left out.
+// without a start or text, all-day events, starts outside the book's years or in a zone whose
+// offsets are none, texts the popup cannot show, RRULEs without a rule of the book,
+// exceptions to come (EXDATE, RDATE, changed occurrences), and repeating events whose local
+// day or time would not stay as the book holds it. Exceptions that have passed change nothing
+// that will ring and are left out.
 EventOutcome import_event(const CalendarEvent& event, EventContext& context);
 
 }  // namespace tsrdesk::calendar

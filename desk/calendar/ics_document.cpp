@@ -45,6 +45,7 @@ struct OpenComponent {
 struct ComponentLines {
     int begin_line = 0;
     std::vector<int> faulty_lines;
+    std::optional<std::string> zone_fault;  // of a VTIMEZONE: an offset that is none
 };
 
 struct FileFault {
@@ -98,6 +99,54 @@ std::string component_name(std::string_view line) {
     return name;
 }
 
+// The name of a content line, up to the first ':' or ';', in capitals.
+std::string property_name(std::string_view line) {
+    std::string name(line.substr(0, line.find_first_of(":;")));
+    for (char& c : name)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return name;
+}
+
+// The value of a content line: what follows the first ':' outside a quoted parameter.
+std::string_view property_value(std::string_view line) {
+    bool quoted = false;
+    for (std::size_t at = 0; at < line.size(); ++at) {
+        if (line[at] == '"') quoted = !quoted;
+        if (!quoted && line[at] == ':') return line.substr(at + 1);
+    }
+    return {};
+}
+
+// Why a UTC offset is none: it reads +HHMM or +HHMMSS (or with a '-'), with hours 00 to 23 and
+// minutes and seconds 00 to 59. libical reads any digits, so "+9999" would move a time by
+// four days.
+std::optional<std::string> offset_refusal(std::string_view value) {
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t' || value.back() == '\r'))
+        value.remove_suffix(1);
+    const bool signed_value = !value.empty() && (value[0] == '+' || value[0] == '-');
+    const bool digits = value.size() > 1 && std::all_of(value.begin() + 1, value.end(), [](char c) {
+                            return c >= '0' && c <= '9';
+                        });
+    if (!signed_value || !digits || (value.size() != 5 && value.size() != 7))
+        return "it must read +HHMM or +HHMMSS (or with -)";
+    const auto two = [&](std::size_t at) { return (value[at] - '0') * 10 + (value[at + 1] - '0'); };
+    if (two(1) > 23) return "its hours go from 00 to 23";
+    if (two(3) > 59) return "its minutes go from 00 to 59";
+    if (value.size() == 7 && two(5) > 59) return "its seconds go from 00 to 59";
+    return std::nullopt;
+}
+
+// The fault of an offset line inside a VTIMEZONE's STANDARD or DAYLIGHT part, if it is one.
+std::optional<std::string> zone_offset_fault(std::string_view line, int line_number) {
+    const std::string name = property_name(line);
+    if (name != "TZOFFSETFROM" && name != "TZOFFSETTO") return std::nullopt;
+    const std::string_view value = property_value(line);
+    const auto why = offset_refusal(value);
+    if (!why) return std::nullopt;
+    return name + ":" + shown_text(value, 20) + " on line " + std::to_string(line_number) +
+           " is no UTC offset: " + *why;
+}
+
 bool is_blank(const char* line) {
     for (; *line != '\0'; ++line)
         if (*line != ' ' && *line != '\t' && *line != '\n' && *line != '\r') return false;
@@ -135,8 +184,8 @@ bool yearly_changes_only(icalcomponent* part) {
 class FaultSorter {
   public:
     FaultSorter(const std::vector<ComponentLines>& lines, std::vector<FileFault>& file_faults,
-                std::vector<CalendarEvent>& events)
-        : lines_(lines), file_faults_(file_faults), events_(events) {}
+                std::vector<CalendarEvent>& events, ZoneFaults& zone_faults)
+        : lines_(lines), file_faults_(file_faults), events_(events), zone_faults_(zone_faults) {}
 
     // Where the component visited next begins.
     [[nodiscard]] int begin_line_of_next() const {
@@ -186,6 +235,8 @@ class FaultSorter {
                  "a VTIMEZONE whose changes repeat other than yearly; tsrdesk reads "
                  "time zones whose RRULEs are FREQ=YEARLY"});
         if (is_event) events_.push_back({c, calendar, begin_line, std::move(complaints)});
+        if (kind == ICAL_VTIMEZONE_COMPONENT && known && known->zone_fault)
+            zone_faults_.emplace(c, *known->zone_fault);
         icalcomponent* children_calendar = kind == ICAL_VCALENDAR_COMPONENT ? c : nullptr;
         // Faults inside an event's alarms are not the event's: the book takes no alarms.
         for (icalcomponent* child = icalcomponent_get_first_component(c, ICAL_ANY_COMPONENT);
@@ -197,6 +248,7 @@ class FaultSorter {
     const std::vector<ComponentLines>& lines_;
     std::vector<FileFault>& file_faults_;
     std::vector<CalendarEvent>& events_;
+    ZoneFaults& zone_faults_;
     std::size_t next_index_ = 0;
 };
 
@@ -258,6 +310,11 @@ IcsDocument IcsDocument::parse(std::string_view text, const std::string& name) {
         }
         if (const auto why = beyond_bounds(line, open.size()))
             throw CalendarError(located(name, line_number, *why));
+        if (open.size() >= 2 && open[open.size() - 2].name == "VTIMEZONE" &&
+            (open.back().name == "STANDARD" || open.back().name == "DAYLIGHT")) {
+            auto& zone = lines[open[open.size() - 2].index].zone_fault;
+            if (!zone) zone = zone_offset_fault(line, line_number);
+        }
         const std::string component = component_name(line);
         if (icalcomponent* finished = icalparser_add_line(parser.get(), line))
             roots.emplace_back(finished);
@@ -273,7 +330,7 @@ IcsDocument IcsDocument::parse(std::string_view text, const std::string& name) {
         switch (state) {
             case ICALPARSER_BEGIN_COMP:
                 open.push_back({lines.size(), line_number, component});
-                lines.push_back({line_number, {}});
+                lines.push_back({line_number, {}, {}});
                 break;
             case ICALPARSER_END_COMP:
                 if (!open.empty()) open.pop_back();
@@ -302,7 +359,7 @@ IcsDocument IcsDocument::parse(std::string_view text, const std::string& name) {
                                                          " (libical: Missing END tag)"});
     }
 
-    FaultSorter sorter(lines, file_faults, document.events_);
+    FaultSorter sorter(lines, file_faults, document.events_, document.zone_faults_);
     for (ComponentPtr& root : roots) {
         const int root_line = sorter.begin_line_of_next();
         const icalcomponent_kind kind = icalcomponent_isa(root.get());
@@ -331,6 +388,13 @@ IcsDocument IcsDocument::parse(std::string_view text, const std::string& name) {
     }
     document.calendars_ = std::move(roots);
     return document;
+}
+
+std::optional<std::string> IcsDocument::zone_fault(icaltimezone* zone) const {
+    if (zone == nullptr) return std::nullopt;
+    const auto found = zone_faults_.find(icaltimezone_get_component(zone));
+    if (found == zone_faults_.end()) return std::nullopt;
+    return found->second;
 }
 
 }  // namespace tsrdesk::calendar

@@ -102,6 +102,43 @@ TEST(CalendarImport, EventsTheBookCannotHoldAreRefusedWithTheReason) {
     }
 }
 
+// libical reads any digits as an offset: "+9999" would move the event by four days.
+TEST(CalendarImport, AZoneWhoseOffsetIsNoneRefusesItsEvents) {
+    const LocalTimeZone utc(kUtc);
+    struct Case {
+        std::string offset;
+        std::string reason;  // empty: the zone is sound
+    } const cases[] = {
+        {"+9999", "TZOFFSETTO:+9999 on line 8 is no UTC offset: its hours go from 00 to 23"},
+        {"+2400", "its hours go from 00 to 23"},
+        {"-0160", "its minutes go from 00 to 59"},
+        {"+010060", "its seconds go from 00 to 59"},
+        {"+5", "it must read +HHMM or +HHMMSS (or with -)"},
+        {"0500", "it must read +HHMM or +HHMMSS"},
+        {"+2359", ""},
+        {"-053030", ""},
+    };
+    for (const Case& c : cases) {
+        const std::string zone = crlf_lines(
+            {"BEGIN:VTIMEZONE", "TZID:Odd", "BEGIN:STANDARD", "TZOFFSETFROM:+0100",
+             "TZOFFSETTO:" + c.offset, "DTSTART:19700101T000000", "END:STANDARD", "END:VTIMEZONE"});
+        const CalendarImport r =
+            read(vcalendar(zone + vevent({"SUMMARY:Standup", "DTSTART;TZID=Odd:20270105T093000"})));
+        if (c.reason.empty()) {
+            EXPECT_EQ(r.appointments.size(), 1u) << c.offset;
+            continue;
+        }
+        ASSERT_EQ(r.refused.size(), 1u) << c.offset;
+        EXPECT_EQ(r.refused[0].label, "\"Standup\" 2027-01-05 09:30 Odd");
+        EXPECT_EQ(r.refused[0].refusal.rfind("its time zone \"Odd\" is broken: TZOFFSETTO:" +
+                                                 c.offset + " on line 8 is no UTC offset: ",
+                                             0),
+                  0u)
+            << r.refused[0].refusal;
+        EXPECT_NE(r.refused[0].refusal.find(c.reason), std::string::npos) << r.refused[0].refusal;
+    }
+}
+
 TEST(CalendarImport, TextsThePopupCannotShowAreRefused) {
     const LocalTimeZone utc(kUtc);
     const std::string start = "DTSTART:20270105T093000";
