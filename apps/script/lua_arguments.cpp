@@ -132,4 +132,39 @@ lua_Integer length_of(lua_State* L, int index) {
     return n;
 }
 
+std::optional<std::string> unknown_key(lua_State* L, int index,
+                                       std::span<const char* const> allowed) {
+    index = lua_absindex(L, index);
+    std::optional<std::string> found;
+    lua_pushnil(L);
+    while (!found && lua_next(L, index) != 0) {
+        lua_pop(L, 1);  // the value; the key stays for lua_next
+        // Only a string key is read as text: lua_tolstring would turn a number key into a
+        // string in place and lose lua_next its place.
+        if (lua_type(L, -1) == LUA_TSTRING) {
+            std::size_t length = 0;
+            const char* key = lua_tolstring(L, -1, &length);
+            const std::string_view name(key, length);
+            bool known = false;
+            for (const char* a : allowed)
+                known = known || name == a;
+            if (!known)
+                found = "unknown key \"" + std::string(name.substr(0, 40)) +
+                        (name.size() > 40 ? "...\"" : "\"");
+        } else if (lua_isinteger(L, -1)) {
+            found = "unknown key " + std::to_string(lua_tointeger(L, -1)) +
+                    " (the table takes named keys only)";
+        } else {
+            found = std::string("unknown key of type ") + luaL_typename(L, -1) +
+                    " (the table takes named keys only)";
+        }
+    }
+    if (!found) return std::nullopt;
+    lua_pop(L, 1);  // the key that lua_next stopped at
+    std::string keys;
+    for (const char* a : allowed)
+        keys += (keys.empty() ? "" : ", ") + std::string(a);
+    return *found + "; the keys are " + keys;
+}
+
 }  // namespace tsrdesk::script::detail

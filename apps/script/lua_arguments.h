@@ -5,6 +5,9 @@
 
 #include <lua.hpp>
 
+#include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 
 namespace tsrdesk::script::detail {
@@ -29,5 +32,11 @@ int get_field(lua_State* L, int index, const char* name);
 int get_index(lua_State* L, int index, lua_Integer i);
 // #t, with __len, as an integer.
 lua_Integer length_of(lua_State* L, int index);
+
+// For a table of named fields (options, registers): "unknown key \"bogus\"; the keys are a, b,
+// c" for the first key of the table at `index` that is none of `allowed`, read raw; nothing
+// when every key is one of them. A misspelt key would otherwise be passed over unseen.
+std::optional<std::string> unknown_key(lua_State* L, int index,
+                                       std::span<const char* const> allowed);
 
 }  // namespace tsrdesk::script::detail

@@ -1,4 +1,4 @@
-// pc.machine{...}: the options of a new machine.
+// pc.machine{...}: the options of a new machine (`mode` is read where the machine is made).
 #include <string>
 
 #include "apps/script/script_machine.h"
@@ -31,6 +31,9 @@ MachineProfile profile_from_options(lua_State* L, int index) {
     MachineProfile p = MachineProfile::at();
     if (lua_isnoneornil(L, index)) return p;
     check_type(L, index, LUA_TTABLE);
+    constexpr const char* kKeys[] = {"profile", "model",  "date",    "time",
+                                     "mode",    "serial", "printer", "typing"};
+    if (const auto why = unknown_key(L, index, kKeys)) throw ArgumentError(index, *why);
     if (get_field(L, index, "profile") != LUA_TNIL) {
         const std::string name(check_string(L, -1));
         if (name == "xt")

@@ -53,6 +53,19 @@ struct Bit {
 };
 constexpr std::array<Bit, 2> kBits = {{{"cf", Flag::Carry}, {"zf", Flag::Zero}}};
 
+// Every name a register table may hold.
+constexpr auto kRegisterNames = [] {
+    std::array<const char*, kWords.size() + kHalves.size() + kBits.size()> names{};
+    std::size_t i = 0;
+    for (const auto& w : kWords)
+        names[i++] = w.name;
+    for (const auto& h : kHalves)
+        names[i++] = h.name;
+    for (const auto& b : kBits)
+        names[i++] = b.name;
+    return names;
+}();
+
 std::uint8_t half_of(const Registers& r, const Half& h) {
     const std::uint16_t w = r.*h.word;
     return h.high ? Registers::high(w) : Registers::low(w);
@@ -96,6 +109,8 @@ Registers registers_from_table(lua_State* L, int index, const Registers& base) {
     Registers r = base;
     if (lua_isnoneornil(L, index)) return r;
     detail::check_type(L, index, LUA_TTABLE);
+    if (const auto why = detail::unknown_key(L, index, kRegisterNames))
+        throw detail::ArgumentError(index, *why);
     lua_Integer v = 0;
     for (const auto& w : kWords)
         if (field_value(L, index, w.name, 0xFFFF, v)) r.*w.field = static_cast<std::uint16_t>(v);
@@ -126,6 +141,8 @@ void push_registers(lua_State* L, const Registers& r) {
 void apply_changes(lua_State* L, int index, const Registers& shown, Registers& target) {
     index = lua_absindex(L, index);
     detail::check_type(L, index, LUA_TTABLE);
+    if (const auto why = detail::unknown_key(L, index, kRegisterNames))
+        detail::throw_error(L, "a routine's register table: %s", why->c_str());
     lua_Integer v = 0;
     for (const auto& w : kWords)
         if (field_value(L, index, w.name, 0xFFFF, v) && v != shown.*w.field)

@@ -32,6 +32,15 @@ TEST(RegisterTables, OutOfRangeValuesAreErrorsNamingTheRegister) {
     expect_error("local m = pc.machine{} m:int(0x10, {al = 256})", "register al");
     expect_error("local m = pc.machine{} m:int(0x10, {bx = 1.5})", "register bx");
     expect_error("local m = pc.machine{} m:int(300, {})", "interrupt number");
+    // A misspelt register would otherwise be passed over, in a call and in a routine's table.
+    expect_error("local m = pc.machine{} m:int(0x10, {Ah = 0})",
+                 "bad argument #2 to 'int' (unknown key \"Ah\"; the keys are ax, bx,");
+    expect_error("local m = pc.machine{} m:call(0, 0, {0x1234})", "unknown key 1");
+    expect_error(R"(
+        local m = pc.machine{}
+        local seg, off = m:routine(function(r) r.CF = true end)
+        m:call(seg, off, {}))",
+                 "a routine's register table: unknown key \"CF\"");
 }
 
 TEST(Routines, ChangeTheirTableInPlaceOrReturnANewOne) {
@@ -239,6 +248,9 @@ TEST(MachineOptions, ProfileModelModeAndPorts) {
     )");
     expect_error("pc.machine{profile = 'pdp11'}", "profile");
     expect_error("pc.machine{date = 'yesterday'}", "YYYY-MM-DD");
+    expect_error("pc.machine{bogus = 1}",
+                 "bad argument #1 to 'machine' (unknown key \"bogus\"; the keys are profile, "
+                 "model, date, time, mode, serial, printer, typing)");
 }
 
 class Png : public picture::testing::WithPcFont {};
