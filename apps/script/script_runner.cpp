@@ -2,7 +2,13 @@
 #include "apps/script/script_runner.h"
 
 #include <lua.hpp>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <new>
 #include <ostream>
 
 #include "apps/script/pc_module.h"
@@ -16,7 +22,31 @@ struct LuaCloser {
     void operator()(lua_State* L) const { lua_close(L); }
 };
 
-int run_loaded(lua_State* L, int load_status, ScriptSession& session, std::ostream& err) {
+// The bytes a Lua state holds, kept below a limit. Lua's own allocation, with a refusal that
+// Lua turns into a collection and, failing that, the error "not enough memory".
+struct MemoryBudget {
+    std::size_t limit;
+    std::size_t used;
+};
+
+void* budgeted_alloc(void* budget_ptr, void* block, std::size_t old_size, std::size_t new_size) {
+    auto& budget = *static_cast<MemoryBudget*>(budget_ptr);
+    // Without a block, `old_size` tells the kind of object to be made, not a size.
+    const std::size_t held = block ? old_size : 0;
+    if (new_size == 0) {
+        std::free(block);
+        budget.used -= std::min(held, budget.used);
+        return nullptr;
+    }
+    if (new_size > held && new_size - held > budget.limit - std::min(budget.used, budget.limit))
+        return nullptr;
+    void* grown = std::realloc(block, new_size);
+    if (grown) budget.used = budget.used - std::min(held, budget.used) + new_size;
+    return grown;
+}
+
+int run_loaded(lua_State* L, int load_status, ScriptSession& session, std::size_t session_limit_mib,
+               std::ostream& err) {
     int status = load_status;
     if (status == LUA_OK) {
         push_traceback_handler(L, session);
@@ -26,6 +56,10 @@ int run_loaded(lua_State* L, int load_status, ScriptSession& session, std::ostre
     if (status == LUA_OK) return 0;
     const char* message = lua_tostring(L, -1);
     err << "tsrdesk run: " << (message ? message : "error") << '\n';
+    // Out of memory inside a routine or a timer, the error reaches here as a plain one.
+    if (status == LUA_ERRMEM || (message && std::strstr(message, "not enough memory")))
+        err << "(the script's Lua memory reached its limit of " << session_limit_mib
+            << " MiB; run --memory MIB allows more)\n";
     if (session.last_machine)
         err << "(virtual time " << platform::describe_time(session.last_machine->now()) << ")\n";
     return 1;
@@ -33,12 +67,29 @@ int run_loaded(lua_State* L, int load_status, ScriptSession& session, std::ostre
 
 using LuaState = std::unique_ptr<lua_State, LuaCloser>;
 
-// A state with the standard libraries and `pc` preloaded.
-LuaState new_state(ScriptSession& session) {
-    LuaState state(luaL_newstate());
-    luaL_openlibs(state.get());
-    preload_pc_module(state.get(), session);
-    return state;
+// A state with the standard libraries and `pc` preloaded, its memory within the budget. The
+// budget is declared first, so that it outlives the state that allocates from it.
+struct BudgetedState {
+    std::unique_ptr<MemoryBudget> budget;
+    LuaState state;
+};
+
+BudgetedState new_state(ScriptSession& session, std::size_t limit_mib) {
+    BudgetedState made;
+    // luaL_newstate's panic and warning functions are kept; its allocator is replaced at once,
+    // the bytes it allocated counted.
+    made.state.reset(luaL_newstate());
+    if (!made.state) throw std::bad_alloc();
+    lua_State* L = made.state.get();
+    const std::size_t limit =
+        limit_mib > SIZE_MAX / (1u << 20) ? SIZE_MAX : limit_mib * (std::size_t{1} << 20);
+    const auto used = static_cast<std::size_t>(lua_gc(L, LUA_GCCOUNT)) * 1024 +
+                      static_cast<std::size_t>(lua_gc(L, LUA_GCCOUNTB));
+    made.budget = std::make_unique<MemoryBudget>(MemoryBudget{limit, used});
+    lua_setallocf(L, budgeted_alloc, made.budget.get());
+    luaL_openlibs(L);
+    preload_pc_module(L, session);
+    return made;
 }
 
 }  // namespace
@@ -46,17 +97,17 @@ LuaState new_state(ScriptSession& session) {
 int run_script_source(const std::string& source, const std::string& chunk_name,
                       const ScriptOptions& options, std::ostream& err) {
     ScriptSession session{options.trace, &err, nullptr, nullptr, nullptr, {}};
-    const LuaState state = new_state(session);
-    lua_State* L = state.get();
+    const BudgetedState state = new_state(session, options.lua_memory_mib);
+    lua_State* L = state.state.get();
     const int load = luaL_loadbuffer(L, source.data(), source.size(), chunk_name.c_str());
-    return run_loaded(L, load, session, err);
+    return run_loaded(L, load, session, options.lua_memory_mib, err);
 }
 
 int run_script(const std::string& path, const std::vector<std::string>& args,
                const ScriptOptions& options, std::ostream& err) {
     ScriptSession session{options.trace, &err, nullptr, nullptr, nullptr, {}};
-    const LuaState state = new_state(session);
-    lua_State* L = state.get();
+    const BudgetedState state = new_state(session, options.lua_memory_mib);
+    lua_State* L = state.state.get();
     lua_createtable(L, static_cast<int>(args.size()), 1);
     lua_pushstring(L, path.c_str());
     lua_seti(L, -2, 0);
@@ -71,7 +122,7 @@ int run_script(const std::string& path, const std::vector<std::string>& args,
         err << "tsrdesk run: " << lua_tostring(L, -1) << '\n';
         return 1;
     }
-    return run_loaded(L, load, session, err);
+    return run_loaded(L, load, session, options.lua_memory_mib, err);
 }
 
 }  // namespace tsrdesk::script
