@@ -1,11 +1,14 @@
 // Parses the command line and starts what it asks for.
 #include "apps/cli.h"
 
+#include <charconv>
+#include <optional>
 #include <ostream>
 
 #include "apps/book_commands.h"
 #include "apps/boot_screen.h"
 #include "apps/calendar_commands.h"
+#include "apps/command_options.h"
 #include "apps/desk_options.h"
 #include "apps/live_desk.h"
 #include "apps/script/script_runner.h"
@@ -22,8 +25,9 @@ constexpr const char* kUsage =
     "usage: tsrdesk [--date YYYY-MM-DD] [--time HH:MM[:SS]] [--book FILE]\n"
     "               [--quiet] [--wav FILE] [--cable [PATH]]\n"
     "                                  the desk; without a terminal, its main screen as text\n"
-    "       tsrdesk run [--trace] SCRIPT.lua [ARG...]\n"
-    "                                  run a Lua script against simulated machines\n"
+    "       tsrdesk run [--trace] [--memory MIB] SCRIPT.lua [ARG...]\n"
+    "                                  run a Lua script against simulated machines; its Lua\n"
+    "                                  may use MIB MiB of memory (default 1024)\n"
     "       tsrdesk shot [--scale N] [--font FILE] [--date YYYY-MM-DD] [--time HH:MM[:SS]]\n"
     "                    [--book FILE] OUT.png\n"
     "                                  write the screen of `tsrdesk` as a PNG (scale 1-4)\n"
@@ -39,6 +43,8 @@ constexpr const char* kUsage =
     "       tsrdesk export [FILE.ics] [--book FILE]\n"
     "                                  write the book as iCalendar (to standard output)\n"
     "       tsrdesk --help | --version\n"
+    "Every option may be written --name VALUE or --name=VALUE; an unknown option, one given\n"
+    "twice, or a word after --help or --version is a usage error (exit status 2).\n"
     "The book is $XDG_DATA_HOME/tsrdesk/appointments (~/.local/share/tsrdesk/appointments\n"
     "when XDG_DATA_HOME is not set), or the FILE that --book names.\n"
     "--cable joins the desk's printer port to another desk's over a Unix-domain socket at\n"
@@ -61,6 +67,17 @@ constexpr const char* kDeskKeys =
     "  N, A, R                 in Transfer: send the note, send an appointment, receive\n"
     "\n";
 
+// 1 TiB: more than any host this runs on has.
+constexpr std::size_t kMostLuaMemoryMiB = std::size_t{1} << 20;
+
+std::optional<std::size_t> parse_memory_mib(const std::string& text) {
+    std::size_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    if (value < 1 || value > kMostLuaMemoryMiB) return std::nullopt;
+    return value;
+}
+
 int usage_error(std::ostream& err, const std::string& what) {
     err << "tsrdesk: " << what << "\n" << kUsage;
     return 2;
@@ -68,22 +85,25 @@ int usage_error(std::ostream& err, const std::string& what) {
 
 int run(const std::vector<std::string>& args, std::ostream& err) {
     script::ScriptOptions options;
-    std::size_t i = 1;
-    for (; i < args.size() && args[i].rfind("--", 0) == 0; ++i) {
-        if (args[i] == "--") {  // the end of the options: a script may be named --x.lua
-            ++i;
-            break;
-        }
-        if (args[i] == "--trace")
-            options.trace = true;
-        else
-            return usage_error(err, "unknown option " + args[i] + " for run");
+    CommandLine line;
+    try {
+        // The words after the script are its own, options or not.
+        line = parse_options(args, OptionSpec{{"memory"}, {"trace"}, {}, true});
+    } catch (const CommandRefusal& r) {
+        return usage_error(err, r.message);
     }
-    if (i >= args.size()) return usage_error(err, "run needs a script file");
-    const std::string path = args[i];
-    const std::vector<std::string> script_args(args.begin() + static_cast<std::ptrdiff_t>(i) + 1,
-                                               args.end());
-    return script::run_script(path, script_args, options, err);
+    options.trace = line.has("trace");
+    if (const auto memory = line.options.find("memory"); memory != line.options.end()) {
+        const auto mib = parse_memory_mib(memory->second);
+        if (!mib)
+            return usage_error(err, "--memory takes the MiB the script's Lua may use, 1 to " +
+                                        std::to_string(kMostLuaMemoryMiB) + ", not \"" +
+                                        memory->second + "\"");
+        options.lua_memory_mib = *mib;
+    }
+    if (line.words.empty()) return usage_error(err, "run needs a script file");
+    const std::vector<std::string> script_args(line.words.begin() + 1, line.words.end());
+    return script::run_script(line.words[0], script_args, options, err);
 }
 
 int run_desk(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -111,7 +131,11 @@ int with_output_checked(int status, std::ostream& out, std::ostream& err) {
 int dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     try {
         if (args.empty() || is_desk_option(args[0])) return run_desk(args, out, err);
-        if (args[0] == "--help" || args[0] == "-h") {
+        const bool help = args[0] == "--help" || args[0] == "-h";
+        if ((help || args[0] == "--version") && args.size() > 1)
+            return usage_error(err, args[0] + " takes no argument, but \"" + args[1] +
+                                        "\" follows it; give " + args[0] + " alone");
+        if (help) {
             out << kUsage << '\n' << kDeskKeys << terminal::key_bindings_help();
             return 0;
         }

@@ -22,11 +22,26 @@ struct CommandLine {
     [[nodiscard]] bool has(const std::string& name) const { return options.count(name) > 0; }
 };
 
-// `args[0]` is the command. "--name value" or "--name=value" for the names in `valued`,
-// "--name" alone for those in `flags`; "--" ends the options. Throws CommandRefusal for an
-// unknown option, one given twice, a value missing or a value given to a flag.
+// The options a command takes, by name without the leading "--".
+struct OptionSpec {
+    std::set<std::string> valued;  // "--name value" or "--name=value"
+    std::set<std::string> flags;   // "--name" alone
+    // "--name" alone, "--name=value", or "--name value" when the next word is no option.
+    std::set<std::string> optional_value;
+    // The first word ends the options: the words after it are passed on as they are (the
+    // arguments of a script).
+    bool first_word_ends_options = false;
+};
+
+// `args[0]` is the command, named in messages. "--" ends the options. Throws CommandRefusal
+// for an unknown option, one given twice, a value missing or a value given to a flag.
+CommandLine parse_options(const std::vector<std::string>& args, const OptionSpec& spec);
+
 CommandLine parse_options(const std::vector<std::string>& args, const std::set<std::string>& valued,
                           const std::set<std::string>& flags = {});
+
+// Whether `arg` is "--name" or "--name=..." for a `name` of `spec`.
+bool names_option(const std::string& arg, const OptionSpec& spec);
 
 // The book that --book names, or the default one.
 std::filesystem::path book_path(const CommandLine& line);

@@ -11,14 +11,6 @@ namespace tsrdesk::app {
 
 namespace {
 
-constexpr const char* kValueOptions[] = {"--date", "--time", "--book", "--wav"};
-
-bool takes_value(const std::string& option) {
-    for (const char* name : kValueOptions)
-        if (option == name) return true;
-    return false;
-}
-
 // "HH:MM" or "HH:MM:SS", each part two digits.
 bool parse_clock_time(const std::string& text, platform::CalendarTime& t) {
     const auto two_digits = [&](std::size_t at, int& out, int limit) {
@@ -36,43 +28,47 @@ bool parse_clock_time(const std::string& text, platform::CalendarTime& t) {
 
 }  // namespace
 
+OptionSpec desk_option_spec() {
+    return OptionSpec{{"date", "time", "book", "wav"}, {"quiet"}, {"cable"}, false};
+}
+
 bool is_desk_option(const std::string& arg) {
-    return takes_value(arg) || arg == "--quiet" || arg == "--cable" ||
-           arg.rfind("--cable=", 0) == 0;
+    return names_option(arg, desk_option_spec());
+}
+
+DeskOptions desk_options_from(const CommandLine& line) {
+    DeskOptions options;
+    const auto value = [&](const char* name) -> std::optional<std::string> {
+        const auto found = line.options.find(name);
+        if (found == line.options.end()) return std::nullopt;
+        if (found->second.empty())
+            throw std::invalid_argument(std::string("--") + name + " needs a value");
+        return found->second;
+    };
+    options.date = value("date");
+    options.time = value("time");
+    options.book = value("book").value_or("");
+    options.wav = value("wav").value_or("");
+    options.quiet = line.has("quiet");
+    // The path may be left out: the cable then lives in the user's runtime directory.
+    if (const auto cable = line.options.find("cable"); cable != line.options.end())
+        options.cable = std::filesystem::path(cable->second);
+    return options;
 }
 
 DeskOptions parse_desk_options(const std::vector<std::string>& args) {
-    DeskOptions options;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--quiet") {
-            options.quiet = true;
-            continue;
-        }
-        if (arg == "--cable") {
-            // The path may be left out: the cable then lives in the user's runtime directory.
-            const bool has_path = i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0;
-            options.cable = has_path ? std::filesystem::path(args[++i]) : std::filesystem::path();
-            continue;
-        }
-        if (arg.rfind("--cable=", 0) == 0) {
-            options.cable = std::filesystem::path(arg.substr(8));
-            continue;
-        }
-        if (!takes_value(arg)) throw std::invalid_argument("unknown option " + arg);
-        if (i + 1 >= args.size()) throw std::invalid_argument(arg + " needs a value");
-        const std::string& value = args[++i];
-        if (value.empty()) throw std::invalid_argument(arg + " needs a value");
-        if (arg == "--date")
-            options.date = value;
-        else if (arg == "--time")
-            options.time = value;
-        else if (arg == "--book")
-            options.book = value;
-        else
-            options.wav = value;
+    std::vector<std::string> line_args{"the desk"};
+    line_args.insert(line_args.end(), args.begin(), args.end());
+    CommandLine line;
+    try {
+        line = parse_options(line_args, desk_option_spec());
+    } catch (const CommandRefusal& r) {
+        throw std::invalid_argument(r.message);
     }
-    return options;
+    if (!line.words.empty())
+        throw std::invalid_argument("the desk takes no argument \"" + line.words.front() +
+                                    "\" (a command comes first: tsrdesk COMMAND ...)");
+    return desk_options_from(line);
 }
 
 platform::CalendarTime desk_clock_start(const DeskOptions& options) {

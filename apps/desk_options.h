@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/command_options.h"
 #include "platform/calendar_time.h"
 
 namespace tsrdesk::app {
@@ -19,11 +20,21 @@ struct DeskOptions {
     std::optional<std::filesystem::path> cable;  // --cable [PATH]; an empty path for the default
 };
 
-// Reads the options from `args` (the whole command line after the program's name). Returns
-// the options, or throws std::invalid_argument with what is wrong.
+// The desk's options: --date, --time, --book and --wav with a value, --quiet, and --cable
+// with a path or without.
+OptionSpec desk_option_spec();
+
+// Reads the options from `args` (the whole command line after the program's name), in either
+// form parse_options takes. Returns the options, or throws std::invalid_argument with what is
+// wrong.
 DeskOptions parse_desk_options(const std::vector<std::string>& args);
 
-// Whether `arg` starts the desk: an option of the desk rather than a command.
+// The desk's options out of a parsed command line that has them (as `shot` takes the clock
+// and the book). Throws std::invalid_argument for an empty value.
+DeskOptions desk_options_from(const CommandLine& line);
+
+// Whether `arg` starts the desk: an option of the desk ("--name" or "--name=...") rather than
+// a command.
 bool is_desk_option(const std::string& arg);
 
 // The moment the desk's clock starts: the host's local time, with --date and --time in its

@@ -6,6 +6,8 @@
 #include <ostream>
 
 #include "apps/boot_screen.h"
+#include "apps/command_options.h"
+#include "apps/desk_options.h"
 #include "picture/screen_png.h"
 #include "picture/text_renderer.h"
 
@@ -31,42 +33,32 @@ int run_shot_command(const std::vector<std::string>& args, std::ostream& err) {
         return 2;
     };
     picture::PictureOptions options;
-    std::optional<std::string> out_path;
-    std::vector<std::string> desk_args;  // the demo's clock and book, as the desk takes them
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--scale" || arg == "--font") {
-            if (i + 1 >= args.size()) return usage_error(arg + " needs a value");
-            const std::string& value = args[++i];
-            if (arg == "--font") {
-                options.font_path = value;
-                continue;
-            }
-            const auto scale = parse_scale(value);
-            if (!scale) return usage_error("--scale takes 1 to 4, not " + value);
-            options.scale = *scale;
-        } else if (arg == "--date" || arg == "--time" || arg == "--book") {
-            if (i + 1 >= args.size()) return usage_error(arg + " needs a value");
-            desk_args.push_back(arg);
-            desk_args.push_back(args[++i]);
-        } else if (arg.rfind("--", 0) == 0) {
-            return usage_error("unknown option " + arg + " for shot");
-        } else if (out_path) {
-            return usage_error("shot writes one file, but " + *out_path + " and " + arg +
-                               " were given");
-        } else {
-            out_path = arg;
-        }
-    }
-    if (!out_path) return usage_error("shot needs the PNG file to write");
-    DeskOptions desk;
+    CommandLine line;
+    DeskOptions desk;  // the demo's clock and book, as the desk takes them
     try {
-        desk = parse_desk_options(desk_args);
+        line = parse_options(args, {"scale", "font", "date", "time", "book"});
+        desk = desk_options_from(line);
         desk_clock_start(desk);
+    } catch (const CommandRefusal& r) {
+        return usage_error(r.message);
     } catch (const std::invalid_argument& e) {
         return usage_error(e.what());
     }
-    picture::write_screen_png(run_headless_demo(desk), *out_path, options);
+    if (line.words.empty()) return usage_error("shot needs the PNG file to write");
+    if (line.words.size() > 1)
+        return usage_error("shot writes one file, but " + line.words[0] + " and " + line.words[1] +
+                           " were given");
+    if (const auto font = line.options.find("font"); font != line.options.end()) {
+        if (font->second.empty()) return usage_error("--font needs a value");
+        options.font_path = font->second;
+    }
+    if (const auto given = line.options.find("scale"); given != line.options.end()) {
+        const auto scale = parse_scale(given->second);
+        if (!scale) return usage_error("--scale takes 1 to 4, not " + given->second);
+        options.scale = *scale;
+    }
+    const std::string& out_path = line.words[0];
+    picture::write_screen_png(run_headless_demo(desk), out_path, options);
     return 0;
 }
 

@@ -40,6 +40,11 @@ TEST(CommandLine, HelpVersionAndUsageErrors) {
         {{"frobnicate"}, "unknown command frobnicate"},
         {{"run"}, "run needs a script file"},
         {{"run", "--fast", "x.lua"}, "unknown option --fast"},
+        {{"run", "--trace", "--trace", "x.lua"}, "--trace is given twice; give each option once"},
+        {{"run", "--trace=1", "x.lua"}, "--trace takes no value"},
+        {{"run", "--memory=0", "x.lua"}, "--memory takes the MiB the script's Lua may use"},
+        {{"--help", "extra"}, "--help takes no argument, but \"extra\" follows it"},
+        {{"--version", "x"}, "--version takes no argument"},
     };
     for (const auto& c : cases) {
         const CliRun r = run(c.args);
@@ -102,6 +107,23 @@ TEST(CommandLine, ArgumentsReachTheScriptAndTraceShowsCalls) {
     EXPECT_NE(traced.err.find("<- INT 11h"), std::string::npos);
 }
 
+// A script that grows without end stops at its Lua memory limit, whether it grows in its main
+// chunk or in a routine that the machine calls.
+TEST(CommandLine, AScriptEndsAtItsMemoryLimit) {
+    const char* growing = "local t = {} for i = 1, 1e9 do t[i] = string.rep('x', 100) .. i end\n";
+    for (const std::string& body : {std::string(growing),
+                                    "local m = require('pc').machine{}\n"
+                                    "local seg, off = m:routine(function() " +
+                                        std::string(growing) + " end)\nm:call(seg, off, {})\n"}) {
+        const CliRun r = run({"run", "--memory", "16", write_script("grows.lua", body)});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("not enough memory"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("its limit of 16 MiB; run --memory MIB allows more"),
+                  std::string::npos)
+            << r.err;
+    }
+}
+
 TEST(CommandLine, ShotUsageErrors) {
     struct Case {
         std::vector<std::string> args;
@@ -114,6 +136,7 @@ TEST(CommandLine, ShotUsageErrors) {
         {{"shot", "a.png", "--scale"}, "--scale needs a value"},
         {{"shot", "a.png", "b.png"}, "shot writes one file"},
         {{"shot", "--big", "a.png"}, "unknown option --big"},
+        {{"shot", "--scale=2", "--scale", "3", "a.png"}, "--scale is given twice"},
     };
     for (const auto& c : cases) {
         const CliRun r = run(c.args);
@@ -131,7 +154,7 @@ TEST(CommandLine, ShotUsageErrors) {
 TEST(CommandLine, TheDeskWithoutATerminalPrintsItsMainScreen) {
     const std::string book = ::testing::TempDir() + "cli-desk-book";
     std::ofstream(book) << "# tsrdesk appointments 1\n2026-12-24 14:00 once Dentist\n";
-    const CliRun r = run({"--book", book, "--date", "2026-12-24", "--time", "09:00:00"});
+    const CliRun r = run({"--book", book, "--date=2026-12-24", "--time", "09:00:00"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("Thu 24 Dec 26 09:00"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Dentist"), std::string::npos) << r.out;
@@ -145,6 +168,8 @@ TEST(CommandLine, TheDeskWithoutATerminalPrintsItsMainScreen) {
         {{"--time", "25:00"}, "--time 25:00: give the time as HH:MM or HH:MM:SS"},
         {{"--time"}, "--time needs a value"},
         {{"--loud"}, "unknown command --loud"},
+        {{"--quiet", "--time=09:00", "--quiet"}, "--quiet is given twice"},
+        {{"--quiet", "extra"}, "the desk takes no argument \"extra\""},
     };
     for (const auto& c : refused) {
         const CliRun bad = run(c.args);
@@ -157,8 +182,7 @@ class Shot : public picture::testing::WithPcFont {};
 
 TEST_F(Shot, WritesTheDemoScreenAtTheScaleAsked) {
     const std::string path = ::testing::TempDir() + "shot.png";
-    const CliRun r =
-        run({"shot", "--scale", "2", "--book", ::testing::TempDir() + "no-book", path});
+    const CliRun r = run({"shot", "--scale=2", "--book", ::testing::TempDir() + "no-book", path});
     ASSERT_EQ(r.status, 0) << r.err;
     const auto png = picture::testing::decode_png(path);
     ASSERT_EQ(png.error, "");
