@@ -147,7 +147,9 @@ int dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
         if (args[0] == "shot") return run_shot_command(args, err);
         if (is_book_command(args[0])) return run_book_command(args, out, err);
         if (is_calendar_command(args[0])) return run_calendar_command(args, out, err);
-        return usage_error(err, "unknown command " + args[0]);
+        // A word with a dash is an option the desk does not take, not a misspelt command.
+        return usage_error(
+            err, (args[0].starts_with('-') ? "unknown option " : "unknown command ") + args[0]);
     } catch (const std::exception& e) {
         err << "tsrdesk: " << e.what() << '\n';
         return 1;

@@ -167,7 +167,7 @@ TEST(CommandLine, TheDeskWithoutATerminalPrintsItsMainScreen) {
         {{"--date", "2026-02-30"}, "--date 2026-02-30: "},
         {{"--time", "25:00"}, "--time 25:00: give the time as HH:MM or HH:MM:SS"},
         {{"--time"}, "--time needs a value"},
-        {{"--loud"}, "unknown command --loud"},
+        {{"--loud"}, "unknown option --loud"},
         {{"--quiet", "--time=09:00", "--quiet"}, "--quiet is given twice"},
         {{"--quiet", "extra"}, "the desk takes no argument \"extra\""},
     };
