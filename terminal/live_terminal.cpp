@@ -184,9 +184,16 @@ void LiveTerminal::wait_until(WallTime target) {
 }
 
 bool LiveTerminal::run_timeouts(WallTime wall) {
-    if (const auto due = decoder_.deadline(); due && wall >= *due)
-        for (auto& input : decoder_.expire(wall))
+    if (const auto due = decoder_.deadline(); due && wall >= *due) {
+        // A lone Esc becomes a key only here, once its timeout has passed: like a key read
+        // at once, it ends the sleep, or it would wait there until the wall clock caught up
+        // with the machine's lead (up to a second when idle).
+        for (auto& input : decoder_.expire(wall)) {
             dispatch(std::move(input));
+            woken_ = true;
+            last_activity_ = wall;
+        }
+    }
     if (!notice_until_ || wall < *notice_until_) return false;
     notice_until_.reset();
     tty_.write(title_sequence(options_.title));

@@ -41,8 +41,10 @@ constexpr std::array<std::string_view, 6> kHelp{
     "Each alarm rings at its minute, wherever you are in the",
     "desk; Esc closes its popup. Esc here goes back.",
 };
-constexpr Place kPlace{"Ins Add  Enter Change  Del Delete  Esc Back  F1 Help  F10 Quit",
-                       "Appointments", kHelp};
+// The letters are shorter than Ins, Enter and Del (which the help names): beside the front
+// end's lock-key legend the row keeps every pair.
+constexpr Place kPlace{"A Add  C Change  D Delete  Esc Back  F1 Help  F10 Quit", "Appointments",
+                       kHelp};
 
 class AppointmentList {
   public:

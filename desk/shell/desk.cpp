@@ -11,6 +11,7 @@
 #include "desk/shell/pc_text.h"
 #include "desk/shell/scoped.h"
 #include "desk/shell/sys_calls.h"
+#include "platform/bda.h"
 
 namespace tsrdesk::shell {
 
@@ -131,6 +132,25 @@ bool Desk::escape_pressed() {
     return escape;
 }
 
+bool Desk::escape_waiting() const {
+    using namespace platform::bda;
+    const platform::Memory& memory = machine_.memory();
+    const auto word = [&memory](std::uint16_t offset) {
+        return memory.read16(FarPtr{kSegment, offset});
+    };
+    const std::uint16_t first = word(kKeyBufferFirst.offset), last = word(kKeyBufferLast.offset);
+    // A ring the BIOS would not keep (poked by a program) is not read: no Esc is seen in it.
+    if (first >= last || last - first > 0x100) return false;
+    std::uint16_t at = word(kKeyHead.offset);
+    const std::uint16_t tail = word(kKeyTail.offset);
+    for (int slots = (last - first) / 2; at != tail && slots > 0; --slots) {
+        if (at < first || at >= last) return false;
+        if (word(at) == keys::kEsc) return true;
+        at = static_cast<std::uint16_t>(at + 2 >= last ? first : at + 2);
+    }
+    return false;
+}
+
 Desk::KeySource::KeySource(Desk& desk, std::function<std::uint16_t()> source)
     : desk_(&desk), previous_(std::exchange(desk.key_source_, std::move(source))) {}
 
@@ -157,6 +177,11 @@ void Desk::on_tick() {
         video_->set_attributes(kPopupArea, *popup_attributes_);
         popup_attributes_.reset();
     }
+    if (showing) return;
+    // A copy: work may end an EveryTick.
+    const auto works = tick_work_;
+    for (EveryTick* work : works)
+        if (work->overlays_ == overlays_) work->work_();
 }
 
 void Desk::on_second() {
@@ -195,6 +220,15 @@ Desk::LiveView::LiveView(Desk& desk, std::function<void()> redraw)
 
 Desk::LiveView::~LiveView() {
     std::erase(desk_->live_views_, this);
+}
+
+Desk::EveryTick::EveryTick(Desk& desk, std::function<void()> work)
+    : desk_(&desk), work_(std::move(work)), overlays_(desk.overlays_) {
+    desk.tick_work_.push_back(this);
+}
+
+Desk::EveryTick::~EveryTick() {
+    std::erase(desk_->tick_work_, this);
 }
 
 Desk::EverySecond::EverySecond(Desk& desk, std::function<void()> work)

@@ -122,6 +122,9 @@ class Desk {
     // Takes the keys that wait, without waiting for one: whether Esc was among them. Other
     // keys are passed over; F10 and F1 do what they do everywhere.
     bool escape_pressed();
+    // Whether an Esc waits in the BIOS keyboard buffer; every key is left there. The timer's
+    // work may ask it while a long service call runs, before the keys can be taken.
+    [[nodiscard]] bool escape_waiting() const;
 
     // --- Work done from the timer ---------------------------------------------------------
     // While it lives, `work` runs once a second from the timer hook (after the tick's
@@ -136,6 +139,22 @@ class Desk {
       private:
         Desk* desk_;
         int id_;
+    };
+    // While it lives, `work` runs at every tick from the timer hook, except while the alarm
+    // popup shows or a dialog opened after it stands over the screen. So it may write to video
+    // memory while a service call that takes a while (a transfer's block) runs.
+    class EveryTick {
+      public:
+        EveryTick(Desk& desk, std::function<void()> work);
+        ~EveryTick();
+        EveryTick(const EveryTick&) = delete;
+        EveryTick& operator=(const EveryTick&) = delete;
+
+      private:
+        friend class Desk;
+        Desk* desk_;
+        std::function<void()> work_;
+        int overlays_;
     };
     // While it lives, the timer's work redraws the view with `redraw` when the book has changed
     // or the minute has, unless a dialog stands over it. `redraw` writes only to video memory.
@@ -202,6 +221,7 @@ class Desk {
     std::unique_ptr<TimerHook> timer_hook_;
     std::unique_ptr<BookKeeper> book_;
     std::vector<LiveView*> live_views_;
+    std::vector<EveryTick*> tick_work_;
     int overlays_ = 0;  // dialogs standing over the desk now
     std::uint16_t system_data_ = 0;
     std::uint8_t cursor_shape_at_start_ = 1;

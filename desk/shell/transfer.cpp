@@ -108,8 +108,12 @@ void send_appointment(Desk& desk) {
     const auto chosen = choose_appointment(desk);
     if (!chosen) return;
     const std::string line = pc_text(book::format_appointment(*chosen));
-    send_with_progress(desk, ParcelKind::Appointment, line, "The appointment: " + line,
-                       "the appointment");
+    // The whole appointment is wider than the box: its text goes on a row of its own.
+    const std::string subject = "The appointment: " + book::format_date(chosen->date) + " " +
+                                book::format_time(chosen->time) + " " +
+                                std::string(book::repeat_name(chosen->repeat)) + "\n  " +
+                                pc_text(chosen->text);
+    send_with_progress(desk, ParcelKind::Appointment, line, subject, "the appointment");
 }
 
 }  // namespace

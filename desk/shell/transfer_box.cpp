@@ -12,8 +12,10 @@ namespace {
 
 constexpr ScreenRect kBox{{7, 8}, {15, 71}};
 constexpr int kTextColumn = 11;
-constexpr int kTextWidth = 58;
+constexpr std::size_t kTextWidth = 58;
 constexpr int kSubjectRow = 9, kBarRow = 11, kStateRow = 13, kKeysRow = 14;
+// Code page 437 has no ellipsis: three dots end a line that is cut to fit.
+constexpr std::string_view kCutMark = "...";
 constexpr std::uint8_t kDone = 0xDB, kToDo = 0xB0;  // full block, light shade
 
 }  // namespace
@@ -34,16 +36,25 @@ TransferBox::TransferBox(Desk& desk, std::string_view title)
                 desk_.palette().dialog);
     // The box has no field to type in: no cursor blinks in it.
     cursor_shape_ = set_cursor_shape(desk_.calls(), 0);
+    escape_notice_.emplace(desk_, [this] {
+        if (stopping_shown_ || !desk_.escape_waiting()) return;
+        set_state("Stopping.", "");
+        stopping_shown_ = true;
+    });
 }
 
 void TransferBox::write_line(int row, std::string_view text) const {
     std::string line(text.substr(0, kTextWidth));
+    if (text.size() > kTextWidth)
+        line.replace(kTextWidth - kCutMark.size(), kCutMark.size(), kCutMark);
     line.resize(kTextWidth, ' ');
     desk_.video().write(row, kTextColumn, line, desk_.palette().dialog);
 }
 
 void TransferBox::set_subject(std::string_view text) const {
-    write_line(kSubjectRow, text);
+    const std::size_t end = text.find('\n');
+    write_line(kSubjectRow, text.substr(0, end));
+    write_line(kSubjectRow + 1, end == std::string_view::npos ? "" : text.substr(end + 1));
 }
 
 void TransferBox::set_progress(std::size_t done, std::size_t total) const {
@@ -57,7 +68,8 @@ void TransferBox::set_progress(std::size_t done, std::size_t total) const {
     video.write(kBarRow, kTextColumn + kBarCells, percent, desk_.palette().dialog);
 }
 
-void TransferBox::set_state(std::string_view text, std::string_view keys) const {
+void TransferBox::set_state(std::string_view text, std::string_view keys) {
+    stopping_shown_ = false;
     write_line(kStateRow, text);
     write_line(kKeysRow, keys);
 }
@@ -65,6 +77,7 @@ void TransferBox::set_state(std::string_view text, std::string_view keys) const 
 void TransferBox::close() {
     if (closed_) return;
     closed_ = true;
+    escape_notice_.reset();
     saved_.restore();
     set_cursor_shape(desk_.calls(), cursor_shape_);
     desk_.calls().set_cursor(cursor_);

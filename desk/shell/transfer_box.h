@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,12 +21,13 @@ class TransferBox {
     TransferBox(const TransferBox&) = delete;
     TransferBox& operator=(const TransferBox&) = delete;
 
-    // What moves ("The note: 4,096 characters").
+    // What moves ("The note: 4,096 characters"), on one row or on two with a '\n' between.
+    // Each of the box's lines is cut to its width, and a cut line ends in "...".
     void set_subject(std::string_view text) const;
     // The bar: `done` of `total` bytes.
     void set_progress(std::size_t done, std::size_t total) const;
     // What happens now, and which key does what.
-    void set_state(std::string_view text, std::string_view keys = "Esc stops") const;
+    void set_state(std::string_view text, std::string_view keys = "Esc stops");
     // The screen under the box back, and the cursor as it was.
     void close();
 
@@ -37,6 +39,10 @@ class TransferBox {
     ScreenPos cursor_;
     std::uint8_t cursor_shape_ = 1;
     bool closed_ = false;
+    // A block's call to sysserv waits up to half a second for the other desk, and Esc is taken
+    // only between two calls: the box says at once that Esc has been seen.
+    std::optional<Desk::EveryTick> escape_notice_;
+    bool stopping_shown_ = false;
 };
 
 // 4096 as "4,096".

@@ -183,6 +183,22 @@ TEST(Desk, EachScreenStandsAloneAndTheDeskComesBackWhole) {
     }
 }
 
+// The live desk's lock-key legend leaves the keys row 55 columns: each screen with a help
+// still names F1 there, its Esc and the quit key.
+TEST(Desk, WithTheLiveLegendEachKeysRowKeepsEscF1AndTheQuitKey) {
+    for (const char* keys : {"a", "a<Ins>", "n", "m", "s", "c", "f", "l", "t", "tr"}) {
+        SCOPED_TRACE(keys);
+        DeskMachine desk;
+        desk.options.lock_key_legend = "Alt+Shift+N/C/S Locks";
+        const auto open = desk.step(keys);
+        desk.step("<F10>y");
+        ASSERT_EQ(desk.run(), 0);
+        const std::string row = desk.row(open, 24);
+        for (const char* pair : {"Esc ", "F1 Help", "F10 Quit", "Alt+Shift+N/C/S Locks"})
+            EXPECT_TRUE(testing::has(row, pair)) << pair << " in " << row;
+    }
+}
+
 TEST(Desk, GivesTheVectorsBackWhenItFaults) {
     DeskMachine desk;
     const platform::FarPtr keyboard = desk.machine.vector(0x16), timer = desk.machine.vector(0x08);

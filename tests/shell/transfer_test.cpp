@@ -137,6 +137,20 @@ TEST(DeskTransfer, TheChooserListsWhatUiservsMenuTakesOfALargeBook) {
         << desk.screen(chooser);
 }
 
+// The widest appointment (the longest rule, a text of 36 characters) is wider than the box.
+TEST(DeskTransfer, TheSendBoxShowsTheWholeOfTheWidestAppointment) {
+    DeskMachine desk;
+    const std::string text = "Quarterly review with the whole team";
+    write_file(desk.options.book_file,
+               "# tsrdesk appointments 1\n1991-06-24 09:30 except-fri-sat " + text + "\n");
+    const auto sending = desk.step("ta<Enter>");
+    desk.step("<Esc><Esc><F10>y");
+    ASSERT_EQ(desk.run(), 0);
+    EXPECT_TRUE(has(desk.row(sending, 9), "The appointment: 1991-06-24 09:30 except-fri-sat"))
+        << desk.screen(sending);
+    EXPECT_TRUE(has(desk.row(sending, 10), "  " + text + " ")) << desk.screen(sending);
+}
+
 TEST(DeskTransfer, WithNoDeskAtTheOtherEndTheSenderSaysSoAfter30Seconds) {
     DeskMachine desk;  // nothing in its printer port
     write_file(desk.options.note_file, "hello\n");
@@ -173,10 +187,13 @@ TEST(DeskTransfer, EscStopsTheWaitingOnEitherSide) {
         DeskMachine desk;
         write_file(desk.options.note_file, "hello\n");
         const auto waiting = desk.step(keys);
-        const auto back = desk.step("<Esc>", 3s);
+        // A block's call waits up to half a second: the box says at once that Esc was seen.
+        const auto stopping = desk.step("<Esc>", 3s);
+        const auto back = desk.step("", 200ms);  // taken 100 ms after the Esc
         desk.step("<Esc><F10>y");
         ASSERT_EQ(desk.run(), 0);
         EXPECT_TRUE(has(desk.screen(waiting), "Esc stops"));
+        EXPECT_TRUE(has(desk.screen(stopping), "Stopping.")) << desk.screen(stopping);
         EXPECT_FALSE(has(desk.screen(back), "Esc stops")) << desk.screen(back);
         EXPECT_TRUE(has(desk.screen(back), "║ Receive             ║")) << "back at the menu";
     }

@@ -42,7 +42,8 @@ void echo_keys(Machine& m, LiveTerminal&) {
 }
 
 // The child's side: a machine that says "ready", on the live terminal, doing `run`.
-int live_child(const std::function<void(Machine&, LiveTerminal&)>& run, bool quiet = true) {
+int live_child(const std::function<void(Machine&, LiveTerminal&)>& run, bool quiet = true,
+               std::chrono::milliseconds max_lead = LiveOptions{}.max_lead) {
     setenv("TERM", "xterm-256color", 1);
     unsetenv("NO_COLOR");
     unsetenv("COLORTERM");
@@ -54,6 +55,7 @@ int live_child(const std::function<void(Machine&, LiveTerminal&)>& run, bool qui
     try {
         LiveOptions options;
         options.quiet = quiet;
+        options.max_lead = max_lead;
         LiveTerminal live(m, options);
         run(m, live);
     } catch (const SessionEnded& e) {
@@ -128,6 +130,24 @@ TEST(LiveTerminal, KeysAndPastesKeepTheirOrderAndAreNotLostToAFullBuffer) {
     EXPECT_EQ(shown(child, 0, 0, 46), "ready abcd0123456789abcdefghijklmnopqrstuvwxyz");
     child.type("\x1b");
     EXPECT_EQ(child.wait_exit(), 0);
+}
+
+// A lone Esc is a key only once its timeout has passed; then it must end the machine's sleep
+// as any other key does, not wait until the wall clock has caught up with the lead.
+TEST(LiveTerminal, ALoneEscEndsTheSleepAtItsTimeout) {
+    PtyChild child(80, 25, [] {
+        return live_child([](Machine& m, LiveTerminal& live) { echo_keys(m, live); }, true, 3s);
+    });
+    if (!child.started()) GTEST_SKIP() << kNoPty;
+    ASSERT_TRUE(child.wait_for("ready"));
+    const std::size_t mark = child.output().size();
+    child.type("w");
+    ASSERT_TRUE(child.wait_for("w", mark));
+    // The machine has drawn the key and sleeps now, up to 3 s ahead of the wall clock.
+    const auto typed = std::chrono::steady_clock::now();
+    child.type("\x1b");
+    EXPECT_EQ(child.wait_exit(), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - typed, 1500ms);
 }
 
 TEST(LiveTerminal, FaultUnwindingOutOfTheMachineGivesTheTerminalBack) {
