@@ -85,6 +85,11 @@ std::optional<std::string> process_environment(const std::string& name) {
 }
 
 std::filesystem::path pictures_directory(const Environment& environment) {
+    // A session that has sourced the file, or a person who sets the variable for one run,
+    // has it in the environment: that value is the one meant.
+    if (const auto given = non_empty(environment, "XDG_PICTURES_DIR");
+        given && std::filesystem::path(*given).is_absolute())
+        return std::filesystem::path(*given).lexically_normal();
     if (auto path = configured(environment)) return *path;
     return std::filesystem::current_path();
 }

@@ -125,6 +125,11 @@ TEST(PicturesDirectory, ComesFromTheUserDirsFileElseTheCurrentDirectory) {
     EXPECT_EQ(pictures_directory(table({{"HOME", home.string()}, {"XDG_CONFIG_HOME", "rel"}})),
               home / "Bilder");
     EXPECT_EQ(pictures_directory(table({})), fs::current_path());
+    // The variable set in the environment wins over the file; a relative one is no folder.
+    EXPECT_EQ(pictures_directory(table({{"HOME", home.string()}, {"XDG_PICTURES_DIR", "/srv/x/"}})),
+              "/srv/x/");
+    EXPECT_EQ(pictures_directory(table({{"HOME", home.string()}, {"XDG_PICTURES_DIR", "pics"}})),
+              home / "Bilder");
 }
 
 class SavedPictures : public WithPcFont {};
