@@ -219,7 +219,8 @@ int m_after(lua_State* L) {
         const CallbackScope running(sm);
         lua_State* S = sm.current;
         need_stack(S, 4);
-        lua_rawgeti(S, LUA_REGISTRYINDEX, ref);
+        // Released as it runs: a script that sets timers all day holds none that have rung.
+        take_function(S, sm, ref);
         call_lua(S, *sm.session, 0, 0);
     });
     return 0;

@@ -226,6 +226,23 @@ TEST(Timers, RunFromInsideAWaitingServiceAndMayQueueKeys) {
     )");
 }
 
+// A timer runs once: what it holds is let go as it rings, or a script that sets timers all day
+// grows until it runs out of memory.
+TEST(Timers, LetGoOfTheirFunctionOnceTheyHaveRung) {
+    expect_runs(R"(
+        local m = pc.machine{}
+        local held = setmetatable({}, {__mode = "k"})
+        for _, fn in ipairs({function() end, function() error("rang badly") end}) do
+          held[fn] = true
+          m:after(0.1, fn)
+        end
+        assert(not pcall(m.advance, m, 0.2))
+        m:advance(0.2)
+        collectgarbage(); collectgarbage()
+        assert(next(held) == nil, "a rung timer's function is still held")
+    )");
+}
+
 TEST(Screen, TextAttributesCursorTonesAndTime) {
     expect_runs(R"(
         local m = pc.machine{date = "1993-05-17", time = "14:30:00"}
