@@ -27,6 +27,11 @@ bool send_byte(int fd, std::uint8_t byte, bool& broken) {
     }
 }
 
+std::string hex_byte(std::uint8_t byte) {
+    constexpr const char* kDigits = "0123456789ABCDEF";
+    return std::string{kDigits[byte >> 4], kDigits[byte & 0x0F], 'h'};
+}
+
 }  // namespace
 
 SocketCable::SocketCable(platform::ParallelPort& port, std::filesystem::path path)
@@ -86,6 +91,21 @@ void SocketCable::lose_peer() {
     if (!listener_) meet();
 }
 
+void SocketCable::drop_peer() {
+    ::epoll_ctl(events_.get(), EPOLL_CTL_DEL, peer_.get(), nullptr);
+    peer_.reset();
+    peer_lines_.forget();
+    peer_broken_ = false;
+    send_pending_ = false;
+}
+
+std::string SocketCable::not_a_desk(std::uint8_t byte) const {
+    const std::string at = "\"" + path_.string() + "\"";
+    const std::string sent = " sent " + hex_byte(byte) + ", which no desk sends; ";
+    if (listener_) return "cable: a program joined at " + at + sent + "it was let go";
+    return "cable: the program at " + at + sent + "the cable has left it";
+}
+
 bool SocketCable::take_connections() {
     bool adopted = false;
     for (;;) {
@@ -116,16 +136,15 @@ bool SocketCable::read_peer() {
         }
         for (ssize_t i = 0; i < n; ++i) {
             const std::uint8_t byte = buffer[i];
-            if (byte == kBusy) {
-                ::epoll_ctl(events_.get(), EPOLL_CTL_DEL, peer_.get(), nullptr);
-                peer_.reset();
-                peer_lines_.forget();
+            // Only the desk that listens turns a newcomer away.
+            if (byte == kBusy && !listener_) {
+                drop_peer();
                 throw CableError("cable: the desk at \"" + path_.string() +
                                  "\" is joined to another desk already; close one of them first");
             }
-            if ((byte & ~kLineBits) != kLevelsMark) {  // not this protocol: drop the peer
-                lose_peer();
-                return true;
+            if ((byte & ~kLineBits) != kLevelsMark) {
+                drop_peer();
+                throw CableError(not_a_desk(byte));
             }
             peer_lines_.arrived(byte & kLineBits);
             arrived = true;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
 #include "cable/cable_error.h"
 #include "cable/peer_lines.h"
@@ -40,8 +41,9 @@ class SocketCable {
     // sends a line change that could not go out before. Returns whether anything new came
     // from the peer (line changes, or its going). When the peer gone was the side that made the
     // socket, this side takes over the path and listens for the next desk. Throws CableError when
-    // the desk at the path turned this one away because it is joined to another already; the cable
-    // then has no peer and does not listen.
+    // the desk at the path turned this one away because it is joined to another already, and
+    // when the peer sent a byte that is not a line change: it is let go, and a side that listens
+    // waits for the next; the other then has no peer and does not listen.
     bool pump();
 
     // Whether a peer is there and has told its lines. Until then the port reads as if nothing
@@ -55,6 +57,9 @@ class SocketCable {
     void meet();
     void adopt_peer(UniqueFd peer);
     void lose_peer();
+    // Lets the peer go without taking the path over.
+    void drop_peer();
+    [[nodiscard]] std::string not_a_desk(std::uint8_t byte) const;
     void watch(int fd);
     // Returns whether a new peer was taken.
     bool take_connections();

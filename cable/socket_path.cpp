@@ -8,9 +8,11 @@
 #include <sys/un.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "cable/cable_error.h"
 
@@ -48,6 +50,8 @@ UniqueFd new_socket() {
     return fd;
 }
 
+constexpr std::chrono::seconds kLockPatience{1};
+
 // Held while this side decides between joining and making the socket.
 class PathLock {
   public:
@@ -58,9 +62,20 @@ class PathLock {
             throw CableError("cable: cannot open the lock file " + quoted(lock_path) + ": " +
                              reason() +
                              ": check that the directory exists and that you may write in it");
-        while (::flock(fd_.get(), LOCK_EX) != 0)
-            if (errno != EINTR)
+        // A desk holds the lock for a connect or a bind. One that holds it longer is stuck or
+        // not a desk, and a desk taking the path over in the middle of its session must not
+        // freeze on it.
+        const auto give_up = std::chrono::steady_clock::now() + kLockPatience;
+        while (::flock(fd_.get(), LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EINTR) continue;
+            if (errno != EWOULDBLOCK)
                 throw CableError("cable: cannot lock " + quoted(lock_path) + ": " + reason());
+            if (std::chrono::steady_clock::now() >= give_up)
+                throw CableError("cable: another program has held the lock file " +
+                                 quoted(lock_path) +
+                                 " for a second: close it, or give the cable another path");
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
     }
 
   private:

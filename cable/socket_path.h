@@ -33,7 +33,8 @@ struct Meeting {
 // writable by its owner only, replacing a socket file that nobody listens at any more (the
 // remains of a desk that died). A lock file beside it (`path` + ".lock") keeps two desks that
 // start at once from both replacing it. Throws CableError when the path is too long, exists
-// and is not a socket, belongs to another user, or cannot be made.
+// and is not a socket, belongs to another user, or cannot be made, or when another program
+// holds the lock for more than a second.
 Meeting meet_at(const std::filesystem::path& path);
 
 // Removes the socket file this side made, unless another has taken its place.

@@ -64,11 +64,26 @@ int new_machine(lua_State* L) {
     return 1;
 }
 
+// A machine that runs (a method of it under way, possibly parked in a side of pc.together) is
+// used by the frames of that method: freeing it under them would leave them on freed memory.
+void refuse_close_while_running(lua_State* L, const ScriptMachine& sm) {
+    if (driven_by_together(sm))
+        throw_error(L, "a machine cannot be closed while pc.together drives it");
+    if (sm.machine && (sm.machine->nesting_depth() > 0 || sm.callbacks_running > 0))
+        throw_error(L,
+                    "a machine cannot be closed while it runs (from inside a routine or a timer)");
+}
+
 // Releases all that the machine holds. The userdata is left an empty shell, with nothing its
 // destructor would free, so a second call (the collector after m:close(), or a script calling
-// __gc itself) finds nothing to do.
+// __gc itself) finds nothing to do. A script that calls it on a running machine is refused as
+// m:close() is. The collector finds a running machine only while the state closes under it
+// (os.exit(code, true) from a routine), with no Lua frame left below the finaliser: the frames
+// that run the machine never resume then, and it is freed.
 int machine_gc(lua_State* L) {
     auto& sm = *static_cast<ScriptMachine*>(check_userdata(L, 1, kMachineType));
+    lua_Debug caller;
+    if (lua_getstack(L, 1, &caller)) refuse_close_while_running(L, sm);
     if (sm.session && sm.session->last_machine == sm.machine.get())
         sm.session->last_machine = nullptr;
     cut_cables(sm);
@@ -204,7 +219,8 @@ int m_after(lua_State* L) {
         const CallbackScope running(sm);
         lua_State* S = sm.current;
         need_stack(S, 4);
-        lua_rawgeti(S, LUA_REGISTRYINDEX, ref);
+        // Released as it runs: a script that sets timers all day holds none that have rung.
+        take_function(S, sm, ref);
         call_lua(S, *sm.session, 0, 0);
     });
     return 0;
@@ -212,11 +228,7 @@ int m_after(lua_State* L) {
 
 int m_close(lua_State* L) {
     ScriptMachine& sm = self(L);
-    if (sm.machine && (sm.machine->nesting_depth() > 0 || sm.callbacks_running > 0))
-        throw_error(L,
-                    "a machine cannot be closed while it runs (from inside a routine or a timer)");
-    if (driven_by_together(sm))
-        throw_error(L, "a machine cannot be closed while pc.together drives it");
+    refuse_close_while_running(L, sm);
     if (sm.session && sm.session->last_machine == sm.machine.get())
         sm.session->last_machine = nullptr;
     cut_cables(sm);

@@ -76,8 +76,14 @@ int keep_function(lua_State* L, ScriptMachine& sm, int index) {
     check_type(L, index, LUA_TFUNCTION);
     lua_pushvalue(L, index);
     const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
-    sm.refs.push_back(ref);
+    sm.refs.insert(ref);
     return ref;
+}
+
+void take_function(lua_State* L, ScriptMachine& sm, int ref) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+    luaL_unref(L, LUA_REGISTRYINDEX, ref);
+    sm.refs.erase(ref);
 }
 
 Registers call_registers(ScriptMachine& sm, lua_State* L, int index) {

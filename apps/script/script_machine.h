@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "apps/script/lua_arguments.h"
@@ -27,7 +28,7 @@ struct ScriptMachine {
     std::unique_ptr<Machine> machine;
     std::uint16_t data_segment = 0;
     lua_State* current = nullptr;  // the Lua thread that routines and timers call Lua on
-    std::vector<int> refs;         // Lua functions held by routines and timers
+    std::unordered_set<int> refs;  // Lua functions held by routines and timers to come
     ScriptSession* session = nullptr;
     // The cables plugged into this machine: they stay until one of their machines goes.
     std::vector<std::shared_ptr<CableLink>> cables;
@@ -71,6 +72,8 @@ Machine& machine_of(lua_State* L);
 void call_lua(lua_State* L, ScriptSession& session, int nargs, int nresults);
 // A registry reference to the function at `index`, released when the machine goes.
 int keep_function(lua_State* L, ScriptMachine& sm, int index);
+// Pushes the function of `ref` and releases the reference: for a timer, which runs once.
+void take_function(lua_State* L, ScriptMachine& sm, int ref);
 // The register table at `index` over the caller registers of the machine, DS = ES = the
 // script's data segment.
 Registers call_registers(ScriptMachine& sm, lua_State* L, int index);

@@ -1,10 +1,13 @@
 // The socket cable on its own: who listens and who connects, the lines crossing, a third desk
 // turned away, a peer that goes, and the paths it refuses.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -86,6 +89,87 @@ TEST(SocketCable, TheFirstListensTheSecondConnectsAndTheLinesCross) {
     second.pump();
     EXPECT_TRUE(next.pump());
     EXPECT_EQ(peer_lines(c), 0x10) << "b's lines as it left them";
+}
+
+// A raw socket of a program that is no desk: joined to `path`, or listening there.
+int raw_socket(const std::filesystem::path& path, bool listen) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, path.c_str());
+    const auto* at = reinterpret_cast<const sockaddr*>(&address);
+    const bool ok = listen ? ::bind(fd, at, sizeof address) == 0 && ::listen(fd, 4) == 0
+                           : ::connect(fd, at, sizeof address) == 0;
+    if (!ok) ADD_FAILURE() << "raw socket at " << path << ": " << std::strerror(errno);
+    return fd;
+}
+
+void expect_cable_error(SocketCable& cable, const char* fragment) {
+    try {
+        cable.pump();
+        ADD_FAILURE() << "no error; wanted one with \"" << fragment << "\"";
+    } catch (const CableError& e) {
+        EXPECT_NE(std::string(e.what()).find(fragment), std::string::npos) << e.what();
+    }
+}
+
+TEST(SocketCable, AProgramThatSendsWhatNoDeskSendsIsLetGoWithAReason) {
+    ScratchDir dir;
+    const auto path = dir / "cable";
+    Machine a, b;
+    SocketCable listening(a.parallel_ports()[0], path);
+    // 7Fh is what a listening desk says to a third desk: from a program that joined, it is
+    // as foreign as any other byte.
+    for (const std::uint8_t foreign : {std::uint8_t{0x00}, std::uint8_t{0x7F}}) {
+        const int fd = raw_socket(path, false);
+        listening.pump();
+        ASSERT_EQ(::send(fd, "\x43", 1, 0), 1);
+        ASSERT_EQ(::send(fd, &foreign, 1, 0), 1);
+        expect_cable_error(listening, "which no desk sends; it was let go");
+        EXPECT_FALSE(listening.connected());
+        EXPECT_EQ(peer_lines(a), 0x00) << "nothing plugged in";
+        char byte = 0;
+        while (::recv(fd, &byte, 1, 0) > 0) {
+        }
+        ::close(fd);
+    }
+    SocketCable desk(b.parallel_ports()[0], path);
+    listening.pump();
+    desk.pump();
+    EXPECT_TRUE(listening.connected()) << "the next desk is taken";
+
+    // The side that joined a program that is no desk leaves it and does not join it again.
+    const auto other = dir / "other";
+    const int listener = raw_socket(other, true);
+    Machine c;
+    SocketCable joined(c.parallel_ports()[0], other);
+    const int peer = ::accept(listener, nullptr, nullptr);
+    ASSERT_EQ(::send(peer, "Hi!", 3, 0), 3);
+    expect_cable_error(joined, "the cable has left it");
+    EXPECT_FALSE(joined.listening());
+    EXPECT_FALSE(joined.pump());
+    ::fcntl(listener, F_SETFL, O_NONBLOCK);
+    EXPECT_EQ(::accept(listener, nullptr, nullptr), -1) << "no second try";
+    ::close(peer);
+    ::close(listener);
+}
+
+TEST(SocketCable, ALockHeldByAnotherProgramIsWaitedOnForASecondOnly) {
+    ScratchDir dir;
+    const auto path = dir / "cable";
+    Machine a, b;
+    std::optional<SocketCable> first(std::in_place, a.parallel_ports()[0], path);
+    SocketCable second(b.parallel_ports()[0], path);
+    first->pump();
+    second.pump();
+    // A program holds the lock; the desk that made the socket goes, and its peer, taking the
+    // path over, gives up on the lock instead of freezing.
+    const int lock = ::open((path.string() + ".lock").c_str(), O_RDWR);
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+    first.reset();
+    expect_cable_error(second, "has held the lock file");
+    EXPECT_FALSE(second.connected());
+    ::close(lock);
 }
 
 TEST(PeerLines, EveryLevelIsReadOnceInOrderAndRepeatsCollapse) {

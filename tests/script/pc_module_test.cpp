@@ -198,6 +198,18 @@ TEST(Faults, AreLuaErrorsCatchableWithPcall) {
         assert(not ok and message:find("closed"), message)
         ok, message = pcall(c.plug, c)
         assert(not ok and message:find("closed"), message)
+        -- Not while the machine runs: its frames would go on on freed memory.
+        local gc = getmetatable(a).__gc
+        local seg, off = a:routine(function() gc(a) end)
+        ok, message = pcall(a.call, a, seg, off, {})
+        assert(not ok and message:find("cannot be closed"), message)
+        a:after(0.1, function() gc(a) end)
+        ok, message = pcall(a.advance, a, 1)
+        assert(not ok and message:find("cannot be closed"), message)
+        ok, message = pcall(pc.together, function() a:advance(0.1); gc(b); a:advance(0.1) end,
+                            function() b:advance(0.5) end)
+        assert(not ok and message:find("side 1: .*while pc.together drives it"), message)
+        assert(a:int(0x16, {ah = 2}).ah == 2 and b:now() > 0, "both go on")
     )");
     expect_error("local m = pc.machine{} m:int(0x16, {ah = 0})", "virtual time");
     expect_error("pc.machine{date = '1993-02-30'}", "valid moment");
@@ -211,6 +223,23 @@ TEST(Timers, RunFromInsideAWaitingServiceAndMayQueueKeys) {
         -- The read waits until the timer types its key.
         assert(m:int(0x16, {ah = 0}).ax == 0x011B)
         assert(fired_at and fired_at >= 2.5 and fired_at < 2.6, tostring(fired_at))
+    )");
+}
+
+// A timer runs once: what it holds is let go as it rings, or a script that sets timers all day
+// grows until it runs out of memory.
+TEST(Timers, LetGoOfTheirFunctionOnceTheyHaveRung) {
+    expect_runs(R"(
+        local m = pc.machine{}
+        local held = setmetatable({}, {__mode = "k"})
+        for _, fn in ipairs({function() end, function() error("rang badly") end}) do
+          held[fn] = true
+          m:after(0.1, fn)
+        end
+        assert(not pcall(m.advance, m, 0.2))
+        m:advance(0.2)
+        collectgarbage(); collectgarbage()
+        assert(next(held) == nil, "a rung timer's function is still held")
     )");
 }
 
