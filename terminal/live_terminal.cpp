@@ -124,13 +124,16 @@ void LiveTerminal::pace_with_peer(PitClocks now) {
         if (wall >= next_peer_pump_) pump_peer();
         return;
     }
-    // Ahead: held until a step of the lead is free, or until the peer brings news.
+    // Ahead: held until a step of the lead is free, or until the peer brings news while the
+    // lead is within kPeerNewsLead. Without that bound a peer that always has news (a program
+    // flooding the cable) would let the machine run minutes ahead of the wall clock.
     const WallTime step = wall - last_peer_news_ < kPeerBusyFor ? kPeerStepBusy : kPeerStepQuiet;
     peer_news_ = false;
     while (due - wall > kPeerLead - step) {
         poll_once(due - wall - (kPeerLead - step));
-        if (peer_news_ || ended_by_) return;
+        if (ended_by_) return;
         wall = wall_now();
+        if (peer_news_ && due - wall <= kPeerNewsLead) return;
     }
 }
 

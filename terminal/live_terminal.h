@@ -80,9 +80,11 @@ class LiveTerminal final : public platform::HostLink {
     // falls further behind than kPeerLag loses the difference (as a PC that froze would: caught
     // up at full speed, its waits would end in less wall time than they stand for), the peer
     // is pumped every kPeerPump of wall time while the machine runs, and a machine held back
-    // goes on as soon as the peer brings news. At any time, news from the peer ends a sleep.
+    // goes on as soon as the peer brings news, if it is no more than kPeerNewsLead ahead. At
+    // any time, news from the peer ends a sleep.
     void set_peer(PeerLink peer);
     static constexpr std::chrono::milliseconds kPeerLead{4};
+    static constexpr std::chrono::milliseconds kPeerNewsLead{20};
     static constexpr std::chrono::milliseconds kPeerLag{20};
     static constexpr std::chrono::microseconds kPeerPump{100};
 

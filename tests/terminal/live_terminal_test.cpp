@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <atomic>
 
 #include <cstdlib>
 #include <thread>
@@ -281,6 +282,44 @@ TEST(LiveTerminal, InStepWithAPeerTheMachineKeepsCloseToTheWallClock) {
             writer.join();
             if (most_ahead > LiveTerminal::kPeerLead + 6ms) std::exit(14);
             if (news != 1) std::exit(15);
+        });
+    });
+    if (!child.started()) GTEST_SKIP() << kNoPty;
+    EXPECT_EQ(child.wait_exit(), 0);
+}
+
+// A peer that always has news (a program flooding the cable) does not let the machine run
+// ahead of the wall clock further than news may take it.
+TEST(LiveTerminal, APeerThatFloodsDoesNotCarryTheMachineAhead) {
+    PtyChild child(80, 25, [] {
+        return live_child([](Machine& m, LiveTerminal& live) {
+            int fds[2];
+            if (pipe2(fds, O_NONBLOCK) != 0) std::exit(12);
+            live.set_peer(PeerLink{fds[0],
+                                   [&] {
+                                       char bytes[256];
+                                       return read(fds[0], bytes, sizeof bytes) > 0;
+                                   },
+                                   [] { return true; }});
+            std::atomic<bool> flooding = true;
+            std::thread writer([fd = fds[1], &flooding] {
+                const char bytes[64] = {};
+                while (flooding)
+                    [[maybe_unused]] auto n = write(fd, bytes, sizeof bytes);
+            });
+            const auto wall_start = std::chrono::steady_clock::now();
+            const auto virtual_start = m.now();
+            std::chrono::nanoseconds most_ahead{0};
+            for (int i = 0; i < 30; ++i) {
+                m.idle(10ms);
+                const auto ahead =
+                    std::chrono::duration_cast<std::chrono::nanoseconds>(m.now() - virtual_start) -
+                    (std::chrono::steady_clock::now() - wall_start);
+                most_ahead = std::max(most_ahead, ahead);
+            }
+            flooding = false;
+            writer.join();
+            if (most_ahead > LiveTerminal::kPeerNewsLead + 10ms) std::exit(14);
         });
     });
     if (!child.started()) GTEST_SKIP() << kNoPty;
