@@ -371,6 +371,14 @@ void Machine::deliver_interrupts() {
     }
 }
 
+UnendingWait Machine::events_without_time_fault() const {
+    return UnendingWait(std::to_string(profile_.max_calls_without_time) +
+                        " scheduled events have run in a row at one moment: an event (a timer) "
+                        "schedules another at once, again and again, so virtual time never "
+                        "moves and nothing can end the loop (virtual time " +
+                        describe_time(now_) + ")");
+}
+
 UnendingWait Machine::interrupt_storm(int irq) const {
     const std::uint8_t n = Pic::vector_of(irq);
     return UnendingWait("IRQ " + std::to_string(irq) + " has been taken " +
@@ -385,9 +393,15 @@ UnendingWait Machine::interrupt_storm(int irq) const {
 
 void Machine::advance_to(PitClocks target) {
     if (pic_.any_open_request()) deliver_interrupts();
+    std::uint32_t events_without_time = 0;
     for (PitClocks due = events_.next_due_or_never(); due <= target;
          due = events_.next_due_or_never()) {
-        now_ = std::max(now_, due);
+        if (due > now_) {
+            now_ = due;
+            events_without_time = 0;
+        } else if (++events_without_time > profile_.max_calls_without_time) [[unlikely]] {
+            throw events_without_time_fault();
+        }
         events_.run_next();
         if (pic_.any_open_request()) deliver_interrupts();
         if (host_) host_->pace(now_);

@@ -285,6 +285,7 @@ class Machine {
     }
     [[noreturn]] void calls_without_time_fault(std::uint32_t target, const Registers& regs);
     [[nodiscard]] UnendingWait interrupt_storm(int irq) const;
+    [[nodiscard]] UnendingWait events_without_time_fault() const;
     void interrupt_traced(std::uint8_t n, Registers& regs);
     [[nodiscard]] static MachineFault no_routine_for_call(FarPtr target, const Registers& regs,
                                                           const char* what, int vector_number);

@@ -32,7 +32,8 @@ struct MachineProfile {
     // How many routine calls nested inside one outer call may follow each other without any
     // virtual time passing. Real work takes time (every BIOS, DOS and port access does); a run
     // of calls this long is a loop on routines that answer at once, which nothing scheduled
-    // can ever end.
+    // can ever end. The same bound holds for scheduled events that run one after another
+    // at one moment (a timer that schedules itself again at once).
     std::uint32_t max_calls_without_time = 1'000'000;
     CalendarTime clock_start{};  // what the real-time clock reads at boot
     std::vector<SerialPortConfig> serial_ports{{0x3F8, 0x000C, 0x03}, {0x2F8, 0x0030, 0x1A}};

@@ -161,6 +161,35 @@ TEST(MachineFault, CallsInALoopWithoutTimePassingAreCaught) {
     EXPECT_NO_THROW(call_int(m, 0x66, 0x0000));
 }
 
+// An event that schedules another at its own moment, again and again, never lets time pass:
+// past the same limit it is a fault, not a run that never ends. A long chain of events that
+// each take a step forward is fine.
+TEST(MachineFault, EventsThatRescheduleAtOnceAreCaught) {
+    MachineProfile p = MachineProfile::at();
+    p.max_calls_without_time = 1000;
+    for (const PitClocks step : {PitClocks{0}, PitClocks{1}}) {
+        Machine m(p);
+        int runs = 0;
+        std::function<void()> again = [&] {
+            if (++runs < 5000) m.schedule(m.now() + step, again);
+        };
+        m.schedule(m.now(), again);
+        if (step == PitClocks{0}) {
+            try {
+                m.idle(std::chrono::milliseconds(1));
+                FAIL() << "expected an unending-wait fault";
+            } catch (const UnendingWait& e) {
+                EXPECT_NE(std::string(e.what()).find("in a row at one moment"), std::string::npos)
+                    << e.what();
+            }
+        } else {
+            EXPECT_NO_THROW(m.idle(std::chrono::milliseconds(10)));
+            EXPECT_EQ(runs, 5000);
+        }
+        EXPECT_EQ(m.nesting_depth(), 0);
+    }
+}
+
 // A timer hook that takes longer than a tick finds the next tick waiting each time it
 // returns, so the code it interrupted never runs again: after many such interrupts in a row it
 // is a fault, not a run that never ends. A hook that keeps up is fine.
