@@ -249,6 +249,22 @@ TEST(LiveTerminal, WakeupDescriptorsEndTheWait) {
     EXPECT_NE(child.output().find("\x1b]2;tsrdesk - woken\x07"), std::string::npos);
 }
 
+// Idles the machine `steps` times 10 ms and returns how far at most its virtual time ran
+// ahead of the wall clock meanwhile.
+std::chrono::nanoseconds most_ahead_of_the_wall_clock(Machine& m, int steps) {
+    const auto wall_start = std::chrono::steady_clock::now();
+    const auto virtual_start = m.now();
+    std::chrono::nanoseconds most_ahead{0};
+    for (int i = 0; i < steps; ++i) {
+        m.idle(10ms);
+        const auto ahead =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(m.now() - virtual_start) -
+            (std::chrono::steady_clock::now() - wall_start);
+        most_ahead = std::max(most_ahead, ahead);
+    }
+    return most_ahead;
+}
+
 // While in step with a peer the machine keeps within a few milliseconds of the wall clock,
 // instead of the quarter second an unpaired desk runs ahead; news from the peer is pumped.
 TEST(LiveTerminal, InStepWithAPeerTheMachineKeepsCloseToTheWallClock) {
@@ -269,16 +285,7 @@ TEST(LiveTerminal, InStepWithAPeerTheMachineKeepsCloseToTheWallClock) {
                 std::this_thread::sleep_for(100ms);
                 [[maybe_unused]] auto n = write(fd, "n", 1);
             });
-            const auto wall_start = std::chrono::steady_clock::now();
-            const auto virtual_start = m.now();
-            std::chrono::nanoseconds most_ahead{0};
-            for (int i = 0; i < 50; ++i) {
-                m.idle(10ms);
-                const auto ahead =
-                    std::chrono::duration_cast<std::chrono::nanoseconds>(m.now() - virtual_start) -
-                    (std::chrono::steady_clock::now() - wall_start);
-                most_ahead = std::max(most_ahead, ahead);
-            }
+            const auto most_ahead = most_ahead_of_the_wall_clock(m, 50);
             writer.join();
             if (most_ahead > LiveTerminal::kPeerLead + 6ms) std::exit(14);
             if (news != 1) std::exit(15);
@@ -307,16 +314,7 @@ TEST(LiveTerminal, APeerThatFloodsDoesNotCarryTheMachineAhead) {
                 while (flooding)
                     [[maybe_unused]] auto n = write(fd, bytes, sizeof bytes);
             });
-            const auto wall_start = std::chrono::steady_clock::now();
-            const auto virtual_start = m.now();
-            std::chrono::nanoseconds most_ahead{0};
-            for (int i = 0; i < 30; ++i) {
-                m.idle(10ms);
-                const auto ahead =
-                    std::chrono::duration_cast<std::chrono::nanoseconds>(m.now() - virtual_start) -
-                    (std::chrono::steady_clock::now() - wall_start);
-                most_ahead = std::max(most_ahead, ahead);
-            }
+            const auto most_ahead = most_ahead_of_the_wall_clock(m, 30);
             flooding = false;
             writer.join();
             if (most_ahead > LiveTerminal::kPeerNewsLead + 10ms) std::exit(14);
