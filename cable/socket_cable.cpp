@@ -81,22 +81,23 @@ void SocketCable::adopt_peer(UniqueFd peer) {
     send_levels();
 }
 
-void SocketCable::lose_peer() {
+void SocketCable::close_peer() {
     ::epoll_ctl(events_.get(), EPOLL_CTL_DEL, peer_.get(), nullptr);
     peer_.reset();
-    peer_lines_.gone();
     peer_broken_ = false;
     send_pending_ = false;
+}
+
+void SocketCable::lose_peer() {
+    close_peer();
+    peer_lines_.gone();
     // The side that made the socket has gone with it: this side makes the next one.
     if (!listener_) meet();
 }
 
 void SocketCable::drop_peer() {
-    ::epoll_ctl(events_.get(), EPOLL_CTL_DEL, peer_.get(), nullptr);
-    peer_.reset();
+    close_peer();
     peer_lines_.forget();
-    peer_broken_ = false;
-    send_pending_ = false;
 }
 
 std::string SocketCable::not_a_desk(std::uint8_t byte) const {

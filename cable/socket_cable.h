@@ -56,6 +56,8 @@ class SocketCable {
   private:
     void meet();
     void adopt_peer(UniqueFd peer);
+    // Stops watching the peer's socket and closes it.
+    void close_peer();
     void lose_peer();
     // Lets the peer go without taking the path over.
     void drop_peer();
