@@ -1,5 +1,6 @@
 -- Two PCs joined by a printer cable: a block goes across with 61h/30h, the bytes on the wire are
--- shown, one bit is corrupted on the way, and the cable is pulled part-way through a block.
+-- shown, one bit is corrupted on the way, the cable is pulled part-way through a block, and a
+-- receiver with nobody sending runs out of time.
 local pc = require("tsrdesk")
 
 local sender, receiver = pc.machine{}, pc.machine{}

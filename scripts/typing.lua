@@ -1,5 +1,5 @@
--- Typing into the machine: keys go through the keyboard interrupt into the BIOS buffer, and a
--- routine written in Lua serves as an application callback of uiserv.
+-- Typing into the machine: keys go through the keyboard interrupt into the BIOS buffer, a
+-- routine written in Lua serves as an application callback of uiserv, and uiserv draws a frame.
 local pc = require("tsrdesk")
 
 local m = pc.machine{}
