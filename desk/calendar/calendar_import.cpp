@@ -2,7 +2,6 @@
 #include "desk/calendar/calendar_import.h"
 
 #include <algorithm>
-#include <iterator>
 #include <map>
 
 #include "desk/book/fields.h"
@@ -65,18 +64,17 @@ MergeOutcome merge_into(book::Book& book, const std::vector<book::Appointment>& 
             added.push_back(a);
         }
     }
-    // Added in time order, each after the ones of its minute: the book ends up as if they
-    // were added one by one in the file's order. One merge of the two sorted lists, as adding
+    // Listed in time order, those of one minute in the file's order.
+    std::stable_sort(added.begin(), added.end(),
+                     [](const book::Appointment& x, const book::Appointment& y) {
+                         return x.start() < y.start();
+                     });
+    // The book ends up as if they were added one by one after its own: a book made of both
+    // lists sorts them once, keeping each minute's appointments in that order, where adding
     // each into place would move the book's later appointments once for every one added.
-    const auto by_start = [](const book::Appointment& x, const book::Appointment& y) {
-        return x.start() < y.start();
-    };
-    std::stable_sort(added.begin(), added.end(), by_start);
-    std::vector<book::Appointment> merged;
-    merged.reserve(book.size() + added.size());
-    std::merge(book.appointments().begin(), book.appointments().end(), added.begin(), added.end(),
-               std::back_inserter(merged), by_start);
-    book = book::Book(std::move(merged));
+    std::vector<book::Appointment> both = book.appointments();
+    both.insert(both.end(), added.begin(), added.end());
+    book = book::Book(std::move(both));
     return outcome;
 }
 
