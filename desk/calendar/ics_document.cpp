@@ -88,23 +88,25 @@ std::optional<std::string> beyond_bounds(std::string_view line, std::size_t dept
     return std::nullopt;
 }
 
+// Names in iCalendar are case-insensitive: compared in capitals (ASCII only, as they are).
+std::string in_capitals(std::string name) {
+    for (char& c : name)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return name;
+}
+
 // The component name of a BEGIN or END line: its value, in capitals.
 std::string component_name(std::string_view line) {
     const std::size_t colon = line.find(':');
     std::string name(colon == std::string_view::npos ? "" : line.substr(colon + 1));
     while (!name.empty() && (name.back() == ' ' || name.back() == '\t'))
         name.pop_back();
-    for (char& c : name)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return name;
+    return in_capitals(std::move(name));
 }
 
 // The name of a content line, up to the first ':' or ';', in capitals.
 std::string property_name(std::string_view line) {
-    std::string name(line.substr(0, line.find_first_of(":;")));
-    for (char& c : name)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return name;
+    return in_capitals(std::string(line.substr(0, line.find_first_of(":;"))));
 }
 
 // The value of a content line: what follows the first ':' outside a quoted parameter.
