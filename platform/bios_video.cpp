@@ -43,13 +43,7 @@ struct TextLayout {
 };
 
 void write_crtc_word(Machine& m, std::uint8_t high_index, std::uint16_t value) {
-    const std::uint16_t base = m.segment(bda::kSegment).get(bda::kCrtcBase);
-    const auto data = static_cast<std::uint16_t>(base + 1);
-    const Machine::PortWrite writes[4] = {{base, high_index},
-                                          {data, static_cast<std::uint8_t>(value >> 8)},
-                                          {base, static_cast<std::uint8_t>(high_index + 1)},
-                                          {data, static_cast<std::uint8_t>(value)}};
-    m.out8(writes);
+    m.out8_crtc_pair(m.segment(bda::kSegment).get(bda::kCrtcBase), high_index, value);
 }
 
 // The CRTC shows the active page's cursor; call after the cursor or the page changed. `t` is
@@ -109,6 +103,28 @@ void copy_cells(Memory& mem, FarPtr from, FarPtr to, int cells) {
         mem.write16(to.plus(2 * c), mem.read16(from.plus(2 * c)));
 }
 
+// Scrolls rows top to bottom of a page, the whole width of the screen, by `lines` (1 to the
+// height): rows as wide as the screen follow each other in memory, so the kept rows move in
+// one block copy and the new ones are one fill. The result is what the row by row copy gives.
+// Returns false, doing nothing, when the block would wrap at the segment's end or at 1 MiB.
+bool scroll_whole_rows(Memory& mem, const TextLayout& t, int page, int lines, bool up,
+                       std::uint16_t blank, int top, int bottom) {
+    const int height = bottom - top + 1;
+    const auto row_cells = static_cast<std::size_t>(t.columns);
+    const auto kept = static_cast<std::size_t>(height - lines) * row_cells;
+    const FarPtr window = t.cell(page, top, 0);
+    const std::size_t window_bytes = static_cast<std::size_t>(height) * row_cells * 2;
+    if (window.offset + window_bytes > 0x10000 ||
+        window.linear().value + window_bytes > kMemorySize)
+        return false;
+    const FarPtr upper = window;
+    const FarPtr lower = t.cell(page, top + lines, 0);
+    if (kept != 0) mem.copy(up ? lower : upper, up ? upper : lower, kept * 2);
+    const FarPtr fresh = up ? t.cell(page, bottom - lines + 1, 0) : upper;
+    mem.fill_words(fresh, static_cast<std::size_t>(lines) * row_cells, blank);
+    return true;
+}
+
 // Scrolls the window (top, left)-(bottom, right) of a page up (or down) by `lines`; 0 or more
 // than the window's height blanks it. New lines are spaces in `attribute`.
 void scroll_window(Machine& m, const TextLayout& t, int page, int lines, bool up,
@@ -122,6 +138,9 @@ void scroll_window(Machine& m, const TextLayout& t, int page, int lines, bool up
     if (lines == 0 || lines > height) lines = height;
     Memory& mem = m.memory();
     const auto blank = static_cast<std::uint16_t>((attribute << 8) | ' ');
+    if (left == 0 && cells == t.columns &&
+        scroll_whole_rows(mem, t, page, lines, up, blank, top, bottom))
+        return;
     for (int i = 0; i < height; ++i) {
         const int row = up ? top + i : bottom - i;
         const int source = up ? row + lines : row - lines;

@@ -25,15 +25,12 @@ constexpr int kMaxBackToBackInterrupts = 1000;
 // was before the call, so whoever catches the exception finds SP, IF and the rest as they were.
 class Machine::ActiveFrame {
   public:
-    ActiveFrame(Machine& machine, Registers& regs, const char* what, bool returns_with_iret,
-                RoutineTable::Entry* routine = nullptr)
-        : machine_(machine), regs_(regs), saved_(regs), routine_(routine) {
+    ActiveFrame(Machine& machine, Registers& regs, const char* what, bool returns_with_iret)
+        : machine_(machine), regs_(regs), saved_(regs) {
         machine.push_frame(regs, returns_with_iret, what);
-        if (routine_) RoutineTable::enter(*routine_);
     }
     ~ActiveFrame() {
         --machine_.depth_;
-        if (routine_) machine_.routines_.leave(*routine_);
         if (!completed_) regs_ = saved_;
     }
     ActiveFrame(const ActiveFrame&) = delete;
@@ -44,7 +41,6 @@ class Machine::ActiveFrame {
     Machine& machine_;
     Registers& regs_;
     Registers saved_;
-    RoutineTable::Entry* routine_;
     bool completed_ = false;
 };
 
@@ -83,6 +79,25 @@ Machine::~Machine() = default;
 
 void Machine::add_routine(FarPtr at, Routine routine) {
     routines_.add(at.linear(), std::move(routine));
+    free_idle_routines();
+}
+
+void Machine::remove_routine(FarPtr at) {
+    routines_.remove(at.linear());
+    free_idle_routines();
+}
+
+void Machine::remove_routines(LinearAddress from, LinearAddress to) {
+    routines_.remove_range(from, to);
+    free_idle_routines();
+}
+
+void Machine::free_idle_routines() {
+    const auto first = active_.begin();
+    const auto last = first + static_cast<std::ptrdiff_t>(depth_);
+    routines_.free_retired([&](const RoutineTable::Entry* entry) {
+        return std::any_of(first, last, [&](const Active& a) { return a.routine == entry; });
+    });
 }
 
 FarPtr Machine::add_host_routine(Routine routine) {
@@ -151,108 +166,19 @@ void Machine::interrupt_traced(std::uint8_t n, Registers& regs) {
     tracer_(InterruptTrace{n, hardware, nesting_depth(), in, &regs});
 }
 
-// The call forms of the CPU: what goes on the stack before the routine and what comes off
-// after it.
-enum class Machine::CallForm { Interrupt, Far, Chain, Near };
-
-template <Machine::CallForm form>
-void Machine::call_routine(std::uint32_t target, RoutineTable::Entry& routine, Registers& regs,
-                           const char* what) {
-    constexpr bool flags_on_stack = form == CallForm::Interrupt || form == CallForm::Chain;
-    count_call_without_time(target, regs);
-    // What the CPU pushes, lowest address first: IP, then CS, then FLAGS.
-    constexpr unsigned bytes = flags_on_stack ? 6 : form == CallForm::Far ? 4 : 2;
-    if (routine.does_nothing()) {
-        // Pushed and popped again at once: only the words left below SP and IRET's bit 1.
-        if (depth_ >= kMaxNesting) [[unlikely]]
-            nesting_fault(regs, what);
-        const std::uint16_t pushed[3] = {regs.ip, regs.cs, regs.flags};
-        memory_.write_words<bytes / 2>(FarPtr{regs.ss, static_cast<std::uint16_t>(regs.sp - bytes)},
-                                       pushed);
-        if constexpr (flags_on_stack) regs.flags |= 0x0002;
+void Machine::check_calls_without_time(std::uint32_t target, const Registers& regs) {
+    calls_without_time_ = 0;
+    if (now_ != calls_checked_at_) {
+        calls_checked_at_ = now_;
         return;
     }
-    push_frame(regs, flags_on_stack, what);
-    RoutineTable::enter(routine);
-    // If an exception leaves the routine, the register file is put back as it was before the
-    // call, so whoever catches it finds SP, IF and the rest as they were.
-    const Registers saved = regs;
-    try {
-        const std::uint16_t ss = regs.ss;
-        const auto sp = static_cast<std::uint16_t>(regs.sp - bytes);
-        std::uint8_t* const stack = memory_.piece(FarPtr{ss, sp}, bytes);
-        if (stack) [[likely]] {
-            Memory::store16(stack, regs.ip);
-            if constexpr (bytes >= 4) Memory::store16(stack + 2, regs.cs);
-            if constexpr (bytes >= 6) Memory::store16(stack + 4, regs.flags);
-        } else {
-            const std::uint16_t pushed[3] = {regs.ip, regs.cs, regs.flags};
-            memory_.write_words<bytes / 2>(FarPtr{ss, sp}, pushed);
-        }
-        regs.sp = sp;
-        if constexpr (form == CallForm::Interrupt)
-            regs.flags &= static_cast<std::uint16_t>(~(static_cast<std::uint16_t>(Flag::Interrupt) |
-                                                       static_cast<std::uint16_t>(Flag::Trap)));
-        regs.cs = static_cast<std::uint16_t>(target >> 16);
-        regs.ip = static_cast<std::uint16_t>(target);
-        routine.call(*this, regs);
-        // A routine nearly always comes back with SS:SP where it found them: the words are
-        // read where they were written.
-        std::uint16_t popped[3];
-        if (regs.sp == sp && regs.ss == ss && stack) [[likely]]
-            Memory::load_words<bytes / 2>(stack, popped);
-        else
-            memory_.read_words<bytes / 2>(regs.stack_top(), popped);
-        regs.ip = popped[0];
-        if constexpr (bytes >= 4) regs.cs = popped[1];
-        if constexpr (bytes >= 6) regs.flags = static_cast<std::uint16_t>(popped[2] | 0x0002);
-        regs.sp = static_cast<std::uint16_t>(regs.sp + bytes);
-    } catch (...) {
-        regs = saved;
-        pop_frame(routine);
-        throw;
-    }
-    pop_frame(routine);
-}
-
-void Machine::calls_without_time_fault(std::uint32_t target, const Registers& regs) {
-    calls_without_time_ = 0;
     throw UnendingWait("a call of " + to_string(far_pointer(target)) + " from " +
-                       to_string(FarPtr{regs.cs, regs.ip}) + " is the " +
+                       to_string(FarPtr{regs.cs, regs.ip}) + " ends " +
                        std::to_string(profile_.max_calls_without_time) +
-                       "th routine call in a row without virtual time passing: a program loops "
+                       " routine calls in a row without virtual time passing: a program loops "
                        "on routines that answer at once (a hook that never lets time pass?), and "
                        "nothing scheduled can ever end the loop (virtual time " +
                        describe_time(now_) + ")");
-}
-
-void Machine::interrupt_untraced(std::uint8_t n, Registers& regs) {
-    const std::uint32_t target = memory_.vector_slot(n);
-    RoutineTable::Entry* const routine = routines_.find_vector(n, target);
-    if (!routine) [[unlikely]]
-        throw no_routine_for_call(far_pointer(target), regs, "INT", n);
-    call_routine<CallForm::Interrupt>(target, *routine, regs, "INT");
-}
-
-template <Machine::CallForm form>
-void Machine::call_address(FarPtr target, Registers& regs, const char* what) {
-    RoutineTable::Entry* const routine = routines_.find(target.linear());
-    if (!routine) [[unlikely]]
-        throw no_routine_for_call(target, regs, what, -1);
-    call_routine<form>(static_cast<std::uint32_t>(target.segment) << 16 | target.offset, *routine,
-                       regs, what);
-}
-
-void Machine::far_call(FarPtr target, Registers& regs) {
-    call_address<CallForm::Far>(target, regs, "far call");
-}
-
-void Machine::chain(FarPtr target, Registers& regs) {
-    call_address<CallForm::Chain>(target, regs, "chained call");
-}
-
-void Machine::near_call(std::uint16_t offset, Registers& regs) {
-    call_address<CallForm::Near>(FarPtr{regs.cs, offset}, regs, "near call");
 }
 
 void Machine::enter(FarPtr entry, Registers& regs, const std::function<void(Registers&)>& body) {
@@ -272,6 +198,15 @@ void Machine::set_returned_flag(const Registers& regs, Flag flag, bool on) {
 }
 
 // --- Ports ---------------------------------------------------------------------------------
+
+void Machine::out8_one_by_one(std::uint16_t index_port, std::uint8_t high_index,
+                              std::uint16_t value) {
+    const auto data_port = static_cast<std::uint16_t>(index_port + 1);
+    out8(index_port, high_index);
+    out8(data_port, static_cast<std::uint8_t>(value >> 8));
+    out8(index_port, static_cast<std::uint8_t>(high_index + 1));
+    out8(data_port, static_cast<std::uint8_t>(value));
+}
 
 std::uint8_t Machine::read_port(std::uint16_t port) {
     // Video first: the BIOS reaches the CRTC more often than any other device.

@@ -7,7 +7,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -74,10 +73,10 @@ class Machine {
     // --- Routines and calls -----------------------------------------------------------------
     // Registers `routine` at `at`; the bytes there stay what they are.
     void add_routine(FarPtr at, Routine routine);
-    void remove_routine(FarPtr at) { routines_.remove(at.linear()); }
+    void remove_routine(FarPtr at);
     [[nodiscard]] bool has_routine(FarPtr at) const { return routines_.contains(at.linear()); }
     // Removes the routines inside freed memory.
-    void remove_routines(LinearAddress from, LinearAddress to) { routines_.remove_range(from, to); }
+    void remove_routines(LinearAddress from, LinearAddress to);
     // Registers a routine for a caller outside the machine (a test, a script, the desk) at a
     // fresh address in the machine's own routine area, and returns that address.
     FarPtr add_host_routine(Routine routine);
@@ -139,26 +138,21 @@ class Machine {
             write_port(port, value);
     }
 
-    struct PortWrite {
-        std::uint16_t port;
-        std::uint8_t value;
-    };
-    // Port writes one after another, as out8 for each in turn. The BIOS sets a CRTC register
-    // pair with four of them: when all go to the video card and nothing falls due meanwhile,
-    // nothing can happen between them, and the clock moves once for all.
-    void out8(std::span<const PortWrite> writes) {
-        const PitClocks target =
-            now_ + std::max(profile_.port_access, PitClocks{0}) * static_cast<int>(writes.size());
-        const bool video = std::all_of(writes.begin(), writes.end(),
-                                       [](const PortWrite& w) { return VideoCard::owns(w.port); });
-        if (video && nothing_due_by(target)) [[likely]] {
+    // Sets a CRTC register pair the way the BIOS does, with four port writes: `high_index` to
+    // `index_port`, the high byte to the data port after it, `high_index` + 1, the low byte.
+    // The BIOS does this after every character it writes: when both ports are the video
+    // card's and nothing falls due meanwhile, nothing can happen between the writes, and the
+    // clock moves once for all four.
+    void out8_crtc_pair(std::uint16_t index_port, std::uint8_t high_index, std::uint16_t value) {
+        const auto data_port = static_cast<std::uint16_t>(index_port + 1);
+        const PitClocks target = now_ + std::max(profile_.port_access, PitClocks{0}) * 4;
+        if (VideoCard::owns(index_port) && VideoCard::owns(data_port) && nothing_due_by(target))
+            [[likely]] {
             now_ = target;
-            for (const PortWrite& w : writes)
-                video_.write_port(w.port, w.value);
+            video_.write_register_pair(index_port, high_index, value);
             return;
         }
-        for (const PortWrite& w : writes)
-            out8(w.port, w.value);
+        out8_one_by_one(index_port, high_index, value);
     }
 
     // --- Virtual time -----------------------------------------------------------------------
@@ -245,12 +239,16 @@ class Machine {
     class ActiveFrame;
     friend class ActiveFrame;
 
+    // out8_crtc_pair's four writes as four out8 calls.
+    void out8_one_by_one(std::uint16_t index_port, std::uint8_t high_index, std::uint16_t value);
     // The devices behind the port addresses, once the access has taken its time.
     std::uint8_t read_port(std::uint16_t port);
     void write_port(std::uint16_t port, std::uint8_t value);
     void deliver_interrupts();
     void interrupt_untraced(std::uint8_t n, Registers& regs);
-    enum class CallForm;
+    // The call forms of the CPU: what goes on the stack before the routine and what comes off
+    // after it.
+    enum class CallForm { Interrupt, Far, Chain, Near };
     // `target` is segment:offset as a vector holds it, the segment in the high word.
     template <CallForm form>
     void call_routine(std::uint32_t target, RoutineTable::Entry& routine, Registers& regs,
@@ -262,28 +260,28 @@ class Machine {
     template <CallForm form>
     void call_address(FarPtr target, Registers& regs, const char* what);
     void advance_to(PitClocks target);
-    void push_frame(Registers& regs, bool returns_with_iret, const char* what) {
+    void push_frame(Registers& regs, bool returns_with_iret, const char* what,
+                    const RoutineTable::Entry* routine = nullptr) {
         if (depth_ >= kMaxNesting) [[unlikely]]
             nesting_fault(regs, what);
-        active_[depth_++] = Active{&regs, returns_with_iret};
-    }
-    void pop_frame(RoutineTable::Entry& routine) {
-        --depth_;
-        routines_.leave(routine);
+        active_[depth_++] = Active{&regs, routine, returns_with_iret};
     }
     [[noreturn]] static void nesting_fault(const Registers& regs, const char* what);
-    // Calls from outside the machine start the count afresh; nested calls count while virtual
-    // time stands still, and past the profile's limit they are a loop nothing can end.
+    // Frees the removed routines that no active frame runs.
+    void free_idle_routines();
+    // Calls from outside the machine start the count afresh. Nested calls are counted, and
+    // each time the count passes the profile's limit it is checked whether virtual time has
+    // moved since the last check: if not, the calls are a loop nothing can end. Checking only
+    // then keeps the count off the clock's path.
     void count_call_without_time(std::uint32_t target, const Registers& regs) {
-        if (depth_ == 0 || now_ != calls_since_time_) {
-            calls_since_time_ = now_;
+        if (depth_ == 0) {
             calls_without_time_ = 0;
             return;
         }
         if (++calls_without_time_ > profile_.max_calls_without_time) [[unlikely]]
-            calls_without_time_fault(target, regs);
+            check_calls_without_time(target, regs);
     }
-    [[noreturn]] void calls_without_time_fault(std::uint32_t target, const Registers& regs);
+    void check_calls_without_time(std::uint32_t target, const Registers& regs);
     [[nodiscard]] UnendingWait interrupt_storm(int irq) const;
     [[nodiscard]] UnendingWait events_without_time_fault() const;
     void interrupt_traced(std::uint8_t n, Registers& regs);
@@ -307,6 +305,7 @@ class Machine {
     std::unique_ptr<Dos> dos_;
     struct Active {
         Registers* regs;
+        const RoutineTable::Entry* routine;  // null for the idle CPU and a program's entry
         bool returns_with_iret;
     };
     std::array<Active, kMaxNesting> active_{};  // the first depth_ are active, innermost last
@@ -317,8 +316,10 @@ class Machine {
     TimeGate* gate_ = nullptr;
     std::function<void(const InterruptTrace&)> tracer_;
     bool delivering_hardware_ = false;
-    PitClocks calls_since_time_{-1};  // the virtual time the calls below were made at
+    PitClocks calls_checked_at_{-1};  // the virtual time at the last check of the count below
     std::uint32_t calls_without_time_ = 0;
 };
 
 }  // namespace tsrdesk::platform
+
+#include "platform/machine_calls.h"  // IWYU pragma: export

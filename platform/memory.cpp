@@ -60,6 +60,17 @@ void Memory::fill(FarPtr at, std::size_t count, std::uint8_t value) {
         write8(at.plus(static_cast<int>(i)), value);
 }
 
+void Memory::fill_words(FarPtr at, std::size_t count, std::uint16_t value) {
+    if (in_one_piece(at, 2 * count)) {
+        std::uint8_t* p = bytes_ + at.linear().value;
+        for (std::size_t i = 0; i < count; ++i, p += 2)
+            store16(p, value);
+        return;
+    }
+    for (std::size_t i = 0; i < count; ++i)
+        write16(at.plus(static_cast<int>(2 * i)), value);
+}
+
 void Memory::copy(FarPtr from, FarPtr to, std::size_t count) {
     if (in_one_piece(from, count) && in_one_piece(to, count)) {
         if (count != 0)

@@ -78,6 +78,8 @@ class Memory {
     [[nodiscard]] std::vector<std::uint8_t> read_bytes(FarPtr at, std::size_t count) const;
     void write_bytes(FarPtr at, std::span<const std::uint8_t> data);
     void fill(FarPtr at, std::size_t count, std::uint8_t value);
+    // Writes `count` copies of the word `value` from `at` on, as write16 at at, at + 2, ... does.
+    void fill_words(FarPtr at, std::size_t count, std::uint16_t value);
     // Copies `count` bytes from `from` to `to`, offsets wrapping inside each segment. The result
     // is that of copying byte by byte from the first byte up, unless the two areas overlap with
     // `to` above `from` in the same piece of memory: then, as memmove, every byte arrives as it

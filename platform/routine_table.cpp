@@ -12,7 +12,7 @@ RoutineTable::~RoutineTable() = default;
 void RoutineTable::add(LinearAddress at, Routine routine) {
     auto entry = std::make_unique<Entry>(std::move(routine));
     auto& slot = routines_[at.value];
-    if (slot) retire(std::move(slot));
+    if (slot) retired_.push_back(std::move(slot));
     slot = std::move(entry);
     forget(at.value);
 }
@@ -20,7 +20,7 @@ void RoutineTable::add(LinearAddress at, Routine routine) {
 void RoutineTable::remove(LinearAddress at) {
     const auto it = routines_.find(at.value);
     if (it == routines_.end()) return;
-    retire(std::move(it->second));
+    retired_.push_back(std::move(it->second));
     routines_.erase(it);
     forget(at.value);
 }
@@ -28,7 +28,7 @@ void RoutineTable::remove(LinearAddress at) {
 void RoutineTable::remove_range(LinearAddress from, LinearAddress to) {
     for (auto it = routines_.begin(); it != routines_.end();) {
         if (it->first >= from.value && it->first < to.value) {
-            retire(std::move(it->second));
+            retired_.push_back(std::move(it->second));
             it = routines_.erase(it);
         } else {
             ++it;
@@ -61,16 +61,6 @@ void RoutineTable::forget(std::uint32_t address) {
 void RoutineTable::forget_all() {
     cache_.fill(CacheLine{kNoAddress, nullptr});
     vectors_.fill(VectorLine{0, nullptr});
-}
-
-void RoutineTable::retire(std::unique_ptr<Entry> entry) {
-    if (entry->running_ == 0) return;  // nobody runs it: freed here
-    entry->removed_ = true;
-    retired_.push_back(std::move(entry));
-}
-
-void RoutineTable::free_retired() {
-    std::erase_if(retired_, [](const std::unique_ptr<Entry>& e) { return e->running_ == 0; });
 }
 
 }  // namespace tsrdesk::platform

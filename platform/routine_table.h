@@ -62,7 +62,8 @@ class Routine {
 class RoutineTable {
   public:
     // One registered routine. It stays valid while it runs, even if it is removed or replaced
-    // meanwhile: the table frees it when its last activation has left.
+    // meanwhile: a removed entry waits among the retired ones until its owner, who knows which
+    // routines are running, frees it.
     class Entry {
       public:
         explicit Entry(Routine routine) : routine_(std::move(routine)) {}
@@ -70,10 +71,7 @@ class RoutineTable {
         [[nodiscard]] bool does_nothing() const { return routine_.does_nothing(); }
 
       private:
-        friend class RoutineTable;
         Routine routine_;
-        std::uint32_t running_ = 0;
-        bool removed_ = false;
     };
 
     RoutineTable() { forget_all(); }
@@ -86,7 +84,7 @@ class RoutineTable {
     // Removes every routine in [from, to), as when the memory holding them is freed.
     void remove_range(LinearAddress from, LinearAddress to);
 
-    // The routine at `at`, or null. Between enter() and leave() it is never freed.
+    // The routine at `at`, or null. A removed routine is freed only by free_retired().
     [[nodiscard]] Entry* find(LinearAddress at) {
         CacheLine& line = cache_[cache_index(at.value)];
         if (line.address == at.value) return line.entry;
@@ -102,9 +100,10 @@ class RoutineTable {
     }
     [[nodiscard]] bool contains(LinearAddress at) const { return routines_.count(at.value) != 0; }
 
-    static void enter(Entry& entry) { ++entry.running_; }
-    void leave(Entry& entry) {
-        if (--entry.running_ == 0 && entry.removed_) free_retired();
+    // Frees the removed routines for which `running(entry)` is false.
+    template <typename Running>
+    void free_retired(Running&& running) {
+        std::erase_if(retired_, [&](const std::unique_ptr<Entry>& e) { return !running(e.get()); });
     }
 
   private:
@@ -129,12 +128,8 @@ class RoutineTable {
     Entry* find_vector_uncached(VectorLine& line, std::uint32_t far_address);
     void forget(std::uint32_t address);
     void forget_all();
-    // Takes the entry out of service: freed now, or once its running activations have left.
-    void retire(std::unique_ptr<Entry> entry);
-    void free_retired();
-
     std::unordered_map<std::uint32_t, std::unique_ptr<Entry>> routines_;
-    std::vector<std::unique_ptr<Entry>> retired_;  // removed while running
+    std::vector<std::unique_ptr<Entry>> retired_;  // removed, perhaps still running
     std::array<CacheLine, kCacheLines> cache_;
     std::array<VectorLine, 256> vectors_;
 };

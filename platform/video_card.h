@@ -45,6 +45,23 @@ class VideoCard {
         else if ((port & 0x0F) == 0x05)
             set_crtc(index_, value);
     }
+    // The four writes that set a register pair: `high_index` to `index_port`, the high byte to
+    // the port after it, `high_index` + 1, the low byte.
+    void write_register_pair(std::uint16_t index_port, std::uint8_t high_index,
+                             std::uint16_t value) {
+        const auto low_index = static_cast<std::uint8_t>(high_index + 1);
+        if ((index_port & 0x0F) == 0x04) [[likely]] {
+            set_crtc(high_index, static_cast<std::uint8_t>(value >> 8));
+            set_crtc(low_index, static_cast<std::uint8_t>(value));
+            index_ = low_index & 0x1F;
+            return;
+        }
+        const auto data_port = static_cast<std::uint16_t>(index_port + 1);
+        write_port(index_port, high_index);
+        write_port(data_port, static_cast<std::uint8_t>(value >> 8));
+        write_port(index_port, low_index);
+        write_port(data_port, static_cast<std::uint8_t>(value));
+    }
     // Whether `port` is one of the adapter's: 3B4h-3BAh (monochrome), 3D4h-3DAh (colour).
     static constexpr bool owns(std::uint16_t port) {
         return (port >= 0x3B4 && port <= 0x3BA) || (port >= 0x3D4 && port <= 0x3DA);
