@@ -1,6 +1,8 @@
 // INT 10h: teletype wrap and scroll, write character, cursor and shape, modes and pages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/bda.h"
 #include "platform/machine.h"
 #include "test_support.h"
@@ -108,6 +110,61 @@ TEST(Teletype, BellBeepsAndLeavesTheCursor) {
     ASSERT_EQ(tones.size(), 1u);
     EXPECT_EQ(tones[0].divisor, 0x0533);
     EXPECT_NEAR(std::chrono::duration<double>(tones[0].length).count(), 0.5, 0.01);
+}
+
+// Functions 06h and 07h against a model of the screen: every cell inside the window comes
+// from `lines` rows below (up) or above (down), or is a blank in the attribute; every cell
+// outside stays. Windows as wide as the screen and narrower ones, one line, several and all.
+TEST(ScrollWindow, MovesTheWindowsRowsAndBlanksTheRest) {
+    struct Case {
+        bool up;
+        int lines, top, left, bottom, right;
+    };
+    const Case cases[] = {
+        {true, 1, 0, 0, 24, 79},   {false, 1, 0, 0, 24, 79}, {true, 3, 5, 0, 12, 79},
+        {false, 4, 5, 0, 12, 79},  {true, 0, 2, 0, 6, 79},   {true, 2, 3, 10, 20, 40},
+        {false, 2, 3, 10, 20, 40}, {true, 30, 1, 0, 9, 79},  {false, 1, 20, 0, 30, 90},
+    };
+    const auto original = [](int row, int column) {
+        return Cell{static_cast<std::uint8_t>('A' + (row + column) % 26),
+                    static_cast<std::uint8_t>(row + 1)};
+    };
+    for (const Case& c : cases) {
+        Machine m;
+        for (int row = 0; row < 25; ++row)
+            for (int column = 0; column < 80; ++column) {
+                const Cell cell = original(row, column);
+                m.memory().write8(
+                    FarPtr{0xB800, static_cast<std::uint16_t>((row * 80 + column) * 2)},
+                    cell.character);
+                m.memory().write8(
+                    FarPtr{0xB800, static_cast<std::uint16_t>((row * 80 + column) * 2 + 1)},
+                    cell.attribute);
+            }
+        call_int(m, 0x10, [&](Registers& r) {
+            r.ax = static_cast<std::uint16_t>((c.up ? 0x0600 : 0x0700) | c.lines);
+            r.bx = 0x4F00;
+            r.set_ch(static_cast<std::uint8_t>(c.top));
+            r.set_cl(static_cast<std::uint8_t>(c.left));
+            r.set_dh(static_cast<std::uint8_t>(c.bottom));
+            r.set_dl(static_cast<std::uint8_t>(c.right));
+        });
+        const int bottom = std::min(c.bottom, 24), right = std::min(c.right, 79);
+        const int height = bottom - c.top + 1;
+        const int lines = c.lines == 0 || c.lines > height ? height : c.lines;
+        for (int row = 0; row < 25; ++row)
+            for (int column = 0; column < 80; ++column) {
+                Cell want = original(row, column);
+                if (row >= c.top && row <= bottom && column >= c.left && column <= right) {
+                    const int source = c.up ? row + lines : row - lines;
+                    want = source >= c.top && source <= bottom ? original(source, column)
+                                                               : Cell{' ', 0x4F};
+                }
+                ASSERT_EQ(m.screen().cell(row, column), want)
+                    << (c.up ? "up " : "down ") << c.lines << " in " << c.top << "," << c.left
+                    << "-" << c.bottom << "," << c.right << ": row " << row << " column " << column;
+            }
+    }
 }
 
 TEST(WriteCharacter, WritesCopiesFromTheCursorWithoutMovingIt) {
