@@ -167,7 +167,7 @@ void Machine::interrupt_traced(std::uint8_t n, Registers& regs) {
 }
 
 void Machine::check_calls_without_time(std::uint32_t target, const Registers& regs) {
-    calls_without_time_ = 0;
+    calls_before_check_ = calls_per_check_;
     if (now_ != calls_checked_at_) {
         calls_checked_at_ = now_;
         return;

@@ -90,7 +90,7 @@ class Machine {
 
     // INT n: pushes FLAGS, CS and IP on SS:SP, clears IF and TF, runs the routine at the
     // vector and returns as IRET does. Throws MachineFault when no routine is there.
-    void interrupt(std::uint8_t n, Registers& regs) {
+    [[gnu::always_inline]] void interrupt(std::uint8_t n, Registers& regs) {
         if (tracer_) [[unlikely]]
             interrupt_traced(n, regs);
         else
@@ -249,7 +249,18 @@ class Machine {
     // The call forms of the CPU: what goes on the stack before the routine and what comes off
     // after it.
     enum class CallForm { Interrupt, Far, Chain, Near };
+    // What the CPU pushes for each form, lowest address first: IP, then CS, then FLAGS.
+    static constexpr unsigned frame_bytes(CallForm form) {
+        return form == CallForm::Interrupt || form == CallForm::Chain ? 6
+               : form == CallForm::Far                                ? 4
+                                                                      : 2;
+    }
     // `target` is segment:offset as a vector holds it, the segment in the high word.
+    // A call frame where it wraps at the segment's end or at 1 MiB, word by word.
+    template <unsigned bytes>
+    [[gnu::noinline]] void push_frame_wrapping(const Registers& regs);
+    template <unsigned bytes>
+    [[gnu::noinline]] void pop_frame_wrapping(Registers& regs);
     template <CallForm form>
     void call_routine(std::uint32_t target, RoutineTable::Entry& routine, Registers& regs,
                       const char* what);
@@ -275,10 +286,10 @@ class Machine {
     // then keeps the count off the clock's path.
     void count_call_without_time(std::uint32_t target, const Registers& regs) {
         if (depth_ == 0) {
-            calls_without_time_ = 0;
+            calls_before_check_ = calls_per_check_;
             return;
         }
-        if (++calls_without_time_ > profile_.max_calls_without_time) [[unlikely]]
+        if (--calls_before_check_ == 0) [[unlikely]]
             check_calls_without_time(target, regs);
     }
     void check_calls_without_time(std::uint32_t target, const Registers& regs);
@@ -317,7 +328,9 @@ class Machine {
     std::function<void(const InterruptTrace&)> tracer_;
     bool delivering_hardware_ = false;
     PitClocks calls_checked_at_{-1};  // the virtual time at the last check of the count below
-    std::uint32_t calls_without_time_ = 0;
+    // The profile's limit of calls without time, at least 1.
+    std::uint32_t calls_per_check_ = std::max(profile_.max_calls_without_time, std::uint32_t{1});
+    std::uint32_t calls_before_check_ = 1;  // nested calls until the next check
 };
 
 }  // namespace tsrdesk::platform

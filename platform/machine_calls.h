@@ -2,35 +2,90 @@
 // and come back. Inline, because every service call of every program goes this way.
 #pragma once
 
+#include <bit>
+#include <cstddef>
+#include <cstring>
+
 #include "platform/machine.h"
 
 namespace tsrdesk::platform {
 
+static_assert(offsetof(Registers, cs) == offsetof(Registers, ip) + 2 &&
+                  offsetof(Registers, flags) == offsetof(Registers, ip) + 4,
+              "IP, CS and FLAGS lie as a call frame does");
+
+// The frame's words between the register file and host memory inside the simulated memory.
+template <unsigned bytes>
+void store_frame(std::uint8_t* stack, const Registers& regs) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(stack, &regs.ip, bytes);
+    } else {
+        const std::uint16_t words[3] = {regs.ip, regs.cs, regs.flags};
+        for (unsigned i = 0; i < bytes / 2; ++i)
+            Memory::store16(stack + 2 * i, words[i]);
+    }
+}
+template <unsigned bytes>
+void load_frame(const std::uint8_t* stack, Registers& regs) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&regs.ip, stack, bytes);
+    } else {
+        std::uint16_t* const words[3] = {&regs.ip, &regs.cs, &regs.flags};
+        for (unsigned i = 0; i < bytes / 2; ++i)
+            *words[i] = Memory::load16(stack + 2 * i);
+    }
+}
+
+// CS:IP from a segment:offset dword, the segment in the high word.
+inline void set_cs_ip(Registers& regs, std::uint32_t segment_offset) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&regs.ip, &segment_offset, 4);
+    } else {
+        regs.ip = static_cast<std::uint16_t>(segment_offset);
+        regs.cs = static_cast<std::uint16_t>(segment_offset >> 16);
+    }
+}
+
+template <unsigned bytes>
+void Machine::push_frame_wrapping(const Registers& regs) {
+    const std::uint16_t words[3] = {regs.ip, regs.cs, regs.flags};
+    memory_.write_words<bytes / 2>(FarPtr{regs.ss, static_cast<std::uint16_t>(regs.sp - bytes)},
+                                   words);
+}
+
+template <unsigned bytes>
+void Machine::pop_frame_wrapping(Registers& regs) {
+    std::uint16_t words[3];
+    memory_.read_words<bytes / 2>(regs.stack_top(), words);
+    regs.ip = words[0];
+    if constexpr (bytes >= 4) regs.cs = words[1];
+    if constexpr (bytes >= 6) regs.flags = words[2];
+}
+
 template <Machine::CallForm form>
-inline void Machine::call_routine(std::uint32_t target, RoutineTable::Entry& routine,
-                                  Registers& regs, const char* what) {
+[[gnu::always_inline]] inline void Machine::call_routine(std::uint32_t target,
+                                                         RoutineTable::Entry& routine,
+                                                         Registers& regs, const char* what) {
     constexpr bool flags_on_stack = form == CallForm::Interrupt || form == CallForm::Chain;
+    constexpr unsigned bytes = frame_bytes(form);
     count_call_without_time(target, regs);
-    // What the CPU pushes, lowest address first: IP, then CS, then FLAGS.
-    constexpr unsigned bytes = flags_on_stack ? 6 : form == CallForm::Far ? 4 : 2;
     const std::uint16_t ss = regs.ss;
-    const auto sp = static_cast<std::uint16_t>(regs.sp - bytes);
+    const std::uint16_t sp = regs.sp;
     // The frame lies in one piece of host memory unless SP wraps inside the segment or the
     // segment runs past 1 MiB; then the words wrap as the 8086 writes them.
-    const std::uint32_t linear = (static_cast<std::uint32_t>(ss) << 4) + sp;
-    const bool in_one_piece = regs.sp >= bytes && linear <= kMemorySize - bytes;
-    std::uint8_t* const stack = in_one_piece ? memory_.bytes_ + linear : nullptr;
+    const std::uint32_t top = (static_cast<std::uint32_t>(ss) << 4) + sp;
+    const bool in_one_piece = sp >= bytes && top <= kMemorySize;
+    // Masked only so that the pointer stays inside the memory when the frame is not in one
+    // piece; it is used only when it is.
+    std::uint8_t* const stack = memory_.bytes_ + ((top - bytes) & (kMemorySize - 1));
     const auto push = [&] {
-        if (in_one_piece) [[likely]] {
-            Memory::store16(stack, regs.ip);
-            if constexpr (bytes >= 4) Memory::store16(stack + 2, regs.cs);
-            if constexpr (bytes >= 6) Memory::store16(stack + 4, regs.flags);
-        } else {
-            const std::uint16_t pushed[3] = {regs.ip, regs.cs, regs.flags};
-            memory_.write_words<bytes / 2>(FarPtr{ss, sp}, pushed);
-        }
+        if (in_one_piece) [[likely]]
+            store_frame<bytes>(stack, regs);
+        else
+            push_frame_wrapping<bytes>(regs);
     };
-    if (routine.does_nothing()) {
+    const Routine::Function function = routine.function();
+    if (!function && routine.does_nothing()) [[unlikely]] {
         // Pushed and popped again at once: only the words left below SP and IRET's bit 1.
         if (depth_ >= kMaxNesting) [[unlikely]]
             nesting_fault(regs, what);
@@ -44,23 +99,23 @@ inline void Machine::call_routine(std::uint32_t target, RoutineTable::Entry& rou
     const Registers saved = regs;
     try {
         push();
-        regs.sp = sp;
+        const auto pushed_sp = static_cast<std::uint16_t>(sp - bytes);
+        regs.sp = pushed_sp;
         if constexpr (form == CallForm::Interrupt)
             regs.flags &= static_cast<std::uint16_t>(~(static_cast<std::uint16_t>(Flag::Interrupt) |
                                                        static_cast<std::uint16_t>(Flag::Trap)));
-        regs.cs = static_cast<std::uint16_t>(target >> 16);
-        regs.ip = static_cast<std::uint16_t>(target);
-        routine.call(*this, regs);
+        set_cs_ip(regs, target);
+        if (function) [[likely]]
+            function(*this, regs);
+        else
+            routine.call(*this, regs);
         // A routine nearly always comes back with SS:SP where it found them: the words are
         // read where they were written.
-        std::uint16_t popped[3];
-        if (regs.sp == sp && regs.ss == ss && in_one_piece) [[likely]]
-            Memory::load_words<bytes / 2>(stack, popped);
+        if (regs.sp == pushed_sp && regs.ss == ss && in_one_piece) [[likely]]
+            load_frame<bytes>(stack, regs);
         else
-            memory_.read_words<bytes / 2>(regs.stack_top(), popped);
-        regs.ip = popped[0];
-        if constexpr (bytes >= 4) regs.cs = popped[1];
-        if constexpr (bytes >= 6) regs.flags = static_cast<std::uint16_t>(popped[2] | 0x0002);
+            pop_frame_wrapping<bytes>(regs);
+        if constexpr (flags_on_stack) regs.flags |= 0x0002;
         regs.sp = static_cast<std::uint16_t>(regs.sp + bytes);
     } catch (...) {
         regs = saved;
@@ -70,7 +125,7 @@ inline void Machine::call_routine(std::uint32_t target, RoutineTable::Entry& rou
     --depth_;
 }
 
-inline void Machine::interrupt_untraced(std::uint8_t n, Registers& regs) {
+[[gnu::always_inline]] inline void Machine::interrupt_untraced(std::uint8_t n, Registers& regs) {
     const std::uint32_t target = memory_.vector_slot(n);
     RoutineTable::Entry* const routine = routines_.find_vector(n, target);
     if (!routine) [[unlikely]]

@@ -26,9 +26,12 @@ enum class Flag : std::uint16_t {
 struct alignas(16) Registers {
     std::uint16_t ax = 0, bx = 0, cx = 0, dx = 0;
     std::uint16_t si = 0, di = 0, bp = 0, sp = 0;
-    std::uint16_t cs = 0, ds = 0, es = 0, ss = 0;
+    // IP, CS and FLAGS lie in the order an interrupt leaves them on the stack, lowest address
+    // first, so that a call moves them to and from the stack in one piece.
     std::uint16_t ip = 0;
+    std::uint16_t cs = 0;
     std::uint16_t flags = 0x0002;  // bit 1 always reads as set on the 8086
+    std::uint16_t ds = 0, es = 0, ss = 0;
 
     [[nodiscard]] std::uint8_t al() const { return low(ax); }
     [[nodiscard]] std::uint8_t ah() const { return high(ax); }

@@ -39,19 +39,22 @@ class Routine {
     // pushes and pops the return frame, so the machine takes a short way.
     static Routine nothing() {
         Routine r;
-        r.function_ = [](Machine&, Registers&) {};
         r.does_nothing_ = true;
         return r;
     }
     [[nodiscard]] bool does_nothing() const { return does_nothing_; }
+    // The plain function, or null for anything else callable and for nothing().
+    [[nodiscard]] Function function() const { return function_; }
 
     void operator()(Machine& machine, Registers& regs) const {
         if (function_)
             function_(machine, regs);
-        else
+        else if (callable_)
             callable_(machine, regs);
     }
-    explicit operator bool() const { return function_ != nullptr || callable_ != nullptr; }
+    explicit operator bool() const {
+        return function_ != nullptr || callable_ != nullptr || does_nothing_;
+    }
 
   private:
     Function function_ = nullptr;
@@ -69,6 +72,7 @@ class RoutineTable {
         explicit Entry(Routine routine) : routine_(std::move(routine)) {}
         void call(Machine& machine, Registers& regs) const { routine_(machine, regs); }
         [[nodiscard]] bool does_nothing() const { return routine_.does_nothing(); }
+        [[nodiscard]] Routine::Function function() const { return routine_.function(); }
 
       private:
         Routine routine_;
