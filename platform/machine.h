@@ -256,6 +256,11 @@ class Machine {
                                                                       : 2;
     }
     // `target` is segment:offset as a vector holds it, the segment in the high word.
+    // A call frame's words between the register file and the host bytes of the stack.
+    template <unsigned bytes>
+    static void store_frame(std::uint8_t* stack, const Registers& regs);
+    template <unsigned bytes>
+    static void load_frame(const std::uint8_t* stack, Registers& regs);
     // A call frame where it wraps at the segment's end or at 1 MiB, word by word.
     template <unsigned bytes>
     [[gnu::noinline]] void push_frame_wrapping(const Registers& regs);

@@ -16,7 +16,7 @@ static_assert(offsetof(Registers, cs) == offsetof(Registers, ip) + 2 &&
 
 // The frame's words between the register file and host memory inside the simulated memory.
 template <unsigned bytes>
-void store_frame(std::uint8_t* stack, const Registers& regs) {
+void Machine::store_frame(std::uint8_t* stack, const Registers& regs) {
     if constexpr (std::endian::native == std::endian::little) {
         std::memcpy(stack, &regs.ip, bytes);
     } else {
@@ -26,7 +26,7 @@ void store_frame(std::uint8_t* stack, const Registers& regs) {
     }
 }
 template <unsigned bytes>
-void load_frame(const std::uint8_t* stack, Registers& regs) {
+void Machine::load_frame(const std::uint8_t* stack, Registers& regs) {
     if constexpr (std::endian::native == std::endian::little) {
         std::memcpy(&regs.ip, stack, bytes);
     } else {

@@ -42,6 +42,47 @@ TEST(Interrupt, PushesFrameClearsIfAndReturnsLikeIret) {
     EXPECT_EQ(r, expected);
 }
 
+// The frame of IP, CS and FLAGS goes below SS:SP as the 8086 writes it: offsets wrap inside
+// the stack segment and addresses at 1 MiB. The handler finds the words at its SS:SP, and the
+// caller gets its registers back, wherever the frame lies.
+TEST(Interrupt, FrameWrapsAtTheSegmentEndAndAt1MiB) {
+    struct Case {
+        std::uint16_t ss, sp;
+    };
+    const Case cases[] = {{0x2000, 0x0006}, {0x2000, 0x0004}, {0x2000, 0x0002},
+                          {0x2000, 0x0000}, {0xFFFF, 0x0010}, {0xFFFF, 0x0012},
+                          {0xFFFF, 0x0014}, {0xFFFF, 0x0016}, {0xFFFF, 0xFFFF}};
+    for (const Case& c : cases) {
+        Machine m;
+        std::vector<std::uint16_t> words;
+        std::uint16_t handler_sp = 0;
+        m.set_vector(0x61, m.add_host_routine([&](Machine& mm, Registers& r) {
+            handler_sp = r.sp;
+            for (int i = 0; i < 3; ++i)
+                words.push_back(mm.memory().read16(r.stack_top().plus(2 * i)));
+        }));
+        Registers r = m.caller_registers();
+        r.ss = c.ss;
+        r.sp = c.sp;
+        r.ip = 0x4321;
+        const Registers before = r;
+        m.interrupt(0x61, r);
+        EXPECT_EQ(handler_sp, static_cast<std::uint16_t>(c.sp - 6)) << c.ss << ":" << c.sp;
+        EXPECT_EQ(words, (std::vector<std::uint16_t>{0x4321, before.cs, before.flags}))
+            << c.ss << ":" << c.sp;
+        EXPECT_EQ(r, before) << c.ss << ":" << c.sp;
+        // A far call leaves two words.
+        words.clear();
+        const FarPtr far = m.add_host_routine([&](Machine& mm, Registers& rr) {
+            for (int i = 0; i < 2; ++i)
+                words.push_back(mm.memory().read16(rr.stack_top().plus(2 * i)));
+        });
+        m.far_call(far, r);
+        EXPECT_EQ(words, (std::vector<std::uint16_t>{0x4321, before.cs})) << c.ss << ":" << c.sp;
+        EXPECT_EQ(r, before) << c.ss << ":" << c.sp;
+    }
+}
+
 TEST(Interrupt, HandlerReportsThroughSavedFlags) {
     Machine m;
     m.set_vector(0x62, m.add_host_routine([](Machine& mm, Registers& r) {
