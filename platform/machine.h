@@ -255,17 +255,19 @@ class Machine {
                : form == CallForm::Far                                ? 4
                                                                       : 2;
     }
-    // `target` is segment:offset as a vector holds it, the segment in the high word.
     // A call frame's words between the register file and the host bytes of the stack.
     template <unsigned bytes>
     static void store_frame(std::uint8_t* stack, const Registers& regs);
     template <unsigned bytes>
     static void load_frame(const std::uint8_t* stack, Registers& regs);
+    // CS:IP from a segment:offset dword, the segment in the high word.
+    static void set_cs_ip(Registers& regs, std::uint32_t segment_offset);
     // A call frame where it wraps at the segment's end or at 1 MiB, word by word.
     template <unsigned bytes>
     [[gnu::noinline]] void push_frame_wrapping(const Registers& regs);
     template <unsigned bytes>
     [[gnu::noinline]] void pop_frame_wrapping(Registers& regs);
+    // `target` is segment:offset as a vector holds it, the segment in the high word.
     template <CallForm form>
     void call_routine(std::uint32_t target, RoutineTable::Entry& routine, Registers& regs,
                       const char* what);

@@ -14,7 +14,6 @@ static_assert(offsetof(Registers, cs) == offsetof(Registers, ip) + 2 &&
                   offsetof(Registers, flags) == offsetof(Registers, ip) + 4,
               "IP, CS and FLAGS lie as a call frame does");
 
-// The frame's words between the register file and host memory inside the simulated memory.
 template <unsigned bytes>
 void Machine::store_frame(std::uint8_t* stack, const Registers& regs) {
     if constexpr (std::endian::native == std::endian::little) {
@@ -36,8 +35,7 @@ void Machine::load_frame(const std::uint8_t* stack, Registers& regs) {
     }
 }
 
-// CS:IP from a segment:offset dword, the segment in the high word.
-inline void set_cs_ip(Registers& regs, std::uint32_t segment_offset) {
+inline void Machine::set_cs_ip(Registers& regs, std::uint32_t segment_offset) {
     if constexpr (std::endian::native == std::endian::little) {
         std::memcpy(&regs.ip, &segment_offset, 4);
     } else {
