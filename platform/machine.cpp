@@ -27,6 +27,7 @@ class Machine::ActiveFrame {
   public:
     ActiveFrame(Machine& machine, Registers& regs, const char* what, bool returns_with_iret)
         : machine_(machine), regs_(regs), saved_(regs) {
+        if (machine.depth_ == 0) machine.start_counting_calls();
         machine.push_frame(regs, returns_with_iret, what);
     }
     ~ActiveFrame() {
@@ -173,7 +174,7 @@ void Machine::check_calls_without_time(std::uint32_t target, const Registers& re
         return;
     }
     throw UnendingWait("a call of " + to_string(far_pointer(target)) + " from " +
-                       to_string(FarPtr{regs.cs, regs.ip}) + " ends " +
+                       to_string(FarPtr{regs.cs, regs.ip}) + " follows " +
                        std::to_string(profile_.max_calls_without_time) +
                        " routine calls in a row without virtual time passing: a program loops "
                        "on routines that answer at once (a hook that never lets time pass?), and "
@@ -356,6 +357,7 @@ void Machine::elapse_to_next_event(PitClocks limit) {
 void Machine::idle(PitClocks d) {
     Registers halted = running_registers();
     halted.set_flag(Flag::Interrupt, true);
+    if (depth_ == 0) start_counting_calls();
     push_frame(halted, false, "idle");
     try {
         elapse(d);

@@ -287,17 +287,25 @@ class Machine {
     [[noreturn]] static void nesting_fault(const Registers& regs, const char* what);
     // Frees the removed routines that no active frame runs.
     void free_idle_routines();
-    // Calls from outside the machine start the count afresh. Nested calls are counted, and
-    // each time the count passes the profile's limit it is checked whether virtual time has
-    // moved since the last check: if not, the calls are a loop nothing can end. Checking only
-    // then keeps the count off the clock's path.
+    // Calls from outside the machine start the count afresh, from the moment they are made.
+    // Nested calls are counted, and each time the count passes the profile's limit it is
+    // checked whether virtual time has moved since the last check (or the start): if not, the
+    // calls are a loop nothing can end. Checking only then keeps the count off the clock's
+    // path.
     void count_call_without_time(std::uint32_t target, const Registers& regs) {
         if (depth_ == 0) {
-            calls_before_check_ = calls_per_check_;
+            start_counting_calls();
             return;
         }
         if (--calls_before_check_ == 0) [[unlikely]]
             check_calls_without_time(target, regs);
+    }
+    // The limit's calls may follow each other at one moment; the one after them is checked.
+    // The moment of the start is what that check compares with, so that what calls before
+    // left of the count never shortens it.
+    void start_counting_calls() {
+        calls_before_check_ = calls_per_check_;
+        calls_checked_at_ = now_;
     }
     void check_calls_without_time(std::uint32_t target, const Registers& regs);
     [[nodiscard]] UnendingWait interrupt_storm(int irq) const;
@@ -335,8 +343,9 @@ class Machine {
     std::function<void(const InterruptTrace&)> tracer_;
     bool delivering_hardware_ = false;
     PitClocks calls_checked_at_{-1};  // the virtual time at the last check of the count below
-    // The profile's limit of calls without time, at least 1.
-    std::uint32_t calls_per_check_ = std::max(profile_.max_calls_without_time, std::uint32_t{1});
+    // The profile's limit of calls without time and one more, the call checked.
+    std::uint32_t calls_per_check_ =
+        std::max(profile_.max_calls_without_time, profile_.max_calls_without_time + 1);
     std::uint32_t calls_before_check_ = 1;  // nested calls until the next check
 };
 

@@ -1,6 +1,8 @@
 // Routine frames: software and hardware interrupts, far calls, chaining, faults, unwinding.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -200,6 +202,61 @@ TEST(MachineFault, CallsInALoopWithoutTimePassingAreCaught) {
     EXPECT_NO_THROW(call_int(m, 0x66, 0x0000));
     m.set_vector(0x66, looping(false, 900));
     EXPECT_NO_THROW(call_int(m, 0x66, 0x0000));
+}
+
+// The limit holds to the call, whatever came before: an outer call, a program's entry and an
+// idle CPU each start the count afresh, so calls before them at the same moment, which left
+// the count part-used, never shorten it. The limit's calls pass, the one after them is caught.
+TEST(MachineFault, TheLimitOfCallsWithoutTimeIsExactWhateverCameBefore) {
+    MachineProfile p = MachineProfile::at();
+    p.max_calls_without_time = 100;
+    Machine m(p);
+    m.set_vector(0x67, m.add_host_routine([](Machine&, Registers&) {}));
+    const auto nested_calls = [](Machine& mm, const Registers& r, int calls) {
+        for (int i = 0; i < calls; ++i) {
+            Registers inner = r;
+            mm.interrupt(0x67, inner);
+        }
+    };
+    int calls = 0;
+    m.set_vector(
+        0x66, m.add_host_routine([&](Machine& mm, Registers& r) { nested_calls(mm, r, calls); }));
+    // Leaves the count part-used at the moment it returns.
+    m.set_vector(0x68, m.add_host_routine([&](Machine& mm, Registers& r) {
+        nested_calls(mm, r, 100);
+        mm.elapse(PitClocks{1});
+        nested_calls(mm, r, 50);
+    }));
+    calls = 100;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NO_THROW(call_int(m, 0x66, 0)) << "outer call " << i;
+    calls = 101;
+    EXPECT_THROW(call_int(m, 0x66, 0), UnendingWait);
+
+    class Caller : public Program {
+      public:
+        explicit Caller(std::function<void(Machine&, Registers&)> body) : body_(std::move(body)) {}
+        std::string name() const override { return "CALLER"; }
+        std::vector<std::uint8_t> image() const override { return {0xC3}; }
+        void start(Machine& mm, Registers& r) override { body_(mm, r); }
+
+      private:
+        std::function<void(Machine&, Registers&)> body_;
+    };
+    call_int(m, 0x68, 0);
+    EXPECT_NO_THROW(m.load(
+        std::make_unique<Caller>([&](Machine& mm, Registers& r) { nested_calls(mm, r, 100); })));
+
+    // The timer's interrupt, open when the CPU goes idle, is taken at that moment: it is the
+    // first of the calls.
+    m.set_vector(0x08, m.add_host_routine([&](Machine& mm, Registers& r) {
+        nested_calls(mm, r, 99);
+        mm.pic().write_port(0x20, 0x20);
+    }));
+    call_int(m, 0x68, 0);
+    m.pic().raise(0);
+    EXPECT_NO_THROW(m.idle(PitClocks{1}));
+    EXPECT_EQ(m.nesting_depth(), 0);
 }
 
 // An event that schedules another at its own moment, again and again, never lets time pass:
