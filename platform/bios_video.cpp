@@ -117,10 +117,9 @@ bool scroll_whole_rows(Memory& mem, const TextLayout& t, int page, int lines, bo
     if (window.offset + window_bytes > 0x10000 ||
         window.linear().value + window_bytes > kMemorySize)
         return false;
-    const FarPtr upper = window;
     const FarPtr lower = t.cell(page, top + lines, 0);
-    if (kept != 0) mem.copy(up ? lower : upper, up ? upper : lower, kept * 2);
-    const FarPtr fresh = up ? t.cell(page, bottom - lines + 1, 0) : upper;
+    if (kept != 0) mem.copy(up ? lower : window, up ? window : lower, kept * 2);
+    const FarPtr fresh = up ? t.cell(page, bottom - lines + 1, 0) : window;
     mem.fill_words(fresh, static_cast<std::size_t>(lines) * row_cells, blank);
     return true;
 }

@@ -342,7 +342,7 @@ class Machine {
     TimeGate* gate_ = nullptr;
     std::function<void(const InterruptTrace&)> tracer_;
     bool delivering_hardware_ = false;
-    PitClocks calls_checked_at_{-1};  // the virtual time at the last check of the count below
+    PitClocks calls_checked_at_{-1};  // the count's start or last check, in virtual time
     // The profile's limit of calls without time and one more, the call checked.
     std::uint32_t calls_per_check_ =
         std::max(profile_.max_calls_without_time, profile_.max_calls_without_time + 1);
