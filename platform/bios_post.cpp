@@ -17,17 +17,31 @@ void install_entry(Machine& m, std::uint16_t offset, Routine routine,
         m.set_vector(v, at);
 }
 
+// The power-on test of the printer ports: AAh is written to each candidate's data latch and
+// read back, and a port that holds it is listed at 40:08 onwards. The latch keeps AAh
+// afterwards, as on a real PC, so data bit 1 rests high from power-on: a cable joined to the
+// port finds the transfer's clock line idle before any program has touched it. Returns the
+// number of ports found.
+int probe_printer_ports(Machine& m) {
+    constexpr std::uint8_t kProbe = 0xAA;
+    const SegmentView bda = m.segment(bda::kSegment);
+    int found = 0;
+    for (ParallelPort& port : m.parallel_ports()) {
+        port.write_port(port.base(), kProbe);
+        if (port.read_port(port.base()) == kProbe) bda.set(bda::printer_base(found++), port.base());
+    }
+    return found;
+}
+
 void fill_data_area(Machine& m) {
     const SegmentView bda = m.segment(bda::kSegment);
     const auto& profile = m.profile();
     for (std::size_t i = 0; i < profile.serial_ports.size(); ++i)
         bda.set(bda::serial_base(static_cast<int>(i)), profile.serial_ports[i].base);
-    for (std::size_t i = 0; i < profile.printer_ports.size(); ++i)
-        bda.set(bda::printer_base(static_cast<int>(i)), profile.printer_ports[i]);
+    const int printers = probe_printer_ports(m);
     // Equipment: diskette drive, 80x25 colour display, then the port counts.
-    const auto equipment =
-        static_cast<std::uint16_t>(0x0001 | 0x0020 | (profile.serial_ports.size() << 9) |
-                                   (profile.printer_ports.size() << 14));
+    const auto equipment = static_cast<std::uint16_t>(
+        0x0001 | 0x0020 | (profile.serial_ports.size() << 9) | (printers << 14));
     bda.set(bda::kEquipment, equipment);
     bda.set(bda::kMemoryKiB, profile.memory_kib);
     bda.set(bda::kKeyBufferFirst, bda::kKeyBufferStart);

@@ -1,5 +1,6 @@
-// A machine with sysserv and a 64 KiB block for the data, its transfer lines idle, and the
-// calls of function 61h/30h on that block: one side of a transfer in tests and benchmarks.
+// A machine with sysserv and a 64 KiB block for the data, its transfer lines as power-on left
+// them (idle), and the calls of function 61h/30h on that block: one side of a transfer in tests
+// and benchmarks.
 #pragma once
 
 #include <memory>
@@ -17,7 +18,6 @@ struct TransferDesk {
     TransferDesk() {
         machine.load(std::make_unique<sysserv::SysServ>());
         block = *machine.dos().allocate(0x1000);
-        call(0x02, 0);
     }
     // 61h/30h with AL = `al`, CX = `cx` and DS:DX at `offset` in the block.
     platform::Registers call(std::uint8_t al, std::uint16_t cx, std::uint16_t offset = 0) {

@@ -7,13 +7,13 @@
 namespace tsrdesk::script {
 namespace {
 
-// Two machines with sysserv, joined by a cable, their lines idle; helpers for the two calls.
+// Two machines with sysserv, joined by a cable, their lines as power-on left them (idle);
+// helpers for the two calls.
 constexpr const char* kPair = R"(
-local function pair()
-  local a, b = pc.machine{}, pc.machine{}
+local function pair(profile)
+  local a, b = pc.machine{profile = profile}, pc.machine{profile = profile}
   a:load("sysserv"); b:load("sysserv")
   local cable = pc.cable(a, b)
-  for _, m in ipairs{a, b} do m:int(0x61, {ah = 0x30, al = 0x02}) end
   return a, b, cable
 end
 local function send(m, bytes, regs)
@@ -121,19 +121,22 @@ TEST(ScriptTransfer, NoPeerAndCallsThatStartTicksApart) {
         lone:load("sysserv")
         assert(lone:int(0x61, {ah = 0x30, al = 0x01, cx = 4}).dl == 0x06, "no cable at all")
 
-        -- A side that starts late: a few ticks are waited for, more than nine are not.
+        -- A side that starts late: a few ticks are waited for, more than nine are not. Each
+        -- pair is fresh from power-on, so this is also their first transfer.
         for _, c in ipairs{{late = "sender", ticks = 4, dl = 0x00},
                            {late = "receiver", ticks = 4, dl = 0x00},
+                           {late = "sender", ticks = 8, dl = 0x00, profile = "xt"},
+                           {late = "receiver", ticks = 2, dl = 0x00, profile = "xt"},
                            {late = "sender", ticks = 12, dl = 0x06},
                            {late = "receiver", ticks = 12, dl = 0x06}} do
-          local a, b = pair()
+          local a, b = pair(c.profile)
           local function later(m, who)
             if c.late == who then m:advance(c.ticks * TICK) end
           end
           local s, r = pc.together(
             function() later(a, "sender"); return send(a, "late") end,
             function() later(b, "receiver"); return receive(b, 10) end)
-          local what = c.late .. " " .. c.ticks .. " ticks late"
+          local what = (c.profile or "at") .. ", " .. c.late .. " " .. c.ticks .. " ticks late"
           assert(s.dl == c.dl and r.dl == c.dl, what .. ": " .. s.dl .. " " .. r.dl)
         end
     )");

@@ -14,6 +14,8 @@ using namespace platform;
 
 // Function 30h with the data or buffer at a block of its own.
 struct TransferSide {
+    explicit TransferSide(MachineProfile profile = MachineProfile::at()) : s(std::move(profile)) {}
+
     SysservMachine s;
     std::uint16_t buffer = *s.machine.dos().allocate(0x1000);
     Registers result;
@@ -56,6 +58,44 @@ TEST(Transfer, ThreeBytesArriveAndBothSidesReportDone) {
     EXPECT_EQ(p.sender.s.machine.parallel_ports()[0].data() & 0x02, 0x02)
         << "the clock line ends high";
     EXPECT_EQ(p.receiver.s.machine.parallel_ports()[0].data() & 0x02, 0x02);
+}
+
+// Straight after power-on, with no call that set the lines idle first: the BIOS leaves the
+// clock lines high, so the first transfer works whichever side starts first and however late
+// the other follows within the time-out, on both machine profiles.
+TEST(Transfer, TheFirstTransferAfterPowerOnWorksWhicheverSideStartsFirst) {
+    struct Case {
+        const char* profile;
+        bool receiver_first;
+        std::chrono::milliseconds gap;
+    };
+    using std::chrono_literals::operator""ms;
+    for (const auto& c :
+         {Case{"AT", true, 100ms}, Case{"AT", false, 100ms}, Case{"AT", true, 400ms},
+          Case{"AT", false, 400ms}, Case{"XT", true, 100ms}, Case{"XT", false, 400ms}}) {
+        const auto profile = [&] {
+            return std::string(c.profile) == "XT" ? MachineProfile::xt() : MachineProfile::at();
+        };
+        TransferSide sender{profile()}, receiver{profile()};
+        const ParallelCable cable(sender.s.machine.parallel_ports()[0],
+                                  receiver.s.machine.parallel_ports()[0]);
+        sender.put({0x01, 0x02, 0x03});
+        TransferSide& late = c.receiver_first ? sender : receiver;
+        const auto start = [&](TransferSide& side, std::function<void()> call) {
+            return [&side, &late, call = std::move(call), gap = c.gap] {
+                if (&side == &late) side.s.machine.idle(gap);
+                call();
+            };
+        };
+        run_together(sender.s.machine, start(sender, sender.call(0x00, 3)), receiver.s.machine,
+                     start(receiver, receiver.call(0x01, 100)));
+        const std::string what = std::string(c.profile) +
+                                 (c.receiver_first ? ", receiver" : ", sender") + " first, gap " +
+                                 std::to_string(c.gap.count()) + " ms";
+        EXPECT_EQ(sender.result.dl(), 0x00) << what;
+        EXPECT_EQ(receiver.result.dl(), 0x00) << what;
+        EXPECT_EQ(receiver.got(3), (std::vector<std::uint8_t>{0x01, 0x02, 0x03})) << what;
+    }
 }
 
 TEST(Transfer, ALargerBlockWithEveryByteValue) {
