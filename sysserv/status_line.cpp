@@ -164,10 +164,24 @@ class StatusLine {
                                           index * layout::kLanguageTableBytes);
     }
 
+    // Rows of text memory are 80 bytes apart in the 40-column modes 00h and 01h and 160 in the
+    // others, by the mode the BIOS keeps at 40:49.
+    [[nodiscard]] std::uint16_t row_bytes() const {
+        const std::uint8_t mode =
+            m_.segment(platform::bda::kSegment).get(platform::bda::kVideoMode);
+        return (mode & 0x7F) <= 0x01 ? 80 : 160;
+    }
+
+    // The cell `offset` bytes right of the anchor. The anchor is one cell left of the line's
+    // first cell, at column DL = statusColumn + 1 (8 bits), and is never written itself: so
+    // DL = 00h, stored as FFh, puts the first cell at column 0 of row statusRow, not 255 cells
+    // further on.
     [[nodiscard]] FarPtr cell(std::uint16_t offset) const {
-        const auto anchor = static_cast<std::uint16_t>(data_.get(layout::statusRow) * 160 +
-                                                       data_.get(layout::statusColumn) * 2);
-        return FarPtr{data_.get(layout::videoSegment), static_cast<std::uint16_t>(anchor + offset)};
+        const auto first_column = static_cast<std::uint8_t>(data_.get(layout::statusColumn) + 1);
+        const auto first = static_cast<std::uint16_t>(data_.get(layout::statusRow) * row_bytes() +
+                                                      first_column * 2);
+        return FarPtr{data_.get(layout::videoSegment),
+                      static_cast<std::uint16_t>(first + offset - kFirstCellOffset)};
     }
 
     void put(std::uint16_t& offset, std::uint8_t ch) {

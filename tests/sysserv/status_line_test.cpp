@@ -45,6 +45,13 @@ struct LineMachine : SysservMachine {
                                                       static_cast<std::size_t>(count));
     }
     void tick() { machine.idle(kTickLength); }
+    // A mode set through the BIOS, then function 0Dh, as a program that switches modes does.
+    void set_mode(std::uint8_t mode) {
+        Registers video = machine.caller_registers();
+        video.ax = mode;
+        machine.interrupt(0x10, video);
+        call(0x0D00);
+    }
 };
 
 TEST(StatusLine, FillsItsColumnsAndReadsTheFillCharacter) {
@@ -56,6 +63,46 @@ TEST(StatusLine, FillsItsColumnsAndReadsTheFillCharacter) {
               "< Mon 03 Jun 91 09:00 -----------------"
               "");
     EXPECT_EQ(s.machine.screen().cell(0x18, 0x2A).attribute, 0x07);
+}
+
+// Where the line lands for every row at the first columns and the last one that fits, in an
+// 80- and a 40-column mode: its first cell at column DL of row DH, rows as far apart as the
+// mode's, and no other byte of the text memory written.
+TEST(StatusLine, ItsFirstCellIsAtRowDhColumnDlInEveryRowAndMode) {
+    struct Mode {
+        std::uint8_t mode;
+        int row_bytes;
+        std::uint8_t last_column;  // the 38 cells end in the row's last column
+    };
+    const std::string line = " Mon 03 Jun 91 09:00 ? NUM CAP SC INS ";  // ? never written
+    constexpr std::uint16_t kTextBytes = 0x8000;
+    for (const Mode mode : {Mode{0x03, 160, 80 - 38}, Mode{0x01, 80, 40 - 38}}) {
+        LineMachine s;
+        s.set_mode(mode.mode);
+        s.set_locks(0xF0);
+        for (std::uint8_t row = 0; row < 25; ++row)
+            for (const std::uint8_t column : {std::uint8_t{0}, std::uint8_t{1}, mode.last_column}) {
+                const FarPtr text{0xB800, 0};
+                std::vector<std::uint8_t> expected(kTextBytes);
+                for (std::size_t i = 0; i < expected.size(); i += 2) {
+                    expected[i] = '.';
+                    expected[i + 1] = 0x1E;
+                }
+                s.machine.memory().write_bytes(text, expected);
+                for (std::size_t i = 0; i < line.size(); ++i) {
+                    if (line[i] == '?') continue;
+                    const auto at =
+                        static_cast<std::size_t>(row * mode.row_bytes) + (column + i) * 2;
+                    expected[at] = static_cast<std::uint8_t>(line[i]);
+                    expected[at + 1] = 0x07;
+                }
+                s.line_on(row, column);
+                EXPECT_EQ(s.machine.memory().read_bytes(text, kTextBytes), expected)
+                    << "mode " << int(mode.mode) << ", row " << int(row) << ", column "
+                    << int(column) << ":\n"
+                    << s.machine.screen().text();
+            }
+    }
 }
 
 TEST(StatusLine, IndicatorsShareTheirSeparators) {
@@ -221,6 +268,17 @@ TEST(StatusLine, NothingIsDrawnUntilAVideoSegmentIsKnown) {
     s.call(0x0D00);
     s.machine.idle(kTickLength);
     EXPECT_EQ(s.machine.screen().row_text(0), "  Mon 03 Jun 91 09:00");
+
+    // Mode 83h (mode 3, its memory kept) reports bit 7, and function 0Dh knows no text memory
+    // for it: the line waits, and comes back whole once 0Dh is called in a text mode it knows.
+    LineMachine kept;
+    kept.set_mode(0x83);
+    kept.line_on(5, 0);
+    kept.machine.idle(std::chrono::seconds(2));
+    EXPECT_EQ(kept.machine.screen().text(), std::string(25, '\n'));
+    kept.set_mode(0x03);
+    kept.tick();
+    EXPECT_EQ(kept.machine.screen().row_text(5), " Mon 03 Jun 91 09:00");
 }
 
 TEST(StatusLine, DosStillSeesMidnight) {
