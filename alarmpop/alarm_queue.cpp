@@ -43,20 +43,20 @@ void AlarmQueue::drop_first() {
     block_.set(layout::alarmCount, static_cast<std::uint8_t>(n - 1));
 }
 
-void AlarmQueue::purgeDue(const AlarmStamp& now) {
+void AlarmQueue::purgeDue(const AlarmStamp& now, int clock_year) {
     drop_first();
-    while (count() != 0 && compareStamps(stamp(first_entry()), now) <= 0)
+    while (count() != 0 && compareStamps(stamp(first_entry()), now, clock_year) <= 0)
         drop_first();
 }
 
-void AlarmQueue::reinsertFirst() {
+void AlarmQueue::reinsertFirst(int clock_year) {
     const std::uint8_t n = count();
     if (n <= 1) return;
     const std::uint16_t first = first_entry();
     const AlarmStamp advanced = stamp(first);
     int j = n;
     for (int i = 1; i < n; ++i) {
-        if (compareStamps(advanced, stamp(block_.get(layout::alarm_order(i)))) < 0) {
+        if (compareStamps(advanced, stamp(block_.get(layout::alarm_order(i))), clock_year) < 0) {
             j = i;
             break;
         }
@@ -66,17 +66,17 @@ void AlarmQueue::reinsertFirst() {
     block_.set(layout::alarm_order(j - 1), first);
 }
 
-void AlarmQueue::rescheduleFirst(const AlarmStamp& now, YearForm clock_form) {
+void AlarmQueue::rescheduleFirst(const AlarmStamp& now, ClockYear clock) {
     const std::uint16_t first = first_entry();
     const std::uint8_t repeat = m_.memory().read8(
         FarPtr{block_.segment(), static_cast<std::uint16_t>(first + layout::kRepeat)});
     if (repeat == 0) {
-        purgeDue(now);
+        purgeDue(now, clock.in_full());
     } else {
         AlarmStamp s = stamp(first);
-        advanceByRule(s, repeat, now, clock_form);
+        advanceByRule(s, repeat, now, clock.form());
         set_date(first, s);
-        reinsertFirst();
+        reinsertFirst(clock.in_full());
     }
     armClockAlarm();
 }

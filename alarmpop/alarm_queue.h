@@ -21,10 +21,12 @@ class AlarmQueue {
 
     // Drops the shown entry (RepeatCode 0) with every entry already due, or advances it by its
     // rule and puts it back in order; then sets the clock alarm for the first entry. `now` is
-    // the clock's stamp, its year byte in `clock_form`.
-    void rescheduleFirst(const AlarmStamp& now, YearForm clock_form);
-    void purgeDue(const AlarmStamp& now);
-    void reinsertFirst();
+    // the clock's stamp and `clock` the clock's year. Stamps are ordered by the dates they
+    // stand for, seen from the clock's year (compareStamps).
+    void rescheduleFirst(const AlarmStamp& now, ClockYear clock);
+    void purgeDue(const AlarmStamp& now, int clock_year);
+    // The first entry goes after every entry with an equal stamp and before the first later one.
+    void reinsertFirst(int clock_year);
     // The clock alarm at the first entry's hour and minute; nothing when the queue is empty.
     void armClockAlarm();
     void cancelClockAlarm();

@@ -14,21 +14,11 @@ using platform::FarPtr;
 using platform::Machine;
 using platform::Registers;
 
-std::int8_t signed_byte(int v) {
-    return static_cast<std::int8_t>(static_cast<std::uint8_t>(v));
-}
-
-// The first entry's date against today's: year, then month, then day, each as the signed
-// 8-bit difference entry minus today. A later day is not due; the hour and minute are the
-// clock alarm's business.
-bool due(const AlarmStamp& entry, const AlarmStamp& today) {
-    for (const auto& [e, t] :
-         {std::pair{entry.year, today.year}, std::pair{entry.month, today.month},
-          std::pair{entry.day, today.day}}) {
-        const std::int8_t d = signed_byte(e - t);
-        if (d != 0) return d < 0;
-    }
-    return true;
+// The first entry's date against today's, by the dates they stand for (compareDates): a later
+// day is not due; the hour and minute are the clock alarm's business.
+bool due(const AlarmStamp& entry, const ActivationRecord& today) {
+    const int clock_year = ClockYear{today.century(), today.clock_year()}.in_full();
+    return compareDates(entry, today.stamp(), clock_year) <= 0;
 }
 
 void nothing_to_show(Machine& m, const Registers& regs) {
@@ -76,7 +66,7 @@ void AlarmPop::handle(Machine& m, Registers& r) {
         return nothing_to_show(m, regs);
     }
     readClockStamp(m, regs, record);
-    if (!due(queue.stamp(queue.first_entry()), record.stamp())) return nothing_to_show(m, regs);
+    if (!due(queue.stamp(queue.first_entry()), record)) return nothing_to_show(m, regs);
     queue.cancelClockAlarm();
 
     const platform::SegmentView data = m.segment(*block);

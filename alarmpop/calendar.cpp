@@ -2,6 +2,7 @@
 #include "alarmpop/calendar.h"
 
 #include <array>
+#include <cstdlib>
 
 #include "common/bcd.h"
 
@@ -51,6 +52,31 @@ std::uint8_t decimal_subtract(std::uint8_t a, std::uint8_t b) {
 
 YearForm year_form_for_century(std::uint8_t century) {
     return century == 0x19 ? YearForm::Bcd1900s : YearForm::Offset2000s;
+}
+
+int ClockYear::in_full() const {
+    const int yy = common::from_bcd(year);
+    if (century == 0x19) return 1900 + yy;
+    return century == 0x21 ? 2100 + yy : 2000 + yy;
+}
+
+int true_year(std::uint8_t year, int clock_year) {
+    int best = 0;
+    bool found = false;
+    const auto consider = [&](int candidate) {
+        const int distance = std::abs(candidate - clock_year);
+        const int best_distance = std::abs(best - clock_year);
+        if (!found || distance < best_distance || (distance == best_distance && candidate > best))
+            best = candidate;
+        found = true;
+    };
+    if (common::is_bcd(year)) consider(1900 + common::from_bcd(year));
+    if (names_a_2000s_year(year)) {
+        const int yy = common::from_bcd(static_cast<std::uint8_t>(year - kCenturyOffset));
+        consider(2000 + yy);
+        consider(2100 + yy);
+    }
+    return found ? best : 1900 + decimalValue(year);
 }
 
 int years_since_1900(std::uint8_t year, YearForm form) {
@@ -123,10 +149,19 @@ int weekdayNumber(const AlarmStamp& s, YearForm form) {
     return w == 0 ? 7 : w;
 }
 
-int compareStamps(const AlarmStamp& a, const AlarmStamp& b) {
-    for (const auto& [x, y] :
-         {std::pair{a.year, b.year}, std::pair{a.month, b.month}, std::pair{a.day, b.day},
-          std::pair{a.hour, b.hour}, std::pair{a.minute, b.minute}}) {
+int compareDates(const AlarmStamp& a, const AlarmStamp& b, int clock_year) {
+    if (const int years = true_year(a.year, clock_year) - true_year(b.year, clock_year))
+        return years;
+    for (const auto& [x, y] : {std::pair{a.month, b.month}, std::pair{a.day, b.day}}) {
+        const std::int8_t d = signed_byte(x - y);
+        if (d != 0) return d;
+    }
+    return 0;
+}
+
+int compareStamps(const AlarmStamp& a, const AlarmStamp& b, int clock_year) {
+    if (const int dates = compareDates(a, b, clock_year)) return dates;
+    for (const auto& [x, y] : {std::pair{a.hour, b.hour}, std::pair{a.minute, b.minute}}) {
         const std::int8_t d = signed_byte(x - y);
         if (d != 0) return d;
     }

@@ -101,7 +101,7 @@ void waitForEscape(Machine& m, const Registers& regs) {
 void sound_and_reschedule(Machine& m, const Registers& regs, const ActivationRecord& record) {
     interrupt_on_copy(m, regs, 0x61, {0x1502});
     AlarmQueue(m, regs, regs.ds)
-        .rescheduleFirst(record.stamp(), year_form_for_century(record.century()));
+        .rescheduleFirst(record.stamp(), ClockYear{record.century(), record.clock_year()});
 }
 
 }  // namespace

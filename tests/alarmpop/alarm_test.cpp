@@ -144,6 +144,27 @@ TEST(Alarm, EntriesOfEarlierDaysAreDueLaterDaysAreNot) {
     EXPECT_TRUE(tomorrow.alarm_set()) << "it looks again at the same time tomorrow";
     EXPECT_EQ(tomorrow.nothing_shown, 1);
     EXPECT_EQ(tomorrow.row(2), std::string(80, '.'));
+
+    // Across the ends of 1999 and 2099 the day before and the day after go by their true dates.
+    struct Case {
+        CalendarTime clock;
+        Entry entry;
+        bool due;
+    };
+    const Case across[] = {
+        {{1999, 12, 31, 14, 29, 50}, {0x01, 0x01, 0x64, 0x14, 0x30, 0, "2000"}, false},
+        {{2000, 1, 1, 14, 29, 50}, {0x31, 0x12, 0x99, 0x14, 0x30, 0, "1999"}, true},
+        {{2099, 12, 31, 14, 29, 50}, {0x01, 0x01, 0x64, 0x14, 0x30, 0, "2100"}, false},
+        {{2100, 1, 1, 14, 29, 50}, {0x31, 0x12, 0xFD, 0x14, 0x30, 0, "2099"}, true},
+    };
+    for (const auto& c : across) {
+        AlarmMachine a(c.clock);
+        a.queue({c.entry});
+        a.esc_at(30);
+        a.machine.idle(std::chrono::seconds(40));
+        EXPECT_EQ(a.count(), c.due ? 0 : 1) << c.clock.year << ", entry of " << c.entry.text;
+        EXPECT_EQ(a.nothing_shown, c.due ? 0 : 1) << c.clock.year << ", entry of " << c.entry.text;
+    }
 }
 
 TEST(Alarm, NoBlockOrAnEmptyQueue) {
@@ -260,9 +281,8 @@ std::vector<std::string> ring_for_a_year(int first_year, const std::vector<Entry
 }
 
 // A monthly entry of the 31st (lowered to 29 February, it keeps that day) and a yearly one,
-// across the end of 2027 and the leap year 2028, and each alone across the end of 1999. (The
-// two together across 1999 would not do: compared as bytes, 99h comes after every 2000s year
-// byte up to 2035, so a 1999 entry waits behind the 2000 ones.)
+// across the end of 2027 and the leap year 2028, and each alone and both together across the
+// end of 1999, where the advanced entry's year byte 64h must sort after the other's 99h.
 TEST(Alarm, MonthlyAndYearlyEntriesRingOnTheirDaysForAYear) {
     const auto two = [](int v) { return std::string{char('0' + v / 10 % 10), char('0' + v % 10)}; };
     const auto monthly = [&](int y0) {
@@ -280,6 +300,10 @@ TEST(Alarm, MonthlyAndYearlyEntriesRingOnTheirDaysForAYear) {
     const Entry yearly99{0x31, 0x12, 0x99, 0x09, 0x01, 5, "yearly"};
     EXPECT_EQ(ring_for_a_year(1999, {monthly99}), monthly(1999));
     EXPECT_EQ(ring_for_a_year(1999, {yearly99}), yearly(1999));
+    std::vector<std::string> both99 = monthly(1999);
+    both99.insert(both99.begin() + 1, yearly(1999)[0]);
+    both99.push_back(yearly(1999)[1]);
+    EXPECT_EQ(ring_for_a_year(1999, {monthly99, yearly99}), both99);
 
     std::vector<std::string> both = monthly(2027);
     both.insert(both.begin() + 1, yearly(2027)[0]);

@@ -147,11 +147,43 @@ TEST(Calendar, DecimalStepsAndOrder) {
     EXPECT_EQ(decimalIncrement(0x99), 0xA0);
     EXPECT_EQ(monthLength(date(0x01, 0x02, 0x00), k1900s), 0x29) << "1900 by the 1900s rule";
     EXPECT_EQ(monthLength(date(0x01, 0x13, 0x93), k1900s), 0x31) << "no such month";
-    EXPECT_GT(compareStamps(date(0x01, 0x01, 0x99), date(0x01, 0x01, 0x64)), 0)
-        << "1999 after 2000, as bytes";
-    EXPECT_LT(compareStamps(date(0x17, 0x05, 0x93, 0x10, 0x00), date(0x17, 0x05, 0x93, 0x10, 0x01)),
-              0);
-    EXPECT_EQ(compareStamps(date(0x17, 0x05, 0x93), date(0x17, 0x05, 0x93)), 0);
+}
+
+// Stamps are ordered by the dates they stand for, each year byte read as the year nearest the
+// clock's: across the ends of 1999 and 2099, and on either side of them.
+TEST(Calendar, StampsOrderByTheDatesTheyStandFor) {
+    struct Case {
+        const char* name;
+        AlarmStamp a, b;
+        ClockYear clock;
+        int order;  // the sign of compareStamps(a, b)
+    };
+    const ClockYear y1993{0x19, 0x93}, y1999{0x19, 0x99}, y2000{0x20, 0x00}, y2030{0x20, 0x30},
+        y2099{0x20, 0x99}, y2100{0x21, 0x00};
+    const AlarmStamp last99 = date(0x31, 0x12, 0x99, 0x23, 0x59),
+                     first00 = date(0x01, 0x01, 0x64, 0x00, 0x00),
+                     second00 = date(0x01, 0x01, 0x64, 0x00, 0x01),
+                     last2099 = date(0x31, 0x12, 0xFD, 0x23, 0x59);
+    const Case cases[] = {
+        {"a minute apart in 1993", date(0x17, 0x05, 0x93, 0x10, 0x00),
+         date(0x17, 0x05, 0x93, 0x10, 0x01), y1993, -1},
+        {"equal", date(0x17, 0x05, 0x93), date(0x17, 0x05, 0x93), y1993, 0},
+        {"1999 23:59 before 2000 00:00, seen from 1999", last99, first00, y1999, -1},
+        {"1999 23:59 before 2000 00:00, seen from 2000", last99, first00, y2000, -1},
+        {"2000 00:01 after 2000 00:00", second00, first00, y2000, 1},
+        {"31 Dec 1999 23:00 before 1 Jan 2000 10:00", date(0x31, 0x12, 0x99, 0x23, 0x00),
+         date(0x01, 0x01, 0x64, 0x10, 0x00), y1999, -1},
+        {"99h is 2035 seen from 2030", date(0x01, 0x01, 0x99), date(0x01, 0x01, 0x94), y2030, 1},
+        {"2099 23:59 before 2100 00:00, seen from 2099", last2099, first00, y2099, -1},
+        {"2099 23:59 before 2100 00:00, seen from 2100", last2099, first00, y2100, -1},
+        {"64h is 2000 seen from 2030", first00, date(0x01, 0x01, 0x94), y2030, -1},
+    };
+    for (const auto& c : cases) {
+        const int order = compareStamps(c.a, c.b, c.clock.in_full());
+        EXPECT_EQ((order > 0) - (order < 0), c.order) << c.name;
+        const int back = compareStamps(c.b, c.a, c.clock.in_full());
+        EXPECT_EQ((back > 0) - (back < 0), -c.order) << c.name << ", the other way";
+    }
 }
 
 // Any value in any date byte, with every rule and either form: the steps end, and a year byte
