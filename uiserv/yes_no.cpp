@@ -1,4 +1,8 @@
 // Function 13h, AskYesNo, and PromptInput, the small input dialog it asks through.
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "common/text_list.h"
 #include "uiserv/bios_calls.h"
 #include "uiserv/console.h"
@@ -18,9 +22,18 @@ constexpr std::uint16_t kEnter = 0x000D;
 // Stack room for the FieldBlock and the end-key list of one PromptInput call.
 constexpr std::uint16_t kFrameBytes = 0x30;
 constexpr std::uint16_t kEndKeysAt = fb::kSize + 1;
+// The widest box: the screen's 80 columns. Its frame corners and the blanks either side of the
+// title leave 76 cells for the title.
+constexpr int kMaxBoxWidth = 80;
+constexpr int kTitleFrameCells = 4;
+// The most of a prompt that the widest box shows: its window less the two cells the editor
+// keeps for the input.
+constexpr std::size_t kMaxPromptBytes = kMaxBoxWidth - 2 - 2;
 
-// The FieldBlock of the prompt's input field, on the caller's stack at SS:`block`.
-void build_field(Machine& m, const Registers& r, std::uint16_t block, std::uint8_t width) {
+// The FieldBlock of the prompt's input field, on the caller's stack at SS:`block`, with the
+// title and the prompt at `texts`.
+void build_field(Machine& m, const Registers& r, std::uint16_t block, std::uint8_t width,
+                 FarPtr texts) {
     const platform::SegmentView b = m.record(FarPtr{r.ss, block});
     for (std::uint16_t i = 0; i < kFrameBytes; ++i)
         m.memory().write8(FarPtr{r.ss, static_cast<std::uint16_t>(block + i)}, 0);
@@ -29,8 +42,8 @@ void build_field(Machine& m, const Registers& r, std::uint16_t block, std::uint8
     b.set(fb::maxLength, std::uint16_t{r.cl()});
     b.set(fb::column, r.dl());
     b.set(fb::row, r.dh());
-    b.set(fb::frameTextsOffset, r.si);
-    b.set(fb::frameTextsSegment, r.ds);
+    b.set(fb::frameTextsOffset, texts.offset);
+    b.set(fb::frameTextsSegment, texts.segment);
     b.set(fb::endKeysOffset, static_cast<std::uint16_t>(block + kEndKeysAt));
     b.set(fb::endKeysSegment, r.ss);
     b.set(fb::keySourceOffset, layout::kPromptKeySourceEntry);
@@ -68,14 +81,21 @@ void PromptKeySource(Machine& m, Registers& r) {
 // PromptInput. DS:SI = a title and a prompt, ES:DI = the answer buffer, CL = characters to
 // accept, DX = top-left corner of the box. A double-framed box of three rows with the title on
 // its top edge, the prompt, and an input field of CL characters edited with EditLine from the
-// BIOS keyboard until Enter or Esc. The screen under the box comes back afterwards and the
-// answer stays zero-terminated in the buffer. AX = the key that ended the input (001Bh Esc).
+// BIOS keyboard until Enter or Esc. The box is wide enough for the title too, up to the
+// screen's width, and a title longer than the widest box holds is cut to it, so that nothing is
+// drawn outside the area saved. The screen under the box comes back afterwards and the answer
+// stays zero-terminated in the buffer. AX = the key that ended the input (001Bh Esc).
 void PromptInput(Machine& m, Registers& r) {
     const auto title = common::read_list_string(m.memory(), FarPtr{r.ds, r.si});
-    const auto prompt = common::read_list_string(m.memory(), title.next, 76);
-    // Frame edges, the prompt, the characters and one cell for the cursor after them.
-    const int width = std::min(80, 2 + static_cast<int>(prompt.text.size()) + r.cl() + 1);
+    const auto prompt = common::read_list_string(m.memory(), title.next, kMaxPromptBytes);
+    // Frame edges, the prompt, the characters and one cell for the cursor after them; and the
+    // frame edges and the title with a blank on each side.
+    const int for_input = 2 + static_cast<int>(prompt.text.size()) + r.cl() + 1;
+    const int for_title =
+        title.text.empty() ? 0 : static_cast<int>(title.text.size()) + kTitleFrameCells;
+    const int width = std::min(kMaxBoxWidth, std::max(for_input, for_title));
     const auto box_width = static_cast<std::uint8_t>(std::max(width, 4));
+    const std::size_t title_room = static_cast<std::size_t>(box_width - kTitleFrameCells);
     Registers cursor = r;
     cursor.ax = 0x0300;
     cursor.bx = 0;
@@ -84,9 +104,23 @@ void PromptInput(Machine& m, Registers& r) {
     m.memory().write8(FarPtr{r.es, r.di}, 0);
 
     Registers edit = r;
-    edit.sp = static_cast<std::uint16_t>(r.sp - kFrameBytes);
+    // A title too long for the box goes to the field, cut, with the prompt after it: a copy
+    // on the stack below the FieldBlock's frame.
+    const bool cut = title.text.size() > title_room;
+    const std::uint16_t copy_bytes =
+        cut ? static_cast<std::uint16_t>(title_room + 1 + prompt.text.size() + 1) : 0;
+    edit.sp = static_cast<std::uint16_t>(r.sp - kFrameBytes - copy_bytes);
     const std::uint16_t block = edit.sp;
-    build_field(m, r, block, box_width);
+    FarPtr texts{r.ds, r.si};
+    if (cut) {
+        texts = FarPtr{r.ss, static_cast<std::uint16_t>(block + kFrameBytes)};
+        std::string copy = title.text.substr(0, title_room);
+        copy.push_back('\0');
+        copy += prompt.text;
+        copy.push_back('\0');
+        m.memory().write_bytes(texts, std::vector<std::uint8_t>(copy.begin(), copy.end()));
+    }
+    build_field(m, r, block, box_width, texts);
     edit.ax = 0x0100;
     edit.ds = r.ss;
     edit.si = block;

@@ -188,5 +188,80 @@ TEST(AskYesNo, BuiltInQuestionAndTheScreenComesBack) {
     EXPECT_EQ(u.machine.screen().text(), before);
 }
 
+// Every title length from 0 to 78, the box at each corner of the screen: the box is wide
+// enough for the title (a title beyond the widest box is cut to it), nothing outside the box
+// changes while it shows, and afterwards every character and attribute is back.
+TEST(AskYesNo, ATitleOfAnyLengthStaysInItsBoxAndTheScreenComesBack) {
+    UiservMachine u;
+    constexpr int kColumns = 80, kRows = 25;
+    const FarPtr page{0xB800, 0};
+    std::vector<std::uint8_t> screen(kColumns * kRows * 2);
+    for (std::size_t cell = 0; cell < screen.size() / 2; ++cell) {
+        screen[2 * cell] = static_cast<std::uint8_t>('a' + cell % 23);
+        screen[2 * cell + 1] = static_cast<std::uint8_t>(0x10 + cell % 7);
+    }
+    std::vector<std::uint8_t> shown;
+    const FarPtr bios16 = u.machine.vector(0x16);
+    u.machine.set_vector(0x16, u.machine.add_host_routine([&](Machine& m, Registers& r) {
+        if (shown.empty() && r.ah() == 0x00) shown = m.memory().read_bytes(page, screen.size());
+        m.chain(bios16, r);
+    }));
+    const std::string prompt = "Sure? ";
+    for (int length = 0; length <= 78; ++length) {
+        std::string title;
+        for (int i = 0; i < length; ++i)
+            title.push_back(static_cast<char>('A' + i % 26));
+        u.put(0x100, title + '\0' + prompt + '\0');
+        int width = 0;  // found on the first run, at the left edge
+        for (const bool right : {false, true})
+            for (const int top : {0, kRows - 3}) {
+                const int left = right ? kColumns - width : 0;
+                const std::string where = "title of " + std::to_string(length) + " at row " +
+                                          std::to_string(top) + ", column " + std::to_string(left);
+                u.machine.memory().write_bytes(page, screen);
+                shown.clear();
+                u.machine.keyboard().type(strokes_for_text("y\r"));
+                const Registers r = u.call([&](Registers& rr) {
+                    rr.ax = 0x1300;
+                    rr.si = 0x100;
+                    rr.dx = Registers::word(static_cast<std::uint8_t>(top),
+                                            static_cast<std::uint8_t>(left));
+                });
+                ASSERT_EQ(r.ax, 0x0001) << where;
+                EXPECT_EQ(u.machine.memory().read_bytes(page, screen.size()), screen) << where;
+                ASSERT_FALSE(shown.empty()) << where;
+                const auto at = [&](int row, int column) {
+                    return shown[static_cast<std::size_t>((row * kColumns + column) * 2)];
+                };
+                if (width == 0) {
+                    while (width < kColumns && at(top, width) != 0xBB)
+                        ++width;
+                    ++width;
+                    const int wanted = std::max(2 + static_cast<int>(prompt.size()) + 1 + 1,
+                                                length == 0 ? 0 : length + 4);
+                    ASSERT_EQ(width, std::min(wanted, kColumns)) << where;
+                }
+                EXPECT_EQ(at(top, left), 0xC9) << where << ": the top-left corner";
+                EXPECT_EQ(at(top, left + width - 1), 0xBB) << where << ": the top-right corner";
+                std::string edge;
+                for (int column = left + 1; column < left + width - 1; ++column)
+                    edge.push_back(static_cast<char>(at(top, column)));
+                const std::string cut = title.substr(0, std::min(length, kColumns - 4));
+                if (!cut.empty()) {
+                    EXPECT_NE(edge.find(" " + cut + " "), std::string::npos)
+                        << where << ": " << edge;
+                }
+                for (int row = 0; row < kRows; ++row)
+                    for (int column = 0; column < kColumns; ++column) {
+                        if (row >= top && row < top + 3 && column >= left && column < left + width)
+                            continue;
+                        const auto i = static_cast<std::size_t>((row * kColumns + column) * 2);
+                        ASSERT_TRUE(shown[i] == screen[i] && shown[i + 1] == screen[i + 1])
+                            << where << ": cell " << row << ", " << column << " changed";
+                    }
+            }
+    }
+}
+
 }  // namespace
 }  // namespace tsrdesk::uiserv
