@@ -86,9 +86,34 @@ void take_function(lua_State* L, ScriptMachine& sm, int ref) {
     sm.refs.erase(ref);
 }
 
+namespace {
+
+// Whether the register table at `index` gives SS or SP.
+bool names_a_stack(lua_State* L, int index) {
+    if (!lua_istable(L, index)) return false;
+    bool named = false;
+    for (const char* name : {"ss", "sp"}) {
+        named = named || get_field(L, index, name) != LUA_TNIL;
+        lua_pop(L, 1);
+    }
+    return named;
+}
+
+}  // namespace
+
 Registers call_registers(ScriptMachine& sm, lua_State* L, int index) {
     Registers base = sm.machine->caller_registers();
     base.ds = base.es = sm.data_segment;
+    // A call made while the machine runs (from a routine, or from a timer that came while a
+    // call waits) and given no stack runs on the stack of the code running now, its frame
+    // pushed below that code's SS:SP as a hardware interrupt's would be. On the caller stack's
+    // top it would overwrite the frame of the call still under way, and that call would return
+    // with the nested one's flags.
+    if (sm.machine->nesting_depth() > 0 && !names_a_stack(L, index)) {
+        const Registers& running = sm.machine->running_registers();
+        base.ss = running.ss;
+        base.sp = running.sp;
+    }
     return registers_from_table(L, index, base);
 }
 

@@ -82,6 +82,48 @@ TEST(Routines, AnErrorInsideReachesTheCallerWithItsTraceback) {
                  "deep trouble");
 }
 
+// A call made from a routine, or from a timer while a call waits, without SS and SP of its own
+// runs below the frame of the call under way, which then returns as it should: here with the
+// flags its caller passed (60h/03h gives them back) and the key it waited for.
+TEST(Routines, NestedCallsWithoutAStackLeaveTheRunningFrameWhole) {
+    expect_runs(R"(
+        local m = pc.machine{}
+        m:load("sysserv") m:load("uiserv")
+        local inner
+        local empty_seg, empty_off = m:routine(function() end)
+        local seg, off = m:routine(function(r)
+          inner = m:int(0x61, {ah = 0x22})
+          m:call(empty_seg, empty_off, {})
+          r.ax = 0x1234
+        end)
+        m:int(0x60, {ah = 2, dl = 1, es = seg, bx = off})
+        for _, f in ipairs{{cf = true, zf = true}, {cf = true, zf = false},
+                           {cf = false, zf = true}} do
+          local out = m:int(0x60, {ah = 3, cf = f.cf, zf = f.zf, si = 0x5555, bp = 0x7777})
+          local what = "CF " .. tostring(f.cf) .. ", ZF " .. tostring(f.zf)
+          assert(out.ax == 0x1234, what .. ": the callback's AX")
+          assert(out.cf == f.cf and out.zf == f.zf, what .. ": the flags as passed")
+          assert(out.si == 0x5555 and out.bp == 0x7777, what .. ": SI and BP")
+          assert(inner.ss == 0x0180 and inner.sp < 0x0800 - 6, what .. ": below the frame")
+        end
+        -- A timer that comes while INT 16h waits for a key.
+        m:after(0.05, function()
+          assert(m:int(0x10, {ah = 0x0F}).al == 0x03)
+          m:keys("x")
+        end)
+        local key = m:int(0x16, {ah = 0x00, cf = true, zf = true})
+        assert(key.al == string.byte("x"), "the key typed")
+        assert(key.cf and key.zf, "the waiting call's flags")
+        -- A stack given is taken as it stands.
+        m:after(0.05, function()
+          local given = m:int(0x11, {ss = 0x0180, sp = 0x0800})
+          assert(given.ss == 0x0180 and given.sp == 0x0800)
+          m:keys("y")
+        end)
+        assert(m:int(0x16, {ah = 0x00}).al == string.byte("y"))
+    )");
+}
+
 // Routines and timers run Lua on the thread of the outermost method that runs the machine,
 // never on one that a method called from inside them came from: that may be a coroutine long
 // dead and collected by the time the next timer comes.
