@@ -106,6 +106,11 @@ TEST(Routines, NestedCallsWithoutAStackLeaveTheRunningFrameWhole) {
           assert(out.si == 0x5555 and out.bp == 0x7777, what .. ": SI and BP")
           assert(inner.ss == 0x0180 and inner.sp < 0x0800 - 6, what .. ": below the frame")
         end
+        -- A handler reached by INT that reports in CF after a nested call: ZF as passed.
+        local hseg, hoff = m:routine(function(r) m:int(0x16, {ah = 0x02}); r.cf = true end)
+        m:setvector(0x66, hseg, hoff)
+        local out = m:int(0x66, {zf = true})
+        assert(out.cf and out.zf, "the handler's CF and the caller's ZF")
         -- A timer that comes while INT 16h waits for a key.
         m:after(0.05, function()
           assert(m:int(0x10, {ah = 0x0F}).al == 0x03)
