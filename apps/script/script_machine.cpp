@@ -93,8 +93,9 @@ bool names_a_stack(lua_State* L, int index) {
     if (!lua_istable(L, index)) return false;
     bool named = false;
     for (const char* name : {"ss", "sp"}) {
-        named = named || get_field(L, index, name) != LUA_TNIL;
+        const bool given = get_field(L, index, name) != LUA_TNIL;
         lua_pop(L, 1);
+        named = named || given;
     }
     return named;
 }

@@ -121,8 +121,10 @@ TEST(Routines, NestedCallsWithoutAStackLeaveTheRunningFrameWhole) {
         assert(key.cf and key.zf, "the waiting call's flags")
         -- A stack given is taken as it stands.
         m:after(0.05, function()
-          local given = m:int(0x11, {ss = 0x0180, sp = 0x0800})
-          assert(given.ss == 0x0180 and given.sp == 0x0800)
+          local given = m:int(0x11, {ss = 0x0180, sp = 0x0600, bx = 0x4242})
+          assert(given.ss == 0x0180 and given.sp == 0x0600 and given.bx == 0x4242)
+          local sp_only = m:int(0x11, {sp = 0x0500})
+          assert(sp_only.ss == 0x0180 and sp_only.sp == 0x0500)
           m:keys("y")
         end)
         assert(m:int(0x16, {ah = 0x00}).al == string.byte("y"))
