@@ -17,6 +17,13 @@ char32_t cp437_to_unicode(std::uint8_t byte);
 // and code points the PC cannot show have none.
 std::optional<std::uint8_t> unicode_to_cp437(char32_t code_point);
 
+// Printable CP437 bytes that stand for a character the PC has no glyph of its own for, or
+// nothing: typographic quotes ' and ", dashes and the minus sign -, the ellipsis ..., unusual
+// spaces a space, the bullet F9h, (c) (R) TM for their signs, and Latin letters with accents
+// the PC lacks their plain letter (U+00E3 a, U+0141 L). Meant for characters that
+// unicode_to_cp437 has no printable byte for.
+std::optional<std::string_view> cp437_stand_in(char32_t code_point);
+
 // Appends the UTF-8 form of a code point.
 void append_utf8(std::string& out, char32_t code_point);
 

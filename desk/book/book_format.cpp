@@ -3,6 +3,7 @@
 
 #include "desk/book/book_error.h"
 #include "desk/book/fields.h"
+#include "desk/book/shown_text.h"
 
 namespace tsrdesk::book {
 
@@ -41,7 +42,7 @@ Book parse_book(std::string_view text, const std::string& name) {
             if (line == kBookHeader) continue;
             if (line.substr(0, kFormatPrefix.size()) == kFormatPrefix)
                 throw refuse("the book is written in format \"" +
-                             std::string(line.substr(kFormatPrefix.size())) +
+                             shown_text(line.substr(kFormatPrefix.size()), 20) +
                              "\", which this tsrdesk does not know; a newer one wrote it");
             throw refuse("not a tsrdesk appointment book: its first line must be \"" +
                          std::string(kBookHeader) + "\"");

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 
+#include "desk/book/shown_text.h"
 #include "desk/book/text_rules.h"
 
 namespace tsrdesk::book {
@@ -41,11 +42,29 @@ int number(std::string_view digits) {
     return v;
 }
 
+// A value as typed or as a file holds it, made safe to print: control characters and bytes that
+// are not UTF-8 escaped (\x1B), cut after 40 characters.
 std::string quoted(std::string_view s) {
     std::string q = "\"";  // appended piece by piece: GCC 12 warns falsely on "\"" + s
-    q += s;
+    q += shown_text(s, 40);
     q += '"';
     return q;
+}
+
+// Blanks alone, which show nothing in the popup and which calendar programs drop from a
+// SUMMARY: a space or a no-break space (code page 437 has both).
+bool is_blank(std::string_view text) {
+    if (text.empty()) return false;
+    for (std::string_view rest = text; !rest.empty();) {
+        if (rest.starts_with(' ')) {
+            rest.remove_prefix(1);
+        } else if (rest.starts_with("\xC2\xA0")) {
+            rest.remove_prefix(2);
+        } else {
+            return false;
+        }
+    }
+    return true;
 }
 
 // The next field of blank-separated text; `rest` keeps what follows its first blank.
@@ -104,10 +123,14 @@ Parsed<Repeat> parse_repeat(std::string_view text) {
                                    repeat_names());
 }
 
-Parsed<std::string> parse_text(std::string_view text) {
-    if (const auto why = text_refusal(text, kMaxTextChars, "the text"))
+Parsed<std::string> parse_text(std::string_view text, std::string_view what) {
+    std::string shown = with_stand_ins(text);
+    if (is_blank(shown))
+        return Parsed<std::string>::refused(
+            std::string(what) + " is only blanks; give the words that the popup should show");
+    if (const auto why = text_refusal(shown, kMaxTextChars, what))
         return Parsed<std::string>::refused(*why);
-    return std::string(text);
+    return shown;
 }
 
 Parsed<Appointment> parse_appointment(std::string_view line) {
@@ -121,9 +144,10 @@ Parsed<Appointment> parse_appointment(std::string_view line) {
         return Parsed<Appointment>::refused("the repeat rule and the text are missing");
     const auto repeat = parse_repeat(rule_field);
     if (!repeat) return Parsed<Appointment>::refused(repeat.why());
-    const auto text = parse_text(rest);
-    if (!text) return Parsed<Appointment>::refused(text.why());
-    return Appointment{*date, *time, *repeat, *text};
+    std::string text = with_stand_ins(rest);
+    if (const auto why = text_refusal(text, kMaxTextChars, "the text"))
+        return Parsed<Appointment>::refused(*why);
+    return Appointment{*date, *time, *repeat, std::move(text)};
 }
 
 std::string format_date(year_month_day date) {

@@ -17,10 +17,12 @@ Parsed<std::chrono::year_month_day> parse_date(std::string_view text);
 Parsed<TimeOfDay> parse_time(std::string_view text);
 // once, daily, except-fri-sat, weekly, monthly, yearly.
 Parsed<Repeat> parse_repeat(std::string_view text);
-// A text the popup shows whole (text_refusal with kMaxTextChars).
-Parsed<std::string> parse_text(std::string_view text);
+// A new appointment's text, with_stand_ins: one that the popup shows whole (text_refusal with
+// kMaxTextChars) and that is more than blanks. `what` names it in a refusal.
+Parsed<std::string> parse_text(std::string_view text, std::string_view what = "the text");
 // "YYYY-MM-DD HH:MM RULE TEXT": one or more blanks between date, time and rule, one blank
-// before the text, which runs to the end of the line.
+// before the text, which runs to the end of the line. The text is taken with_stand_ins; a
+// text of blanks, which an older tsrdesk took, is read as it stands.
 Parsed<Appointment> parse_appointment(std::string_view line);
 
 std::string format_date(std::chrono::year_month_day date);

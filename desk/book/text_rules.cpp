@@ -50,6 +50,26 @@ std::optional<std::string> text_refusal(std::string_view utf8, std::size_t max_c
     return std::nullopt;
 }
 
+std::string with_stand_ins(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    while (!utf8.empty()) {
+        const auto decoded = platform::decode_utf8(utf8);
+        const std::size_t length = decoded ? decoded->length : 1;
+        const auto byte = decoded ? platform::unicode_to_cp437(decoded->code_point) : std::nullopt;
+        const bool shown = byte && *byte >= 0x20 && *byte != 0x7F;
+        const auto stand_in = decoded && !shown && !is_control(decoded->code_point)
+                                  ? platform::cp437_stand_in(decoded->code_point)
+                                  : std::nullopt;
+        if (stand_in)
+            out += platform::cp437_to_utf8(*stand_in);
+        else
+            out.append(utf8.substr(0, length));
+        utf8.remove_prefix(length);
+    }
+    return out;
+}
+
 std::string to_pc_text(std::string_view utf8) {
     return platform::utf8_to_cp437(utf8).value_or(std::string{});
 }

@@ -15,6 +15,12 @@ namespace tsrdesk::book {
 std::optional<std::string> text_refusal(std::string_view utf8, std::size_t max_chars,
                                         std::string_view what);
 
+// `utf8` with each character that code page 437 has no printable glyph for, but a stand-in
+// (platform::cp437_stand_in), replaced by it: ’ and ‘ by ', “ and ” by ", – and — by -, … by
+// ..., ã by a. Every other character, and bytes that are not UTF-8, stay as they are, for
+// text_refusal to name.
+std::string with_stand_ins(std::string_view utf8);
+
 // The code page 437 bytes of a text that text_refusal accepts.
 std::string to_pc_text(std::string_view utf8);
 

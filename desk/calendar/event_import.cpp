@@ -4,10 +4,9 @@
 #include <strings.h>
 
 #include "desk/book/fields.h"
-#include "desk/book/text_rules.h"
+#include "desk/book/shown_text.h"
 #include "desk/calendar/event_time.h"
 #include "desk/calendar/repeat_rule.h"
-#include "desk/calendar/shown_text.h"
 
 namespace tsrdesk::calendar {
 
@@ -26,7 +25,7 @@ std::string label_of(const char* summary, const std::optional<EventTime>& start)
     std::string label = "(no SUMMARY)";
     if (summary && *summary) {
         label = "\"";
-        label += shown_text(summary, 40);
+        label += book::shown_text(summary, 40);
         label += '"';
     }
     label += ' ';
@@ -137,8 +136,8 @@ EventOutcome import_event(const CalendarEvent& event, EventContext& context) {
     const year_month_day local_date{local_day};
     if (!in_book_years(int(local_date.year()))) return refuse(year_refusal(int(local_date.year())));
     if (!summary || !*summary) return refuse("it has no SUMMARY, the text the popup would show");
-    if (const auto why = book::text_refusal(summary, book::kMaxTextChars, "its SUMMARY"))
-        return refuse(*why);
+    const auto text = book::parse_text(summary, "its SUMMARY");
+    if (!text) return refuse(text.why());
 
     if (const auto extra =
             first_to_come(ev, ICAL_RDATE_PROPERTY, event.calendar, context, rdate_time))
@@ -190,7 +189,7 @@ EventOutcome import_event(const CalendarEvent& event, EventContext& context) {
         local_date,
         {static_cast<int>(time_of_day.count() / 60), static_cast<int>(time_of_day.count() % 60)},
         repeat,
-        summary};
+        *text};
     if (const auto why = book::appointment_refusal(a)) return refuse(*why);
     outcome.appointment = std::move(a);
     return outcome;

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "desk/calendar/shown_text.h"
+#include "desk/book/shown_text.h"
 
 namespace tsrdesk::calendar {
 
@@ -66,7 +66,7 @@ EventTime read_event_time(icalproperty* property, icaltimetype value, icalcompon
     icalparameter* tzid = icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER);
     const char* name = tzid ? icalparameter_get_tzid(tzid) : nullptr;
     if (name == nullptr || *name == '\0') return time;
-    time.zone_name = shown_text(name, 60);
+    time.zone_name = book::shown_text(name, 60);
     time.zone = known_zone(calendar, name);
     time.zone_unknown = time.zone == nullptr;
     return time;

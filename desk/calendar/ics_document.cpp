@@ -13,9 +13,9 @@
 #include <memory>
 #include <optional>
 
+#include "desk/book/shown_text.h"
 #include "desk/calendar/calendar_error.h"
 #include "desk/calendar/chunk_source.h"
-#include "desk/calendar/shown_text.h"
 
 namespace tsrdesk::calendar {
 
@@ -145,7 +145,7 @@ std::optional<std::string> zone_offset_fault(std::string_view line, int line_num
     const std::string_view value = property_value(line);
     const auto why = offset_refusal(value);
     if (!why) return std::nullopt;
-    return name + ":" + shown_text(value, 20) + " on line " + std::to_string(line_number) +
+    return name + ":" + book::shown_text(value, 20) + " on line " + std::to_string(line_number) +
            " is no UTC offset: " + *why;
 }
 
@@ -215,8 +215,8 @@ class FaultSorter {
                 name_fault_seen = true;
                 continue;
             }
-            LibicalComplaint complaint{begin_line, false,
-                                       shown_text(text_of(icalproperty_get_xlicerror(p)), 200)};
+            LibicalComplaint complaint{
+                begin_line, false, book::shown_text(text_of(icalproperty_get_xlicerror(p)), 200)};
             if (marks_its_line(type) && known && next_line < known->faulty_lines.size()) {
                 complaint.line = known->faulty_lines[next_line++];
                 complaint.exact = true;
@@ -325,9 +325,9 @@ IcsDocument IcsDocument::parse(std::string_view text, const std::string& name) {
             component != open.back().name) {
             // libical ends the innermost component whatever the END line names.
             file_faults.push_back(
-                {line_number, "END:" + shown_text(component, 40) +
-                                  " ends BEGIN:" + shown_text(open.back().name, 40) + " of line " +
-                                  std::to_string(open.back().line)});
+                {line_number, "END:" + book::shown_text(component, 40) +
+                                  " ends BEGIN:" + book::shown_text(open.back().name, 40) +
+                                  " of line " + std::to_string(open.back().line)});
         }
         switch (state) {
             case ICALPARSER_BEGIN_COMP:
@@ -354,7 +354,7 @@ IcsDocument IcsDocument::parse(std::string_view text, const std::string& name) {
         // The parser keeps what icalparser_clean gives back and frees it with itself.
         icalparser_clean(parser.get());
         // An END line of the wrong name, found already, is the cause.
-        const std::string unended = shown_text(open.back().name, 40);
+        const std::string unended = book::shown_text(open.back().name, 40);
         if (file_faults.empty())
             file_faults.push_back({open.back().line, "BEGIN:" + unended +
                                                          " is never ended by END:" + unended +
@@ -369,13 +369,14 @@ IcsDocument IcsDocument::parse(std::string_view text, const std::string& name) {
             const std::string_view kind_name = text_of(icalcomponent_kind_to_string(kind));
             file_faults.push_back(
                 {root_line, (kind_name.empty() ? std::string("a component")
-                                               : "a " + shown_text(kind_name, 40)) +
+                                               : "a " + book::shown_text(kind_name, 40)) +
                                 " outside of a VCALENDAR"});
         } else if (icalproperty* version =
                        icalcomponent_get_first_property(root.get(), ICAL_VERSION_PROPERTY)) {
             const char* v = icalproperty_get_version(version);
             if (v && std::string_view(v) != "2.0")
-                file_faults.push_back({root_line, "this is iCalendar version " + shown_text(v, 20) +
+                file_faults.push_back({root_line, "this is iCalendar version " +
+                                                      book::shown_text(v, 20) +
                                                       "; tsrdesk reads version 2.0"});
         }
         sorter.visit(root.get(), nullptr, false, kind != ICAL_VCALENDAR_COMPONENT);

@@ -78,9 +78,19 @@ TEST(Fields, TextsMustShowWholeInThePopup) {
     struct Case {
         std::string text;
         const char* refusal;
+        std::string taken = "";  // what the book keeps of an accepted text, if not the text
     };
     const Case cases[] = {
         {"Dentist", nullptr},
+        // What calendars and phones write, in the forms the PC has; nothing refused for it.
+        {"Bob’s “talk” – 10 — 12…", nullptr, "Bob's \"talk\" - 10 - 12..."},
+        {"‘a’ „b“ ‚c‛ x−y", nullptr, "'a' \"b\" 'c' x-y"},
+        {"São Paulo • Łódź", nullptr, "Sao Paulo ∙ Lódz"},
+        {longest.substr(3) + "…", nullptr, longest.substr(3) + "..."},
+        {longest.substr(2) + "…", "the text has 37 characters"},
+        {"snowman ☃", "holds \"☃\" (U+2603), which the PC cannot show"},
+        {"   ", "the text is only blanks"},
+        {"\u00A0 \u00A0", "the text is only blanks"},
         {longest, nullptr},
         {"Café à 8h, ½ ▒ ° ±", nullptr},
         {" leading and trailing blanks ", nullptr},
@@ -100,7 +110,8 @@ TEST(Fields, TextsMustShowWholeInThePopup) {
     for (const Case& c : cases) {
         const auto parsed = parse_text(c.text);
         if (!c.refusal) {
-            EXPECT_TRUE(parsed) << c.text << ": " << parsed.why();
+            ASSERT_TRUE(parsed) << c.text << ": " << parsed.why();
+            EXPECT_EQ(*parsed, c.taken.empty() ? c.text : c.taken);
         } else {
             EXPECT_FALSE(parsed) << c.text;
             EXPECT_NE(parsed.why().find(c.refusal), std::string::npos) << parsed.why();
@@ -118,6 +129,10 @@ TEST(Fields, AppointmentLines) {
     EXPECT_EQ(*a, appointment(2026, 12, 24, 9, 30, Repeat::ExceptFriSat, " Team meeting "));
     EXPECT_EQ(format_appointment(*a), "2026-12-24 09:30 except-fri-sat  Team meeting ");
     EXPECT_TRUE(parse_appointment("2026-12-24   9:30   once Dentist"));
+    // A hand-edited book's quotes are read in the PC's forms; a text of blanks that an older
+    // tsrdesk took still reads, so that such a book is not refused.
+    EXPECT_EQ(parse_appointment("2026-12-24 09:30 once Bob’s")->text, "Bob's");
+    EXPECT_EQ(parse_appointment("2026-12-24 09:30 once   ")->text, "  ");
     const std::pair<const char*, const char*> bad[] = {
         {"2026-12-24 09:30 weekly", "the text is empty"},
         {"2026-12-24 09:30 weekly ", "the text is empty"},

@@ -1,11 +1,11 @@
 // Escaping and cutting a file's text for messages.
-#include "desk/calendar/shown_text.h"
+#include "desk/book/shown_text.h"
 
 #include <cstdio>
 
 #include "platform/cp437.h"
 
-namespace tsrdesk::calendar {
+namespace tsrdesk::book {
 
 namespace {
 
@@ -48,4 +48,4 @@ std::string shown_text(std::string_view text, std::size_t max_chars) {
     return shown;
 }
 
-}  // namespace tsrdesk::calendar
+}  // namespace tsrdesk::book
