@@ -11,34 +11,12 @@
 #include <cstring>
 #include <random>
 
+#include "files/descriptor.h"
+#include "files/open_file.h"
+
 namespace tsrdesk::files {
 
 namespace {
-
-// A file descriptor closed when it goes out of scope.
-class Descriptor {
-  public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    void reset(int fd) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = fd;
-    }
-    [[nodiscard]] int get() const { return fd_; }
-    // Closes now, so that an error of close (a failed delayed write) is seen.
-    int close() {
-        const int result = ::close(fd_);
-        fd_ = -1;
-        return result;
-    }
-
-  private:
-    int fd_;
-};
 
 [[noreturn]] void fail(const std::string& what) {
     throw AtomicWriteError(what + ": " + std::strerror(errno), false);
@@ -89,22 +67,9 @@ std::filesystem::path open_temporary(const std::filesystem::path& path, const At
     return temp;
 }
 
-// Where a write to `path`, which does not exist, lands: a dangling symbolic link is followed to
-// the file it names, so that the link stays and that file is made.
-std::filesystem::path followed(const std::filesystem::path& path) {
-    std::filesystem::path at = path;
-    for (int hops = 0; hops < 40; ++hops) {
-        std::error_code error;
-        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(at, error))) return at;
-        const std::filesystem::path target = std::filesystem::read_symlink(at, error);
-        if (error) return at;
-        at = target.is_absolute() ? target : at.parent_path() / target;
-    }
-    errno = ELOOP;
-    fail("cannot follow " + path.string());
-}
-
 // A device or a pipe cannot be replaced by a file: the content goes into it as into a stream.
+// A FIFO is opened as any writer opens one, waiting for its reader: the person named it to
+// pipe the content into a program.
 void write_into(const std::filesystem::path& path, std::string_view content) {
     Descriptor fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
     if (fd.get() < 0) fail("cannot open " + path.string());
@@ -137,7 +102,12 @@ void write_file_atomically(const std::filesystem::path& path_given, std::string_
         path = std::filesystem::canonical(path_given, error);
         if (error) path = path_given;
     } else {
-        path = followed(path_given);
+        // A dangling symbolic link: the file it names is made, and the link stays.
+        try {
+            path = link_target(path_given);
+        } catch (const OpenError& e) {
+            throw AtomicWriteError("cannot follow " + path_given.string() + ": " + e.what(), false);
+        }
     }
     std::filesystem::path dir = path.parent_path();
     if (dir.empty()) dir = ".";

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "files/open_file.h"
 #include "picture/picture_error.h"
 
 namespace tsrdesk::picture {
@@ -29,12 +30,20 @@ std::string hint_for(const std::string& path) {
 }
 
 std::vector<std::uint8_t> read_unpacked(const std::string& path) {
+    files::OpenFile opened;
+    try {
+        opened = files::open_for_reading(path);
+    } catch (const files::OpenError& e) {
+        throw PictureError("cannot read font " + path + ": " + e.what() +
+                           (e.error() == ENOENT ? hint_for(path) : ""));
+    }
     errno = 0;
-    const std::unique_ptr<gzFile_s, GzClose> file(gzopen(path.c_str(), "rb"));
+    const std::unique_ptr<gzFile_s, GzClose> file(gzdopen(opened.fd.get(), "rb"));
     if (!file) {
         const std::string why = errno != 0 ? std::strerror(errno) : "out of memory";
-        throw PictureError("cannot read font " + path + ": " + why + hint_for(path));
+        throw PictureError("cannot read font " + path + ": " + why);
     }
+    (void)opened.fd.release();  // gzclose closes it
     std::vector<std::uint8_t> bytes;
     std::uint8_t chunk[16384];
     for (;;) {

@@ -3,8 +3,10 @@
 #include "picture/pictures_directory.h"
 
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
 #include <string_view>
+
+#include "files/open_file.h"
 
 namespace tsrdesk::picture {
 
@@ -12,6 +14,8 @@ namespace {
 
 constexpr std::string_view kPicturesKey = "XDG_PICTURES_DIR=";
 constexpr std::string_view kHomeVariable = "$HOME";
+// The file names a dozen folders; one far larger is not that file.
+constexpr std::size_t kLargestUserDirsFile = 1 << 20;
 
 std::optional<std::string> non_empty(const Environment& environment, const std::string& name) {
     auto value = environment(name);
@@ -60,10 +64,19 @@ std::optional<std::filesystem::path> resolved(const std::string& value,
 std::optional<std::filesystem::path> configured(const Environment& environment) {
     const auto file_path = user_dirs_file(environment);
     if (!file_path) return std::nullopt;
-    std::ifstream file(*file_path);
+    // Read without waiting on it: at that name a FIFO or a device would hold the desk's
+    // screenshot key for ever. A file that cannot be read names no folder.
+    std::optional<std::string> content;
+    try {
+        const files::OpenFile file = files::open_for_reading(*file_path);
+        content = files::read_to_end(file.fd.get(), kLargestUserDirsFile);
+    } catch (const files::OpenError&) {
+    }
+    if (!content) return std::nullopt;
     std::optional<std::filesystem::path> found;
+    std::istringstream lines(*content);
     std::string line;
-    while (std::getline(file, line)) {
+    while (std::getline(lines, line)) {
         std::string_view text = line;
         const auto start = text.find_first_not_of(" \t");
         if (start == std::string_view::npos) continue;

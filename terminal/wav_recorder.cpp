@@ -1,11 +1,18 @@
 // A streaming RIFF/WAVE writer.
 #include "terminal/wav_recorder.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+
+#include "files/descriptor.h"
+#include "files/open_file.h"
 
 namespace tsrdesk::terminal {
 
@@ -18,20 +25,38 @@ void put_le(std::array<unsigned char, 44>& out, std::size_t at, std::uint32_t va
         out[at + static_cast<std::size_t>(i)] = static_cast<unsigned char>(value >> (8 * i));
 }
 
+// The recording's file, created or emptied. Opened without waiting: a FIFO at the name would
+// hold the desk's start until some program read it, and a recording whose header is rewritten
+// in place cannot go into a pipe anyway.
+std::FILE* open_recording(const std::string& path) {
+    const auto refuse = [&](const std::string& why) {
+        return std::runtime_error("cannot write the sound recording " + path + ": " + why);
+    };
+    files::Descriptor fd(
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
+    struct stat st {};
+    if (fd.get() < 0 && errno == ENXIO) throw refuse("it is a FIFO (named pipe), not a file");
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0) throw refuse(std::strerror(errno));
+    if (!S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode))
+        throw refuse("it is " + files::kind_of(st.st_mode) + ", not a regular file");
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if ((S_ISREG(st.st_mode) && ::ftruncate(fd.get(), 0) != 0) || flags < 0 ||
+        ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+        throw refuse(std::strerror(errno));
+    std::FILE* file = ::fdopen(fd.get(), "wb");
+    if (file == nullptr) throw refuse(std::strerror(errno));
+    (void)fd.release();  // fclose closes it
+    return file;
+}
+
 }  // namespace
 
 WavRecorder::WavRecorder(const std::string& path, int sample_rate_hz)
     : path_(path), sample_rate_hz_(sample_rate_hz) {
-    file_ = std::fopen(path.c_str(), "wb");
-    if (file_ == nullptr)
-        throw std::runtime_error("cannot write the sound recording " + path + ": " +
-                                 std::strerror(errno));
+    file_ = open_recording(path);
     write_header();
-    if (!error_.empty()) {
-        const std::string message = error_;
-        std::fclose(file_);
-        throw std::runtime_error(message);
-    }
+    // A failed write has closed the file already (fail).
+    if (!error_.empty()) throw std::runtime_error(error_);
 }
 
 WavRecorder::~WavRecorder() {

@@ -12,8 +12,10 @@
 
 #include "desk/book/book_error.h"
 #include "desk/book/book_format.h"
+#include "desk/book/book_path.h"
 #include "desk/book/fields.h"
 #include "desk/book/file_lock.h"
+#include "files/open_file.h"
 
 namespace tsrdesk::book {
 
@@ -51,12 +53,17 @@ BookFile::BookFile(std::filesystem::path path, Options options)
     : path_(std::move(path)), options_(std::move(options)) {}
 
 std::filesystem::path BookFile::target() const {
-    std::error_code ignored;
-    if (std::filesystem::is_symlink(path_, ignored)) {
-        const auto resolved = std::filesystem::weakly_canonical(path_, ignored);
-        if (!ignored) return resolved;
+    try {
+        return files::link_target(path_);
+    } catch (const files::OpenError& e) {
+        throw BookError("cannot save the book " + path_.string() +
+                        ": its symbolic links lead round in a circle (" + e.what() + ")");
     }
-    return path_;
+}
+
+bool BookFile::missing() const {
+    struct stat st {};
+    return ::stat(path_.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
 }
 
 BookFile::Signature BookFile::signature_now() const {
@@ -71,38 +78,32 @@ bool BookFile::changed_on_disk() const {
 
 Book BookFile::read(Signature& seen) const {
     const std::string name = path_.string();
-    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) {
+    const auto fail = [&](const std::string& why) {
+        return BookError("cannot read the book " + name + ": " + why);
+    };
+    files::OpenFile file;
+    try {
+        file = files::open_for_reading(path_);
+    } catch (const files::OpenError& e) {
+        if (e.error() == ENOENT) {
             seen = {};
             return {};
         }
-        throw BookError("cannot read the book " + name + ": " + std::strerror(errno));
+        throw fail(e.what());
     }
-    std::string text;
-    struct stat st {};
-    const auto fail = [&](const std::string& why) {
-        ::close(fd);
-        return BookError("cannot read the book " + name + ": " + why);
-    };
-    if (::fstat(fd, &st) != 0) throw fail(std::strerror(errno));
-    if (!S_ISREG(st.st_mode)) throw fail("it is not a regular file");
+    const struct stat& st = file.status;
     if (st.st_size > kLargestBook)
         throw fail("it is larger than 16 MiB, so it is not an appointment book");
-    text.resize(static_cast<std::size_t>(st.st_size));
-    std::size_t got = 0;
-    while (got < text.size()) {
-        const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw fail(std::strerror(errno));
-        if (n == 0) break;  // the file shrank while we read it: take what is there
-        got += static_cast<std::size_t>(n);
+    std::optional<std::string> text;
+    try {
+        text = files::read_to_end(file.fd.get(), kLargestBook);
+    } catch (const files::OpenError& e) {
+        throw fail(e.what());
     }
-    text.resize(got);
-    ::close(fd);
+    if (!text) throw fail("it is larger than 16 MiB, so it is not an appointment book");
     seen = {true, st.st_dev, st.st_ino, st.st_size, st.st_mtim};
     try {
-        return parse_book(text, name);
+        return parse_book(*text, name);
     } catch (const BookError& e) {
         throw BookError(std::string(e.what()) +
                         "; the file was left as it is: mend that line, or move the file away to "
@@ -117,16 +118,36 @@ Book BookFile::load() {
     return book;
 }
 
+void BookFile::make_folder_or_refuse(const std::filesystem::path& file) const {
+    const std::filesystem::path dir = file.parent_path();
+    if (dir.empty()) return;
+    struct stat st {};
+    const bool present = ::stat(dir.c_str(), &st) == 0;
+    if (present && S_ISDIR(st.st_mode)) return;
+    const std::string name = path_.string();
+    // The default book's folders (under the XDG data directory) are tsrdesk's own to make.
+    // Any other folder was named by a person, and a missing one is most likely a mistyped
+    // name: the book is made in a folder that is there, never in a new one.
+    if (!present && is_default_book(path_)) {
+        std::error_code error;
+        std::filesystem::create_directories(dir, error);
+        if (!error) return;
+        throw BookError("cannot save the book " + name + ": cannot create " + dir.string() + ": " +
+                        error.message());
+    }
+    const std::string through = file == path_ ? "" : " (a symbolic link to " + file.string() + ")";
+    const std::string what =
+        present ? dir.string() + " is " + files::kind_of(st.st_mode) + ", not a folder"
+                : "there is no folder " + dir.string();
+    throw BookError("cannot save the book " + name + through + ": " + what +
+                    "; nothing was written (tsrdesk makes a book's file, never its folders: "
+                    "check the name, or make the folder first)");
+}
+
 Book BookFile::update(const std::function<void(Book&)>& change) {
     const std::filesystem::path file = target();
     refuse_unwritable(file, path_.string());
-    if (const auto dir = file.parent_path(); !dir.empty()) {
-        std::error_code error;
-        std::filesystem::create_directories(dir, error);
-        if (error)
-            throw BookError("cannot save the book " + path_.string() + ": cannot create " +
-                            dir.string() + ": " + error.message());
-    }
+    make_folder_or_refuse(file);
     const FileLock lock(file, options_.lock_patience);
     Signature seen;
     Book book = read(seen);

@@ -30,7 +30,9 @@ class BookFile {
         SaveObserver observer;  // told of each step of every save (for tests)
     };
 
-    // `path` need not exist yet; a symbolic link is followed, and saves replace its target.
+    // `path` need not exist yet; a symbolic link is followed, and saves replace its target
+    // (the file that a dangling link names is made there, with its lock and temporary file
+    // beside it, so that the rename stays on that file system).
     explicit BookFile(std::filesystem::path path);
     BookFile(std::filesystem::path path, Options options);
 
@@ -43,9 +45,13 @@ class BookFile {
 
     // Whether another program has changed the file since this object last loaded or saved it.
     [[nodiscard]] bool changed_on_disk() const;
+    // Whether nothing is at the path (nor at the end of its symbolic link): the book is new.
+    [[nodiscard]] bool missing() const;
 
     // Under the lock: loads the book as it is now, lets `change` edit it and saves the result
-    // atomically (creating the file and its directory if need be). Returns the book saved.
+    // atomically. A missing file is made; a missing folder only for the default book, whose
+    // folders are tsrdesk's own (a folder a person named that is not there is refused with
+    // BookError: most likely a mistyped name). Returns the book saved.
     // When loading fails or `change` throws, nothing is written and the exception passes on;
     // so too, with BookError, for a book without any write permission or one this user may
     // not write.
@@ -73,6 +79,7 @@ class BookFile {
     };
 
     [[nodiscard]] std::filesystem::path target() const;
+    void make_folder_or_refuse(const std::filesystem::path& file) const;
     [[nodiscard]] Signature signature_now() const;
     Book read(Signature& seen) const;
 

@@ -21,4 +21,15 @@ std::filesystem::path default_book_path(const Environment& env) {
         "an absolute path; set one, or name the book with --book FILE");
 }
 
+bool is_default_book(const std::filesystem::path& path, const Environment& env) {
+    std::error_code error;
+    const std::filesystem::path given = std::filesystem::absolute(path, error);
+    if (error) return false;
+    try {
+        return given.lexically_normal() == default_book_path(env).lexically_normal();
+    } catch (const BookError&) {
+        return false;
+    }
+}
+
 }  // namespace tsrdesk::book

@@ -14,4 +14,7 @@ using Environment = std::function<const char*(const char*)>;
 // gives a place.
 std::filesystem::path default_book_path(const Environment& env = {});
 
+// Whether `path` is the default book (there is one, and `path` names it).
+bool is_default_book(const std::filesystem::path& path, const Environment& env = {});
+
 }  // namespace tsrdesk::book

@@ -22,7 +22,8 @@ std::filesystem::path FileLock::lock_path(const std::filesystem::path& book) {
 
 FileLock::FileLock(const std::filesystem::path& book, std::chrono::milliseconds patience) {
     const std::filesystem::path path = lock_path(book);
-    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    // Not blocking: whatever stands at the lock's name, open returns at once.
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (fd_ < 0)
         throw BookError("cannot lock " + book.string() + ": cannot open " + path.string() + ": " +
                         std::strerror(errno));

@@ -1,8 +1,10 @@
 // The book's file: the round trip, each malformed file refused by file and line and left as
 // it was, transactions of two programs on one book, the lock, and where the book lives.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,6 +15,7 @@
 #include "desk/book/book_path.h"
 #include "desk/book/file_lock.h"
 #include "desk_machine.h"
+#include "support/fifo_guard.h"
 
 namespace tsrdesk::book {
 namespace {
@@ -126,6 +129,13 @@ TEST(BookFile, AMalformedFileIsRefusedByFileAndLineAndLeftAsItWas) {
         {head + "2026-12-24 09:30 once caf\xE9\n", ":3: the text is not valid UTF-8"},
         {head + "2026-12-24 09:30 once a\tb\n", ":3: the text holds the control character U+0009"},
         {head + "# a comment\n", ":3: bad date \"#\""},
+        // The file's bytes are escaped, so that a message cannot retitle or clear the
+        // terminal, and a NUL cuts nothing.
+        {head + "2026-12-24 09:30 \x1B]0;owned\x07 x\n",
+         ":3: unknown repeat rule \"\\x1B]0;owned\\x07\""},
+        {head + "2026-12-" + std::string(1, '\0') + "24 09:30 once x\n",
+         ":3: bad date \"2026-12-\\x0024\": give it as YYYY-MM-DD"},
+        {"# tsrdesk appointments \x1B[2J\n", ":1: the book is written in format \"\\x1B[2J\""},
     };
     for (const Case& c : cases) {
         const fs::path path = s.file("appointments");
@@ -133,6 +143,9 @@ TEST(BookFile, AMalformedFileIsRefusedByFileAndLineAndLeftAsItWas) {
         BookFile file(path);
         const std::string why = refusal(file);
         EXPECT_NE(why.find(path.string() + c.refusal), std::string::npos) << why;
+        EXPECT_EQ(std::count_if(why.begin(), why.end(), [](char b) { return b >= 0 && b < ' '; }),
+                  0)
+            << why;
         EXPECT_NE(why.find("the file was left as it is"), std::string::npos) << why;
         EXPECT_THROW(file.add(appointment(2026, 12, 25, 9, 0, Repeat::Once)), BookError);
         EXPECT_EQ(read(path), c.text) << "a refused file is never rewritten";
@@ -143,7 +156,8 @@ TEST(BookFile, WhatIsNoBookAtAllIsRefused) {
     Scratch s;
     fs::create_directories(s.file("a directory"));
     BookFile dir(s.file("a directory"));
-    EXPECT_NE(refusal(dir).find("a directory: it is not a regular file"), std::string::npos)
+    EXPECT_NE(refusal(dir).find("a directory: it is a directory, not a regular file"),
+              std::string::npos)
         << refusal(dir);
     write(s.file("huge"), std::string((16 << 20) + 1, '\n'));
     BookFile huge(s.file("huge"));
@@ -154,6 +168,27 @@ TEST(BookFile, WhatIsNoBookAtAllIsRefused) {
         BookFile secret(s.file("secret"));
         EXPECT_NE(refusal(secret).find("secret: Permission denied"), std::string::npos);
     }
+}
+
+// A FIFO at the book's name, from the start or put in place of the book while a desk follows
+// it, is refused at once: open(2) would wait for a writer for ever.
+TEST(BookFile, AFifoInTheBooksPlaceIsRefusedWithoutWaiting) {
+    Scratch s;
+    const fs::path path = s.file("appointments");
+    BookFile desk(path);
+    desk.add(appointment(2026, 12, 24, 9, 0, Repeat::Once));
+    fs::remove(path);
+    const support::FifoGuard fifo(path);
+    EXPECT_TRUE(desk.changed_on_disk());
+    const std::string why = refusal(desk);
+    EXPECT_NE(why.find("appointments: it is a FIFO (named pipe), not a regular file"),
+              std::string::npos)
+        << why;
+    EXPECT_THROW(desk.add(appointment(2026, 12, 25, 9, 0, Repeat::Once)), BookError);
+    BookFile fresh(path);
+    EXPECT_THROW(fresh.load(), BookError);
+    EXPECT_TRUE(fs::is_fifo(path));
+    EXPECT_FALSE(fifo.rescued()) << "the book's file was opened in a way that waits on a FIFO";
 }
 
 TEST(BookFile, TwoProgramsOnOneBookNeverOverwriteEachOther) {
@@ -202,22 +237,86 @@ TEST(BookFile, AChangeWaitsForTheLockAndThenRefusesClearly) {
     EXPECT_EQ(file.add(appointment(2026, 12, 25, 9, 0, Repeat::Once)).size(), 2u);
 }
 
-TEST(BookFile, SavesMakeTheDirectoryKeepPermissionsAndFollowLinks) {
+// A folder that a person named and that is not there is most likely a mistyped name: the
+// book's file is made, its folder never (the default book's folders are made, see
+// BookCommands.TheDefaultBookIsInTheXdgDataDirectory).
+TEST(BookFile, SavesMakeTheFileNotItsFolderAndKeepPermissions) {
     Scratch s;
-    BookFile deep(s.file("a/b/appointments"));
-    deep.add(appointment(2026, 12, 24, 9, 0, Repeat::Once));
-    EXPECT_EQ(fs::status(s.file("a/b/appointments")).permissions(),
-              fs::perms::owner_read | fs::perms::owner_write);
-    fs::permissions(s.file("a/b/appointments"), fs::perms::owner_all | fs::perms::group_read);
-    deep.add(appointment(2026, 12, 25, 9, 0, Repeat::Once));
-    EXPECT_EQ(fs::status(s.file("a/b/appointments")).permissions(),
-              fs::perms::owner_all | fs::perms::group_read);
+    try {
+        BookFile(s.file("a/b/appointments")).add(appointment(2026, 12, 24, 9, 0, Repeat::Once));
+        ADD_FAILURE() << "no refusal";
+    } catch (const BookError& e) {
+        EXPECT_NE(std::string(e.what()).find("appointments: there is no folder " +
+                                             s.file("a/b").string() + "; nothing was written"),
+                  std::string::npos)
+            << e.what();
+    }
+    EXPECT_FALSE(fs::exists(s.file("a")));
 
-    fs::create_symlink(s.file("a/b/appointments"), s.file("link"));
+    BookFile book(s.file("appointments"));
+    book.add(appointment(2026, 12, 24, 9, 0, Repeat::Once));
+    EXPECT_EQ(fs::status(s.file("appointments")).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write);
+    fs::permissions(s.file("appointments"), fs::perms::owner_all | fs::perms::group_read);
+    book.add(appointment(2026, 12, 25, 9, 0, Repeat::Once));
+    EXPECT_EQ(fs::status(s.file("appointments")).permissions(),
+              fs::perms::owner_all | fs::perms::group_read);
+}
+
+// A book reached through a symbolic link is saved at the link's target, a dangling link's
+// included: the lock and the temporary file lie beside the target, so that the rename stays on
+// the target's file system, and the link stays.
+TEST(BookFile, ALinkIsFollowedToItsTargetEvenWhenItDangles) {
+    Scratch s;
+    fs::create_directories(s.file("books"));
+    fs::create_symlink("books/appointments", s.file("link"));  // relative, dangling
     BookFile linked(s.file("link"));
-    linked.add(appointment(2026, 12, 26, 9, 0, Repeat::Once));
+    EXPECT_TRUE(linked.load().empty());
+    linked.add(appointment(2026, 12, 24, 9, 0, Repeat::Once));
+    linked.add(appointment(2026, 12, 25, 9, 0, Repeat::Once));
     EXPECT_TRUE(fs::is_symlink(s.file("link")));
-    EXPECT_EQ(BookFile(s.file("a/b/appointments")).load().size(), 3u);
+    EXPECT_EQ(BookFile(s.file("books/appointments")).load().size(), 2u);
+    EXPECT_TRUE(fs::exists(s.file("books/.appointments.lock")));
+    EXPECT_FALSE(fs::exists(s.file(".link.lock")));
+    EXPECT_FALSE(fs::exists(s.file(".link.new")));
+
+    fs::create_symlink(s.file("nowhere/appointments"), s.file("lost"));
+    try {
+        BookFile(s.file("lost")).add(appointment(2026, 12, 24, 9, 0, Repeat::Once));
+        ADD_FAILURE() << "no refusal";
+    } catch (const BookError& e) {
+        EXPECT_NE(std::string(e.what()).find("lost (a symbolic link to " +
+                                             s.file("nowhere/appointments").string() +
+                                             "): there is no folder"),
+                  std::string::npos)
+            << e.what();
+    }
+    EXPECT_FALSE(fs::exists(s.file("nowhere")));
+}
+
+// The same across file systems, where a rename from beside the link would fail (EXDEV).
+TEST(BookFile, ADanglingLinkToAnotherFileSystemIsSavedThere) {
+    Scratch s;
+    struct stat here {
+    }, shm{};
+    if (::stat(s.dir.c_str(), &here) != 0 || ::stat("/dev/shm", &shm) != 0 ||
+        here.st_dev == shm.st_dev || ::access("/dev/shm", W_OK) != 0)
+        GTEST_SKIP() << "needs a writable /dev/shm on another file system than " << s.dir;
+    char pattern[] = "/dev/shm/book_file_test.XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const fs::path there = pattern;
+    fs::create_symlink(there / "appointments", s.file("link"));
+    BookFile linked(s.file("link"));
+    std::string failure;
+    try {
+        linked.add(appointment(2026, 12, 24, 9, 0, Repeat::Once));
+    } catch (const BookError& e) {
+        failure = e.what();
+    }
+    const bool saved = fs::exists(there / "appointments");
+    fs::remove_all(there);
+    EXPECT_EQ(failure, "");
+    EXPECT_TRUE(saved);
 }
 
 TEST(BookFile, TheBookLivesInTheXdgDataDirectory) {

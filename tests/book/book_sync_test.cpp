@@ -19,6 +19,7 @@ namespace fs = std::filesystem;
 TEST(BookSync, TheFileFollowsThePopupAndOtherProgramsChanges) {
     const fs::path dir = fs::path(::testing::TempDir()) / "book_sync_test";
     fs::remove_all(dir);
+    fs::create_directories(dir);
     const fs::path path = dir / "appointments";
     BookFile file(path);
     file.add(appointment(2026, 12, 24, 10, 0, Repeat::Once, "Dentist"));

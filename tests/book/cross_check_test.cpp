@@ -106,6 +106,7 @@ void ring_through(const std::string& name, Moment start, Moment end,
     const std::filesystem::path dir =
         std::filesystem::path(::testing::TempDir()) / "cross_check_test" / name;
     std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
     BookFile file(dir / "appointments");
     for (const Appointment& a : appointments)
         file.add(a);

@@ -3,7 +3,10 @@
 // deletions, and a book another program changes while the desk runs.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "desk_fixture.h"
+#include "support/fifo_guard.h"
 
 namespace tsrdesk::shell {
 namespace {
@@ -86,7 +89,8 @@ TEST(DeskBook, TheFormRefusesWhatThePopupCannotRingWithTheReason) {
     for (const Refusal& r :
          {Refusal{"1991-02-30<Enter>", "1991-02-30"}, Refusal{"<Enter>25:00<Enter>", "25:00"},
           Refusal{"<Enter><Enter><Enter>0123456789012345678901234567890123456<Enter>", "36"},
-          Refusal{"<Enter><Enter><Enter><Enter>", "text"}}) {
+          Refusal{"<Enter><Enter><Enter><Enter>", "text"},
+          Refusal{"<Enter><Enter><Enter>   <Enter>", "only blanks"}}) {
         SCOPED_TRACE(r.keys);
         DeskMachine desk;
         desk.step("a<Ins>");
@@ -170,6 +174,30 @@ TEST(DeskBook, ABookThatCannotBeReadIsToldAndLeftAsItIs) {
     EXPECT_TRUE(has(desk.screen(refused), "The appointment was not saved:"));
     EXPECT_TRUE(has(desk.screen(refused), "b\u00fccher:2:")) << desk.screen(refused);
     EXPECT_EQ(desk.file(desk.options.book_file), broken);
+}
+
+// The book's file replaced by a FIFO while the desk runs: the desk tells it and goes on, where
+// an ordinary open would wait for a writer for ever and freeze the desk with it.
+TEST(DeskBook, ABookReplacedByAFifoIsToldAndTheDeskGoesOn) {
+    DeskMachine desk;
+    write(desk.options.book_file, std::string(kHeader) + "1991-06-03 10:00 once Dentist\n");
+    std::optional<support::FifoGuard> fifo;
+    const auto before = desk.step("");
+    desk.then(before, [&] {
+        std::filesystem::remove(desk.options.book_file);
+        fifo.emplace(desk.options.book_file);
+    });
+    const auto after = desk.step("", 5s);
+    const auto moving = desk.step("<Down><Down>");
+    desk.step("<F10>y");
+    ASSERT_EQ(desk.run(), 0);
+    EXPECT_TRUE(has(desk.screen(before), "10:00  Dentist")) << desk.screen(before);
+    EXPECT_TRUE(has(desk.screen(after), "The appointment book cannot be used:"))
+        << desk.screen(after);
+    EXPECT_TRUE(has(desk.screen(after), "FIFO")) << desk.screen(after);
+    EXPECT_NE(desk.screen(moving), desk.screen(after)) << "the desk still answers its keys";
+    ASSERT_TRUE(fifo);
+    EXPECT_FALSE(fifo->rescued()) << "the desk waited on the FIFO";
 }
 
 }  // namespace

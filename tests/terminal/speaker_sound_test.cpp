@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "platform/machine.h"
+#include "support/fifo_guard.h"
 
 namespace tsrdesk::terminal {
 namespace {
@@ -161,14 +162,28 @@ TEST(SpeakerSound, BellOncePerToneWithoutASoundServer) {
     q.set_host(nullptr);
 }
 
+// A FIFO is refused at once: a writer's open would wait for a reader, and hold the desk's start.
 TEST(SpeakerSound, UnwritableRecordingIsRefusedWithItsPath) {
-    try {
-        SpeakerSound sound(SoundOptions{true, "/nonexistent-dir/x.wav"});
-        FAIL() << "no error";
-    } catch (const std::runtime_error& e) {
-        EXPECT_NE(std::string(e.what()).find("/nonexistent-dir/x.wav"), std::string::npos)
-            << e.what();
+    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "wav_refusals";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const support::FifoGuard fifo(dir / "fifo.wav");
+    const std::pair<std::string, std::string> cases[] = {
+        {"/nonexistent-dir/x.wav", "/nonexistent-dir/x.wav: No such file or directory"},
+        {fifo.path().string(), fifo.path().string() + ": it is a FIFO (named pipe), not a file"},
+        {dir.string(), dir.string() + ": Is a directory"},
+        // A device is written into; one that takes nothing fails at the header, cleanly.
+        {"/dev/full", "/dev/full: No space left on device"},
+    };
+    for (const auto& [path, message] : cases) {
+        try {
+            SpeakerSound sound(SoundOptions{true, path});
+            ADD_FAILURE() << "no error for " << path;
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
+        }
     }
+    EXPECT_FALSE(fifo.rescued()) << "the recording waited on the FIFO";
 }
 
 }  // namespace
