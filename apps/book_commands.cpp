@@ -1,9 +1,11 @@
 // The book's commands: options, values checked before anything is written, the host's clock.
 #include "apps/book_commands.h"
 
+#include <algorithm>
 #include <ctime>
 #include <ostream>
 
+#include "apps/command_book.h"
 #include "apps/command_options.h"
 #include "desk/book/book_error.h"
 #include "desk/book/book_file.h"
@@ -16,11 +18,6 @@ namespace {
 
 using namespace std::chrono;
 using book::Moment;
-
-constexpr const char* kBookUsage =
-    "usage: tsrdesk add --date YYYY-MM-DD --time HH:MM [--repeat RULE] [--book FILE] TEXT\n"
-    "       tsrdesk list [--book FILE]\n"
-    "       tsrdesk next [--book FILE]\n";
 
 template <typename T>
 T value_or_refuse(const book::Parsed<T>& parsed) {
@@ -82,8 +79,10 @@ int add(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         text += " " + line.words[i];
     a.text = value_or_refuse(book::parse_text(text));
     book::BookFile file(book_path(line));
+    const bool new_book = file.missing();
     file.add(a);
     out << "added " << book::format_appointment(a) << '\n';
+    if (new_book) note_new_book(file, err);
     if (!book::next_occurrence(a, floor<minutes>(host_now())))
         err << "tsrdesk: note: " << book::format_date(a.date) << ' ' << book::format_time(a.time)
             << " has passed, so this appointment will not ring\n";
@@ -95,12 +94,28 @@ book::Book load_book(const std::vector<std::string>& args) {
     const CommandLine line = parse_options(args, {"book"});
     no_words(line, args[0]);
     book::BookFile file(book_path(line));
-    return file.load();
+    return load_existing(file, line);
+}
+
+// Each appointment as it stands now: a repeating one at its next occurrence after `now`, as
+// `next` gives it, and one that rings no more (a once appointment that has passed) at its own
+// date; in the order of those moments, appointments of one minute in the book's order.
+std::vector<book::Appointment> as_they_come(const book::Book& loaded, Moment now) {
+    std::vector<book::Appointment> shown = loaded.appointments();
+    for (book::Appointment& a : shown)
+        if (a.repeat != book::Repeat::Once)
+            if (const auto next = book::next_occurrence(a, now))
+                a.date = year_month_day{floor<days>(*next)};
+    std::stable_sort(shown.begin(), shown.end(),
+                     [](const book::Appointment& x, const book::Appointment& y) {
+                         return x.start() < y.start();
+                     });
+    return shown;
 }
 
 int list(const std::vector<std::string>& args, std::ostream& out) {
     const book::Book loaded = load_book(args);
-    for (const book::Appointment& a : loaded.appointments())
+    for (const book::Appointment& a : as_they_come(loaded, floor<minutes>(host_now())))
         out << book::format_appointment(a) << '\n';
     return 0;
 }
@@ -131,9 +146,7 @@ int run_book_command(const std::vector<std::string>& args, std::ostream& out, st
         if (args[0] == "list") return list(args, out);
         return next(args, out);
     } catch (const CommandRefusal& r) {
-        err << "tsrdesk: " << args[0] << ": " << r.message << '\n';
-        if (r.show_usage) err << kBookUsage;
-        return 2;
+        return report_refusal(args[0], r, err);
     } catch (const book::BookError& e) {
         err << "tsrdesk: " << e.what() << '\n';
         return 1;

@@ -2,12 +2,12 @@
 // book; or the book written out.
 #include "apps/calendar_commands.h"
 
-#include <cerrno>
-#include <cstring>
+#include <unistd.h>
+
 #include <ctime>
-#include <fstream>
 #include <ostream>
 
+#include "apps/command_book.h"
 #include "apps/command_options.h"
 #include "desk/book/book_error.h"
 #include "desk/book/book_file.h"
@@ -18,14 +18,11 @@
 #include "desk/calendar/calendar_import.h"
 #include "desk/calendar/local_zone.h"
 #include "files/atomic_file.h"
+#include "files/open_file.h"
 
 namespace tsrdesk::app {
 
 namespace {
-
-constexpr const char* kCalendarUsage =
-    "usage: tsrdesk import FILE.ics [--skip] [--book FILE]\n"
-    "       tsrdesk export [FILE.ics] [--book FILE]\n";
 
 // A calendar of 64 MiB holds far more events than any book; a larger file is refused before
 // it is read into memory.
@@ -39,29 +36,27 @@ std::string plural(std::size_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-std::string read_calendar_file(const std::string& path) {
-    std::error_code error;
-    const auto status = std::filesystem::status(path, error);
-    if (error) throw calendar::CalendarError("cannot read " + path + ": " + error.message());
-    if (std::filesystem::is_directory(status))
-        throw calendar::CalendarError("cannot read " + path + ": it is a directory");
-    if (std::filesystem::is_regular_file(status) &&
-        std::filesystem::file_size(path, error) > kLargestCalendar && !error)
-        throw calendar::CalendarError("cannot read " + path +
-                                      ": it is larger than 64 MiB, so it is no calendar to import");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw calendar::CalendarError("cannot read " + path + ": " + std::strerror(errno));
-    std::string text;
-    char buffer[1 << 16];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        text.append(buffer, static_cast<std::size_t>(in.gcount()));
-        if (text.size() > kLargestCalendar)
-            throw calendar::CalendarError(
-                "cannot read " + path +
-                ": it is larger than 64 MiB, so it is no calendar to import");
+// The calendar `path` names, or the standard input for "-": a regular file, or a pipe read to
+// its end (`import <(command)`); opened without waiting, so that a FIFO no program writes
+// reads as empty instead of holding the command for ever.
+std::string read_calendar_file(const std::string& path, bool from_input) {
+    const std::string name = from_input ? "the standard input" : path;
+    std::optional<std::string> text;
+    try {
+        if (from_input) {
+            text = files::read_to_end(STDIN_FILENO, kLargestCalendar);
+        } else {
+            const files::OpenFile file = files::open_for_reading(path, files::Accept::FileOrPipe);
+            if (static_cast<std::uintmax_t>(file.status.st_size) <= kLargestCalendar)
+                text = files::read_to_end(file.fd.get(), kLargestCalendar);
+        }
+    } catch (const files::OpenError& e) {
+        throw calendar::CalendarError("cannot read " + name + ": " + e.what());
     }
-    if (in.bad()) throw calendar::CalendarError("cannot read " + path + ": a read failed");
-    return text;
+    if (!text)
+        throw calendar::CalendarError("cannot read " + name +
+                                      ": it is larger than 64 MiB, so it is no calendar to import");
+    return *text;
 }
 
 void list_refused(const std::vector<calendar::EventOutcome>& refused, std::ostream& err) {
@@ -81,7 +76,7 @@ int import_calendar(const std::vector<std::string>& args, std::ostream& out, std
     const std::string path = from_input ? "standard input" : line.words[0];
     const std::filesystem::path book = book_path(line);
     const calendar::CalendarImport read = calendar::read_calendar(
-        read_calendar_file(from_input ? "/dev/stdin" : path), path, std::time(nullptr));
+        read_calendar_file(line.words[0], from_input), path, std::time(nullptr));
 
     if (!read.refused.empty()) {
         const std::size_t others = read.events - read.refused.size();
@@ -107,6 +102,7 @@ int import_calendar(const std::vector<std::string>& args, std::ostream& out, std
 
     calendar::MergeOutcome merged;
     book::BookFile file(book);
+    const bool new_book = file.missing();
     try {
         file.update([&](book::Book& b) {
             merged = calendar::merge_into(b, read.appointments);
@@ -118,6 +114,7 @@ int import_calendar(const std::vector<std::string>& args, std::ostream& out, std
         out << "already in the book: " << book::format_appointment(a) << '\n';
     out << "imported " << plural(merged.added.size(), "appointment", "appointments") << " from "
         << path << '\n';
+    if (new_book && !merged.added.empty()) note_new_book(file, err);
 
     const calendar::LocalZone local;
     const book::Moment now = local.moment_at(std::time(nullptr));
@@ -144,7 +141,7 @@ int export_calendar(const std::vector<std::string>& args, std::ostream& out) {
             throw CommandRefusal{line.words[0] + " is the book itself; export to another file",
                                  false};
     }
-    const book::Book loaded = file.load();
+    const book::Book loaded = load_existing(file, line);
     const std::string text = calendar::write_calendar(loaded, std::time(nullptr));
     if (line.words.empty()) {
         out << text;
@@ -176,9 +173,7 @@ int run_calendar_command(const std::vector<std::string>& args, std::ostream& out
         if (args[0] == "import") return import_calendar(args, out, err);
         return export_calendar(args, out);
     } catch (const CommandRefusal& r) {
-        err << "tsrdesk: " << args[0] << ": " << r.message << '\n';
-        if (r.show_usage) err << kCalendarUsage;
-        return 2;
+        return report_refusal(args[0], r, err);
     } catch (const calendar::CalendarError& e) {
         err << "tsrdesk: " << args[0] << ": " << e.what()
             << "; nothing was imported\n";  // import only

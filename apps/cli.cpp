@@ -78,8 +78,9 @@ std::optional<std::size_t> parse_memory_mib(const std::string& text) {
     return value;
 }
 
+// The reason and a pointer to --help: the whole usage would scroll the reason away.
 int usage_error(std::ostream& err, const std::string& what) {
-    err << "tsrdesk: " << what << "\n" << kUsage;
+    err << "tsrdesk: " << what << "\n" << kHelpPointer;
     return 2;
 }
 
@@ -144,7 +145,7 @@ int dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
             return 0;
         }
         if (args[0] == "run") return run(args, err);
-        if (args[0] == "shot") return run_shot_command(args, err);
+        if (args[0] == "shot") return run_shot_command(args, out, err);
         if (is_book_command(args[0])) return run_book_command(args, out, err);
         if (is_calendar_command(args[0])) return run_calendar_command(args, out, err);
         // A word with a dash is an option the desk does not take, not a misspelt command.

@@ -1,7 +1,7 @@
 // Options in the two forms people type, "--name value" and "--name=value".
 #include "apps/command_options.h"
 
-#include "desk/book/book_path.h"
+#include <ostream>
 
 namespace tsrdesk::app {
 
@@ -71,12 +71,10 @@ CommandLine parse_options(const std::vector<std::string>& args, const std::set<s
     return parse_options(args, OptionSpec{valued, flags, {}, false});
 }
 
-std::filesystem::path book_path(const CommandLine& line) {
-    if (const auto given = line.options.find("book"); given != line.options.end()) {
-        if (given->second.empty()) throw CommandRefusal{"--book needs a file name", true};
-        return given->second;
-    }
-    return book::default_book_path();
+int report_refusal(const std::string& command, const CommandRefusal& refusal, std::ostream& err) {
+    err << "tsrdesk: " << command << ": " << refusal.message << '\n';
+    if (refusal.show_usage) err << kHelpPointer;
+    return 2;
 }
 
 }  // namespace tsrdesk::app

@@ -1,7 +1,7 @@
 // The options and words of a command such as `tsrdesk add` or `tsrdesk import`.
 #pragma once
 
-#include <filesystem>
+#include <iosfwd>
 #include <map>
 #include <set>
 #include <string>
@@ -43,7 +43,11 @@ CommandLine parse_options(const std::vector<std::string>& args, const std::set<s
 // Whether `arg` is "--name" or "--name=..." for a `name` of `spec`.
 bool names_option(const std::string& arg, const OptionSpec& spec);
 
-// The book that --book names, or the default one.
-std::filesystem::path book_path(const CommandLine& line);
+// The one line that follows a usage error's reason, pointing to the whole usage.
+inline constexpr const char* kHelpPointer =
+    "Run \"tsrdesk --help\" to see every command and its options.\n";
+
+// Prints "tsrdesk: COMMAND: reason" and, for a usage error, kHelpPointer; returns 2.
+int report_refusal(const std::string& command, const CommandRefusal& refusal, std::ostream& err);
 
 }  // namespace tsrdesk::app

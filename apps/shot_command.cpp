@@ -2,6 +2,7 @@
 #include "apps/shot_command.h"
 
 #include <charconv>
+#include <filesystem>
 #include <optional>
 #include <ostream>
 
@@ -25,12 +26,9 @@ std::optional<int> parse_scale(const std::string& text) {
 
 }  // namespace
 
-int run_shot_command(const std::vector<std::string>& args, std::ostream& err) {
+int run_shot_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     const auto usage_error = [&](const std::string& what) {
-        err << "tsrdesk: " << what
-            << "\nusage: tsrdesk shot [--scale N] [--font FILE] [--date YYYY-MM-DD] [--time "
-               "HH:MM[:SS]]\n                    [--book FILE] OUT.png\n";
-        return 2;
+        return report_refusal("shot", CommandRefusal{what, true}, err);
     };
     picture::PictureOptions options;
     CommandLine line;
@@ -58,7 +56,12 @@ int run_shot_command(const std::vector<std::string>& args, std::ostream& err) {
         options.scale = *scale;
     }
     const std::string& out_path = line.words[0];
-    picture::write_screen_png(run_headless_demo(desk), out_path, options);
+    const platform::Screen screen = run_headless_demo(desk);
+    picture::write_screen_png(screen, out_path, options);
+    // Told only of a file, as export does: into /dev/stdout or a pipe it would follow the PNG.
+    std::error_code error;
+    if (std::filesystem::is_regular_file(out_path, error))
+        out << "wrote the screen to " << out_path << '\n';
     return 0;
 }
 

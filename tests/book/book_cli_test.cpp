@@ -2,10 +2,15 @@
 // written when a value is refused or the book is malformed.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
+#include "apps/command_options.h"
+#include "desk/book/fields.h"
 #include "support/cli_run.h"
+#include "support/fifo_guard.h"
 
 namespace tsrdesk::app {
 namespace {
@@ -105,12 +110,200 @@ TEST(BookCommands, RefusedValuesAndUsageErrorsWriteNothing) {
         const CliRun r = run(args);
         EXPECT_EQ(r.status, 2) << c.message;
         EXPECT_NE(r.err.find("tsrdesk: " + c.message), std::string::npos) << r.err;
-        EXPECT_EQ(r.err.find("usage:") != std::string::npos, c.usage) << r.err;
+        EXPECT_EQ(r.err.find("tsrdesk --help") != std::string::npos, c.usage) << r.err;
         EXPECT_EQ(r.out, "");
     }
     EXPECT_EQ(run({"list", "--book", book.string(), "extra"}).status, 2);
     EXPECT_EQ(run({"next", "--book"}).status, 2);
     EXPECT_EQ(read(book), before);
+}
+
+// The command line as a person meets it: each case's exit status, the first line it prints on
+// standard error, and what the file it names as the book holds afterwards. Every case starts
+// from the same book; DIR stands for its folder.
+TEST(BookCommands, WhatAPersonTypesAndWhatTheyAreTold) {
+    const fs::path dir = fresh_book("cases").parent_path();
+    const std::string book = (dir / "appointments").string();
+    const std::string one = "# tsrdesk appointments 1\n2090-12-24 14:00 once Dentist\n";
+    std::ofstream(dir / "quotes.ics")
+        << "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\nBEGIN:VEVENT\r\n"
+           "SUMMARY:Ann’s “party” – bring…\r\nDTSTART:20901225T180000\r\nEND:VEVENT\r\n"
+           "END:VCALENDAR\r\n";
+    const auto in_dir = [&](std::string text) {
+        for (std::size_t at; (at = text.find("DIR")) != std::string::npos;)
+            text.replace(at, 3, dir.string());
+        return text;
+    };
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string first_line;    // of standard error, "" when nothing is printed there
+        std::string book_after;    // of the file that --book names; "" when there is none
+        bool usage_error = false;  // then a second line points to --help, and nothing more
+    };
+    const std::string add = "--date=2090-12-25";
+    const Case cases[] = {
+        // A text of blanks would show nothing, and its export would not import again.
+        {{"add", "--book", book, add, "--time=10:00", "   "},
+         2,
+         "tsrdesk: add: the text is only blanks; give the words that the popup should show",
+         one},
+        // Typographic quotes and dashes are taken in the forms the PC has, without a word.
+        {{"add", "--book", book, add, "--time=10:00", "Bob’s", "“talk”", "–", "10…"},
+         0,
+         "",
+         one + "2090-12-25 10:00 once Bob's \"talk\" - 10...\n"},
+        {{"import", "DIR/quotes.ics", "--book", book},
+         0,
+         "",
+         one + "2090-12-25 18:00 once Ann's \"party\" - bring...\n"},
+        {{"add", "--book", book, add, "--time=10:00", "snow ☃"},
+         2,
+         "tsrdesk: add: the text holds \"☃\" (U+2603), which the PC cannot show",
+         one},
+        // A mistyped --book: nothing there to read, and no folder made to write.
+        {{"list", "--book", "DIR/apointments"},
+         1,
+         "tsrdesk: there is no book at DIR/apointments: check the name; `tsrdesk add --book "
+         "DIR/apointments ...` starts a new book there",
+         ""},
+        {{"next", "--book=DIR/apointments"},
+         1,
+         "tsrdesk: there is no book at DIR/apointments: check the name; `tsrdesk add --book "
+         "DIR/apointments ...` starts a new book there",
+         ""},
+        {{"export", "--book", "DIR/apointments"},
+         1,
+         "tsrdesk: export: there is no book at DIR/apointments: check the name; `tsrdesk add "
+         "--book DIR/apointments ...` starts a new book there",
+         ""},
+        {{"add", "--book", "DIR/typo/appointments", add, "--time=10:00", "x"},
+         1,
+         "tsrdesk: cannot save the book DIR/typo/appointments: there is no folder DIR/typo; "
+         "nothing was written (tsrdesk makes a book's file, never its folders: check the name, "
+         "or make the folder first)",
+         ""},
+        {{"add", "--book", "DIR/second", add, "--time=10:00", "x"},
+         0,
+         "tsrdesk: note: there was no book at DIR/second, so a new one was started there",
+         "# tsrdesk appointments 1\n2090-12-25 10:00 once x\n"},
+        {{"import", "DIR/quotes.ics", "--book", "DIR/third"},
+         0,
+         "tsrdesk: note: there was no book at DIR/third, so a new one was started there",
+         "# tsrdesk appointments 1\n2090-12-25 18:00 once Ann's \"party\" - bring...\n"},
+        // A usage error gives its reason and one line that points to --help.
+        {{"add", "--book", book, add, "x", "--time"},
+         2,
+         "tsrdesk: add: --time needs a value",
+         one,
+         true},
+        {{"list", "--book", book, "--all"},
+         2,
+         "tsrdesk: list: unknown option --all for list",
+         one,
+         true},
+        {{"lsit"}, 2, "tsrdesk: unknown command lsit", one, true},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(book, std::ios::trunc) << one;
+        fs::remove(dir / "second");
+        fs::remove(dir / "third");
+        std::vector<std::string> args;
+        for (const std::string& arg : c.args)
+            args.push_back(in_dir(arg));
+        const CliRun r = run(args);
+        std::string typed = "tsrdesk";
+        for (const std::string& arg : args)
+            typed += " " + arg;
+        SCOPED_TRACE(typed);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n')), in_dir(c.first_line));
+        EXPECT_EQ(r.err.substr(r.err.find('\n') + 1) == kHelpPointer, c.usage_error) << r.err;
+        std::string named = book;  // the file that --book names, in either form
+        for (std::size_t i = 1; i < args.size(); ++i) {
+            if (args[i] == "--book") named = args[i + 1];
+            if (args[i].starts_with("--book=")) named = args[i].substr(7);
+        }
+        EXPECT_EQ(read(named), in_dir(c.book_after));
+    }
+    EXPECT_FALSE(fs::exists(dir / "typo"));
+}
+
+// `list` shows each appointment where it stands, as `next` does: a repeating one at its coming
+// occurrence, not at the start it was written with years ago; and in that order.
+TEST(BookCommands, ListShowsWhenEachAppointmentComesNext) {
+    const fs::path book = fresh_book("list_next");
+    std::ofstream(book) << "# tsrdesk appointments 1\n"
+                           "1990-01-01 08:00 once Gone\n"
+                           "2020-01-06 09:00 weekly Stand-up\n"
+                           "2090-12-24 14:00 once Dentist\n";
+    const CliRun r = run({"list", "--book", book.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::istringstream lines(r.out);
+    std::string gone, weekly, dentist;
+    std::getline(lines, gone);
+    std::getline(lines, weekly);
+    std::getline(lines, dentist);
+    EXPECT_EQ(gone, "1990-01-01 08:00 once Gone") << r.out;
+    EXPECT_EQ(dentist, "2090-12-24 14:00 once Dentist") << r.out;
+    const auto when = book::parse_date(weekly.substr(0, 10));
+    ASSERT_TRUE(when) << r.out;
+    const auto today = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
+    const std::chrono::sys_days day{*when};
+    EXPECT_EQ(std::chrono::weekday{day}, std::chrono::Monday) << weekly;
+    EXPECT_GE(day, today - std::chrono::days{1}) << weekly;  // the host's zone may be behind UTC
+    EXPECT_LE(day, today + std::chrono::days{8}) << weekly;
+    EXPECT_EQ(weekly.substr(10), " 09:00 weekly Stand-up");
+    EXPECT_EQ(run({"next", "--book", book.string()}).out.substr(0, weekly.size()), weekly)
+        << "list and next agree";
+    EXPECT_NE(read(book).find("\n2020-01-06 09:00 weekly Stand-up\n"), std::string::npos)
+        << "the book is kept as it is";
+}
+
+// A FIFO given where a file is read (the book, a calendar, a font) is refused or read at once:
+// opened the ordinary way it would wait for a writer for ever. (An export into a FIFO waits for
+// its reader, as any writer into a pipe does: CalendarCommands.ExportToStandardOutput...)
+TEST(BookCommands, AFifoIsRefusedWithoutWaitingWhereverAFileIsNamed) {
+    const fs::path dir = fresh_book("fifo").parent_path();
+    const std::string book = (dir / "appointments").string();
+    std::ofstream(book) << "# tsrdesk appointments 1\n2090-12-24 14:00 once Dentist\n";
+    const std::string ics = (dir / "one.ics").string();
+    std::ofstream(ics) << "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n"
+                          "BEGIN:VEVENT\r\nSUMMARY:y\r\nDTSTART:20901225T100000\r\n"
+                          "END:VEVENT\r\nEND:VCALENDAR\r\n";
+    const support::FifoGuard fifo(dir / "fifo");
+    const std::string f = fifo.path().string();
+    const std::string no_book = "cannot read the book " + f +
+                                ": it is a FIFO (named pipe), not a "
+                                "regular file";
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string message;  // found in what it prints
+    };
+    const Case cases[] = {
+        {{"list", "--book", f}, 1, "tsrdesk: " + no_book},
+        {{"next", "--book", f}, 1, "tsrdesk: " + no_book},
+        {{"add", "--book", f, "--date=2090-12-25", "--time=10:00", "x"}, 1, "tsrdesk: " + no_book},
+        {{"import", ics, "--book", f}, 1, "tsrdesk: import: " + no_book},
+        {{"export", "--book", f}, 1, "tsrdesk: export: " + no_book},
+        // A FIFO that no program writes reads as an empty file, which is no calendar.
+        {{"import", f, "--book", book}, 1, "nothing was imported"},
+        {{"shot", "--font", f, (dir / "shot.png").string()},
+         1,
+         "tsrdesk: cannot read font " + f + ": it is a FIFO (named pipe), not a regular file"},
+        // The headless desk shows the book's refusal on its screen.
+        {{"--book", f, "--date=2090-12-24"}, 0, "FIFO"},
+    };
+    for (const Case& c : cases) {
+        const CliRun r = run(c.args);
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE((r.err + r.out).find(c.message), std::string::npos) << r.err << r.out;
+    }
+    EXPECT_TRUE(fs::is_fifo(f));
+    EXPECT_EQ(read(book), "# tsrdesk appointments 1\n2090-12-24 14:00 once Dentist\n");
+    EXPECT_FALSE(fifo.rescued()) << "a command waited on the FIFO";
 }
 
 TEST(BookCommands, AMalformedBookIsNamedByFileAndLineAndKept) {
@@ -159,8 +352,8 @@ TEST(BookCommands, AReadOnlyBookIsNeitherAddedToNorImportedInto) {
 
 TEST(BookCommands, NextGivesTheComingAppointmentAndTheTimeLeft) {
     const fs::path book = fresh_book("next");
-    EXPECT_EQ(run({"next", "--book", book.string()}).out, "no appointment to come\n");
     run({"add", "--book", book.string(), "--date", "1990-01-01", "--time", "08:00", "Gone"});
+    EXPECT_EQ(run({"next", "--book", book.string()}).out, "no appointment to come\n");
     run({"add", "--book", book.string(), "--date", "2099-12-31", "--time", "23:59", "Party"});
     run({"add", "--book", book.string(), "--date", "1990-03-05", "--time", "07:15", "--repeat",
          "monthly", "Rent"});
@@ -181,13 +374,21 @@ TEST(BookCommands, TheDefaultBookIsInTheXdgDataDirectory) {
     const char* saved = std::getenv("XDG_DATA_HOME");
     const std::string restore = saved ? saved : "";
     ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+    // Before the first add, the default book is empty, not missing: it is tsrdesk's own to
+    // make, folders and all.
+    const CliRun none_yet = run({"list"});
     const CliRun r = run({"add", "--date", "2090-12-24", "--time", "14:00", "Dentist"});
     const CliRun listed = run({"list"});
     if (saved)
         ::setenv("XDG_DATA_HOME", restore.c_str(), 1);
     else
         ::unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(none_yet.status, 0) << none_yet.err;
+    EXPECT_EQ(none_yet.out + none_yet.err, "");
     EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "tsrdesk: note: there was no book at " +
+                         (data / "tsrdesk" / "appointments").string() +
+                         ", so a new one was started there\n");
     EXPECT_EQ(listed.out, "2090-12-24 14:00 once Dentist\n");
     EXPECT_TRUE(fs::exists(data / "tsrdesk" / "appointments"));
 }

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <thread>
 
+#include "apps/command_options.h"
 #include "calendar_fixtures.h"
 #include "desk/calendar/libical_handles.h"
 #include "support/cli_run.h"
@@ -186,7 +187,9 @@ TEST(CalendarCommands, ExportToStandardOutputOrAFileReplacedWhole) {
     EXPECT_EQ(onto_book.status, 2);
     EXPECT_NE(onto_book.err.find(book + " is the book itself"), std::string::npos);
     EXPECT_EQ(read_file(dir / "copy"), read_file(book));
-    const CliRun empty = run({"export", "--book", (dir / "none").string()});
+    const std::string none = (dir / "none").string();
+    std::ofstream(none) << "# tsrdesk appointments 1\n";
+    const CliRun empty = run({"export", "--book", none});
     EXPECT_EQ(empty.status, 0);
     EXPECT_EQ(empty.out.find("BEGIN:VEVENT"), std::string::npos);
 }
@@ -209,9 +212,8 @@ TEST(CalendarCommands, UsageErrors) {
     for (const Case& c : cases) {
         const CliRun r = run(c.args);
         EXPECT_EQ(r.status, 2) << c.message;
-        EXPECT_NE(r.err.find("tsrdesk: " + c.message), std::string::npos) << r.err;
-        EXPECT_NE(r.err.find("usage: tsrdesk import FILE.ics [--skip] [--book FILE]"),
-                  std::string::npos);
+        EXPECT_EQ(r.err.rfind("tsrdesk: " + c.message, 0), 0u) << r.err;
+        EXPECT_EQ(r.err.substr(r.err.find('\n') + 1), kHelpPointer);
     }
     EXPECT_FALSE(fs::exists(book));
     const std::string help = run({"--help"}).out;

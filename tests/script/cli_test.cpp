@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "apps/cli.h"
+#include "apps/command_options.h"
 #include "picture/png_decode.h"
 
 namespace tsrdesk::app {
@@ -46,11 +47,13 @@ TEST(CommandLine, HelpVersionAndUsageErrors) {
         {{"--help", "extra"}, "--help takes no argument, but \"extra\" follows it"},
         {{"--version", "x"}, "--version takes no argument"},
     };
+    // The reason and one line that points to --help, so that the reason stays on the screen.
     for (const auto& c : cases) {
         const CliRun r = run(c.args);
         EXPECT_EQ(r.status, 2) << c.message;
-        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-        EXPECT_NE(r.err.find("usage:"), std::string::npos);
+        const std::size_t end = r.err.find('\n');
+        EXPECT_NE(r.err.substr(0, end).find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.substr(end + 1), kHelpPointer);
     }
 }
 
@@ -141,8 +144,9 @@ TEST(CommandLine, ShotUsageErrors) {
     for (const auto& c : cases) {
         const CliRun r = run(c.args);
         EXPECT_EQ(r.status, 2) << c.message;
-        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-        EXPECT_NE(r.err.find("usage: tsrdesk shot"), std::string::npos) << r.err;
+        const std::size_t end = r.err.find('\n');
+        EXPECT_NE(r.err.substr(0, end).find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.substr(end + 1), kHelpPointer);
     }
     const CliRun no_font = run({"shot", "--font", ::testing::TempDir() + "none.psf", "a.png"});
     EXPECT_EQ(no_font.status, 1);
@@ -184,6 +188,7 @@ TEST_F(Shot, WritesTheDemoScreenAtTheScaleAsked) {
     const std::string path = ::testing::TempDir() + "shot.png";
     const CliRun r = run({"shot", "--scale=2", "--book", ::testing::TempDir() + "no-book", path});
     ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "wrote the screen to " + path + "\n") << "as add, import and export report";
     const auto png = picture::testing::decode_png(path);
     ASSERT_EQ(png.error, "");
     EXPECT_EQ(png.width, 1440);
