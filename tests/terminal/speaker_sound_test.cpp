@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "platform/machine.h"
 #include "support/fifo_guard.h"
@@ -168,13 +169,14 @@ TEST(SpeakerSound, UnwritableRecordingIsRefusedWithItsPath) {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     const support::FifoGuard fifo(dir / "fifo.wav");
-    const std::pair<std::string, std::string> cases[] = {
+    std::vector<std::pair<std::string, std::string>> cases = {
         {"/nonexistent-dir/x.wav", "/nonexistent-dir/x.wav: No such file or directory"},
         {fifo.path().string(), fifo.path().string() + ": it is a FIFO (named pipe), not a file"},
         {dir.string(), dir.string() + ": Is a directory"},
-        // A device is written into; one that takes nothing fails at the header, cleanly.
-        {"/dev/full", "/dev/full: No space left on device"},
     };
+    // A device is written into; one that takes nothing fails at the header, cleanly.
+    if (std::filesystem::is_character_file("/dev/full"))
+        cases.emplace_back("/dev/full", "/dev/full: No space left on device");
     for (const auto& [path, message] : cases) {
         try {
             SpeakerSound sound(SoundOptions{true, path});
