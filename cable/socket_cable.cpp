@@ -4,9 +4,12 @@
 
 #include <sys/epoll.h>
 #include <sys/socket.h>
+#include <sys/timerfd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <sstream>
 #include <string>
 
 namespace tsrdesk::cable {
@@ -34,13 +37,18 @@ std::string hex_byte(std::uint8_t byte) {
 
 }  // namespace
 
-SocketCable::SocketCable(platform::ParallelPort& port, std::filesystem::path path)
-    : port_(port), path_(std::move(path)) {
+SocketCable::SocketCable(platform::ParallelPort& port, std::filesystem::path path,
+                         CableOptions options)
+    : port_(port), path_(std::move(path)), options_(options) {
     if (port_.plugged())
         throw CableError("cable: something is plugged into this printer port already");
     events_ = UniqueFd(::epoll_create1(EPOLL_CLOEXEC));
     if (!events_)
         throw CableError(std::string("cable: cannot make an epoll set: ") + std::strerror(errno));
+    silence_timer_ = UniqueFd(::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC));
+    if (!silence_timer_)
+        throw CableError(std::string("cable: cannot make a timer: ") + std::strerror(errno));
+    watch(silence_timer_.get());
     levels_ = port_.data() & kLineBits;
     meet();
     port_.plug([this] { return status_inputs(); },
@@ -82,6 +90,7 @@ void SocketCable::adopt_peer(UniqueFd peer) {
 }
 
 void SocketCable::close_peer() {
+    end_silence_limit();
     ::epoll_ctl(events_.get(), EPOLL_CTL_DEL, peer_.get(), nullptr);
     peer_.reset();
     peer_broken_ = false;
@@ -107,12 +116,47 @@ std::string SocketCable::not_a_desk(std::uint8_t byte) const {
     return "cable: the program at " + at + sent + "the cable has left it";
 }
 
+// While a program that joined has said nothing, the desks that come after it wait in the
+// listening socket's queue, not watched, so that they are neither turned away on its account
+// nor wake the loop: once it speaks they are turned away, once it is let go the first is taken.
+void SocketCable::start_silence_limit() {
+    const auto limit = std::max(options_.silence_limit, std::chrono::milliseconds(1));
+    itimerspec when{};
+    when.it_value.tv_sec = static_cast<time_t>(limit.count() / 1000);
+    when.it_value.tv_nsec = static_cast<long>(limit.count() % 1000 * 1'000'000);
+    ::timerfd_settime(silence_timer_.get(), 0, &when, nullptr);
+    ::epoll_ctl(events_.get(), EPOLL_CTL_DEL, listener_.get(), nullptr);
+    awaiting_first_word_ = true;
+}
+
+// Setting the timer also forgets an expiry not read yet.
+void SocketCable::end_silence_limit() {
+    if (!awaiting_first_word_) return;
+    awaiting_first_word_ = false;
+    const itimerspec never{};
+    ::timerfd_settime(silence_timer_.get(), 0, &never, nullptr);
+    watch(listener_.get());
+}
+
+bool SocketCable::silence_limit_ran_out() {
+    std::uint64_t expiries = 0;
+    return awaiting_first_word_ && ::read(silence_timer_.get(), &expiries, sizeof expiries) ==
+                                       static_cast<ssize_t>(sizeof expiries);
+}
+
+// Short enough for the row under the desk's screen.
+std::string SocketCable::silent_peer() const {
+    std::ostringstream limit;
+    limit << static_cast<double>(options_.silence_limit.count()) / 1000.0;
+    return "cable: a program joined and said nothing for " + limit.str() +
+           " s; let go, so a desk can join";
+}
+
 bool SocketCable::take_connections() {
-    bool adopted = false;
     for (;;) {
         UniqueFd incoming(
             ::accept4(listener_.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
-        if (!incoming) return adopted;
+        if (!incoming) return false;
         if (!peer_is_same_user(incoming.get())) continue;
         if (peer_) {
             bool ignored = false;
@@ -120,21 +164,25 @@ bool SocketCable::take_connections() {
             continue;
         }
         adopt_peer(std::move(incoming));
-        adopted = true;
+        start_silence_limit();
+        return true;
     }
 }
 
 bool SocketCable::read_peer() {
     bool arrived = false;
     std::uint8_t buffer[512];
-    for (;;) {
-        const ssize_t n = ::recv(peer_.get(), buffer, sizeof buffer, MSG_DONTWAIT);
+    for (std::size_t taken = 0; taken < kMostBytesAPump;) {
+        const std::size_t wanted = std::min(sizeof buffer, kMostBytesAPump - taken);
+        const ssize_t n = ::recv(peer_.get(), buffer, wanted, MSG_DONTWAIT);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
         if (n <= 0) {
             lose_peer();
             return true;
         }
+        taken += static_cast<std::size_t>(n);
+        end_silence_limit();
         for (ssize_t i = 0; i < n; ++i) {
             const std::uint8_t byte = buffer[i];
             // Only the desk that listens turns a newcomer away.
@@ -163,7 +211,11 @@ bool SocketCable::pump() {
     // A peer that has gone is noticed before newcomers are taken, so that the next desk is
     // not turned away on its account.
     if (peer_) changed = read_peer() || changed;
-    if (listener_ && take_connections()) changed = read_peer() || changed;
+    if (silence_limit_ran_out()) {
+        drop_peer();
+        throw CableError(silent_peer());
+    }
+    if (listener_ && !awaiting_first_word_ && take_connections()) changed = read_peer() || changed;
     if (peer_ && send_pending_) send_levels();
     return changed;
 }

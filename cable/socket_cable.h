@@ -2,6 +2,8 @@
 // Unix-domain socket: the two lines of the transfer cable cross the socket as level changes.
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -13,6 +15,12 @@
 #include "platform/parallel_port.h"
 
 namespace tsrdesk::cable {
+
+struct CableOptions {
+    // A program that joins the listening side and has not told its lines within this long is
+    // no desk (a desk tells them as it joins): it is let go, so that a desk can join instead.
+    std::chrono::milliseconds silence_limit{3000};
+};
 
 // Each side sends its data bit 0 (data line) and bit 1 (clock line) whenever they change; the
 // other side's port reads them on its select and paper-out inputs, as through the transfer
@@ -28,22 +36,30 @@ class SocketCable {
     // Plugs into `port` and joins the desk listening at `path`, or listens there for one when
     // none does. Throws CableError with the reason (see meet_at), or when something is plugged
     // into the port already. The port must outlive the cable.
-    SocketCable(platform::ParallelPort& port, std::filesystem::path path);
+    SocketCable(platform::ParallelPort& port, std::filesystem::path path,
+                CableOptions options = {});
     // Unplugs from the port, leaves the peer (which sees the lines drop) and removes the
     // socket file when this side made it.
     ~SocketCable();
     SocketCable(const SocketCable&) = delete;
     SocketCable& operator=(const SocketCable&) = delete;
 
-    // The descriptor to poll for POLLIN; the same one for the cable's whole life.
+    // The descriptor to poll for POLLIN; the same one for the cable's whole life. It is also
+    // readable when a peer that joined has been silent for the silence limit.
     [[nodiscard]] int fd() const { return events_.get(); }
-    // Takes in the peer's line changes, a peer that connects and a peer that has gone, and
-    // sends a line change that could not go out before. Returns whether anything new came
-    // from the peer (line changes, or its going). When the peer gone was the side that made the
-    // socket, this side takes over the path and listens for the next desk. Throws CableError when
-    // the desk at the path turned this one away because it is joined to another already, and
-    // when the peer sent a byte that is not a line change: it is let go, and a side that listens
-    // waits for the next; the other then has no peer and does not listen.
+    // At most this many bytes of the peer are taken in by one pump, so that a program that
+    // floods the socket cannot hold the loop that pumps: the rest waits for the next pump.
+    static constexpr std::size_t kMostBytesAPump = 4096;
+
+    // Takes in the peer's line changes (at most kMostBytesAPump), a peer that connects and a
+    // peer that has gone, and sends a line change that could not go out before. Returns
+    // whether anything new came from the peer (line changes, or its going). When the peer gone was
+    // the side that made the socket, this side takes over the path and listens for the next desk.
+    // Throws CableError when the desk at the path turned this one away because it is joined to
+    // another already, and when the peer sent a byte that is not a line change: it is let go, and a
+    // side that listens waits for the next; the other then has no peer and does not listen. Throws
+    // CableError too when a program that joined this side has said nothing within the silence
+    // limit: it is let go, and the next to connect is taken.
     bool pump();
 
     // Whether a peer is there and has told its lines. Until then the port reads as if nothing
@@ -62,6 +78,12 @@ class SocketCable {
     // Lets the peer go without taking the path over.
     void drop_peer();
     [[nodiscard]] std::string not_a_desk(std::uint8_t byte) const;
+    [[nodiscard]] std::string silent_peer() const;
+    // The silence limit of a peer that joined: started when it is taken, ended by its first
+    // byte or its going; meanwhile newcomers wait. Whether it ran out is read once.
+    void start_silence_limit();
+    void end_silence_limit();
+    bool silence_limit_ran_out();
     void watch(int fd);
     // Returns whether a new peer was taken.
     bool take_connections();
@@ -73,14 +95,17 @@ class SocketCable {
 
     platform::ParallelPort& port_;
     std::filesystem::path path_;
-    UniqueFd events_;  // an epoll set of the listening and the peer socket
+    CableOptions options_;
+    UniqueFd events_;  // an epoll set of the listening and the peer socket and the timer
+    UniqueFd silence_timer_;
     UniqueFd listener_;
     FileId made_{};
     UniqueFd peer_;
     PeerLines peer_lines_;
-    std::uint8_t levels_ = 0;    // this side's lines
-    bool send_pending_ = false;  // a change that the socket could not take yet
-    bool peer_broken_ = false;   // a send found the peer gone
+    std::uint8_t levels_ = 0;           // this side's lines
+    bool send_pending_ = false;         // a change that the socket could not take yet
+    bool peer_broken_ = false;          // a send found the peer gone
+    bool awaiting_first_word_ = false;  // a peer joined this side and has said nothing yet
 };
 
 }  // namespace tsrdesk::cable

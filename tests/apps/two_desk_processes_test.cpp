@@ -1,12 +1,17 @@
 // Two desks, each the whole `tsrdesk` in a process of its own on a pseudo-terminal of the
 // test's, joined by the socket cable and paced to the wall clock: a 4 KiB note goes over, and
 // again with one of them killed in the middle of a block, which leaves the other with the
-// transfer's time-out result and its note and book as they were.
+// transfer's time-out result and its note and book as they were. And one desk with a program
+// that floods the cable.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -87,11 +92,14 @@ class DeskProcess {
     }
     void type(std::string_view keys) { child_.type(keys); }
     void kill() { child_.signal(SIGKILL); }
+    std::optional<int> wait_exit(std::chrono::milliseconds limit) {
+        return child_.wait_exit(limit);
+    }
     std::optional<int> quit() {
         type(kF10);
         if (!wait_for("Are you sure")) return std::nullopt;
         type("y");
-        return child_.wait_exit(20s);
+        return wait_exit(20s);
     }
 
   private:
@@ -179,6 +187,66 @@ TEST_F(TwoDesks, OneKilledMidBlockLeavesTheOtherWithTheTimeOutAndItsFilesAsTheyW
         receiver.reset();
         sender.reset();
     }
+}
+
+// Sends valid line changes to the desk listening at `path` as fast as the socket takes them,
+// until it is destroyed.
+class CableFlood {
+  public:
+    explicit CableFlood(const std::filesystem::path& path) {
+        fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strcpy(address.sun_path, path.c_str());
+        if (::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+            ADD_FAILURE() << "cannot join " << path << ": " << std::strerror(errno);
+        thread_ = std::thread([this] {
+            std::string changes(64 * 1024, '\0');
+            for (std::size_t i = 0; i < changes.size(); ++i)
+                changes[i] = static_cast<char>(0x40 | (i & 3));
+            while (!stop_) {
+                const ssize_t n = ::send(fd_, changes.data(), changes.size(), MSG_NOSIGNAL);
+                if (n > 0) sent_ += static_cast<std::size_t>(n);
+                if (n < 0 && errno != EAGAIN) return;
+                if (n < 0) std::this_thread::sleep_for(100us);
+            }
+        });
+    }
+    ~CableFlood() {
+        stop_ = true;
+        thread_.join();
+        ::close(fd_);
+    }
+    CableFlood(const CableFlood&) = delete;
+    CableFlood& operator=(const CableFlood&) = delete;
+
+    [[nodiscard]] std::size_t sent() const { return sent_; }
+
+  private:
+    int fd_ = -1;
+    std::atomic<bool> stop_{false};
+    std::atomic<std::size_t> sent_{0};
+    std::thread thread_;
+};
+
+TEST(DeskAndAFlood, AProgramFloodingTheCableLeavesTheDeskDrawingAndTakingKeys) {
+    ScratchDir dir;
+    std::filesystem::create_directories(dir / "a");
+    DeskProcess desk(dir / "a", dir / "cable");
+    if (!desk.started()) GTEST_SKIP() << "no pseudo-terminal can be made here";
+    ASSERT_TRUE(desk.wait_for("Transfer")) << desk.screen();
+    const CableFlood flood(dir / "cable");
+    const auto give_up = std::chrono::steady_clock::now() + 10s;
+    while (flood.sent() < (8u << 20) && std::chrono::steady_clock::now() < give_up)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_GE(flood.sent(), 8u << 20) << "the flood did not get going";
+    // The desk answers at once; reading until the socket was empty, it took 14 s and more.
+    desk.type("t");
+    EXPECT_TRUE(desk.wait_for("Note to send", 5s)) << desk.screen();
+    desk.type(std::string(kF10));
+    EXPECT_TRUE(desk.wait_for("Are you sure", 5s)) << desk.screen();
+    desk.type("y");
+    EXPECT_EQ(desk.wait_exit(20s), 0);
 }
 
 }  // namespace

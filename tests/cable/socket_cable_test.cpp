@@ -2,6 +2,7 @@
 // turned away, a peer that goes, and the paths it refuses.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -152,6 +153,70 @@ TEST(SocketCable, AProgramThatSendsWhatNoDeskSendsIsLetGoWithAReason) {
     EXPECT_EQ(::accept(listener, nullptr, nullptr), -1) << "no second try";
     ::close(peer);
     ::close(listener);
+}
+
+// Whether the cable's descriptor is readable within `wait`.
+bool readable(const SocketCable& cable, int wait_ms) {
+    pollfd ready{cable.fd(), POLLIN, 0};
+    return ::poll(&ready, 1, wait_ms) == 1;
+}
+
+TEST(SocketCable, AFloodIsTakenInABoundedAmountAPumpSoTheDeskLoopGoesOn) {
+    ScratchDir dir;
+    const auto path = dir / "cable";
+    Machine a;
+    SocketCable listening(a.parallel_ports()[0], path);
+    const int fd = raw_socket(path, false);
+    listening.pump();
+    // Far more valid line changes than one pump takes: a program that floods the cable.
+    std::string flood(64 * 1024, '\0');
+    for (std::size_t i = 0; i < flood.size(); ++i)
+        flood[i] = static_cast<char>(0x40 | (i & 3));
+    ASSERT_EQ(::send(fd, flood.data(), flood.size(), 0), static_cast<ssize_t>(flood.size()));
+    EXPECT_TRUE(listening.pump());
+    EXPECT_TRUE(readable(listening, 0)) << "one pump read the whole flood";
+    int pumps = 1;
+    while (readable(listening, 0) && pumps < 1000) {
+        listening.pump();
+        ++pumps;
+    }
+    EXPECT_FALSE(readable(listening, 0)) << "the flood is taken in the end";
+    EXPECT_TRUE(listening.connected());
+    ::close(fd);
+}
+
+TEST(SocketCable, AProgramThatJoinsAndSaysNothingIsLetGoAndTheDeskThatWaitedIsTaken) {
+    ScratchDir dir;
+    const auto path = dir / "cable";
+    Machine a, b;
+    constexpr std::chrono::milliseconds kLimit{100};
+    SocketCable listening(a.parallel_ports()[0], path, CableOptions{kLimit});
+    const int silent = raw_socket(path, false);
+    listening.pump();
+    // A desk that comes meanwhile waits: it is not turned away on the silent one's account.
+    SocketCable desk(b.parallel_ports()[0], path);
+    EXPECT_FALSE(listening.pump());
+    EXPECT_NO_THROW(desk.pump());
+    EXPECT_FALSE(listening.connected());
+    EXPECT_FALSE(desk.connected());
+    // The cable wakes its loop when the silence has lasted too long, and not before.
+    EXPECT_FALSE(readable(listening, 20));
+    ASSERT_TRUE(readable(listening, 5000)) << "the silent program holds the cable for ever";
+    expect_cable_error(listening, "said nothing for 0.1 s");
+    char byte = 0;
+    EXPECT_EQ(::recv(silent, &byte, 1, 0), 1) << "this side's levels came before";
+    EXPECT_EQ(::recv(silent, &byte, 1, 0), 0) << "then it was let go";
+    ::close(silent);
+
+    ASSERT_TRUE(readable(listening, 1000));
+    listening.pump();
+    desk.pump();
+    EXPECT_TRUE(listening.connected());
+    EXPECT_TRUE(desk.connected());
+    // A desk tells its lines as it joins, and is kept however long it is quiet after that.
+    EXPECT_FALSE(readable(listening, 300));
+    EXPECT_NO_THROW(listening.pump());
+    EXPECT_TRUE(listening.connected());
 }
 
 TEST(SocketCable, ALockHeldByAnotherProgramIsWaitedOnForASecondOnly) {
