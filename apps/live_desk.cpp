@@ -10,6 +10,7 @@
 #include "cable/cable_error.h"
 #include "cable/socket_cable.h"
 #include "cable/socket_path.h"
+#include "desk/shell/key_codes.h"
 #include "desk/shell/shell.h"
 #include "picture/picture_error.h"
 #include "picture/saved_picture.h"
@@ -47,6 +48,8 @@ int run_live_desk(const DeskOptions& options) {
     terminal::LiveOptions live_options;
     live_options.quiet = options.quiet;
     live_options.wav_path = options.wav.string();
+    // The desk's own keys, which work wherever the person is: quit and help.
+    live_options.type_ahead.own_keys = {shell::keys::kF10, shell::keys::kF1};
     live_options.on_host_action = [&](terminal::HostAction action) {
         if (action == terminal::HostAction::Screenshot && live)
             live->notify(save_picture(machine->screen()));

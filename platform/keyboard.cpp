@@ -25,6 +25,26 @@ void Keyboard::type(std::span<const KeyEvent> events) {
     if (!armed_) arm(*now_);
 }
 
+std::size_t Keyboard::drop_typed() {
+    std::deque<KeyEvent> kept;
+    std::vector<ShiftKey> pressed_here;  // presses left out, whose releases go with them
+    std::size_t dropped = 0;
+    for (const KeyEvent& e : queue_) {
+        if (e.kind == KeyEvent::Kind::Release) {
+            const auto press = std::find(pressed_here.begin(), pressed_here.end(), e.key);
+            if (press != pressed_here.end())
+                pressed_here.erase(press);
+            else
+                kept.push_back(e);
+            continue;
+        }
+        if (e.kind == KeyEvent::Kind::Press) pressed_here.push_back(e.key);
+        ++dropped;
+    }
+    queue_ = std::move(kept);
+    return dropped;
+}
+
 void Keyboard::inject(const KeyEvent& event) {
     injected_.push_back(event);
     if (!output_full_) events_->schedule(*now_, [this] { present_injected(); });

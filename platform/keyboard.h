@@ -2,6 +2,7 @@
 // a time through IRQ 1, a typing interval apart.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -33,6 +34,13 @@ class Keyboard {
     void keep_promise() {
         if (promised_ > 0) --promised_;
     }
+
+    // How many events typed with type() wait for the typist.
+    [[nodiscard]] std::size_t typed_waiting() const { return queue_.size(); }
+    // Forgets the events typed with type() that wait for the typist, except a release whose
+    // press has been presented already, so that no key stays down. Returns how many keys
+    // (strokes, and presses with their releases) were left out.
+    std::size_t drop_typed();
 
     // Whether queued input is still to come.
     [[nodiscard]] bool input_pending() const {

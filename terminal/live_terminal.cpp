@@ -196,6 +196,7 @@ bool LiveTerminal::run_timeouts(WallTime wall) {
             woken_ = true;
             last_activity_ = wall;
         }
+        tell_left_out();
     }
     if (!notice_until_ || wall < *notice_until_) return false;
     notice_until_.reset();
@@ -242,6 +243,7 @@ void LiveTerminal::take_input(WallTime wall) {
     if (!bytes.empty()) {
         for (auto& input : decoder_.feed(bytes, wall))
             dispatch(std::move(input));
+        tell_left_out();
         woken_ = true;
         last_activity_ = wall;
     }
@@ -256,12 +258,11 @@ void LiveTerminal::dispatch(TerminalInput input) {
     // burst of them (a paste without brackets) waits for room in the BIOS buffer instead of
     // overflowing it. The first key of an idle queue is presented at once.
     if (auto* keys = std::get_if<KeyInput>(&input)) {
-        machine_.keyboard().type(keys->events);
+        type_key(machine_.keyboard(), *keys, options_.type_ahead, left_out_);
         return;
     }
     if (auto* paste = std::get_if<PasteInput>(&input)) {
-        if (!paste->cp437.empty())
-            machine_.keyboard().type(platform::strokes_for_text(paste->cp437));
+        paste->cut_chars += type_paste(machine_.keyboard(), paste->cp437, options_.type_ahead);
         const std::size_t left_out = paste->dropped_chars + paste->cut_chars;
         if (left_out > 0)
             notify("paste: " + std::to_string(left_out) + " character" +
@@ -287,6 +288,12 @@ void LiveTerminal::dispatch(TerminalInput input) {
             }
             return;
     }
+}
+
+void LiveTerminal::tell_left_out() {
+    const std::string notice = left_out_.notice();
+    left_out_ = {};
+    if (!notice.empty()) notify(notice);
 }
 
 void LiveTerminal::handle_signals() {

@@ -17,6 +17,7 @@
 #include "terminal/speaker_sound.h"
 #include "terminal/terminal_input.h"
 #include "terminal/tty_session.h"
+#include "terminal/type_ahead.h"
 #include "terminal/wall_clock.h"
 
 namespace tsrdesk::terminal {
@@ -36,6 +37,8 @@ struct LiveOptions {
     std::chrono::milliseconds idle_lead{1000};
     // The terminal: a descriptor open on it (standard input by default).
     int terminal_fd = 0;
+    // How many keys may wait for the PC's typist, and the program's own keys that jump them.
+    TypeAheadRules type_ahead;
 };
 
 // A process that the machine exchanges line changes with as they happen: the desk at the other
@@ -109,6 +112,8 @@ class LiveTerminal final : public platform::HostLink {
     void pump_peer();
     void take_input(WallTime wall);
     void dispatch(TerminalInput input);
+    // One notice for the keys that the inputs dispatched since the last one left out.
+    void tell_left_out();
     void handle_signals();
     void suspend();
     void draw();
@@ -123,6 +128,7 @@ class LiveTerminal final : public platform::HostLink {
     TtySession tty_;
     ScreenRenderer renderer_;
     KeyDecoder decoder_;
+    LeftOut left_out_;
     std::vector<Wakeup> wakeups_;
     WallTime wall_origin_;
     platform::PitClocks virtual_origin_;

@@ -43,8 +43,7 @@ void echo_keys(Machine& m, LiveTerminal&) {
 }
 
 // The child's side: a machine that says "ready", on the live terminal, doing `run`.
-int live_child(const std::function<void(Machine&, LiveTerminal&)>& run, bool quiet = true,
-               std::chrono::milliseconds max_lead = LiveOptions{}.max_lead) {
+int live_child(const std::function<void(Machine&, LiveTerminal&)>& run, LiveOptions options) {
     setenv("TERM", "xterm-256color", 1);
     unsetenv("NO_COLOR");
     unsetenv("COLORTERM");
@@ -54,9 +53,6 @@ int live_child(const std::function<void(Machine&, LiveTerminal&)>& run, bool qui
     Machine m;
     teletype(m, "ready ");
     try {
-        LiveOptions options;
-        options.quiet = quiet;
-        options.max_lead = max_lead;
         LiveTerminal live(m, options);
         run(m, live);
     } catch (const SessionEnded& e) {
@@ -65,6 +61,14 @@ int live_child(const std::function<void(Machine&, LiveTerminal&)>& run, bool qui
         return 3;
     }
     return 0;
+}
+
+int live_child(const std::function<void(Machine&, LiveTerminal&)>& run, bool quiet = true,
+               std::chrono::milliseconds max_lead = LiveOptions{}.max_lead) {
+    LiveOptions options;
+    options.quiet = quiet;
+    options.max_lead = max_lead;
+    return live_child(run, options);
 }
 
 // The child's screen as a terminal would show it now.
@@ -131,6 +135,41 @@ TEST(LiveTerminal, KeysAndPastesKeepTheirOrderAndAreNotLostToAFullBuffer) {
     EXPECT_EQ(shown(child, 0, 0, 46), "ready abcd0123456789abcdefghijklmnopqrstuvwxyz");
     child.type("\x1b");
     EXPECT_EQ(child.wait_exit(), 0);
+}
+
+// Keys typed far faster than the typist gives them (a paste without brackets) wait at most a
+// few seconds' worth, and the program's own key goes ahead of those that wait: at 30 ms a key,
+// 10,000 keys before F10 made it wait five minutes.
+TEST(LiveTerminal, AFloodOfKeysIsBoundedAndTheProgramsOwnKeyGoesFirst) {
+    PtyChild child(80, 25, [] {
+        LiveOptions options;
+        options.quiet = true;
+        options.type_ahead.own_keys = {0x4400};
+        return live_child(
+            [](Machine& m, LiveTerminal&) {
+                Registers r;
+                do {
+                    r = m.caller_registers();
+                    r.ax = 0x0000;
+                    m.interrupt(0x16, r);
+                } while (r.ax != 0x4400);
+            },
+            options);
+    });
+    if (!child.started()) GTEST_SKIP() << kNoPty;
+    ASSERT_TRUE(child.wait_for("ready"));
+    std::string keys(10'000, 'a');
+    keys += "\x1b[21~";
+    std::size_t sent = 0;
+    while (sent < keys.size()) {
+        const std::size_t part = std::min<std::size_t>(1024, keys.size() - sent);
+        child.type(std::string_view(keys).substr(sent, part));
+        sent += part;
+        child.read_some(1);
+    }
+    EXPECT_EQ(child.wait_exit(), 0) << "F10 did not come through within 10 s";
+    EXPECT_NE(child.output().find("left out, typed faster than the PC takes them"),
+              std::string::npos);
 }
 
 // A lone Esc is a key only once its timeout has passed; then it must end the machine's sleep
