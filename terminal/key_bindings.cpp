@@ -23,7 +23,9 @@ std::string_view key_bindings_help() {
            "                          and suspend\n"
            "Pasted text is typed in code page 437: typographic quotes, dashes and accented\n"
            "letters the PC lacks become plain ones, other characters are left out (the\n"
-           "title line says how many).\n";
+           "title line says how many).\n"
+           "At most 4,096 keys wait to be typed; F10 and F1 go ahead of them, and those\n"
+           "that waited are left out.\n";
 }
 
 }  // namespace tsrdesk::terminal
