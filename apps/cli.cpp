@@ -14,6 +14,7 @@
 #include "apps/script/script_runner.h"
 #include "apps/shot_command.h"
 #include "platform/machine_fault.h"
+#include "platform/text_format.h"
 #include "terminal/key_bindings.h"
 #include "terminal/live_terminal.h"
 
@@ -132,8 +133,20 @@ int with_output_checked(int status, std::ostream& out, std::ostream& err) {
     return status == 0 ? 1 : status;
 }
 
+// The first argument that holds a NUL byte, shown with it as \0. No process's command line can
+// hold one, but a caller of run_command_line can, and a path or a name would be cut short there.
+std::optional<std::string> argument_with_nul(const std::vector<std::string>& args) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i].find('\0') == std::string::npos) continue;
+        return "argument " + std::to_string(i + 1) + " (\"" + platform::with_nuls_shown(args[i]) +
+               "\") holds a NUL byte; a path or a name cannot hold one";
+    }
+    return std::nullopt;
+}
+
 int dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     try {
+        if (const auto why = argument_with_nul(args)) return usage_error(err, *why);
         if (args.empty() || is_desk_option(args[0])) return run_desk(args, out, err);
         const bool help = args[0] == "--help" || args[0] == "-h";
         if ((help || args[0] == "--version") && args.size() > 1)

@@ -19,4 +19,11 @@ std::string to_string(FarPtr ptr) {
     return hex(ptr.segment, 4) + ":" + hex(ptr.offset, 4);
 }
 
+std::string with_nuls_shown(std::string_view text) {
+    std::string shown;
+    for (const char c : text)
+        shown += c == '\0' ? std::string("\\0") : std::string(1, c);
+    return shown;
+}
+
 }  // namespace tsrdesk::platform

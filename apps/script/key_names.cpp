@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/text_format.h"
+
 namespace tsrdesk::script {
 
 namespace {
@@ -60,7 +62,7 @@ void add_named(std::string_view name, std::vector<KeyEvent>& out) {
         return out.push_back(letter.front());
     }
     throw std::invalid_argument(
-        "unknown key <" + std::string(name) +
+        "unknown key <" + platform::with_nuls_shown(name) +
         ">; named keys are Esc Enter Tab Backspace Up Down Left Right Home End "
         "PgUp PgDn Ins Del F1-F10 Ctrl-A..Ctrl-Z Ctrl-Left Ctrl-Right Ctrl-Home "
         "Ctrl-End NumLock CapsLock ScrollLock LShift-Down LShift-Up and more (see README)");
@@ -88,9 +90,9 @@ std::vector<KeyEvent> parse_keys(std::string_view text) {
         }
         const std::size_t close = text.find('>', i);
         if (close == std::string_view::npos)
-            throw std::invalid_argument(
-                "key string has a \"<\" without its \">\": " + std::string(text.substr(i)) +
-                " (write \"<<\" for a plain \"<\")");
+            throw std::invalid_argument("key string has a \"<\" without its \">\": " +
+                                        platform::with_nuls_shown(text.substr(i)) +
+                                        " (write \"<<\" for a plain \"<\")");
         add_named(text.substr(i + 1, close - i - 1), out);
         i = close + 1;
     }

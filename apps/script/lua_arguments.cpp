@@ -4,6 +4,7 @@
 #include <string>
 
 #include "apps/script/lua_boundary.h"
+#include "platform/text_format.h"
 
 namespace tsrdesk::script::detail {
 
@@ -90,6 +91,23 @@ std::string_view check_string(lua_State* L, int index) {
     return {text, length};
 }
 
+std::optional<std::string> nul_refusal(std::string_view text, const char* what) {
+    const std::size_t nul = text.find('\0');
+    if (nul == std::string_view::npos) return std::nullopt;
+    return std::string(what) + " holds a NUL byte (byte " + std::to_string(nul + 1) + " of " +
+           std::to_string(text.size()) + "); a path or a name cannot hold one";
+}
+
+std::string_view check_name(lua_State* L, int index, const char* what) {
+    const std::string_view text = check_string(L, index);
+    if (const auto why = nul_refusal(text, what)) throw ArgumentError(index, *why);
+    return text;
+}
+
+std::string_view opt_name(lua_State* L, int index, std::string_view fallback, const char* what) {
+    return lua_isnoneornil(L, index) ? fallback : check_name(L, index, what);
+}
+
 void check_type(lua_State* L, int index, int type) {
     if (lua_type(L, index) != type) throw_type_error(L, index, lua_typename(L, type));
 }
@@ -149,7 +167,7 @@ std::optional<std::string> unknown_key(lua_State* L, int index,
             for (const char* a : allowed)
                 known = known || name == a;
             if (!known)
-                found = "unknown key \"" + std::string(name.substr(0, 40)) +
+                found = "unknown key \"" + platform::with_nuls_shown(name.substr(0, 40)) +
                         (name.size() > 40 ? "...\"" : "\"");
         } else if (lua_isinteger(L, -1)) {
             found = "unknown key " + std::to_string(lua_tointeger(L, -1)) +

@@ -20,6 +20,13 @@ lua_Number check_number(lua_State* L, int index);
 // The string (or number, converted in place) at `index`; it lives as long as that value stays
 // on the stack.
 std::string_view check_string(lua_State* L, int index);
+// The string at `index` where a path or a name is wanted (`what`: "the path"). A NUL byte in
+// it would cut it short where the system reads it, and the file or name used would be another
+// than the one given, so a string with one is refused.
+std::string_view check_name(lua_State* L, int index, const char* what);
+std::string_view opt_name(lua_State* L, int index, std::string_view fallback, const char* what);
+// The reason for refusing `text` as `what`: it holds a NUL byte; nothing when it holds none.
+std::optional<std::string> nul_refusal(std::string_view text, const char* what);
 void check_type(lua_State* L, int index, int type);
 // The full userdata at `index` whose metatable is the registry's `type_name`.
 void* check_userdata(lua_State* L, int index, const char* type_name);

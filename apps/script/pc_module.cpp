@@ -97,7 +97,7 @@ int machine_gc(lua_State* L) {
 
 int m_load(lua_State* L) {
     Machine& m = machine_of(L);
-    auto program = make_program(std::string(check_string(L, 2)));
+    auto program = make_program(std::string(check_name(L, 2, "the program's name")));
     const ProgramResult result = m.load(std::move(program));
     lua_pushinteger(L, result.psp);
     return 1;

@@ -1,7 +1,9 @@
 // pc.machine{...}: the options of a new machine (`mode` is read where the machine is made).
 #include <string>
+#include <string_view>
 
 #include "apps/script/script_machine.h"
+#include "platform/text_format.h"
 
 namespace tsrdesk::script::detail {
 
@@ -9,20 +11,21 @@ namespace {
 
 // Reads "A<sep>B<sep>C" of decimal numbers, 1 to 4 digits each, and nothing else, so that no
 // value can overflow and no trailing text is silently dropped.
-bool read_three_numbers(const char* text, char separator, int& a, int& b, int& c) {
+bool read_three_numbers(std::string_view text, char separator, int& a, int& b, int& c) {
     int* const out[3] = {&a, &b, &c};
-    const char* p = text;
+    std::size_t p = 0;
+    const auto digit = [&] { return p < text.size() && text[p] >= '0' && text[p] <= '9'; };
     for (int field = 0; field < 3; ++field) {
-        if (field > 0 && *p++ != separator) return false;
+        if (field > 0 && (p >= text.size() || text[p++] != separator)) return false;
         int value = 0, digits = 0;
-        for (; *p >= '0' && *p <= '9'; ++p, ++digits) {
+        for (; digit(); ++p, ++digits) {
             if (digits == 4) return false;
-            value = value * 10 + (*p - '0');
+            value = value * 10 + (text[p] - '0');
         }
         if (digits == 0) return false;
         *out[field] = value;
     }
-    return *p == '\0';
+    return p == text.size();
 }
 
 }  // namespace
@@ -35,7 +38,7 @@ MachineProfile profile_from_options(lua_State* L, int index) {
                                      "mode",    "serial", "printer", "typing"};
     if (const auto why = unknown_key(L, index, kKeys)) throw ArgumentError(index, *why);
     if (get_field(L, index, "profile") != LUA_TNIL) {
-        const std::string name(check_string(L, -1));
+        const std::string name(check_name(L, -1, "the profile"));
         if (name == "xt")
             p = MachineProfile::xt();
         else if (name != "at")
@@ -45,17 +48,17 @@ MachineProfile profile_from_options(lua_State* L, int index) {
     if (get_field(L, index, "model") != LUA_TNIL) p.model_byte = check_u8(L, -1, "model");
     lua_pop(L, 1);
     if (get_field(L, index, "date") != LUA_TNIL) {
-        const char* text = check_string(L, -1).data();
-        if (!read_three_numbers(text, '-', p.clock_start.year, p.clock_start.month,
+        const std::string text = platform::with_nuls_shown(check_string(L, -1));
+        if (!read_three_numbers(check_string(L, -1), '-', p.clock_start.year, p.clock_start.month,
                                 p.clock_start.day))
-            throw_error(L, "date must read YYYY-MM-DD, not \"%s\"", text);
+            throw_error(L, "date must read YYYY-MM-DD, not \"%s\"", text.c_str());
     }
     lua_pop(L, 1);
     if (get_field(L, index, "time") != LUA_TNIL) {
-        const char* text = check_string(L, -1).data();
-        if (!read_three_numbers(text, ':', p.clock_start.hour, p.clock_start.minute,
+        const std::string text = platform::with_nuls_shown(check_string(L, -1));
+        if (!read_three_numbers(check_string(L, -1), ':', p.clock_start.hour, p.clock_start.minute,
                                 p.clock_start.second))
-            throw_error(L, "time must read HH:MM:SS, not \"%s\"", text);
+            throw_error(L, "time must read HH:MM:SS, not \"%s\"", text.c_str());
     }
     lua_pop(L, 1);
     if (!p.clock_start.valid()) throw_error(L, "date and time do not make a valid moment");

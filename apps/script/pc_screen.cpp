@@ -99,7 +99,7 @@ int m_tones(lua_State* L) {
 
 int m_wav(lua_State* L) {
     Machine& m = machine_of(L);
-    const std::string path(check_string(L, 2));
+    const std::string path(check_name(L, 2, "the path"));
     WavFormat format;
     format.sample_rate_hz = static_cast<int>(
         opt_range(L, 3, 1000, 192000, format.sample_rate_hz, "the sample rate (Hz)"));
@@ -114,13 +114,13 @@ int m_wav(lua_State* L) {
 // m:png(path [, scale [, font]]): the displayed text screen as a PNG file.
 int m_png(lua_State* L) {
     Machine& m = machine_of(L);
-    const std::string path(check_string(L, 2));
+    const std::string path(check_name(L, 2, "the path"));
     picture::PictureOptions options;
     const lua_Integer scale = opt_integer(L, 3, options.scale);
     if (scale < picture::kMinScale || scale > picture::kMaxScale)
         throw ArgumentError(3, "the scale is 1 to 4");
     options.scale = static_cast<int>(scale);
-    options.font_path = std::string(opt_string(L, 4, options.font_path));
+    options.font_path = std::string(opt_name(L, 4, options.font_path, "the font's path"));
     picture::write_screen_png(m.screen(), path, options);
     return 0;
 }

@@ -1,7 +1,10 @@
 // The command line: help, version, usage errors, script failures and arguments.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -55,6 +58,29 @@ TEST(CommandLine, HelpVersionAndUsageErrors) {
         EXPECT_NE(r.err.substr(0, end).find(c.message), std::string::npos) << r.err;
         EXPECT_EQ(r.err.substr(end + 1), kHelpPointer);
     }
+}
+
+// No command line of a real process holds a NUL byte, but a caller of run_command_line can
+// pass one: a path cut short there would name another file, so the line is refused whole.
+TEST(CommandLine, AnArgumentWithANulByteIsRefusedBeforeAnyFileIsTouched) {
+    const std::string dir = ::testing::TempDir() + "cli-nul-" + std::to_string(::getpid());
+    std::filesystem::create_directories(dir);
+    const std::string nul(1, '\0');
+    const std::vector<std::string> lines[] = {
+        {"export", dir + "/out" + nul + ".ics", "--book", dir + "/book"},
+        {"add", "--book=" + dir + "/book" + nul + "x", "--date", "2027-01-05", "--time", "09:00",
+         "Tea"},
+        {"shot", dir + "/x" + nul + ".png"},
+        {"run", dir + "/s" + nul + ".lua"},
+    };
+    for (const auto& line : lines) {
+        const CliRun r = run(line);
+        EXPECT_EQ(r.status, 2) << line[0];
+        EXPECT_NE(r.err.find("holds a NUL byte"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find(nul), std::string::npos) << "the message shows it as \\0";
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir)) << "a file was written under a shortened name";
+    std::filesystem::remove_all(dir);
 }
 
 // `tsrdesk export > backup.ics` on a full disk must not end with status 0.

@@ -1,5 +1,9 @@
 // The pc module: register tables, routines calling back into Lua, errors, timers, keys.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
 
 #include "lua_run.h"
 #include "picture/png_decode.h"
@@ -329,6 +333,33 @@ TEST(MachineOptions, ProfileModelModeAndPorts) {
     expect_error("pc.machine{bogus = 1}",
                  "bad argument #1 to 'machine' (unknown key \"bogus\"; the keys are profile, "
                  "model, date, time, mode, serial, printer, typing)");
+}
+
+// A NUL byte would cut a path or a name short where the system reads it: the file written or
+// the program loaded would be another than the one named. Every binding refuses it, writes
+// nothing, and says so whole.
+TEST(Arguments, APathOrANameWithANulByteIsRefused) {
+    const std::string dir = ::testing::TempDir() + "nul-" + std::to_string(::getpid());
+    std::filesystem::create_directories(dir);
+    struct Case {
+        std::string call;
+        const char* fragment;
+    };
+    const Case cases[] = {
+        {"m:png(dir .. '/shot\\0.png')",
+         "bad argument #1 to 'png' (the path holds a NUL byte (byte"},
+        {"m:png(dir .. '/shot.png', 1, '/no\\0font.psf')", "the font's path holds a NUL byte"},
+        {"m:wav(dir .. '/shot\\0.wav')", "bad argument #1 to 'wav' (the path holds a NUL byte"},
+        {"m:load('sysserv\\0x')", "the program's name holds a NUL byte (byte 8 of 9)"},
+        {"pc.machine{profile = 'at\\0'}", "the profile holds a NUL byte"},
+        {"pc.machine{date = '1993-05-17\\0x'}", "not \"1993-05-17\\0x\""},
+        {"m:keys('<F1\\0>')", "unknown key <F1\\0>"},
+        {"m:int(0x16, {ah = 0, ['a\\0x'] = 1})", "unknown key \"a\\0x\""},
+    };
+    for (const Case& c : cases)
+        expect_error("local dir = '" + dir + "' local m = pc.machine{} " + c.call, c.fragment);
+    EXPECT_TRUE(std::filesystem::is_empty(dir)) << "a file was written under a shortened name";
+    std::filesystem::remove_all(dir);
 }
 
 class Png : public picture::testing::WithPcFont {};
