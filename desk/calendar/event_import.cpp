@@ -124,6 +124,10 @@ EventOutcome import_event(const CalendarEvent& event, EventContext& context) {
     if (!start) return refuse("it has no start (DTSTART)");
     if (start->wall.is_date)
         return refuse("it lasts all day; the book holds appointments at a time of day");
+    if (start->zone_unknown && start->zone_name.empty())
+        return refuse(
+            "its TZID is empty: it names no time zone, neither one defined in the file "
+            "(VTIMEZONE) nor one that libical knows");
     if (start->zone_unknown)
         return refuse("its time zone \"" + start->zone_name +
                       "\" is neither defined in the file (VTIMEZONE) nor one that libical knows");

@@ -64,8 +64,13 @@ EventTime read_event_time(icalproperty* property, icaltimetype value, icalcompon
         return time;
     }
     icalparameter* tzid = icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER);
-    const char* name = tzid ? icalparameter_get_tzid(tzid) : nullptr;
-    if (name == nullptr || *name == '\0') return time;
+    if (!tzid) return time;
+    // An empty TZID names no zone: the time is not floating, and no zone can be looked up.
+    const char* name = icalparameter_get_tzid(tzid);
+    if (name == nullptr || *name == '\0') {
+        time.zone_unknown = true;
+        return time;
+    }
     time.zone_name = book::shown_text(name, 60);
     time.zone = known_zone(calendar, name);
     time.zone_unknown = time.zone == nullptr;

@@ -14,8 +14,8 @@ namespace tsrdesk::calendar {
 struct EventTime {
     icaltimetype wall{};           // the date and time as written
     icaltimezone* zone = nullptr;  // nullptr for a floating time or a date
-    std::string zone_name;         // the TZID, or "UTC"; empty for a floating time
-    bool zone_unknown = false;     // a TZID that neither the file nor libical defines
+    std::string zone_name;         // the TZID, or "UTC"; empty for a floating time or TZID=""
+    bool zone_unknown = false;     // a TZID that neither the file nor libical defines, or ""
 };
 
 // `value` is the property's date-time; a TZID parameter is looked up in the VTIMEZONEs of

@@ -87,6 +87,9 @@ TEST(CalendarImport, EventsTheBookCannotHoldAreRefusedWithTheReason) {
         {{start, "RDATE:20270201T093000"}, "it also rings on 2027-02-01 09:30 (RDATE)"},
         {{"DTSTART;TZID=Mars/Olympus:20270105T093000"},
          "its time zone \"Mars/Olympus\" is neither defined in the file (VTIMEZONE) nor one"},
+        // An empty TZID names no zone either: the time is not floating.
+        {{"DTSTART;TZID=:20270105T093000"}, "its TZID is empty: it names no time zone"},
+        {{"DTSTART;TZID=\"\":20270105T093000"}, "its TZID is empty: it names no time zone"},
     };
     for (const Case& c : cases) {
         const CalendarImport r = [&] {
