@@ -139,9 +139,17 @@ AlarmList::Publish AlarmList::publish(const Book& book) {
     std::uint16_t offset = kFirstEntry;
     // From the present minute on: an occurrence of this minute has not rung yet (what rang
     // was collected), and rings at once below.
+    // An appointment that Ended stays on the occurrence that rang, which must not ring again
+    // in its minute.
+    std::erase_if(ended_, [&](const Queued& e) { return e.when < clock.now; });
+    const auto rang = [&](const Occurrence& o) {
+        return std::any_of(ended_.begin(), ended_.end(), [&](const Queued& e) {
+            return e.when == o.when && e.appointment == book.appointments()[o.index];
+        });
+    };
     for (const Occurrence& o : coming_occurrences(book, clock.now - minutes{1}, kQueueLimit)) {
         const auto stamp = to_stamp(o.when, clock.century);
-        if (!stamp || compare_stamps(*stamp, clock.stamp) < 0) continue;
+        if (!stamp || compare_stamps(*stamp, clock.stamp) < 0 || rang(o)) continue;
         slots.push_back({offset, book.appointments()[o.index], *stamp, o.when});
         offset = static_cast<std::uint16_t>(offset + kEntryBytes);
     }
@@ -181,13 +189,13 @@ void AlarmList::write_queue(std::vector<Slot> slots) {
 
 namespace {
 
-// `a` moved to `when`; with no moment, the appointment leaves the book (its next occurrence
-// would lie beyond the book's years).
-QueueChange moved_on(QueueChange::Kind kind, const Appointment& a, std::optional<Moment> when) {
-    if (!when) return {kind, a, std::nullopt};
+// `a` moved to `when`, its next occurrence. With none (it would lie beyond the book's years),
+// it has Ended: it stays on the day of `last`, the occurrence that rang or was missed.
+QueueChange moved_on(QueueChange::Kind kind, const Appointment& a, std::optional<Moment> when,
+                     Moment last) {
     Appointment moved = a;
-    moved.date = year_month_day{floor<days>(*when)};
-    return {kind, a, moved};
+    moved.date = year_month_day{floor<days>(when.value_or(last))};
+    return {when ? kind : QueueChange::Kind::Ended, a, moved};
 }
 
 }  // namespace
@@ -212,10 +220,14 @@ std::vector<QueueChange> AlarmList::collect(Book& book) {
             auto when = stamp_moment(now, year_before);
             if (!when || *when > last_moment()) when = next_occurrence(slot.appointment, slot.when);
             const QueueChange change =
-                moved_on(QueueChange::Kind::Advanced, slot.appointment, when);
+                moved_on(QueueChange::Kind::Advanced, slot.appointment, when, slot.when);
             changes.push_back(change);
             slot.stamp = now;
-            if (!change.after) continue;  // it leaves the book; the entry is no longer ours
+            // It rings no more: the entry is no longer ours.
+            if (change.kind == QueueChange::Kind::Ended) {
+                ended_.push_back({*change.after, slot.when});
+                continue;
+            }
             slot.appointment = *change.after;
             slot.when = *when;
         }
@@ -224,11 +236,14 @@ std::vector<QueueChange> AlarmList::collect(Book& book) {
     for (std::size_t i = 0; i < slots_.size(); ++i) {
         if (kept[i]) continue;
         const Slot& gone = slots_[i];
-        if (gone.appointment.repeat == Repeat::Once)
+        if (gone.appointment.repeat == Repeat::Once) {
             changes.push_back({QueueChange::Kind::Dropped, gone.appointment, std::nullopt});
-        else
-            changes.push_back(moved_on(QueueChange::Kind::Missed, gone.appointment,
-                                       next_occurrence(gone.appointment, gone.when)));
+            continue;
+        }
+        changes.push_back(moved_on(QueueChange::Kind::Missed, gone.appointment,
+                                   next_occurrence(gone.appointment, gone.when), gone.when));
+        if (changes.back().kind == QueueChange::Kind::Ended)
+            ended_.push_back({*changes.back().after, gone.when});
     }
     slots_ = std::move(still);
     order_ = order;

@@ -87,6 +87,7 @@ class AlarmList {
     std::uint16_t block_ = 0;
     std::vector<Slot> slots_;           // our entries that the queue holds, in queue order
     std::vector<std::uint16_t> order_;  // alarmOrder as last written or collected
+    std::vector<Queued> ended_;         // occurrences that rang last of their appointments
 };
 
 }  // namespace tsrdesk::book

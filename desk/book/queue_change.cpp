@@ -1,6 +1,8 @@
 // Taking over the popup's changes into a book.
 #include "desk/book/queue_change.h"
 
+#include "desk/book/fields.h"
+
 namespace tsrdesk::book {
 
 std::size_t apply_changes(Book& book, const std::vector<QueueChange>& changes) {
@@ -10,6 +12,13 @@ std::size_t apply_changes(Book& book, const std::vector<QueueChange>& changes) {
         if (done) ++applied;
     }
     return applied;
+}
+
+std::string ended_notice(const QueueChange& ended) {
+    const Appointment& a = ended.after.value_or(ended.before);
+    return "\"" + a.text + "\" (" + std::string(repeat_name(a.repeat)) + ") rang on " +
+           format_date(a.date) + ", its last day in the book's years (to " +
+           std::to_string(kLastYear) + "): it stays on that day and rings no more";
 }
 
 }  // namespace tsrdesk::book

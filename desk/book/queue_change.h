@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "desk/book/appointment.h"
@@ -15,9 +16,10 @@ struct QueueChange {
         Dropped,   // a once appointment that rang, or was due in the minute of one that rang
         Missed,    // a repeating one the popup dropped with another of its minute, unshown;
                    // the book moves it on past that minute
+        Ended,     // a repeating one that rang, or was missed, on the last occurrence of the
+                   // book's years (its next would fall after kLastYear): the book keeps it, on
+                   // the date of that occurrence, and it rings no more
     };
-    // A repeating appointment whose next occurrence would fall after kLastYear leaves the
-    // book: Advanced or Missed with no `after`.
     Kind kind;
     Appointment before;                // as the book held it when the queue was written
     std::optional<Appointment> after;  // its new date; nothing when it leaves the book
@@ -29,5 +31,8 @@ struct QueueChange {
 // changed or deleted it meanwhile) is passed over, so the person's edit wins. Returns how
 // many were applied.
 std::size_t apply_changes(Book& book, const std::vector<QueueChange>& changes);
+
+// What a person is told of an Ended change: the appointment, the date it stays on, and why.
+std::string ended_notice(const QueueChange& ended);
 
 }  // namespace tsrdesk::book

@@ -68,7 +68,9 @@ void BookKeeper::synchronize() {
         }
     } else {
         try {
-            book::synchronize(*alarms_, file_, book_);
+            const book::SyncResult result = book::synchronize(*alarms_, file_, book_);
+            for (const book::QueueChange& c : result.changes)
+                if (c.kind == book::QueueChange::Kind::Ended) notice_ = book::ended_notice(c);
             problem_.reset();
         } catch (const book::BookError& e) {
             problem_ = e.what();
@@ -89,6 +91,7 @@ std::optional<std::string> BookKeeper::change(const Change& change) {
         return "This desk was started not to write the book " + file_.path().string() + ".";
     try {
         book_ = file_.update(change);
+        notice_.reset();
     } catch (const book::BookConflict& e) {
         synchronize();
         return std::string(e.what());

@@ -28,6 +28,9 @@ class BookKeeper {
     [[nodiscard]] const book::Book& book() const { return book_; }
     // Why the file cannot be used now (it names the file and line), if it cannot.
     [[nodiscard]] const std::optional<std::string>& problem() const { return problem_; }
+    // What the book last did of its own that a person must hear of: an appointment that rang
+    // on its last day in the book's years and stays there. Until the person's next change.
+    [[nodiscard]] const std::optional<std::string>& notice() const { return notice_; }
     [[nodiscard]] const std::filesystem::path& path() const { return file_.path(); }
     // Counts the changes of the book, so that a view can tell it must be drawn again.
     [[nodiscard]] std::uint64_t version() const { return version_; }
@@ -73,6 +76,7 @@ class BookKeeper {
     bool read_only_;
     book::Book book_;
     std::optional<std::string> problem_;
+    std::optional<std::string> notice_;
     std::unique_ptr<book::AlarmList> alarms_;
     std::uint16_t system_data_ = 0;
     std::vector<std::uint8_t> fingerprint_;

@@ -91,6 +91,13 @@ std::vector<Shown> occurrences(const book::Book& book, Moment from, Moment until
     return out;
 }
 
+// `text` in lines of at most 56 characters, each after `indent`.
+void add_wrapped(std::vector<Line>& lines, const std::string& text, std::string_view indent,
+                 std::uint8_t attribute) {
+    for (std::size_t at = 0; at < text.size(); at += 56)
+        lines.push_back({std::string(indent) + text.substr(at, 56), attribute});
+}
+
 std::vector<Line> panel_lines(Desk& desk, std::size_t rows) {
     const Palette& p = desk.palette();
     std::vector<Line> lines;
@@ -98,9 +105,7 @@ std::vector<Line> panel_lines(Desk& desk, std::size_t rows) {
     const BookKeeper& keeper = *desk.book_keeper();
     if (const auto& problem = keeper.problem()) {
         lines.push_back({" The appointment book cannot be used:", p.heading});
-        const std::string why = pc_text(*problem);
-        for (std::size_t at = 0; at < why.size(); at += 56)
-            lines.push_back({"   " + why.substr(at, 56), p.desk});
+        add_wrapped(lines, pc_text(*problem), "   ", p.desk);
         lines.push_back({" Mend the file; the desk leaves it as it is.", p.desk});
         return lines;
     }
@@ -109,6 +114,7 @@ std::vector<Line> panel_lines(Desk& desk, std::size_t rows) {
         lines.push_back({" Press A, then Ins, to add one.", p.dim});
         return lines;
     }
+    if (const auto& notice = keeper.notice()) add_wrapped(lines, pc_text(*notice), " ", p.heading);
     const Moment now = clock_now(desk.calls());
     const local_days today = floor<days>(now);
     const NameTables names = name_tables(desk.calls());

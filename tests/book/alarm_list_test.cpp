@@ -7,6 +7,7 @@
 #include "desk/book/alarm_list.h"
 #include "desk/book/book.h"
 #include "desk/book/clock_stamp.h"
+#include "desk/book/fields.h"
 #include "desk_machine.h"
 
 namespace tsrdesk::book {
@@ -170,21 +171,49 @@ TEST(AlarmList, CollectTakesOverWhatThePopupAdvancedAndDropped) {
     EXPECT_EQ(d.alarm_time(), 0x1001);
 }
 
-TEST(AlarmList, ARepeatingAppointmentLeavesTheBookAfterItsLastRingingIn2099) {
-    DeskMachine d(moment(2099, 6, 1, 9, 59), 50);
-    AlarmList alarms(d.machine, d.caller, "tsrdesk ");
-    Book book;
-    book.add(appointment(2099, 6, 1, 10, 0, Repeat::Yearly, "Last"));
-    ASSERT_EQ(alarms.publish(book), AlarmList::Publish::Written);
-    d.esc_after(seconds(30));
-    d.machine.idle(seconds(40));
-    const auto changes = alarms.collect(book);
-    ASSERT_EQ(changes.size(), 1u);
-    EXPECT_EQ(changes[0].kind, QueueChange::Kind::Advanced);
-    EXPECT_FALSE(changes[0].after);
-    EXPECT_TRUE(book.empty());
-    ASSERT_EQ(alarms.publish(book), AlarmList::Publish::Written);
-    EXPECT_EQ((QueueView{d.machine, alarms.segment()}.count()), 0) << "it does not ring again";
+// The next occurrence would fall in 2100: the appointment stays on the day it rang last, never
+// dropped without a word, and rings no more, neither again in its minute nor after midnight.
+TEST(AlarmList, ARepeatingAppointmentStaysInTheBookAfterItsLastRingingIn2099) {
+    struct Case {
+        Appointment last;
+        year_month_day rings_on;
+    };
+    const Case cases[] = {
+        {appointment(2099, 6, 1, 10, 0, Repeat::Yearly, "Last"), year{2099} / 6 / 1},
+        {appointment(2099, 12, 31, 23, 59, Repeat::Daily, "Tea"), year{2099} / 12 / 31},
+        // Its date in the book lies before the occurrence that rang: it moves there.
+        {appointment(2099, 12, 1, 23, 59, Repeat::Daily, "Tea"), year{2099} / 12 / 31},
+    };
+    for (const auto& [last, rings_on] : cases) {
+        SCOPED_TRACE(last.text + " " + format_date(last.date));
+        const Moment minute_before =
+            Moment{local_days{rings_on}} + hours{last.time.hour} + minutes{last.time.minute - 1};
+        DeskMachine d(minute_before, 50);
+        AlarmList alarms(d.machine, d.caller, "tsrdesk ");
+        Book book;
+        book.add(last);
+        ASSERT_EQ(alarms.publish(book), AlarmList::Publish::Written);
+        d.esc_after(seconds(30));
+        d.machine.idle(seconds(40));  // rung and closed, within its minute
+        const auto changes = alarms.collect(book);
+        ASSERT_EQ(changes.size(), 1u);
+        EXPECT_EQ(changes[0].kind, QueueChange::Kind::Ended);
+        Appointment stays = last;
+        stays.date = rings_on;
+        EXPECT_EQ(changes[0].after, stays);
+        EXPECT_EQ(book.appointments(), std::vector<Appointment>{stays});
+        EXPECT_NE(ended_notice(changes[0]).find("rang on " + format_date(rings_on)),
+                  std::string::npos)
+            << ended_notice(changes[0]);
+        const QueueView q{d.machine, alarms.segment()};
+        ASSERT_EQ(alarms.publish(book), AlarmList::Publish::Written);
+        EXPECT_EQ(q.count(), 0) << "it rings no more in its minute";
+        d.machine.idle(seconds(60));
+        ASSERT_EQ(alarms.publish(book), AlarmList::Publish::Written);
+        EXPECT_EQ(q.count(), 0) << "nor after it";
+        EXPECT_TRUE(alarms.collect(book).empty());
+        EXPECT_EQ(book.appointments(), std::vector<Appointment>{stays});
+    }
 }
 
 TEST(AlarmList, APersonsEditWinsOverWhatThePopupDid) {

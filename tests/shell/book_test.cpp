@@ -159,6 +159,25 @@ TEST(DeskBook, FollowsWhatAnotherProgramSavesAndRingsIt) {
     EXPECT_TRUE(has(desk.screen(ringing), "║ Added outside"));
 }
 
+// The book's last day: the appointment that rings then has no next occurrence to move to. It
+// stays, and the desk says why, instead of dropping it from the book without a word.
+TEST(DeskBook, AnAppointmentThatRangOnTheBooksLastDayStaysAndTheDeskSaysWhy) {
+    platform::MachineProfile profile = platform::MachineProfile::at();
+    profile.clock_start = {2099, 12, 31, 23, 58, 0};
+    DeskMachine desk(profile);
+    const std::string book = std::string(kHeader) + "2099-12-31 23:59 daily Last tea\n";
+    write(desk.options.book_file, book);
+    const auto ringing = desk.step("", 65s);  // 23:59:05
+    desk.step("<Esc>");
+    const auto after = desk.step("<Esc>", 2s);  // the popup closed, in 2100
+    desk.step("<F10>y");
+    ASSERT_EQ(desk.run(), 0);
+    EXPECT_TRUE(has(desk.screen(ringing), "║ Last tea")) << desk.screen(ringing);
+    EXPECT_TRUE(has(desk.screen(after), "\"Last tea\" (daily) rang on 2099-12-31, its last"))
+        << desk.screen(after);
+    EXPECT_EQ(desk.file(desk.options.book_file), book);
+}
+
 TEST(DeskBook, ABookThatCannotBeReadIsToldAndLeftAsItIs) {
     DeskMachine desk;
     // The name's "ü" shows as the PC's character, not as the two bytes of its UTF-8.
