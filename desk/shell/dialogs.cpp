@@ -4,6 +4,7 @@
 
 #include "desk/shell/desk.h"
 #include "desk/shell/layout.h"
+#include "desk/shell/pc_text.h"
 #include "desk/shell/sys_calls.h"
 
 namespace tsrdesk::shell {
@@ -15,21 +16,6 @@ constexpr std::string_view kBuiltInPrompt = "Are you sure (Y/N)? ";
 constexpr int kMessageWaitCells = 320;
 // Message lines are broken to fit a box of the screen's width.
 constexpr std::size_t kWidestLine = 72;
-
-// Lines no longer than `width`, broken at blanks where they can be.
-std::vector<std::string> wrapped(const std::vector<std::string>& lines, std::size_t width) {
-    std::vector<std::string> out;
-    for (std::string line : lines) {
-        while (line.size() > width) {
-            std::size_t cut = line.rfind(' ', width);
-            if (cut == std::string::npos || cut == 0) cut = width;
-            out.push_back(line.substr(0, cut));
-            line = line.substr(line[cut] == ' ' ? cut + 1 : cut);
-        }
-        out.push_back(line);
-    }
-    return out;
-}
 
 // A text list ends at its first empty string: a blank line is written as one blank.
 std::vector<std::string> without_empty_lines(std::vector<std::string> lines) {

@@ -17,4 +17,18 @@ std::string pc_text(std::string_view utf8) {
     return out;
 }
 
+std::vector<std::string> wrapped(const std::vector<std::string>& lines, std::size_t width) {
+    std::vector<std::string> out;
+    for (std::string line : lines) {
+        while (line.size() > width) {
+            std::size_t cut = line.rfind(' ', width);
+            if (cut == std::string::npos || cut == 0) cut = width;
+            out.push_back(line.substr(0, cut));
+            line = line.substr(line[cut] == ' ' ? cut + 1 : cut);
+        }
+        out.push_back(line);
+    }
+    return out;
+}
+
 }  // namespace tsrdesk::shell

@@ -2,13 +2,18 @@
 // screen shows it.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tsrdesk::shell {
 
 // `utf8` in code page 437, one byte a character: "?" for each character the PC cannot show,
 // for a control character and for each byte of a malformed sequence.
 std::string pc_text(std::string_view utf8);
+
+// Lines no longer than `width`, broken at blanks where they can be.
+std::vector<std::string> wrapped(const std::vector<std::string>& lines, std::size_t width);
 
 }  // namespace tsrdesk::shell

@@ -94,8 +94,8 @@ std::vector<Shown> occurrences(const book::Book& book, Moment from, Moment until
 // `text` in lines of at most 56 characters, each after `indent`.
 void add_wrapped(std::vector<Line>& lines, const std::string& text, std::string_view indent,
                  std::uint8_t attribute) {
-    for (std::size_t at = 0; at < text.size(); at += 56)
-        lines.push_back({std::string(indent) + text.substr(at, 56), attribute});
+    for (const std::string& line : wrapped({text}, 56))
+        lines.push_back({std::string(indent) + line, attribute});
 }
 
 std::vector<Line> panel_lines(Desk& desk, std::size_t rows) {
@@ -114,7 +114,10 @@ std::vector<Line> panel_lines(Desk& desk, std::size_t rows) {
         lines.push_back({" Press A, then Ins, to add one.", p.dim});
         return lines;
     }
-    if (const auto& notice = keeper.notice()) add_wrapped(lines, pc_text(*notice), " ", p.heading);
+    if (const auto& notice = keeper.notice()) {
+        add_wrapped(lines, pc_text(*notice), " ", p.heading);
+        lines.push_back({"", p.desk});
+    }
     const Moment now = clock_now(desk.calls());
     const local_days today = floor<days>(now);
     const NameTables names = name_tables(desk.calls());

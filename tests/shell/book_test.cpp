@@ -173,7 +173,7 @@ TEST(DeskBook, AnAppointmentThatRangOnTheBooksLastDayStaysAndTheDeskSaysWhy) {
     desk.step("<F10>y");
     ASSERT_EQ(desk.run(), 0);
     EXPECT_TRUE(has(desk.screen(ringing), "║ Last tea")) << desk.screen(ringing);
-    EXPECT_TRUE(has(desk.screen(after), "\"Last tea\" (daily) rang on 2099-12-31, its last"))
+    EXPECT_TRUE(has(desk.screen(after), "\"Last tea\" (daily) rang on 2099-12-31, the last day"))
         << desk.screen(after);
     EXPECT_EQ(desk.file(desk.options.book_file), book);
 }
