@@ -200,6 +200,8 @@ bool LiveTerminal::run_timeouts(WallTime wall) {
     }
     if (!notice_until_ || wall < *notice_until_) return false;
     notice_until_.reset();
+    left_out_ = {};
+    told_left_out_ = 0;
     tty_.write(title_sequence(options_.title));
     renderer_.set_footer({});
     return true;
@@ -290,10 +292,11 @@ void LiveTerminal::dispatch(TerminalInput input) {
     }
 }
 
+// The counts add up while the notice shows, so that a burst read in many pieces is told whole.
 void LiveTerminal::tell_left_out() {
-    const std::string notice = left_out_.notice();
-    left_out_ = {};
-    if (!notice.empty()) notify(notice);
+    if (left_out_.over_limit + left_out_.before_own == told_left_out_) return;
+    told_left_out_ = left_out_.over_limit + left_out_.before_own;
+    notify(left_out_.notice());
 }
 
 void LiveTerminal::handle_signals() {

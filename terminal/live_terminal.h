@@ -112,7 +112,7 @@ class LiveTerminal final : public platform::HostLink {
     void pump_peer();
     void take_input(WallTime wall);
     void dispatch(TerminalInput input);
-    // One notice for the keys that the inputs dispatched since the last one left out.
+    // A notice for the keys left out, when more were than the notice shows.
     void tell_left_out();
     void handle_signals();
     void suspend();
@@ -128,7 +128,8 @@ class LiveTerminal final : public platform::HostLink {
     TtySession tty_;
     ScreenRenderer renderer_;
     KeyDecoder decoder_;
-    LeftOut left_out_;
+    LeftOut left_out_;  // since the last notice ended
+    std::size_t told_left_out_ = 0;
     std::vector<Wakeup> wakeups_;
     WallTime wall_origin_;
     platform::PitClocks virtual_origin_;

@@ -14,20 +14,21 @@ bool is_own_key(const KeyInput& key, const TypeAheadRules& rules) {
            rules.own_keys.end();
 }
 
-std::string keys(std::size_t n) {
-    return std::to_string(n) + (n == 1 ? " key" : " keys");
-}
-
 }  // namespace
 
+// Short enough for the row under the PC's screen.
 std::string LeftOut::notice() const {
-    std::string text;
-    if (over_limit > 0) text = keys(over_limit) + " left out, typed faster than the PC takes them";
-    if (before_own > 0) {
-        if (!text.empty()) text += "; ";
-        text += keys(before_own) + " still to type left out, so that the key pressed goes first";
-    }
-    return text.empty() ? text : "keys: " + text;
+    if (over_limit > 0 && before_own > 0)
+        return "keys: " + std::to_string(over_limit + before_own) + " left out (" +
+               std::to_string(over_limit) + " typed too fast, " + std::to_string(before_own) +
+               " passed by the key pressed)";
+    if (over_limit > 0)
+        return "keys: " + std::to_string(over_limit) +
+               " left out, typed faster than the PC takes them";
+    if (before_own > 0)
+        return "keys: " + std::to_string(before_own) +
+               " waiting left out, passed by the key pressed";
+    return {};
 }
 
 void type_key(platform::Keyboard& keyboard, const KeyInput& key, const TypeAheadRules& rules,

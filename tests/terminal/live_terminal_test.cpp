@@ -168,8 +168,7 @@ TEST(LiveTerminal, AFloodOfKeysIsBoundedAndTheProgramsOwnKeyGoesFirst) {
         child.read_some(1);
     }
     EXPECT_EQ(child.wait_exit(), 0) << "F10 did not come through within 10 s";
-    EXPECT_NE(child.output().find("left out, typed faster than the PC takes them"),
-              std::string::npos);
+    EXPECT_NE(child.output().find(" typed too fast, "), std::string::npos) << "no notice";
 }
 
 // A lone Esc is a key only once its timeout has passed; then it must end the machine's sleep

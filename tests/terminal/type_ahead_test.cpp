@@ -47,8 +47,8 @@ TEST(TypeAhead, KeysPastTheLimitAreLeftOutAndAnOwnKeyGoesFirst) {
     type_key(m.keyboard(), stroke(kF10), rules, left_out);
     EXPECT_EQ(left_out.before_own, 8u);
     EXPECT_EQ(left_out.notice(),
-              "keys: 13 keys left out, typed faster than the PC takes them; 8 keys still to "
-              "type left out, so that the key pressed goes first");
+              "keys: 21 left out (13 typed too fast, 8 passed by the key "
+              "pressed)");
     EXPECT_EQ(read_key(m), kF10);
     EXPECT_FALSE(m.keyboard().input_pending());
 
