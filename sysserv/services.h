@@ -43,7 +43,5 @@ void language_tables(Machine& m, Registers& r);
 
 // Entered from INT 08h: chains to the previous timer handler.
 void timer_hook(Machine& m, Registers& r);
-// INT 61h: enables interrupts and calls the routine that the dispatch table names for AH.
-void dispatch(Machine& m, Registers& r);
 
 }  // namespace tsrdesk::sysserv
