@@ -21,7 +21,6 @@ class Pit {
     void write_port(std::uint16_t port, std::uint8_t value);
     [[nodiscard]] std::uint8_t read_port(std::uint16_t port);
 
-    [[nodiscard]] std::uint16_t channel2_divisor() const { return reload_[2]; }
     [[nodiscard]] PitClocks tick_period() const { return timer_period(reload_[0]); }
 
   private:
