@@ -5,6 +5,7 @@
 #include "alarmpop/layout.h"
 #include "alarmpop/popup.h"
 #include "platform/program_image.h"
+#include "platform/resident.h"
 
 namespace tsrdesk::alarmpop {
 
@@ -13,6 +14,8 @@ namespace {
 using platform::FarPtr;
 using platform::Machine;
 using platform::Registers;
+
+constexpr std::uint8_t kIret = 0xCF;
 
 // The first entry's date against today's, by the dates they stand for (compareDates): a later
 // day is not due; the hour and minute are the clock alarm's business.
@@ -30,9 +33,8 @@ void nothing_to_show(Machine& m, const Registers& regs) {
 }  // namespace
 
 std::vector<std::uint8_t> AlarmPop::image() const {
-    platform::ProgramImage image(layout::kImageEnd);
-    image.put(0x100, 0xE9);  // JMP to the installation code
-    image.put(layout::kInt4AEntry, 0xCF);
+    platform::ProgramImage image = platform::resident::new_image(layout::kImageEnd);
+    image.put(layout::kInt4AEntry, kIret);
     return image.bytes();
 }
 
@@ -40,15 +42,8 @@ void AlarmPop::start(Machine& m, Registers& regs) {
     const std::uint16_t seg = regs.cs;
     m.add_routine(FarPtr{seg, layout::kInt4AEntry},
                   [this](Machine& mm, Registers& r) { handle(mm, r); });
-    Registers call = regs;
-    call.ax = 0x254A;
-    call.ds = seg;
-    call.dx = layout::kInt4AEntry;
-    m.interrupt(0x21, call);
-    call = regs;
-    call.ax = 0x3100;
-    call.dx = layout::kResidentParagraphs;
-    m.interrupt(0x21, call);
+    platform::resident::set_vector(m, regs, 0x4A, FarPtr{seg, layout::kInt4AEntry});
+    platform::resident::keep_resident(m, regs, layout::kResidentParagraphs);
 }
 
 // INT 4Ah. Every register comes back as it went in. The activation record sits on the stack

@@ -4,12 +4,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/vga_palette.h"
+
 namespace tsrdesk::picture {
 
-struct Rgb {
-    std::uint8_t red = 0, green = 0, blue = 0;
-    friend bool operator==(const Rgb&, const Rgb&) = default;
-};
+using platform::Rgb;
 
 struct IndexedImage {
     int width = 0;

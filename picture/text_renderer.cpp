@@ -5,7 +5,7 @@
 #include <string>
 
 #include "picture/picture_error.h"
-#include "picture/vga_palette.h"
+#include "platform/vga_palette.h"
 
 namespace tsrdesk::picture {
 
@@ -102,7 +102,7 @@ IndexedImage render_text_screen(const platform::Screen& screen, const PsfFont& f
     IndexedImage image;
     image.width = screen.columns() * kCellWidth;
     image.height = screen.rows() * font.height();
-    image.palette.assign(kVgaTextPalette.begin(), kVgaTextPalette.end());
+    image.palette.assign(platform::kVgaTextPalette.begin(), platform::kVgaTextPalette.end());
     image.pixels.assign(
         static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height), 0);
     for (int row = 0; row < screen.rows(); ++row)

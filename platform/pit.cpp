@@ -64,7 +64,7 @@ void Pit::write_port(std::uint16_t port, std::uint8_t value) {
 
 std::uint16_t Pit::current_count(int channel) const {
     // The count falls from the reload value once per clock; derive it from virtual time.
-    const std::int64_t period = reload_[channel] == 0 ? 65536 : reload_[channel];
+    const std::int64_t period = timer_period(reload_[channel]).count();
     return static_cast<std::uint16_t>(period - (now_->count() % period));
 }
 

@@ -6,6 +6,7 @@
 #include "platform/event_queue.h"
 #include "platform/pic.h"
 #include "platform/speaker.h"
+#include "platform/timer_count.h"
 
 namespace tsrdesk::platform {
 
@@ -20,10 +21,7 @@ class Pit {
     void write_port(std::uint16_t port, std::uint8_t value);
     [[nodiscard]] std::uint8_t read_port(std::uint16_t port);
 
-    [[nodiscard]] std::uint16_t channel2_divisor() const { return reload_[2]; }
-    [[nodiscard]] PitClocks tick_period() const {
-        return PitClocks{reload_[0] == 0 ? 65536 : reload_[0]};
-    }
+    [[nodiscard]] PitClocks tick_period() const { return timer_period(reload_[0]); }
 
   private:
     void schedule_tick(PitClocks due);

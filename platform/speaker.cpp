@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "platform/timer_count.h"
+
 namespace tsrdesk::platform {
 
 void Speaker::write_port61(std::uint8_t value) {
@@ -17,7 +19,7 @@ std::uint8_t Speaker::read_port61() const {
     // short delays with it. Bit 5 is channel 2's output, a square wave at the tone frequency.
     const auto clocks = now_->count();
     const auto refresh = static_cast<std::uint8_t>(((clocks / 18) & 1) << 4);
-    const std::int64_t period = divisor_ == 0 ? 65536 : divisor_;
+    const std::int64_t period = timer_period(divisor_).count();
     const auto out2 = static_cast<std::uint8_t>(((clocks % period) < period / 2 ? 1 : 0) << 5);
     return static_cast<std::uint8_t>((port61_ & 0x0F) | refresh | out2);
 }

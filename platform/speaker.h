@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/timer_count.h"
 #include "platform/virtual_time.h"
 
 namespace tsrdesk::platform {
@@ -14,11 +15,9 @@ namespace tsrdesk::platform {
 struct Tone {
     PitClocks start{};
     PitClocks length{};
-    std::uint16_t divisor = 0;  // 0 counts as 65536
+    std::uint16_t divisor = 0;  // channel 2's count, 0 standing for 65536
 
-    [[nodiscard]] double frequency_hz() const {
-        return static_cast<double>(kPitHz) / (divisor == 0 ? 65536.0 : divisor);
-    }
+    [[nodiscard]] double frequency_hz() const { return tone_frequency_hz(divisor); }
     friend bool operator==(const Tone&, const Tone&) = default;
 };
 

@@ -1,95 +1,171 @@
-// WAV rendering of speaker tones.
+// RIFF/WAVE files of mono PCM samples, and the tone log rendered into them.
 #include "platform/wav_writer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <stdexcept>
 
 namespace tsrdesk::platform {
 
 namespace {
 
-void put_le(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes) {
+constexpr std::uint64_t kMaxDataBytes = 0xFFFFFFFFull - 36;
+
+void put_le(std::array<std::uint8_t, 44>& out, std::size_t at, std::uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i)
-        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+        out[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
-void put_tag(std::vector<std::uint8_t>& out, const char (&tag)[5]) {
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<std::uint8_t>(tag[i]));
+std::string cannot_write(const std::string& path) {
+    return "cannot write the WAV file " + path + ": " + std::strerror(errno);
+}
+
+// The samples of the tones in [from, to), exactly as many as the stretch holds.
+std::vector<std::int16_t> tone_samples(const std::vector<Tone>& tones, PitClocks from, PitClocks to,
+                                       const WavFormat& format) {
+    format.check();
+    if (to - from > std::chrono::hours(1))
+        throw std::invalid_argument("WAV: at most one hour of sound at a time, not " +
+                                    describe_time(to - from));
+    std::vector<Tone> in_stretch;
+    for (Tone tone : tones) {
+        if (tone.start >= to) continue;
+        tone.length = std::min(tone.length, to - tone.start);
+        in_stretch.push_back(tone);
+    }
+    ToneRenderer renderer = ToneRenderer::whole_from(from, format.sample_rate_hz);
+    std::vector<std::int16_t> samples;
+    renderer.advance(in_stretch, std::nullopt, to, samples);
+    const std::int64_t total =
+        std::llround(std::chrono::duration<double>(to - from).count() * format.sample_rate_hz);
+    samples.resize(static_cast<std::size_t>(std::max<std::int64_t>(0, total)), 0);
+    return samples;
+}
+
+// The file at `path` created or emptied, once the format is known to be good.
+std::FILE* create(const std::string& path, const WavFormat& format) {
+    format.check();
+    return std::fopen(path.c_str(), "wb");
 }
 
 }  // namespace
 
-std::vector<std::uint8_t> render_wav(const std::vector<Tone>& tones, PitClocks from, PitClocks to,
-                                     const WavFormat& format) {
-    if (format.bits_per_sample != 8 && format.bits_per_sample != 16)
+void WavFormat::check() const {
+    if (bits_per_sample != 8 && bits_per_sample != 16)
         throw std::invalid_argument("WAV: bits per sample must be 8 or 16, not " +
-                                    std::to_string(format.bits_per_sample));
-    if (format.sample_rate_hz < 1000 || format.sample_rate_hz > 192000)
+                                    std::to_string(bits_per_sample));
+    if (sample_rate_hz < 1000 || sample_rate_hz > 192000)
         throw std::invalid_argument("WAV: sample rate must be 1000 to 192000 Hz, not " +
-                                    std::to_string(format.sample_rate_hz));
-    if (to - from > std::chrono::hours(1))
-        throw std::invalid_argument("WAV: at most one hour of sound at a time, not " +
-                                    describe_time(to - from));
-    const double rate = format.sample_rate_hz;
-    const auto sample_at = [&](PitClocks t) {
-        return static_cast<std::int64_t>(
-            std::llround(std::chrono::duration<double>(t - from).count() * rate));
-    };
-    const std::int64_t total = std::max<std::int64_t>(0, sample_at(to));
-    // -1, 0 or +1 per sample.
-    std::vector<std::int8_t> wave(static_cast<std::size_t>(total), 0);
-    for (const Tone& tone : tones) {
-        const std::int64_t first = std::max<std::int64_t>(0, sample_at(tone.start));
-        const std::int64_t last =
-            std::min<std::int64_t>(total, std::max(first + 1, sample_at(tone.start + tone.length)));
-        const double period_s = (tone.divisor == 0 ? 65536.0 : tone.divisor) / kPitHz;
-        for (std::int64_t i = first; i < last; ++i) {
-            const double t = (i - first) / rate;
-            const double phase = t / period_s - static_cast<std::int64_t>(t / period_s);
-            wave[static_cast<std::size_t>(i)] = phase < 0.5 ? 1 : -1;
+                                    std::to_string(sample_rate_hz));
+}
+
+std::array<std::uint8_t, 44> wav_header(const WavFormat& format, std::uint32_t data_bytes) {
+    const auto bytes_per_sample = static_cast<std::uint32_t>(format.bits_per_sample / 8);
+    const auto rate = static_cast<std::uint32_t>(format.sample_rate_hz);
+    std::array<std::uint8_t, 44> h{};
+    std::memcpy(h.data(), "RIFF", 4);
+    put_le(h, 4, 36 + data_bytes, 4);
+    std::memcpy(h.data() + 8, "WAVEfmt ", 8);
+    put_le(h, 16, 16, 4);
+    put_le(h, 20, 1, 2);  // PCM
+    put_le(h, 22, 1, 2);  // mono
+    put_le(h, 24, rate, 4);
+    put_le(h, 28, rate * bytes_per_sample, 4);
+    put_le(h, 32, bytes_per_sample, 2);
+    put_le(h, 34, static_cast<std::uint32_t>(format.bits_per_sample), 2);
+    std::memcpy(h.data() + 36, "data", 4);
+    put_le(h, 40, data_bytes, 4);
+    return h;
+}
+
+void encode_samples(const std::vector<std::int16_t>& samples, const WavFormat& format,
+                    std::vector<std::uint8_t>& out) {
+    out.reserve(out.size() + samples.size() * static_cast<std::size_t>(format.bits_per_sample / 8));
+    for (const std::int16_t s : samples) {
+        if (format.bits_per_sample == 8) {
+            out.push_back(static_cast<std::uint8_t>(128 + s * 64 / kToneAmplitude));
+        } else {
+            const auto v = static_cast<std::uint16_t>(s);
+            out.push_back(static_cast<std::uint8_t>(v));
+            out.push_back(static_cast<std::uint8_t>(v >> 8));
         }
     }
-    const int bytes_per_sample = format.bits_per_sample / 8;
-    const auto data_bytes =
-        static_cast<std::uint32_t>(wave.size() * static_cast<std::size_t>(bytes_per_sample));
-    std::vector<std::uint8_t> out;
-    out.reserve(44 + data_bytes);
-    put_tag(out, "RIFF");
-    put_le(out, 36 + data_bytes, 4);
-    put_tag(out, "WAVE");
-    put_tag(out, "fmt ");
-    put_le(out, 16, 4);
-    put_le(out, 1, 2);  // PCM
-    put_le(out, 1, 2);  // mono
-    put_le(out, static_cast<std::uint32_t>(format.sample_rate_hz), 4);
-    put_le(out, static_cast<std::uint32_t>(format.sample_rate_hz * bytes_per_sample), 4);
-    put_le(out, static_cast<std::uint32_t>(bytes_per_sample), 2);
-    put_le(out, static_cast<std::uint32_t>(format.bits_per_sample), 2);
-    put_tag(out, "data");
-    put_le(out, data_bytes, 4);
-    for (const std::int8_t s : wave) {
-        if (bytes_per_sample == 1)
-            out.push_back(static_cast<std::uint8_t>(128 + s * 64));  // 8-bit PCM is unsigned
-        else
-            put_le(out, static_cast<std::uint16_t>(static_cast<std::int16_t>(s * 8000)), 2);
+}
+
+WavFile::WavFile(const std::string& path, const WavFormat& format)
+    : WavFile(create(path, format), path, format) {}
+
+WavFile::WavFile(std::FILE* file, const std::string& path, const WavFormat& format)
+    : path_(path), format_(format), file_(file) {
+    if (file_ == nullptr) throw std::runtime_error(cannot_write(path));
+    try {
+        format.check();
+    } catch (...) {
+        std::fclose(file_);
+        throw;
     }
+    write_header();
+    // A failed write has closed the file already (fail).
+    if (!error_.empty()) throw std::runtime_error(error_);
+}
+
+WavFile::~WavFile() {
+    if (file_ != nullptr) std::fclose(file_);
+}
+
+void WavFile::write_header() {
+    const auto h = wav_header(format_, static_cast<std::uint32_t>(data_bytes_));
+    if (std::fseek(file_, 0, SEEK_SET) != 0 ||
+        std::fwrite(h.data(), 1, h.size(), file_) != h.size() ||
+        std::fseek(file_, 0, SEEK_END) != 0 || std::fflush(file_) != 0)
+        fail();
+}
+
+void WavFile::fail() {
+    error_ = cannot_write(path_);
+    std::fclose(file_);
+    file_ = nullptr;
+}
+
+void WavFile::append(const std::vector<std::int16_t>& samples) {
+    if (file_ == nullptr || samples.empty()) return;
+    const auto bytes_per_sample = static_cast<std::uint64_t>(format_.bits_per_sample / 8);
+    const std::uint64_t room = (kMaxDataBytes - data_bytes_) / bytes_per_sample;
+    std::vector<std::uint8_t> bytes;
+    if (room < samples.size())
+        encode_samples(std::vector<std::int16_t>(
+                           samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(room)),
+                       format_, bytes);
+    else
+        encode_samples(samples, format_, bytes);
+    if (bytes.empty()) return;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
+        fail();
+        return;
+    }
+    data_bytes_ += bytes.size();
+    write_header();
+}
+
+std::vector<std::uint8_t> render_wav(const std::vector<Tone>& tones, PitClocks from, PitClocks to,
+                                     const WavFormat& format) {
+    const std::vector<std::int16_t> samples = tone_samples(tones, from, to, format);
+    const auto bytes_per_sample = static_cast<std::size_t>(format.bits_per_sample / 8);
+    const auto header =
+        wav_header(format, static_cast<std::uint32_t>(samples.size() * bytes_per_sample));
+    std::vector<std::uint8_t> out(header.begin(), header.end());
+    encode_samples(samples, format, out);
     return out;
 }
 
 void write_wav(const std::string& path, const std::vector<Tone>& tones, PitClocks from,
                PitClocks to, const WavFormat& format) {
-    const std::vector<std::uint8_t> bytes = render_wav(tones, from, to, format);
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file)
-        throw std::runtime_error("cannot write WAV file " + path + ": " + std::strerror(errno));
-    file.write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-    if (!file)
-        throw std::runtime_error("cannot write WAV file " + path + ": " + std::strerror(errno));
+    const std::vector<std::int16_t> samples = tone_samples(tones, from, to, format);
+    WavFile file(path, format);
+    file.append(samples);
+    if (!file.error().empty()) throw std::runtime_error(file.error());
 }
 
 }  // namespace tsrdesk::platform

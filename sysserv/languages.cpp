@@ -12,15 +12,7 @@ void get_set_language(Machine& m, Registers& r) {
         r.dx = 0x0303;
         return;
     }
-    const platform::SegmentView data = m.segment(r.cs);
-    const std::uint8_t language = data.get(layout::language);
-    const std::uint8_t setting = data.get(layout::setting28);
-    if (r.al() == 0x01) {
-        if ((r.dh() & 0x80) == 0) data.set(layout::language, r.dh());
-        if ((r.dl() & 0x80) == 0) data.set(layout::setting28, r.dl());
-    }
-    r.set_dh(language);
-    r.set_dl(setting);
+    get_set_byte_pair(m, r, layout::language, layout::setting28);
 }
 
 // 29h: DS = sysserv's segment; BX, DX, SI = the day, month and indicator names of the

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/memory.h"
+#include "platform/resident.h"
 
 namespace tsrdesk::sysserv::layout {
 
@@ -72,30 +73,36 @@ inline constexpr std::uint16_t kLanguageTableBytes =
 inline constexpr int kLanguages = 3;
 
 // --- Code ---
-inline constexpr std::uint16_t kDispatchTable = 0x240;  // 53 words, functions 00h-34h
-inline constexpr int kDispatchEntries = 0x35;
 inline constexpr std::uint16_t kHandlerSignature = 0x2B0;  // "ZEM DS"
 inline constexpr std::uint16_t kInt61Entry = 0x2B6;
 inline constexpr std::uint16_t kTimerHookEntry = 0x2C0;
-inline constexpr std::uint16_t kNoServiceEntry = 0x2D0;  // the shared routine that does nothing
-// Function n's routine starts at kServiceEntries + 4 n.
-inline constexpr std::uint16_t kServiceEntries = 0x300;
-constexpr std::uint16_t service_entry(int function) {
-    return static_cast<std::uint16_t>(kServiceEntries + 4 * function);
-}
+// INT 61h: functions 00h-34h through 53 words at 240h; the functions without a service share
+// the routine at 2D0h that does nothing; function n's own routine starts at 300h + 4 n. BP
+// comes back as the caller passed it.
+inline constexpr platform::resident::Dispatcher kDispatch{
+    .entry = kInt61Entry,
+    .table = 0x240,
+    .functions = 0x35,
+    .no_service = 0x2D0,
+    .services = 0x300,
+    .kept = platform::resident::kKeepBp,
+};
 inline constexpr std::uint16_t kImageEnd = 0x400;
+// The timer handler that the hook replaced, to chain to.
+inline constexpr platform::resident::SavedVector kOldTimer{oldTimerSegment, oldTimerOffset};
 
-static_assert(kLanguageTables + kLanguages * kLanguageTableBytes <= kDispatchTable);
-static_assert(kDispatchTable + 2 * kDispatchEntries <= kHandlerSignature);
-static_assert(kHandlerSignature + 6 == kInt61Entry);
-static_assert(service_entry(kDispatchEntries) <= kImageEnd);
+static_assert(kLanguageTables + kLanguages * kLanguageTableBytes <= kDispatch.table);
+static_assert(kDispatch.table_end() <= kHandlerSignature);
+static_assert(kHandlerSignature + platform::resident::kSignatureBytes == kInt61Entry);
+static_assert(kDispatch.service_entry(kDispatch.functions) <= kImageEnd);
 
 // --- SystemDataBlock: its own segment on the next paragraph after the image ---
 inline constexpr std::uint16_t kSystemDataParagraph = (kImageEnd + 15) / 16;
 inline constexpr std::uint16_t kSystemDataBytes = 0x120;
 inline constexpr std::uint16_t kResidentParagraphs =
     kSystemDataParagraph + (kSystemDataBytes + 15) / 16;
-inline constexpr Field<std::uint16_t> alarmListSegment{0x10D};
+// 10Dh: the segment of the AlarmListBlock, which the application leaves there
+// (common/alarm_list_layout.h); sysserv only hands the block out.
 inline constexpr std::uint16_t kSystemDataMark = 0x10F;  // "WDEACSZ"
 inline constexpr Field<std::uint16_t> systemDataWord116{0x116};
 inline constexpr Field<std::uint16_t> systemDataWord118{0x118};

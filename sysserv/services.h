@@ -37,13 +37,15 @@ void refresh_status_line(Machine& m, const Registers& r);
 void block_transfer(Machine& m, Registers& r);
 // Function 18h: the sound switches and setting18.
 void sound_switches(Machine& m, Registers& r);
+// Functions 23h and 28h keep a pair of bytes alike: DH and DL come back as the two were, and
+// AL = 01h stores DH and DL first, each only if its bit 7 is clear.
+void get_set_byte_pair(Machine& m, Registers& r, platform::Field<std::uint8_t> in_dh,
+                       platform::Field<std::uint8_t> in_dl);
 // Functions 28h, 29h: language.
 void get_set_language(Machine& m, Registers& r);
 void language_tables(Machine& m, Registers& r);
 
 // Entered from INT 08h: chains to the previous timer handler.
 void timer_hook(Machine& m, Registers& r);
-// INT 61h: enables interrupts and calls the routine that the dispatch table names for AH.
-void dispatch(Machine& m, Registers& r);
 
 }  // namespace tsrdesk::sysserv

@@ -2,6 +2,7 @@
 // scaled by the machine's model byte.
 #include "platform/bios.h"
 #include "platform/memory_map.h"
+#include "platform/tone_ports.h"
 #include "sysserv/layout.h"
 #include "sysserv/services.h"
 
@@ -38,13 +39,9 @@ bool sound_off(Machine& m, const Registers& r, std::uint8_t own_bit) {
 // (the count is decremented before it is tested, so a count of 0 means 65536), and port 61h
 // given back the value it had.
 void play_tone(Machine& m, std::uint16_t divisor, std::uint32_t passes) {
-    m.out8(0x43, 0xB6);
-    m.out8(0x42, static_cast<std::uint8_t>(divisor));
-    m.out8(0x42, static_cast<std::uint8_t>(divisor >> 8));
-    const std::uint8_t before = m.in8(0x61);
-    m.out8(0x61, before | 0x03);
+    const std::uint8_t before = platform::speaker_on(m, divisor);
     m.busy_wait(passes);
-    m.out8(0x61, before);
+    platform::speaker_off(m, before);
 }
 
 std::uint32_t passes_for(std::uint16_t count) {

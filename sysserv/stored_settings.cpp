@@ -59,17 +59,22 @@ void get_set_flag20(Machine& m, Registers& r) {
     if (r.al() == 0x01) write_flag(data, layout::optionFlags, layout::kFlag20, r.dl());
 }
 
-// 23h. AL = 01h stores DH and DL, each only if its bit 7 is clear. DH, DL = the values before.
-void get_set_setting23(Machine& m, Registers& r) {
+void get_set_byte_pair(Machine& m, Registers& r, Field<std::uint8_t> in_dh,
+                       Field<std::uint8_t> in_dl) {
     const SegmentView data = m.segment(r.cs);
-    const std::uint8_t high = data.get(layout::setting23High);
-    const std::uint8_t low = data.get(layout::setting23Low);
+    const std::uint8_t high = data.get(in_dh);
+    const std::uint8_t low = data.get(in_dl);
     if (r.al() == 0x01) {
-        if ((r.dh() & 0x80) == 0) data.set(layout::setting23High, r.dh());
-        if ((r.dl() & 0x80) == 0) data.set(layout::setting23Low, r.dl());
+        if ((r.dh() & 0x80) == 0) data.set(in_dh, r.dh());
+        if ((r.dl() & 0x80) == 0) data.set(in_dl, r.dl());
     }
     r.set_dh(high);
     r.set_dl(low);
+}
+
+// 23h. AL = 01h stores DH and DL, each only if its bit 7 is clear. DH, DL = the values before.
+void get_set_setting23(Machine& m, Registers& r) {
+    get_set_byte_pair(m, r, layout::setting23High, layout::setting23Low);
 }
 
 // 18h. Even AL 00h-06h reads a sound switch into DL (01h on, 00h off), odd AL 01h-07h writes

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/program_image.h"
+#include "platform/resident.h"
 #include "sysserv/language_tables.h"
 #include "sysserv/layout.h"
 #include "sysserv/services.h"
@@ -16,11 +17,7 @@ namespace {
 using platform::FarPtr;
 using platform::Field;
 using platform::ProgramImage;
-
-struct Service {
-    int function;
-    void (*routine)(Machine&, Registers&);
-};
+using platform::resident::Service;
 
 // Every function number with a service; all others share the routine that does nothing.
 constexpr std::array kServices = {
@@ -47,14 +44,13 @@ constexpr std::array kServices = {
     Service{0x30, block_transfer},
 };
 
-constexpr std::uint8_t kRet = 0xC3;
+constexpr std::uint8_t kPushf = 0x9C;
 
 }  // namespace
 
 std::vector<std::uint8_t> SysServ::image() const {
     using namespace layout;
-    ProgramImage image(kImageEnd);
-    image.put(0x100, 0xE9);  // JMP to the installation code
+    ProgramImage image = platform::resident::new_image(kImageEnd);
     image.set(setting0E, std::uint8_t{0x01});
     image.set(setting23Low, std::uint8_t{0x01});
     image.set(setting23High, std::uint8_t{0x01});
@@ -79,38 +75,22 @@ std::vector<std::uint8_t> SysServ::image() const {
         image.put_text(static_cast<std::uint16_t>(base + kDayNamesBytes + kMonthNamesBytes),
                        names.indicators);
     }
-    for (int n = 0; n < kDispatchEntries; ++n) {
-        std::uint16_t entry = kNoServiceEntry;
-        for (const auto& s : kServices)
-            if (s.function == n) entry = service_entry(n);
-        image.set(Field<std::uint16_t>{static_cast<std::uint16_t>(kDispatchTable + 2 * n)}, entry);
-    }
-    image.put_text(kHandlerSignature, "ZEM DS");
-    image.put(kInt61Entry, 0xFB);      // STI
-    image.put(kTimerHookEntry, 0x9C);  // PUSHF
-    image.put(kNoServiceEntry, kRet);
-    for (const auto& s : kServices)
-        image.put(service_entry(s.function), kRet);
+    platform::resident::build_dispatcher(image, kDispatch, kServices);
+    platform::resident::put_signature(image, kInt61Entry, "ZEM DS");
+    image.put(kTimerHookEntry, kPushf);
     return image.bytes();
 }
 
 void SysServ::start(Machine& m, Registers& regs) {
     using namespace layout;
+    namespace resident = platform::resident;
     // 1. Address its own segment.
     const std::uint16_t seg = regs.cs;
     const platform::SegmentView data = m.segment(seg);
-    m.add_routine(FarPtr{seg, kInt61Entry}, dispatch);
+    resident::add_dispatcher<kDispatch>(m, seg, kServices);
     m.add_routine(FarPtr{seg, kTimerHookEntry}, timer_hook);
-    m.add_routine(FarPtr{seg, kNoServiceEntry}, platform::Routine::nothing());
-    for (const auto& s : kServices)
-        m.add_routine(FarPtr{seg, service_entry(s.function)}, s.routine);
-
     // 2. Vector 61h.
-    Registers call = regs;
-    call.ax = 0x2561;
-    call.ds = seg;
-    call.dx = kInt61Entry;
-    m.interrupt(0x21, call);
+    resident::set_vector(m, regs, 0x61, FarPtr{seg, kInt61Entry});
     // 3. Status variables and the screen origin.
     data.set(statusEnabled, std::uint8_t{0});
     data.set(lastShiftState, std::uint8_t{0});
@@ -123,23 +103,10 @@ void SysServ::start(Machine& m, Registers& regs) {
                            std::vector<std::uint8_t>{'W', 'D', 'E', 'A', 'C', 'S', 'Z'});
     m.segment(system_data).set(systemDataWord116, std::uint16_t{0});
     m.segment(system_data).set(systemDataWord118, std::uint16_t{0});
-    // 5. Keep the previous timer handler.
-    call = regs;
-    call.ax = 0x3508;
-    m.interrupt(0x21, call);
-    data.set(oldTimerSegment, call.es);
-    data.set(oldTimerOffset, call.bx);
-    // 6. Hook the timer.
-    call = regs;
-    call.ax = 0x2508;
-    call.ds = seg;
-    call.dx = kTimerHookEntry;
-    m.interrupt(0x21, call);
-    // 7. Stay resident from the PSP to the end of the SystemDataBlock.
-    call = regs;
-    call.ax = 0x3100;
-    call.dx = kResidentParagraphs;
-    m.interrupt(0x21, call);
+    // 5. Hook the timer, keeping the previous handler.
+    resident::hook_vector(m, regs, 0x08, kTimerHookEntry, kOldTimer);
+    // 6. Stay resident from the PSP to the end of the SystemDataBlock.
+    resident::keep_resident(m, regs, kResidentParagraphs);
 }
 
 }  // namespace tsrdesk::sysserv

@@ -41,9 +41,6 @@ class ScreenRenderer {
     // empty clears it.
     void set_footer(std::string text);
 
-    // Whether the last frame was the notice that the terminal is too small.
-    [[nodiscard]] bool showing_notice() const { return notice_shown_; }
-
   private:
     // How one cell looks, in the terms of the colour mode.
     struct Style {

@@ -1,13 +1,47 @@
-// Following the speaker's tone log as the machine runs.
+// Following the speaker's tone log as the machine runs, and the file the session is recorded to.
 #include "terminal/speaker_sound.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
 #include <utility>
+
+#include "files/descriptor.h"
+#include "files/open_file.h"
 
 namespace tsrdesk::terminal {
 
 namespace {
 
 using platform::PitClocks;
+
+// The recording's file, created or emptied. Opened without waiting: a FIFO at the name would
+// hold the desk's start until some program read it, and a recording whose header is rewritten
+// in place cannot go into a pipe anyway.
+std::FILE* open_recording(const std::string& path) {
+    const auto refuse = [&](const std::string& why) {
+        return std::runtime_error("cannot write the WAV file " + path + ": " + why);
+    };
+    files::Descriptor fd(
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
+    struct stat st {};
+    if (fd.get() < 0 && errno == ENXIO) throw refuse("it is a FIFO (named pipe), not a file");
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0) throw refuse(std::strerror(errno));
+    if (!S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode))
+        throw refuse("it is " + files::kind_of(st.st_mode) + ", not a regular file");
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if ((S_ISREG(st.st_mode) && ::ftruncate(fd.get(), 0) != 0) || flags < 0 ||
+        ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+        throw refuse(std::strerror(errno));
+    std::FILE* file = ::fdopen(fd.get(), "wb");
+    if (file == nullptr) throw refuse(std::strerror(errno));
+    (void)fd.release();  // fclose closes it
+    return file;
+}
 using platform::to_pit_clocks;
 using namespace std::chrono_literals;
 
@@ -23,8 +57,9 @@ constexpr WallTime kBellInterval = 500ms;
 
 SpeakerSound::SpeakerSound(const SoundOptions& options)
     : quiet_(options.quiet), played_(kPlayedSilence) {
-    if (!options.wav_path.empty()) wav_.emplace(options.wav_path, ToneRenderer::kSampleRateHz);
-    if (!quiet_) audio_ = std::make_unique<AudioOutput>(ToneRenderer::kSampleRateHz);
+    if (!options.wav_path.empty())
+        wav_.emplace(open_recording(options.wav_path), options.wav_path, platform::WavFormat{});
+    if (!quiet_) audio_ = std::make_unique<AudioOutput>(platform::kDefaultSampleRateHz);
 }
 
 void SpeakerSound::follow(const platform::Speaker& speaker, PitClocks now) {

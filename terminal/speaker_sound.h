@@ -7,10 +7,10 @@
 #include <string>
 
 #include "platform/speaker.h"
+#include "platform/tone_renderer.h"
+#include "platform/wav_writer.h"
 #include "terminal/audio_output.h"
-#include "terminal/tone_renderer.h"
 #include "terminal/wall_clock.h"
-#include "terminal/wav_recorder.h"
 
 namespace tsrdesk::terminal {
 
@@ -41,10 +41,10 @@ class SpeakerSound {
 
   private:
     bool quiet_;
-    std::optional<WavRecorder> wav_;
-    ToneRenderer recorded_{kRecordedSilence};
+    std::optional<platform::WavFile> wav_;
+    platform::ToneRenderer recorded_{kRecordedSilence};
     std::unique_ptr<AudioOutput> audio_;
-    ToneRenderer played_;
+    platform::ToneRenderer played_;
     std::uint64_t seen_ = 0;
     platform::PitClocks rendered_at_{0};
     std::optional<platform::PitClocks> belled_tone_;

@@ -4,13 +4,11 @@
 #include <array>
 #include <limits>
 
-#include "picture/vga_palette.h"
-
 namespace tsrdesk::terminal {
 
 namespace {
 
-constexpr const auto& kVga = picture::kVgaTextPalette;
+constexpr const auto& kVga = platform::kVgaTextPalette;
 
 constexpr std::array<int, 6> kCubeLevels = {0, 95, 135, 175, 215, 255};
 
@@ -49,10 +47,6 @@ constexpr std::array<std::uint8_t, 16> kNearest = nearest_entries();
 static_assert(kNearest[0] == 16 && kNearest[15] == 231 && kNearest[7] == 248);
 
 }  // namespace
-
-Rgb vga_rgb(int pc_color) {
-    return kVga[static_cast<std::size_t>(pc_color & 15)];
-}
 
 std::uint8_t nearest_palette_index(int pc_color) {
     return kNearest[static_cast<std::size_t>(pc_color & 15)];

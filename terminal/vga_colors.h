@@ -1,17 +1,15 @@
-// The 16 colours of a PC text attribute, and their nearest forms in the terminal palettes.
+// The display's 16 colours (platform/vga_palette.h) in the terminal's palettes: the nearest
+// xterm entries, the ANSI numbers and their brightness.
 #pragma once
 
 #include <cstdint>
 
-#include "picture/indexed_image.h"
+#include "platform/vga_palette.h"
 
 namespace tsrdesk::terminal {
 
-using Rgb = picture::Rgb;
-
-// The VGA's RGB of PC colour 0-15 (0 black, 1 blue, ... 6 brown, 7 light grey, 15 white), the
-// same table the screen's pictures are drawn with.
-Rgb vga_rgb(int pc_color);
+using platform::Rgb;
+using platform::vga_rgb;
 
 // The entry of the xterm 256-colour palette nearest to PC colour `pc_color`, taken from the
 // colour cube and the grey ramp (16-255) only: entries 0-15 look as the user's theme says.

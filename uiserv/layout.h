@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/memory.h"
+#include "platform/resident.h"
 
 namespace tsrdesk::uiserv::layout {
 
@@ -49,18 +50,22 @@ static_assert(kSaveArea + kSaveAreaBytes == kAnswerBuffer);
 // --- Texts and tables ---
 inline constexpr std::uint16_t kVersionText = 0x3B4;  // "1.020" and a zero byte
 inline constexpr std::uint16_t kSingleFrame = 0x3BA;  // FrameChars, 6 bytes
-inline constexpr std::uint16_t kDoubleFrame = 0x3C0;
-inline constexpr std::uint16_t kDispatchTable = 0x3C6;  // 21 words, functions 00h-14h
-inline constexpr int kDispatchEntries = 0x15;
+inline constexpr std::uint16_t kDoubleFrame = 0x3C0;  // the dispatch table follows
 
 // --- Code ---
 inline constexpr std::uint16_t kHandlerSignature = 0x3FA;  // "ZEM II"
 inline constexpr std::uint16_t kInt60Entry = 0x400;
-inline constexpr std::uint16_t kNoActionEntry = 0x404;
-inline constexpr std::uint16_t kServiceEntries = 0x410;  // function n at kServiceEntries + 4 n
-constexpr std::uint16_t service_entry(int function) {
-    return static_cast<std::uint16_t>(kServiceEntries + 4 * function);
-}
+// INT 60h: functions 00h-14h through 21 words at 3C6h; the functions without an action share
+// the routine at 404h that does nothing; function n's own routine starts at 410h + 4 n. SI, DI
+// and BP come back as the caller passed them.
+inline constexpr platform::resident::Dispatcher kDispatch{
+    .entry = kInt60Entry,
+    .table = 0x3C6,
+    .functions = 0x15,
+    .no_service = 0x404,
+    .services = 0x410,
+    .kept = platform::resident::kKeepSi | platform::resident::kKeepDi | platform::resident::kKeepBp,
+};
 // PromptInput's routines for the line editor: the BIOS keyboard as key source, and a deletion
 // hook that only returns.
 inline constexpr std::uint16_t kPromptKeySourceEntry = 0x468;
@@ -74,9 +79,10 @@ inline constexpr char kBuiltInQuestionText[] = "Quit\0Are you sure (Y/N)? ";  //
 inline constexpr std::uint16_t kImageEnd = kBuiltInQuestion + sizeof(kBuiltInQuestionText);
 inline constexpr std::uint16_t kResidentParagraphs = (kImageEnd + 15) / 16;
 
-static_assert(kDispatchTable + 2 * kDispatchEntries <= kHandlerSignature);
-static_assert(kHandlerSignature + 6 == kInt60Entry);
-static_assert(service_entry(kDispatchEntries) <= kPromptKeySourceEntry);
+static_assert(kDoubleFrame + 6 == kDispatch.table);
+static_assert(kDispatch.table_end() <= kHandlerSignature);
+static_assert(kHandlerSignature + platform::resident::kSignatureBytes == kInt60Entry);
+static_assert(kDispatch.service_entry(kDispatch.functions) <= kPromptKeySourceEntry);
 static_assert(sizeof(kBuiltInQuestionText) == 26);
 
 }  // namespace tsrdesk::uiserv::layout

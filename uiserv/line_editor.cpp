@@ -6,6 +6,7 @@
 #include <cassert>
 
 #include "uiserv/caret_text.h"
+#include "uiserv/field_block.h"
 
 namespace tsrdesk::uiserv {
 
@@ -491,7 +492,7 @@ void LineEditor::StepsRight(std::uint16_t count) {
 void LineEditor::TypingStep(std::uint16_t key, bool literal) {
     if ((key >> 8) != 0) return;
     editing = true;
-    if (firstKey && (options & kReplaceOnFirstKey)) {
+    if (firstKey && (options & field_block::kReplaceOnFirstKey)) {
         HomePlacement();
         textEnd = textStart_;
         memory_.write8(platform::FarPtr{segment_, textStart_}, 0);

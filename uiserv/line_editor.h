@@ -18,8 +18,6 @@ inline constexpr std::uint16_t KeyFieldEmpty = 0xFFFF;
 // editorFlags bits
 inline constexpr std::uint8_t kInRun = 0x01;
 inline constexpr std::uint8_t kRunCursorBack = 0x02;
-// FieldBlock options bit
-inline constexpr std::uint8_t kReplaceOnFirstKey = 0x02;
 
 class EditorPort {
   public:
@@ -51,7 +49,7 @@ struct EditSetup {
     std::uint8_t windowColumn = 0;
     std::uint8_t windowRow = 0;
     std::uint8_t windowWidth = 1;
-    std::uint8_t options = 0;
+    std::uint8_t options = 0;  // the FieldBlock's (field_block::kReplaceOnFirstKey)
     std::uint16_t initialKey = 0;
 };
 
@@ -76,7 +74,6 @@ class LineEditor {
     [[nodiscard]] bool half_cell() const { return halfCell; }
     [[nodiscard]] std::uint8_t cursor_column() const { return cursorColumn; }
     [[nodiscard]] std::uint8_t window_width() const { return windowWidth; }
-    [[nodiscard]] std::uint8_t scroll_margin() const { return margin; }
     [[nodiscard]] std::uint16_t text_length() const {
         return static_cast<std::uint16_t>(textEnd - textStart_);
     }

@@ -38,7 +38,4 @@ void ShowMessageWait(Machine& m, Registers& r);
 void PromptInput(Machine& m, Registers& r);
 void PromptKeySource(Machine& m, Registers& r);
 
-// INT 60h.
-void dispatch(Machine& m, Registers& r);
-
 }  // namespace tsrdesk::uiserv

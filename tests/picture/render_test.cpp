@@ -8,14 +8,15 @@
 #include "picture/picture_error.h"
 #include "picture/screen_png.h"
 #include "picture/text_renderer.h"
-#include "picture/vga_palette.h"
 #include "platform/machine.h"
+#include "platform/vga_palette.h"
 #include "png_decode.h"
 
 namespace tsrdesk::picture {
 namespace {
 
 using namespace testing;
+using platform::kVgaTextPalette;
 using platform::Machine;
 using platform::Registers;
 

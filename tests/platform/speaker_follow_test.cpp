@@ -2,17 +2,15 @@
 #include <gtest/gtest.h>
 
 #include "platform/machine.h"
+#include "platform/tone_ports.h"
 
 namespace tsrdesk::platform {
 namespace {
 
 void sound(Machine& m, std::uint16_t divisor, std::uint32_t passes) {
-    m.out8(0x43, 0xB6);
-    m.out8(0x42, static_cast<std::uint8_t>(divisor));
-    m.out8(0x42, static_cast<std::uint8_t>(divisor >> 8));
-    m.out8(0x61, m.in8(0x61) | 3);
+    const std::uint8_t before = speaker_on(m, divisor);
     m.busy_wait(passes);
-    m.out8(0x61, m.in8(0x61) & 0xFC);
+    speaker_off(m, before);
 }
 
 TEST(SpeakerFollow, NumbersFinishedTonesAndShowsTheOneSounding) {

@@ -1,7 +1,6 @@
 // Click, beep and alarm: switches, lengths scaled by the model byte, the alarm's key polls.
 #include <gtest/gtest.h>
 
-#include "platform/wav_writer.h"
 #include "sysserv_fixture.h"
 
 namespace tsrdesk::sysserv {
@@ -132,36 +131,6 @@ TEST(Alarm, XtPollsFewerTimesButLastsAsLong) {
     const auto a = play(at, 0x1502), x = play(xt, 0x1502);
     ASSERT_EQ(x.size(), 40u);
     EXPECT_NEAR(seconds(x[0].length), seconds(a[0].length), 0.005);
-}
-
-TEST(Wav, SquareWaveAtTheToneFrequency) {
-    const std::vector<Tone> tones = {
-        {PitClocks{0}, to_pit_clocks(std::chrono::milliseconds(100)), 0x0533}};
-    const auto bytes =
-        render_wav(tones, PitClocks{0}, to_pit_clocks(std::chrono::milliseconds(200)), {8000, 8});
-    ASSERT_EQ(bytes.size(), 44u + 1600u);
-    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "RIFF");
-    EXPECT_EQ(std::string(bytes.begin() + 8, bytes.begin() + 12), "WAVE");
-    int changes = 0;
-    for (std::size_t i = 45; i < 44 + 800; ++i)
-        changes += bytes[i] != bytes[i - 1];
-    EXPECT_NEAR(changes / 2.0 / 0.1, 896.5, 15) << "cycles per second";
-    for (std::size_t i = 44 + 801; i < bytes.size(); ++i)
-        EXPECT_EQ(bytes[i], 128) << "silence";
-    const auto sixteen =
-        render_wav(tones, PitClocks{0}, to_pit_clocks(std::chrono::milliseconds(200)));
-    EXPECT_EQ(sixteen.size(), 44u + 2u * 8820u);
-    EXPECT_THROW(render_wav(tones, PitClocks{0}, PitClocks{100}, {44100, 12}),
-                 std::invalid_argument);
-}
-
-TEST(Wav, UnwritablePathIsAClearError) {
-    try {
-        write_wav("/nonexistent-dir/out.wav", {}, PitClocks{0}, PitClocks{1000});
-        FAIL();
-    } catch (const std::runtime_error& e) {
-        EXPECT_NE(std::string(e.what()).find("/nonexistent-dir/out.wav"), std::string::npos);
-    }
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The speaker as heard on the host: rendered square waves, cut silences, the WAV recording and
-// the bell where no sound server plays.
+// The speaker as heard on the host: the session's WAV recording with its gaps cut, and the bell
+// where no sound server plays.
 #include "terminal/speaker_sound.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/machine.h"
+#include "platform/tone_ports.h"
 #include "support/fifo_guard.h"
 
 namespace tsrdesk::terminal {
@@ -19,69 +20,14 @@ namespace {
 using platform::Machine;
 using platform::PitClocks;
 using platform::to_pit_clocks;
-using platform::Tone;
 using namespace std::chrono_literals;
 
-constexpr int kRate = ToneRenderer::kSampleRateHz;
-
-std::size_t samples_for(std::chrono::duration<double> d) {
-    return static_cast<std::size_t>(d.count() * kRate + 0.5);
-}
-
-TEST(ToneRenderer, SquareWavesAndSilenceCutToItsLimit) {
-    ToneRenderer renderer(to_pit_clocks(1s));
-    std::vector<std::int16_t> out;
-    // 1193182 / 1193 is about 1000 Hz: a period of 44 samples, high then low.
-    const Tone first{to_pit_clocks(10s), to_pit_clocks(100ms), 1193};
-    const Tone second{to_pit_clocks(10.5s), to_pit_clocks(50ms), 1193};
-    const Tone third{to_pit_clocks(20s), to_pit_clocks(50ms), 1193};
-    renderer.advance({first, second, third}, std::nullopt, to_pit_clocks(30s), out);
-    // Nothing before the first tone; the half second between the first two kept; the nine and
-    // a half seconds before the third cut to one; one second of silence after the last.
-    EXPECT_NEAR(static_cast<double>(out.size()),
-                static_cast<double>(samples_for(0.1s + 0.4s + 0.05s + 1s + 0.05s + 1s)), 3);
-    EXPECT_GT(out[0], 0);
-    EXPECT_GT(out[21], 0);
-    EXPECT_LT(out[23], 0);
-    EXPECT_GT(out[45], 0);
-    EXPECT_EQ(out[samples_for(0.2s)], 0) << "silence between the tones";
-    EXPECT_TRUE(renderer.idle());
-}
-
-TEST(ToneRenderer, ToneRenderedInPiecesKeepsItsPhaseAndLength) {
-    const Tone tone{to_pit_clocks(1s), to_pit_clocks(200ms), 2711};  // about 440 Hz
-    std::vector<std::int16_t> whole;
-    ToneRenderer at_once(to_pit_clocks(1s));
-    at_once.advance({tone}, std::nullopt, tone.start + tone.length, whole);
-
-    std::vector<std::int16_t> pieces;
-    ToneRenderer step_by_step(to_pit_clocks(1s));
-    for (auto t = tone.start; t < tone.start + tone.length; t += to_pit_clocks(7ms)) {
-        Tone so_far = tone;
-        so_far.length = t - tone.start;
-        step_by_step.advance({}, so_far, t, pieces);
-    }
-    step_by_step.advance({tone}, std::nullopt, tone.start + tone.length, pieces);
-    EXPECT_EQ(pieces, whole);
-    EXPECT_FALSE(step_by_step.idle()) << "the silence after it has only begun";
-}
-
-TEST(ToneRenderer, ClickIsHeard) {
-    ToneRenderer renderer(to_pit_clocks(1s));
-    std::vector<std::int16_t> out;
-    renderer.advance({Tone{to_pit_clocks(1s), PitClocks{2}, 0x0533}}, std::nullopt,
-                     to_pit_clocks(1s), out);
-    EXPECT_GE(out.size(), 20u);
-    EXPECT_GT(out.front(), 0);
-}
+constexpr int kRate = platform::kDefaultSampleRateHz;
 
 void play(Machine& m, std::uint16_t divisor, std::chrono::milliseconds length) {
-    m.out8(0x43, 0xB6);
-    m.out8(0x42, static_cast<std::uint8_t>(divisor));
-    m.out8(0x42, static_cast<std::uint8_t>(divisor >> 8));
-    m.out8(0x61, m.in8(0x61) | 3);
+    const std::uint8_t before = platform::speaker_on(m, divisor);
     m.idle(length);
-    m.out8(0x61, m.in8(0x61) & 0xFC);
+    platform::speaker_off(m, before);
 }
 
 // A machine whose every elapse is followed, as the live terminal's pace() does.

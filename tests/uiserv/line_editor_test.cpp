@@ -7,6 +7,7 @@
 #include <random>
 
 #include "fake_editor_port.h"
+#include "uiserv/field_block.h"
 #include "uiserv/line_editor.h"
 
 namespace tsrdesk::uiserv {
@@ -332,7 +333,7 @@ TEST(ReplaceOnFirstKey, OnlyATypedFirstKeyEmptiesTheText) {
         {"caret keeps the text", {kCaret}, "hello"},
     };
     for (const auto& c : cases) {
-        Harness h({"hello", 5, 20, 200, kReplaceOnFirstKey});
+        Harness h({"hello", 5, 20, 200, field_block::kReplaceOnFirstKey});
         h.port.end_keys = {0x4400};
         for (const auto k : c.keys)
             h.press({k});

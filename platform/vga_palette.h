@@ -1,11 +1,17 @@
-// The 16 colours of a VGA's text modes as its BIOS loads them into the colour table.
+// The colours of the simulated display: the 16 a VGA's BIOS loads into its colour table for
+// the text modes, the ones an attribute's 4-bit colour numbers name. The desk's terminal and
+// the screen's pictures both show a colour as this table gives it.
 #pragma once
 
 #include <array>
+#include <cstdint>
 
-#include "picture/indexed_image.h"
+namespace tsrdesk::platform {
 
-namespace tsrdesk::picture {
+struct Rgb {
+    std::uint8_t red = 0, green = 0, blue = 0;
+    friend bool operator==(const Rgb&, const Rgb&) = default;
+};
 
 // Indexed by the attribute's 4-bit colour: black, blue, green, cyan, red, magenta, brown,
 // light grey, then their bright forms (dark grey to white). Brown is the one colour whose
@@ -29,4 +35,9 @@ inline constexpr std::array<Rgb, 16> kVgaTextPalette{{
     {0xFF, 0xFF, 0xFF},
 }};
 
-}  // namespace tsrdesk::picture
+// The colour of PC colour number 0-15 (only its low four bits count).
+constexpr Rgb vga_rgb(int pc_color) {
+    return kVgaTextPalette[static_cast<std::size_t>(pc_color & 15)];
+}
+
+}  // namespace tsrdesk::platform
