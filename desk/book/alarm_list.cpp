@@ -191,6 +191,8 @@ AlarmList::Publish AlarmList::publish(const Book& book) {
         if (!changed_since_written() && compare_stamps(slots_.front().stamp, after.stamp) <= 0) {
             Registers r = caller_;
             machine_.interrupt(0x4A, r);
+            // It rang: what the popup did is for the next round to collect.
+            if (changed_since_written()) written_at_.reset();
         }
     }
     return Publish::Written;

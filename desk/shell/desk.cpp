@@ -104,6 +104,7 @@ void Desk::start() {
     timer_hook_ = std::make_unique<TimerHook>(
         calls_, [this] { on_tick(); }, [this] { on_second(); });
 
+    if (options_.host_clock) clock_.emplace(calls_, options_.host_clock);
     // The printer port's lines idle: a desk at the other end of the cable sees this one there.
     set_transfer_lines_idle(calls_);
     choose_video_segment(calls_);
@@ -185,8 +186,12 @@ void Desk::on_tick() {
 }
 
 void Desk::on_second() {
-    if (in_second_work_ || popup_showing() || !book_) return;
+    if (in_second_work_) return;
     const ScopedFlag working(in_second_work_);
+    // The clock follows the host's even while the popup shows; the status line is drawn
+    // afresh from it. The book's queue follows the new minute below, once no popup shows.
+    if (clock_ && clock_->follow()) status_line_on(calls_, layout::kStatusLine);
+    if (popup_showing() || !book_) return;
     book_->keep_in_step();
     // A copy: work may end an EverySecond of its own.
     const auto works = second_work_;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "desk/shell/calls.h"
+#include "desk/shell/clock_follower.h"
 #include "desk/shell/data_stack.h"
 #include "desk/shell/key_hook.h"
 #include "desk/shell/palette.h"
@@ -220,6 +221,7 @@ class Desk {
     std::unique_ptr<KeyHook> key_hook_;
     std::unique_ptr<TimerHook> timer_hook_;
     std::unique_ptr<BookKeeper> book_;
+    std::optional<ClockFollower> clock_;
     std::vector<LiveView*> live_views_;
     std::vector<EveryTick*> tick_work_;
     int overlays_ = 0;  // dialogs standing over the desk now
