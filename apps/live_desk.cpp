@@ -87,6 +87,8 @@ int run_live_desk(const DeskOptions& options) {
     if (link)
         terminal.set_peer(cable_peer_link(*link, machine->parallel_ports().front(),
                                           [&](std::string_view what) { terminal.notify(what); }));
+    shell_options.quiet = options.quiet;
+    shell_options.cable_plugged = options.cable.has_value();
     shell_options.lock_key_legend = std::string(terminal::lock_key_legend());
     try {
         return shell::run_shell(*machine, shell_options);

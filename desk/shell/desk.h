@@ -209,6 +209,8 @@ class Desk {
     void draw_title_row();
     void on_tick();
     void on_second();
+    enum class PopupPhase { None, Sounding, Waiting };
+    void show_popup_keys(PopupPhase phase);
     void refresh_live_view();
     [[nodiscard]] int minute_now() const;
 
@@ -227,6 +229,7 @@ class Desk {
     int overlays_ = 0;  // dialogs standing over the desk now
     std::uint16_t system_data_ = 0;
     std::uint8_t cursor_shape_at_start_ = 1;
+    bool insert_at_start_ = false;
     const Place* place_ = nullptr;
     std::function<std::uint16_t()> key_source_;
     std::function<void()> on_main_menu_wait_;
@@ -237,6 +240,7 @@ class Desk {
     MenuPosition main_menu_;
     // The alarm popup's area: its attributes while the popup shows.
     std::optional<std::string> popup_attributes_;
+    PopupPhase popup_phase_ = PopupPhase::None;
     std::optional<std::string> unsaved_note_;
 };
 

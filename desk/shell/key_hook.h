@@ -1,6 +1,7 @@
 // The desk's hook on INT 16h. Every key that the desk's dialogs read, and those that uiserv's
 // menu, message boxes and questions read for it, pass through here, so that:
-// - F10 asks whether to quit wherever the person is, and F1 shows the help of the place;
+// - F10 (or Ctrl-C) asks whether to quit wherever the person is, and F1 shows the help of
+//   the place;
 //   the dialog that waits never sees either key and goes on as it was after the answer;
 // - a yes/no question takes y, n and Enter at once (Enter means yes), without a second Enter;
 // - the current line of a menu is shown as a bar, following the cursor that the menu puts on
@@ -33,8 +34,10 @@ class KeyHook {
         std::function<void()> quit;  // F10: asks; ends the desk or returns
         std::function<void()> help;  // F1
         std::function<bool()> popup_showing;
-        std::function<void()> waiting;  // before the desk waits for a key (not from inside
-                                        // the hook's own questions)
+        std::function<void()> waiting;      // before the desk waits for a key (not from inside
+                                            // the hook's own questions)
+        std::function<void()> popup_waits;  // the alarm popup reads a key with none waiting:
+                                            // its sound is over, it waits for Esc
     };
 
     KeyHook(const Calls& calls, const Video& video, Handlers handlers);

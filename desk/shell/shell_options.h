@@ -29,6 +29,11 @@ struct ShellOptions {
     // nothing is written then; the book is only shown, and its alarms do not ring (the desk
     // could not save where the popup moves an appointment to).
     bool may_write_files = true;
+    // False when nothing is joined to the printer port (the live desk started without
+    // --cable): Transfer says so at once instead of waiting for a desk that cannot come.
+    bool cable_plugged = true;
+    // The speaker is not heard (--quiet): the PC's alarm sound is switched off at the start.
+    bool quiet = false;
     // Where the PC's clock follows (ClockFollower); none for a clock left to itself, as in
     // headless runs, whose virtual time runs apart from the host's.
     HostClock host_clock;

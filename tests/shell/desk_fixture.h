@@ -40,6 +40,7 @@ inline std::vector<KeyEvent> parse_keys(std::string_view text) {
         {"Right", 0x4D00},     {"Home", 0x4700},  {"End", 0x4F00},   {"PgUp", 0x4900},
         {"PgDn", 0x5100},      {"Ins", 0x5200},   {"Del", 0x5300},   {"F1", 0x3B00},
         {"F2", 0x3C00},        {"F10", 0x4400},   {"CtrlL", 0x260C}, {"Space", 0x3920},
+        {"C-c", 0x2E03},
     };
     std::vector<KeyEvent> out;
     for (std::size_t i = 0; i < text.size();) {
