@@ -121,6 +121,16 @@ TEST(DeskBook, TheTextFieldTakesWhatThePopupShowsAndCountsIt) {
         << "the 37th character was not taken";
 }
 
+TEST(DeskBook, TheFormsHelpNamesEveryField) {
+    DeskMachine desk;
+    const auto help = desk.step("a<Ins><F1>");
+    desk.step("<Esc><Esc><Esc><F10>y");
+    ASSERT_EQ(desk.run(), 0);
+    for (const char* words : {"press Enter for the next", "Repeat: Space, Left and Right",
+                              "w weekly, m monthly, y yearly"})
+        EXPECT_TRUE(has(desk.screen(help), words)) << words << "\n" << desk.screen(help);
+}
+
 // The date's hint gives the clock's day in the form the field takes, and that is taken; the
 // weekday beside the field follows the date as it is typed.
 TEST(DeskBook, TheDateHintShowsTodayAndTheWeekdayFollowsTheTyping) {
