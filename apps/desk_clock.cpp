@@ -50,11 +50,13 @@ std::time_t instant_of(const platform::CalendarTime& t) {
 
 DeskClock::DeskClock(const DeskOptions& options) {
     const std::time_t host = std::time(nullptr);
-    platform::CalendarTime t = local_calendar(host);
+    start_ = local_calendar(host);
     demo_ = options.date || options.time;
     if (!demo_) return;
-    apply_demo_options(options, t);
-    shift_ = std::chrono::seconds{instant_of(t) - host};
+    apply_demo_options(options, start_);
+    const std::time_t demo = instant_of(start_);
+    shift_ = std::chrono::seconds{demo - host};
+    start_ = local_calendar(demo);
 }
 
 platform::CalendarTime DeskClock::now() const {

@@ -17,12 +17,16 @@ class DeskClock {
     // one that the zone skips, as the zone moves it on.
     explicit DeskClock(const DeskOptions& options);
 
+    // The moment the desk's clock starts at: the host's local time when it was made, or the
+    // demo's moment as given (as the zone moves it when it skips that moment).
+    [[nodiscard]] const platform::CalendarTime& start() const { return start_; }
     // The moment the desk's clock reads now, to the second.
     [[nodiscard]] platform::CalendarTime now() const;
     // Whether --date or --time set it apart from the host's.
     [[nodiscard]] bool demo() const { return demo_; }
 
   private:
+    platform::CalendarTime start_;
     std::chrono::seconds shift_{0};
     bool demo_ = false;
 };

@@ -85,7 +85,7 @@ void apply_demo_options(const DeskOptions& options, platform::CalendarTime& t) {
 }
 
 platform::CalendarTime desk_clock_start(const DeskOptions& options) {
-    return DeskClock(options).now();
+    return DeskClock(options).start();
 }
 
 }  // namespace tsrdesk::app

@@ -62,7 +62,7 @@ int run_live_desk(const DeskOptions& options) {
         shell_options.book_file = options.book;
     }
     shell_options.host_clock = [&clock] { return clock.now(); };
-    const auto machine = boot_desk_machine(clock.now());
+    const auto machine = boot_desk_machine(clock.start());
     terminal::LiveTerminal* live = nullptr;
     terminal::LiveOptions live_options;
     live_options.quiet = options.quiet;
