@@ -14,33 +14,39 @@ using testing::has;
 
 constexpr const char* kHeader = "# tsrdesk appointments 1\n";
 
-// A host clock that runs with the machine's virtual time from `start`, and after `step_after`
-// of it steps by `step`.
-HostClock stepping_host(const DeskMachine& desk, platform::CalendarTime start,
-                        std::chrono::seconds step_after, std::chrono::seconds step) {
-    const auto origin = start.to_sys_seconds();
-    return [&desk, origin, step_after, step] {
-        const auto run = std::chrono::floor<std::chrono::seconds>(desk.machine.now());
-        return platform::CalendarTime::from_sys_seconds(origin + run +
-                                                        (run >= step_after ? step : 0s));
-    };
+platform::MachineProfile starting_at(const platform::CalendarTime& start) {
+    platform::MachineProfile profile = platform::MachineProfile::at();
+    profile.clock_start = start;
+    return profile;
 }
 
-DeskMachine& with_clock(DeskMachine& desk, const std::string& book) {
-    std::ofstream(desk.options.book_file, std::ios::binary) << kHeader << book;
-    desk.options.quiet = true;  // one Esc closes a popup
-    return desk;
-}
+// A quiet desk (one Esc closes a popup) with `book`, its clock starting at `start`, and a host
+// clock that runs with the machine's virtual time from `start` and after `step_after` of it
+// steps by `step`.
+struct SteppingDesk {
+    SteppingDesk(const platform::CalendarTime& start, const std::string& book,
+                 std::chrono::seconds step_after, std::chrono::seconds step)
+        : desk(starting_at(start)) {
+        std::ofstream(desk.options.book_file, std::ios::binary) << kHeader << book;
+        desk.options.quiet = true;
+        desk.options.host_clock = [this, origin = start.to_sys_seconds(), step_after, step] {
+            const auto run = std::chrono::floor<std::chrono::seconds>(desk.machine.now());
+            return platform::CalendarTime::from_sys_seconds(origin + run +
+                                                            (run >= step_after ? step : 0s));
+        };
+    }
+    SteppingDesk(const SteppingDesk&) = delete;
+    SteppingDesk& operator=(const SteppingDesk&) = delete;
+
+    DeskMachine desk;
+};
 
 // Summer time ends at 03:00, which becomes 02:00 again: the hour comes twice, and what rang in
 // it the first time does not ring the second.
 TEST(DeskClock, TheHourThatComesTwiceRingsOnce) {
-    const platform::CalendarTime start{2027, 10, 31, 2, 58, 50};
-    platform::MachineProfile profile = platform::MachineProfile::at();
-    profile.clock_start = start;
-    DeskMachine desk(profile);
-    with_clock(desk, "2027-10-31 02:59 daily Night shift\n");
-    desk.options.host_clock = stepping_host(desk, start, 70s, -1h);
+    SteppingDesk stepping({2027, 10, 31, 2, 58, 50}, "2027-10-31 02:59 daily Night shift\n", 70s,
+                          -1h);
+    DeskMachine& desk = stepping.desk;
     // Each step's screen is taken when the next one begins.
     const auto first = desk.step("");         // seen at 02:59:02
     desk.step("", 10s);                       // 02:59:02
@@ -58,14 +64,12 @@ TEST(DeskClock, TheHourThatComesTwiceRingsOnce) {
 }
 
 // The host slept from Friday evening to Monday morning: the PC's clock steps on with it, and
-// the daily appointment that passed three times rings once, moved on past now.
+// the daily appointment that passed twice rings once, and moves on past now.
 TEST(DeskClock, AStepOverDaysRingsWhatItPassedOnce) {
-    const platform::CalendarTime start{2027, 5, 7, 18, 0, 0};
-    platform::MachineProfile profile = platform::MachineProfile::at();
-    profile.clock_start = start;
-    DeskMachine desk(profile);
-    with_clock(desk, "2027-05-08 09:00 daily Stand-up\n2027-05-09 12:00 once Lunch\n");
-    desk.options.host_clock = stepping_host(desk, start, 10s, 62h + 30min);  // Mon 08:30
+    SteppingDesk stepping({2027, 5, 7, 18, 0, 0},
+                          "2027-05-08 09:00 daily Stand-up\n2027-05-09 12:00 once Lunch\n", 10s,
+                          62h + 30min);  // on to Monday 08:30
+    DeskMachine& desk = stepping.desk;
     // Each step's screen is taken when the next one begins.
     const auto woken = desk.step("");  // seen at 08:30:02 on Monday
     desk.step("", 10s);
