@@ -108,7 +108,8 @@ AlarmList::ClockReading AlarmList::read_clock() {
     // alarmpop's form of the clock's year, which its due test and its order compare with.
     ClockStamp stamp = plain;
     if (date.ch() != 0x19) stamp.year = static_cast<std::uint8_t>(plain.year + 0x64);
-    return {*now, stamp, platform::from_bcd(date.ch())};
+    return {*now, stamp, platform::from_bcd(date.ch()),
+            int(year_month_day{floor<days>(*now)}.year())};
 }
 
 void AlarmList::cancel_clock_alarm() {
@@ -129,11 +130,10 @@ void AlarmList::remember_block() {
 namespace {
 
 // alarmpop drops, with the entry it shows, every other entry due by the minute of that popup,
-// unshown. So the queue holds one entry for a minute, and of those due by the minute after the
-// present one only the first (it rings at once, and the minute may turn before its popup reads
-// the clock); the others wait until it has rung.
+// unshown. So the queue holds one entry for a minute, and of those due by the present one
+// (they ring at once) only the first; the others wait until it has rung.
 bool may_follow(Moment when, Moment last_queued, Moment now) {
-    return when > now + minutes{1} && when > last_queued;
+    return when > now && when > last_queued;
 }
 
 }  // namespace
@@ -169,6 +169,10 @@ AlarmList::Publish AlarmList::publish(const Book& book) {
     for (const Occurrence& o : owed_occurrences(book, from, clock.now, kQueueLimit)) {
         if (rang(o)) continue;
         std::optional<ClockStamp> stamp = to_stamp(o.when, clock.century);
+        // alarmpop reads a year byte as the year nearest the clock's, so the year after the
+        // clock's has a stamp of its own across the change of century too (2000 in 1999).
+        const int year = int(year_month_day{floor<days>(o.when)}.year());
+        if (!stamp && year == clock.year + 1) stamp = to_stamp(o.when, clock.century + 1);
         Moment stamped = o.when;
         if (!stamp && o.when < clock.now) {
             stamp = clock.stamp;  // of the last century: rung now, as it is due anyway
@@ -185,16 +189,19 @@ AlarmList::Publish AlarmList::publish(const Book& book) {
     arm_clock_alarm();
     written_at_ = clock.now;
     if (!slots_.empty() && !changed_since_written()) {
+        const ClockReading after = read_clock();
+        // The minute turned while the queue was written: the entry of the new minute is due
+        // as well as the first, which the queue must not hold together. Written again.
+        if (!changed_since_written() && after.now != clock.now) return publish(book);
         // The first entry's minute has come (it is owed, or of this minute, or came while the
         // alarm was being set), so the alarm waits for the same time tomorrow: ring it now.
-        const ClockReading after = read_clock();
-        if (!changed_since_written() && compare_stamps(slots_.front().stamp, after.stamp) <= 0) {
+        if (!changed_since_written() && slots_.front().stamped <= after.now) {
             Registers r = caller_;
             machine_.interrupt(0x4A, r);
-            // It rang: what the popup did is for the next round to collect.
-            if (changed_since_written()) written_at_.reset();
         }
     }
+    // It rang, or an alarm came meanwhile: what the popup did is for the next round to collect.
+    if (changed_since_written()) written_at_.reset();
     return Publish::Written;
 }
 

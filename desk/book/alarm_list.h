@@ -42,14 +42,16 @@ class AlarmList {
     // out of the last queue, or one still queued whose minute the clock passed over); an
     // appointment owed several times over rings once (owed_occurrence). alarmpop drops, with
     // the entry it shows, every other entry due by that minute, unshown: so the queue holds
-    // one entry for a minute, and of those due by the next minute only the first. The others
+    // one entry for a minute, and of those due by the present minute only the first. The others
     // are left out and owed; they ring one after the other as the publishes after each
-    // ringing queue them. At most kQueueLimit entries, in the clock's century: a moment of the
-    // next century waits until the clock is in it; one of the last century that is owed is
-    // queued at the present minute. The alarm is reset before the clock is read and the
-    // block written, so no alarm can find a half-written queue. When the first entry's minute
-    // has come (it is overdue or of the present minute, or the minute came while the alarm
-    // was being set), INT 4Ah is raised at once, so it rings now, not tomorrow.
+    // ringing queue them. At most kQueueLimit entries, up to the end of the year after the
+    // clock's when that lies in the next century (alarmpop reads a year byte as the year
+    // nearest the clock's): later ones of the next century wait until the clock is in it, and
+    // one of the last century that is owed is queued at the present minute. The alarm is reset
+    // before the clock is read and the block written, so no alarm can find a half-written queue.
+    // When the first entry's minute has come (it is overdue or of the present minute, or the minute
+    // came while the alarm was being set), INT 4Ah is raised at once, so it rings now, not
+    // tomorrow.
     Publish publish(const Book& book);
     // Whether the queue wants writing anew: the last publish could not write it (a popup,
     // an alarm meanwhile), or the clock's minute is not the one it was written in (the minute
@@ -82,6 +84,7 @@ class AlarmList {
         Moment now;
         ClockStamp stamp;
         int century;
+        int year;
     };
 
     [[nodiscard]] platform::SegmentView block() const;

@@ -1,7 +1,7 @@
 // The desk as a person meets it: the whole `tsrdesk` on a terminal of the test's, keys typed,
 // the screen read, the files read afterwards. Appointments of one minute each ring, one after
 // the other; a demo clock works on a copy of the book; the clock follows summer time and the
-// hour it skips still rings; the year 2000 rings after a popup open across midnight; a hangup
+// hour it skips still rings; the year 2000 rings over a popup open across midnight; a hangup
 // in the middle of the note keeps what was typed.
 #include <gtest/gtest.h>
 
@@ -103,14 +103,16 @@ TEST(DeskOnATerminal, SummerTimeMovesTheClockOnAndTheHourItSkipsStillRings) {
     d.ends_with_copy(kHeader);
 }
 
-TEST(DeskOnATerminal, TheYear2000RingsAfterAPopupOpenAcrossMidnight) {
+// The popup of 23:59 stands open across midnight, and the first alarm of 2000 replaces it at
+// its minute, the popup's count at 02; one Esc then closes them both.
+TEST(DeskOnATerminal, TheYear2000RingsOverAPopupOpenAcrossMidnight) {
     DemoDesk d(std::string(kHeader) + "1999-12-31 23:59 once Last minute\n" +
                    "2000-01-01 00:00 once New century\n",
                "1999-12-31", "23:59:57");
     if (!d.desk->started()) GTEST_SKIP() << "no pseudo-terminal can be made here";
     ASSERT_TRUE(d.desk->wait_for("║ Last minute")) << d.desk->screen();
-    ASSERT_TRUE(d.desk->wait_for("Sat 01 Jan 00 00:00", 10s)) << d.desk->screen();
-    d.rings_in_turn({"Last minute", "New century"});
+    ASSERT_TRUE(d.desk->wait_for("00/01/01 00:00 tsrdesk 02", 10s)) << d.desk->screen();
+    d.rings_in_turn({"New century"});
     d.ends_with_copy(kHeader);
 }
 

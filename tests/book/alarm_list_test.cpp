@@ -83,7 +83,8 @@ TEST(AlarmList, QueueHoldsTheEarliestComingOccurrencesInOrder) {
     EXPECT_EQ(q.text(1), "n0");
     EXPECT_EQ(q.text(254), "n253");
     for (int i = 1; i < 255; ++i)
-        EXPECT_LT(compare_stamps(q.stamp(i - 1), q.stamp(i)), 0) << "position " << i;
+        EXPECT_LT(stamp_moment(q.stamp(i - 1), 2026), stamp_moment(q.stamp(i), 2026))
+            << "position " << i;
     EXPECT_TRUE(d.alarm_set());
     EXPECT_EQ(d.alarm_time(), 0x1000);
     ASSERT_EQ(alarms.queued().size(), 255u);
@@ -94,23 +95,28 @@ TEST(AlarmList, QueueHoldsTheEarliestComingOccurrencesInOrder) {
     EXPECT_FALSE(d.alarm_set()) << "an empty queue leaves the clock alarm reset";
 }
 
-TEST(AlarmList, YearBytesFollowTheClocksCenturyAndTheNextCenturyWaits) {
+// alarmpop reads a year byte as the year nearest the clock's: 64h is 2000 while the clock says
+// 1999, and 1964 would be further; a later year of the next century waits for it.
+TEST(AlarmList, YearBytesFollowTheClocksCenturyAndTheNextYearCrossesIt) {
     DeskMachine nineties(moment(1999, 12, 31, 9, 0));
     AlarmList alarms(nineties.machine, nineties.caller, "tsrdesk ");
     Book book;
     book.add(appointment(2000, 1, 1, 8, 0, Repeat::Once, "new century"));
     book.add(appointment(1999, 12, 31, 23, 59, Repeat::Once, "last minute"));
+    book.add(appointment(2001, 1, 1, 8, 0, Repeat::Once, "a year on"));
     ASSERT_EQ(alarms.publish(book), AlarmList::Publish::Written);
     const QueueView q{nineties.machine, alarms.segment()};
-    ASSERT_EQ(q.count(), 1) << "2000 would be year byte 64h, which alarmpop takes for 1964";
+    ASSERT_EQ(q.count(), 2) << "2001 would be year byte 65h, which alarmpop takes for 1965";
     EXPECT_EQ(q.head(0), (std::vector<std::uint8_t>{0x31, 0x12, 0x99, 0x23, 0x59, 0}));
+    EXPECT_EQ(q.head(1), (std::vector<std::uint8_t>{0x01, 0x01, 0x64, 0x08, 0x00, 0}));
 
     DeskMachine later(moment(2000, 1, 1, 7, 0));
     AlarmList alarms2(later.machine, later.caller, "tsrdesk ");
     ASSERT_EQ(alarms2.publish(book), AlarmList::Publish::Written);
     const QueueView q2{later.machine, alarms2.segment()};
-    ASSERT_EQ(q2.count(), 1);
+    ASSERT_EQ(q2.count(), 2);
     EXPECT_EQ(q2.head(0), (std::vector<std::uint8_t>{0x01, 0x01, 0x64, 0x08, 0x00, 0}));
+    EXPECT_EQ(q2.head(1), (std::vector<std::uint8_t>{0x01, 0x01, 0x65, 0x08, 0x00, 0}));
 }
 
 TEST(AlarmList, NothingIsTouchedWhileAPopupShows) {
