@@ -105,6 +105,17 @@ days longest_gap(Repeat repeat) {
     }
 }
 
+// The latest occurrence of the repeating `a` by `now`, `first` (by `now` too) or a later one.
+// It lies within one gap of the rule before now: a few steps from there.
+Moment latest_by(const Appointment& a, Moment first, Moment now) {
+    Moment latest = first;
+    const Moment after = std::max(first, now - longest_gap(a.repeat));
+    for (auto next = next_occurrence(a, after); next && *next <= now;
+         next = next_occurrence(a, *next))
+        latest = *next;
+    return latest;
+}
+
 }  // namespace
 
 Moment last_moment() {
@@ -159,28 +170,23 @@ std::optional<Moment> next_occurrence(const Appointment& a, Moment after) {
 }
 
 std::vector<Occurrence> coming_occurrences(const Book& book, Moment after, std::size_t limit) {
-    // Owed from the minute after `after`, by which none of them has come.
-    return owed_occurrences(book, after + minutes{1}, after, limit);
-}
-
-std::optional<Moment> owed_occurrence(const Appointment& a, Moment from, Moment now) {
-    const std::optional<Moment> first = next_occurrence(a, from - minutes{1});
-    if (!first || *first > now || a.repeat == Repeat::Once) return first;
-    // The latest by now lies within one gap of the rule before now: a few steps from there.
-    std::optional<Moment> latest = first;
-    const Moment after = std::max(*first, now - longest_gap(a.repeat));
-    for (auto next = next_occurrence(a, after); next && *next <= now;
-         next = next_occurrence(a, *next))
-        latest = next;
-    return latest;
+    std::vector<Occurrence> coming;
+    const auto& all = book.appointments();
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (const auto when = next_occurrence(all[i], after)) coming.push_back({*when, i});
+    return earliest(std::move(coming), limit);
 }
 
 std::vector<Occurrence> owed_occurrences(const Book& book, Moment from, Moment now,
                                          std::size_t limit) {
     std::vector<Occurrence> owed;
     const auto& all = book.appointments();
-    for (std::size_t i = 0; i < all.size(); ++i)
-        if (const auto when = owed_occurrence(all[i], from, now)) owed.push_back({*when, i});
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        auto when = next_occurrence(all[i], from - minutes{1});
+        if (!when) continue;
+        if (*when <= now && all[i].repeat != Repeat::Once) when = latest_by(all[i], *when, now);
+        owed.push_back({*when, i});
+    }
     return earliest(std::move(owed), limit);
 }
 
