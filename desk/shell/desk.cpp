@@ -104,7 +104,7 @@ void Desk::start() {
                                                   if (on_main_menu_wait_ && at_main_menu_)
                                                       on_main_menu_wait_();
                                               },
-                                              [this] { show_popup_keys(PopupPhase::Waiting); },
+                                              [this](bool waits) { popup_up(waits); },
                                           });
     timer_hook_ = std::make_unique<TimerHook>(
         calls_, [this] { on_tick(); }, [this] { on_second(); });
@@ -176,25 +176,10 @@ bool Desk::popup_showing() const {
     return block != 0 && memory.read8(FarPtr{block, common::alarm_list::popupDepth.offset}) != 0;
 }
 
-// The popup writes only characters, so while it shows its area takes the alarm colours; the
-// desk's own come back when it has gone.
 void Desk::on_tick() {
     const bool showing = popup_showing();
-    if (showing && !popup_attributes_) {
-        popup_attributes_ = video_->attributes(kPopupArea);
-        video_->paint(kPopupArea, palette_.alarm);
-        if (popup_phase_ == PopupPhase::None) {
-            const bool sounds =
-                sound_on(calls_, SoundSwitch::All) && sound_on(calls_, SoundSwitch::Alarm);
-            show_popup_keys(sounds ? PopupPhase::Sounding : PopupPhase::Waiting);
-        }
-    } else if (!showing && popup_attributes_) {
-        video_->set_attributes(kPopupArea, *popup_attributes_);
-        popup_attributes_.reset();
-        popup_phase_ = PopupPhase::None;
-        if (place_) show_keys(*place_);
-    }
-    if (showing) return;
+    if (showing) return popup_up(false);
+    if (popup_attributes_ || popup_phase_ != PopupPhase::None) popup_gone();
     // A copy: work may end an EveryTick.
     const auto works = tick_work_;
     for (EveryTick* work : works)
@@ -214,6 +199,27 @@ void Desk::on_second() {
     for (const auto& [id, work] : works)
         work();
     refresh_live_view();
+}
+
+// The popup writes only characters, so while it shows its area takes the alarm colours; the
+// desk's own come back when it has gone. Seen at each tick and at each key the popup reads (a
+// popup that the timer's own work brought up shows with no tick's work in between).
+void Desk::popup_up(bool waits_for_esc) {
+    if (!popup_attributes_) {
+        popup_attributes_ = video_->attributes(kPopupArea);
+        video_->paint(kPopupArea, palette_.alarm);
+    }
+    if (waits_for_esc) return show_popup_keys(PopupPhase::Waiting);
+    if (popup_phase_ != PopupPhase::None) return;
+    const bool sounds = sound_on(calls_, SoundSwitch::All) && sound_on(calls_, SoundSwitch::Alarm);
+    show_popup_keys(sounds ? PopupPhase::Sounding : PopupPhase::Waiting);
+}
+
+void Desk::popup_gone() {
+    if (popup_attributes_) video_->set_attributes(kPopupArea, *popup_attributes_);
+    popup_attributes_.reset();
+    popup_phase_ = PopupPhase::None;
+    if (place_) show_keys(*place_);
 }
 
 // While the popup shows only Esc does anything: the first ends its sound (the sound takes

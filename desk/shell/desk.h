@@ -210,6 +210,8 @@ class Desk {
     void on_tick();
     void on_second();
     enum class PopupPhase { None, Sounding, Waiting };
+    void popup_up(bool waits_for_esc);
+    void popup_gone();
     void show_popup_keys(PopupPhase phase);
     void refresh_live_view();
     [[nodiscard]] int minute_now() const;

@@ -45,11 +45,15 @@ void KeyHook::handle(Machine& m, Registers& r) {
     const bool test = function == 0x01 || function == 0x11;
     if (!read && !test) return pass_on(m, r);
     if (handlers_.popup_showing()) {
-        if (read && handlers_.popup_waits) {
-            Registers waiting = r;
-            waiting.ax = 0x0100;
-            m.chain(hook_.previous(), waiting);
-            if (waiting.flag(platform::Flag::Zero)) handlers_.popup_waits();
+        if (handlers_.popup_key_call) {
+            bool waits = false;
+            if (read) {
+                Registers waiting = r;
+                waiting.ax = 0x0100;
+                m.chain(hook_.previous(), waiting);
+                waits = waiting.flag(platform::Flag::Zero);
+            }
+            handlers_.popup_key_call(waits);
         }
         return pass_on(m, r);
     }

@@ -34,10 +34,11 @@ class KeyHook {
         std::function<void()> quit;  // F10: asks; ends the desk or returns
         std::function<void()> help;  // F1
         std::function<bool()> popup_showing;
-        std::function<void()> waiting;      // before the desk waits for a key (not from inside
-                                            // the hook's own questions)
-        std::function<void()> popup_waits;  // the alarm popup reads a key with none waiting:
-                                            // its sound is over, it waits for Esc
+        std::function<void()> waiting;  // before the desk waits for a key (not from inside
+                                        // the hook's own questions)
+        // The alarm popup reads or tests the keyboard; `waits` for a read with no key waiting:
+        // its sound is over, it waits for Esc.
+        std::function<void(bool waits)> popup_key_call;
     };
 
     KeyHook(const Calls& calls, const Video& video, Handlers handlers);

@@ -67,6 +67,29 @@ TEST(DeskBook, AddedAppointmentRingsAtItsMinuteAndTheBookFollowsThePopup) {
         << "the daily rule moved it on to tomorrow";
 }
 
+// The second of one minute rings from the desk's own work once the first has gone, in the same
+// colours and with the same keys row; the desk's row comes back after it.
+TEST(DeskBook, AppointmentsOfOneMinuteEachRingInTurnInTheAlarmColours) {
+    DeskMachine desk;
+    desk.options.quiet = true;  // one Esc closes a popup
+    write(desk.options.book_file,
+          std::string(kHeader) + "1991-06-03 09:01 once First\n1991-06-03 09:01 once Second\n");
+    const auto first = desk.step("");             // seen at 09:01:02
+    const auto second = desk.step("<Esc>", 61s);  // seen at 09:01:04
+    const auto closed = desk.step("<Esc>");       // seen at 09:01:06
+    desk.step("<F10>y");
+    ASSERT_EQ(desk.run(), 0);
+    for (const auto& [step, text] : {std::pair{first, "║ First"}, std::pair{second, "║ Second"}}) {
+        EXPECT_TRUE(has(desk.screen(step), text)) << desk.screen(step);
+        EXPECT_EQ(desk.shot(step).cell(3, 5).attribute, 0x4F) << text;
+        EXPECT_TRUE(has(desk.row(step, 24), "Esc Close the alarm")) << desk.row(step, 24);
+    }
+    EXPECT_EQ(desk.cells(closed, 2, 0, 1), " ") << desk.screen(closed);
+    EXPECT_TRUE(has(desk.row(closed, 24), "F10 Quit")) << desk.row(closed, 24);
+    EXPECT_EQ(desk.shot(closed).cell(4, 5).attribute, 0x1F) << "the desk's colours are back";
+    EXPECT_EQ(desk.file(desk.options.book_file), kHeader);
+}
+
 TEST(DeskBook, RingsWhileThePersonIsInsideADialog) {
     DeskMachine desk;
     write(desk.options.book_file, std::string(kHeader) + "1991-06-03 09:01 once Call Bob\n");
