@@ -84,6 +84,12 @@ int run_live_desk(const DeskOptions& options) {
     }
     terminal::LiveTerminal terminal(*machine, live_options);
     live = &terminal;
+    // The demo's copy goes before the terminal gives its signal handlers back: a second
+    // hangup in between would end the process and leave the copy behind.
+    struct CopyGoesFirst {
+        std::optional<BookCopy>& copy;
+        ~CopyGoesFirst() { copy.reset(); }
+    } copy_goes_first{copy};
     if (link)
         terminal.set_peer(cable_peer_link(*link, machine->parallel_ports().front(),
                                           [&](std::string_view what) { terminal.notify(what); }));
