@@ -59,8 +59,9 @@ constexpr const char* kUsage =
 // The desk's own keys, which --help adds to the front end's key list.
 constexpr const char* kDeskKeys =
     "Keys of the desk's screens:\n"
-    "  F10                     quit, wherever you are (asks first; y or Enter ends the desk)\n"
-    "  Esc                     back one step; at the main menu, quit (asks first)\n"
+    "  F10, Ctrl-C             quit, wherever you are (asks first; y or Enter ends the desk)\n"
+    "  Esc                     back one step; at the main menu, quit (asks first); in an\n"
+    "                          alarm popup, stop its sound, then close it\n"
     "  F1                      help for the place you are in\n"
     "  Enter, first letter     open the item under the bar, or the one the letter starts\n"
     "  Up, Down, PgUp, PgDn    move; Home and End in lists\n"

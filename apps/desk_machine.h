@@ -9,9 +9,6 @@
 
 namespace tsrdesk::app {
 
-// The host's local date and time now, to the second.
-platform::CalendarTime host_local_time();
-
 // Boots an AT whose real-time clock starts at `clock` and loads the three resident programs in
 // their order (sysserv, uiserv, alarmpop).
 std::unique_ptr<platform::Machine> boot_desk_machine(const platform::CalendarTime& clock);

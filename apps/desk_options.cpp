@@ -4,7 +4,7 @@
 #include <charconv>
 #include <stdexcept>
 
-#include "apps/desk_machine.h"
+#include "apps/desk_clock.h"
 #include "desk/book/fields.h"
 
 namespace tsrdesk::app {
@@ -71,8 +71,7 @@ DeskOptions parse_desk_options(const std::vector<std::string>& args) {
     return desk_options_from(line);
 }
 
-platform::CalendarTime desk_clock_start(const DeskOptions& options) {
-    platform::CalendarTime t = host_local_time();
+void apply_demo_options(const DeskOptions& options, platform::CalendarTime& t) {
     if (options.date) {
         const auto date = book::parse_date(*options.date);
         if (!date) throw std::invalid_argument("--date " + *options.date + ": " + date.why());
@@ -83,7 +82,10 @@ platform::CalendarTime desk_clock_start(const DeskOptions& options) {
     if (options.time && !parse_clock_time(*options.time, t))
         throw std::invalid_argument("--time " + *options.time +
                                     ": give the time as HH:MM or HH:MM:SS, 00:00:00 to 23:59:59");
-    return t;
+}
+
+platform::CalendarTime desk_clock_start(const DeskOptions& options) {
+    return DeskClock(options).start();
 }
 
 }  // namespace tsrdesk::app

@@ -37,8 +37,12 @@ DeskOptions desk_options_from(const CommandLine& line);
 // a command.
 bool is_desk_option(const std::string& arg);
 
+// `t` with the date of --date and the time of --time where they are given. Throws
+// std::invalid_argument for a date or time that is not one.
+void apply_demo_options(const DeskOptions& options, platform::CalendarTime& t);
+
 // The moment the desk's clock starts: the host's local time, with --date and --time in its
-// place where given. Throws std::invalid_argument for a date or time that is not one.
+// place where given (DeskClock). Throws std::invalid_argument as apply_demo_options.
 platform::CalendarTime desk_clock_start(const DeskOptions& options);
 
 }  // namespace tsrdesk::app

@@ -5,11 +5,14 @@
 #include <memory>
 #include <optional>
 
+#include "apps/book_copy.h"
 #include "apps/cable_peer.h"
+#include "apps/desk_clock.h"
 #include "apps/desk_machine.h"
 #include "cable/cable_error.h"
 #include "cable/socket_cable.h"
 #include "cable/socket_path.h"
+#include "desk/book/book_path.h"
 #include "desk/shell/key_codes.h"
 #include "desk/shell/shell.h"
 #include "picture/picture_error.h"
@@ -43,7 +46,23 @@ std::filesystem::path cable_socket_path(const std::filesystem::path& given) {
 }
 
 int run_live_desk(const DeskOptions& options) {
-    const auto machine = boot_desk_machine(desk_clock_start(options));
+    const DeskClock clock(options);
+    // A demo clock would ring the book's alarms and move them on at its own moments: it
+    // works on a copy, and the screens say so.
+    shell::ShellOptions shell_options;
+    std::optional<BookCopy> copy;
+    if (clock.demo()) {
+        const std::filesystem::path book =
+            options.book.empty() ? book::default_book_path() : options.book;
+        copy.emplace(book);
+        shell_options.book_file = copy->path();
+        shell_options.book_copied_from = book;
+        shell_options.note_file = book.parent_path() / "note";
+    } else {
+        shell_options.book_file = options.book;
+    }
+    shell_options.host_clock = [&clock] { return clock.now(); };
+    const auto machine = boot_desk_machine(clock.start());
     terminal::LiveTerminal* live = nullptr;
     terminal::LiveOptions live_options;
     live_options.quiet = options.quiet;
@@ -65,11 +84,17 @@ int run_live_desk(const DeskOptions& options) {
     }
     terminal::LiveTerminal terminal(*machine, live_options);
     live = &terminal;
+    // The demo's copy goes before the terminal gives its signal handlers back: a second
+    // hangup in between would end the process and leave the copy behind.
+    struct CopyGoesFirst {
+        std::optional<BookCopy>& copy;
+        ~CopyGoesFirst() { copy.reset(); }
+    } copy_goes_first{copy};
     if (link)
         terminal.set_peer(cable_peer_link(*link, machine->parallel_ports().front(),
                                           [&](std::string_view what) { terminal.notify(what); }));
-    shell::ShellOptions shell_options;
-    shell_options.book_file = options.book;
+    shell_options.quiet = options.quiet;
+    shell_options.cable_plugged = options.cable.has_value();
     shell_options.lock_key_legend = std::string(terminal::lock_key_legend());
     try {
         return shell::run_shell(*machine, shell_options);

@@ -6,11 +6,11 @@ set -euo pipefail
 # Build: compilers, tests, benchmarks, Lua for scripts. The desk: ncurses for terminfo, libvterm
 # as the tests' headless terminal, libpulse-simple for sound. Screenshots: libpng, zlib for
 # gzip-compressed fonts and the PC font of console-data. Calendars: libical. Tools: tmux for the
-# end-to-end desk test, lua5.4 for the Lua module test, clang with libFuzzer for `make fuzz`,
-# valgrind for instruction counts.
+# end-to-end desk test, tzdata for the zone of the desk's summer-time test, lua5.4 for the Lua
+# module test, clang with libFuzzer for `make fuzz`, valgrind for instruction counts.
 packages=(g++ make cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev liblua5.4-dev
           libncurses-dev libvterm-dev libpulse-dev libpng-dev zlib1g-dev console-data libical-dev
-          tmux lua5.4 clang libclang-rt-14-dev valgrind)
+          tmux tzdata lua5.4 clang libclang-rt-14-dev valgrind)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -108,7 +108,8 @@ AlarmList::ClockReading AlarmList::read_clock() {
     // alarmpop's form of the clock's year, which its due test and its order compare with.
     ClockStamp stamp = plain;
     if (date.ch() != 0x19) stamp.year = static_cast<std::uint8_t>(plain.year + 0x64);
-    return {*now, stamp, platform::from_bcd(date.ch())};
+    return {*now, stamp, platform::from_bcd(date.ch()),
+            int(year_month_day{floor<days>(*now)}.year())};
 }
 
 void AlarmList::cancel_clock_alarm() {
@@ -126,7 +127,19 @@ void AlarmList::remember_block() {
     order_ = order_in_block();
 }
 
+namespace {
+
+// alarmpop drops, with the entry it shows, every other entry due by the minute of that popup,
+// unshown. So the queue holds one entry for a minute, and of those due by the present one
+// (they ring at once) only the first; the others wait until it has rung.
+bool may_follow(Moment when, Moment last_queued, Moment now) {
+    return when > now && when > last_queued;
+}
+
+}  // namespace
+
 AlarmList::Publish AlarmList::publish(const Book& book) {
+    written_at_.reset();
     if (popup_active()) return Publish::PopupActive;
     cancel_clock_alarm();
     const ClockReading clock = read_clock();
@@ -135,36 +148,66 @@ AlarmList::Publish AlarmList::publish(const Book& book) {
         arm_clock_alarm();
         return popup_active() ? Publish::PopupActive : Publish::QueueChanged;
     }
+    // What is queued has not rung (what rang was collected), nor what was left out: the
+    // occurrences from the earliest of them on are owed. A step of the clock forward thus
+    // rings the minutes it passed over; a step back rings nothing twice, since what rang has
+    // moved on in the book.
+    Moment from = clock.now;
+    if (!slots_.empty()) from = std::min(from, slots_.front().when);
+    if (owed_from_) from = std::min(from, *owed_from_);
+    owed_from_.reset();
     std::vector<Slot> slots;
     std::uint16_t offset = kFirstEntry;
-    // From the present minute on: an occurrence of this minute has not rung yet (what rang
-    // was collected), and rings at once below.
-    // An appointment that Ended stays on the occurrence that rang, which must not ring again
-    // in its minute.
-    std::erase_if(ended_, [&](const Queued& e) { return e.when < clock.now; });
+    // An appointment that Ended stays on the occurrence that rang last, which must not ring
+    // again: it is passed over for as long as it can come up as owed.
+    std::erase_if(ended_, [&](const Queued& e) { return e.when < from; });
     const auto rang = [&](const Occurrence& o) {
         return std::any_of(ended_.begin(), ended_.end(), [&](const Queued& e) {
             return e.when == o.when && e.appointment == book.appointments()[o.index];
         });
     };
-    for (const Occurrence& o : coming_occurrences(book, clock.now - minutes{1}, kQueueLimit)) {
-        const auto stamp = to_stamp(o.when, clock.century);
-        if (!stamp || compare_stamps(*stamp, clock.stamp) < 0 || rang(o)) continue;
-        slots.push_back({offset, book.appointments()[o.index], *stamp, o.when});
+    for (const Occurrence& o : owed_occurrences(book, from, clock.now, kQueueLimit)) {
+        if (rang(o)) continue;
+        std::optional<ClockStamp> stamp = to_stamp(o.when, clock.century);
+        // alarmpop reads a year byte as the year nearest the clock's, so the year after the
+        // clock's has a stamp of its own across the change of century too (2000 in 1999).
+        const int year = int(year_month_day{floor<days>(o.when)}.year());
+        if (!stamp && year == clock.year + 1) stamp = to_stamp(o.when, clock.century + 1);
+        Moment stamped = o.when;
+        if (!stamp && o.when < clock.now) {
+            stamp = clock.stamp;  // of the last century: rung now, as it is due anyway
+            stamped = clock.now;
+        }
+        if (!stamp || (!slots.empty() && !may_follow(o.when, slots.back().when, clock.now))) {
+            owed_from_ = std::min(owed_from_.value_or(o.when), o.when);
+            continue;
+        }
+        slots.push_back({offset, book.appointments()[o.index], *stamp, o.when, stamped});
         offset = static_cast<std::uint16_t>(offset + kEntryBytes);
     }
     write_queue(std::move(slots));
     arm_clock_alarm();
+    written_at_ = clock.now;
     if (!slots_.empty() && !changed_since_written()) {
-        // The first entry's minute has come (it is this minute's, or came while the alarm was
-        // being set), so the alarm waits for the same time tomorrow: ring it now instead.
         const ClockReading after = read_clock();
-        if (!changed_since_written() && compare_stamps(slots_.front().stamp, after.stamp) <= 0) {
+        // The minute turned while the queue was written: the entry of the new minute is due
+        // as well as the first, which the queue must not hold together. Written again.
+        if (!changed_since_written() && after.now != clock.now) return publish(book);
+        // The first entry's minute has come (it is owed, or of this minute, or came while the
+        // alarm was being set), so the alarm waits for the same time tomorrow: ring it now.
+        if (!changed_since_written() && slots_.front().stamped <= after.now) {
             Registers r = caller_;
             machine_.interrupt(0x4A, r);
         }
     }
+    // It rang, or an alarm came meanwhile: what the popup did is for the next round to collect.
+    if (changed_since_written()) written_at_.reset();
     return Publish::Written;
+}
+
+bool AlarmList::publish_due() {
+    if (popup_active()) return false;
+    return !written_at_ || read_clock().now != *written_at_;
 }
 
 void AlarmList::write_queue(std::vector<Slot> slots) {
@@ -189,13 +232,12 @@ void AlarmList::write_queue(std::vector<Slot> slots) {
 
 namespace {
 
-// `a` moved to `when`, its next occurrence. With none (it would lie beyond the book's years),
-// it has Ended: it stays on the day of `last`, the occurrence that rang or was missed.
-QueueChange moved_on(QueueChange::Kind kind, const Appointment& a, std::optional<Moment> when,
-                     Moment last) {
+// `a` moved on to `when`, its next occurrence. With none (it would lie beyond the book's
+// years), it has Ended: it stays on the day of `last`, the occurrence that rang.
+QueueChange advanced(const Appointment& a, std::optional<Moment> when, Moment last) {
     Appointment moved = a;
     moved.date = year_month_day{floor<days>(when.value_or(last))};
-    return {when ? kind : QueueChange::Kind::Ended, a, moved};
+    return {when ? QueueChange::Kind::Advanced : QueueChange::Kind::Ended, a, moved};
 }
 
 }  // namespace
@@ -213,14 +255,15 @@ std::vector<QueueChange> AlarmList::collect(Book& book) {
         Slot slot = *found;
         const ClockStamp now = entry_stamp(offset);
         if (now != slot.stamp) {
-            // A stamp that names no moment of the book's years (the step past 2099) is taken
-            // as the book's own next occurrence, so the occurrence that rang is never queued
-            // again.
-            const int year_before = int(year_month_day{floor<days>(slot.when)}.year());
+            // A stamp that names no moment of the book's years (the step past 2099), or that
+            // the popup stepped on from the present minute in place of the occurrence's own
+            // (an owed one of the last century), is taken as the book's own next occurrence,
+            // so the occurrence that rang is never queued again.
+            const int year_before = int(year_month_day{floor<days>(slot.stamped)}.year());
             auto when = stamp_moment(now, year_before);
-            if (!when || *when > last_moment()) when = next_occurrence(slot.appointment, slot.when);
-            const QueueChange change =
-                moved_on(QueueChange::Kind::Advanced, slot.appointment, when, slot.when);
+            if (!when || *when > last_moment() || slot.stamped != slot.when)
+                when = next_occurrence(slot.appointment, std::max(slot.when, slot.stamped));
+            const QueueChange change = advanced(slot.appointment, when, slot.when);
             changes.push_back(change);
             slot.stamp = now;
             // It rings no more: the entry is no longer ours.
@@ -229,21 +272,19 @@ std::vector<QueueChange> AlarmList::collect(Book& book) {
                 continue;
             }
             slot.appointment = *change.after;
-            slot.when = *when;
+            slot.when = slot.stamped = *when;
         }
         still.push_back(std::move(slot));
     }
     for (std::size_t i = 0; i < slots_.size(); ++i) {
         if (kept[i]) continue;
         const Slot& gone = slots_[i];
-        if (gone.appointment.repeat == Repeat::Once) {
+        // A once entry leaves the queue when it has rung; a repeating one only when the popup
+        // of another dropped it unshown: that one is owed, and the book keeps it as it is.
+        if (gone.appointment.repeat == Repeat::Once)
             changes.push_back({QueueChange::Kind::Dropped, gone.appointment, std::nullopt});
-            continue;
-        }
-        changes.push_back(moved_on(QueueChange::Kind::Missed, gone.appointment,
-                                   next_occurrence(gone.appointment, gone.when), gone.when));
-        if (changes.back().kind == QueueChange::Kind::Ended)
-            ended_.push_back({*changes.back().after, gone.when});
+        else
+            owed_from_ = std::min(owed_from_.value_or(gone.when), gone.when);
     }
     slots_ = std::move(still);
     order_ = order;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -35,18 +36,32 @@ class AlarmList {
         PopupActive,   // a popup is showing: nothing was touched; publish again after it
         QueueChanged,  // alarmpop changed the queue since it was written: collect first
     };
-    // Writes the queue anew: the next occurrence of each appointment from the clock's present
-    // minute on, earliest first, at most kQueueLimit; only moments of the clock's century
-    // that alarmpop does not order before now (a year of the next century waits until the
-    // clock is in it: call publish again after midnight). Then sets the clock alarm for the
-    // first, or leaves it reset. The alarm is reset before the clock is read and the block
-    // written, so no alarm can find a half-written queue. When the first entry's minute has
-    // come (an appointment of the present minute, or the minute came while the alarm was
-    // being set), INT 4Ah is raised at once, so it rings now, not tomorrow.
+    // Writes the queue anew and sets the clock alarm for its first entry, or leaves it reset.
+    // It holds the next occurrence of each appointment from the earliest one still owed on:
+    // the present minute, or earlier when an occurrence before it has not rung yet (one left
+    // out of the last queue, or one still queued whose minute the clock passed over); an
+    // appointment owed several times over rings once (owed_occurrence). alarmpop drops, with
+    // the entry it shows, every other entry due by that minute, unshown: so the queue holds
+    // one entry for a minute, and of those due by the present minute only the first. The others
+    // are left out and owed; they ring one after the other as the publishes after each
+    // ringing queue them. At most kQueueLimit entries, up to the end of the year after the
+    // clock's when that lies in the next century (alarmpop reads a year byte as the year
+    // nearest the clock's): later ones of the next century wait until the clock is in it, and
+    // one of the last century that is owed is queued at the present minute. The alarm is reset
+    // before the clock is read and the block written, so no alarm can find a half-written queue.
+    // When the first entry's minute has come (it is overdue or of the present minute, or the minute
+    // came while the alarm was being set), INT 4Ah is raised at once, so it rings now, not
+    // tomorrow.
     Publish publish(const Book& book);
+    // Whether the queue wants writing anew: the last publish could not write it (a popup,
+    // an alarm meanwhile), or the clock's minute is not the one it was written in (the minute
+    // has turned, or the day, or the clock was set). Reads the clock unless a popup shows.
+    [[nodiscard]] bool publish_due();
 
     // What alarmpop has done to the queue since it was last written or collected, applied to
-    // `book` (apply_changes) and returned, so the caller can save it. Reads memory only.
+    // `book` (apply_changes) and returned, so the caller can save it. A repeating entry that
+    // left the queue was dropped unshown, with another of its minute: it changes nothing and
+    // is owed to the next publish. Reads memory only.
     std::vector<QueueChange> collect(Book& book);
 
     // The occurrences queued now by the last publish, in queue order.
@@ -61,12 +76,15 @@ class AlarmList {
         std::uint16_t offset;     // of the entry in the block
         Appointment appointment;  // as the book held it
         ClockStamp stamp;         // as last written or seen
-        Moment when;
+        Moment when;              // the occurrence
+        Moment stamped;           // what the stamp written stood for: `when`, or the present
+                                  // minute for an owed one of the last century
     };
     struct ClockReading {
         Moment now;
         ClockStamp stamp;
         int century;
+        int year;
     };
 
     [[nodiscard]] platform::SegmentView block() const;
@@ -88,6 +106,8 @@ class AlarmList {
     std::vector<Slot> slots_;           // our entries that the queue holds, in queue order
     std::vector<std::uint16_t> order_;  // alarmOrder as last written or collected
     std::vector<Queued> ended_;         // occurrences that rang last of their appointments
+    std::optional<Moment> owed_from_;   // the earliest occurrence left out of the queue
+    std::optional<Moment> written_at_;  // the clock's minute at the last publish that wrote
 };
 
 }  // namespace tsrdesk::book

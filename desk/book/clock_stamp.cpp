@@ -1,7 +1,6 @@
 // Conversions between moments and the BCD bytes of alarm entries.
 #include "desk/book/clock_stamp.h"
 
-#include <array>
 #include <cstdio>
 
 #include "platform/bcd.h"
@@ -77,19 +76,6 @@ std::string describe(std::uint8_t century, const ClockStamp& plain) {
     std::snprintf(text, sizeof text, "%02X %02X %02X %02X %02X %02X", century, plain.year,
                   plain.month, plain.day, plain.hour, plain.minute);
     return text;
-}
-
-int compare_stamps(const ClockStamp& a, const ClockStamp& b) {
-    const std::array<std::pair<std::uint8_t, std::uint8_t>, 5> fields = {{{a.year, b.year},
-                                                                          {a.month, b.month},
-                                                                          {a.day, b.day},
-                                                                          {a.hour, b.hour},
-                                                                          {a.minute, b.minute}}};
-    for (const auto& [x, y] : fields) {
-        const auto d = static_cast<std::int8_t>(static_cast<std::uint8_t>(x - y));
-        if (d != 0) return d;
-    }
-    return 0;
 }
 
 }  // namespace tsrdesk::book

@@ -33,8 +33,4 @@ std::optional<Moment> clock_moment(std::uint8_t century, const ClockStamp& plain
 // "20 26 12 24 09 30" for messages.
 std::string describe(std::uint8_t century, const ClockStamp& plain);
 
-// The popup's order: the first field (year, month, day, hour, minute) whose 8-bit difference
-// a - b is not zero, as a signed number; 0 when they are equal.
-int compare_stamps(const ClockStamp& a, const ClockStamp& b);
-
 }  // namespace tsrdesk::book

@@ -74,6 +74,48 @@ std::optional<Moment> next_stepped(const Appointment& a, Moment after) {
     return at(local_days{date}, a.time);
 }
 
+// The earliest `limit` of `all`, in order: by moment, equal moments in book order.
+std::vector<Occurrence> earliest(std::vector<Occurrence> all, std::size_t limit) {
+    const auto earlier = [](const Occurrence& x, const Occurrence& y) {
+        return x.when != y.when ? x.when < y.when : x.index < y.index;
+    };
+    if (all.size() > limit) {
+        std::nth_element(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(limit), all.end(),
+                         earlier);
+        all.resize(limit);
+    }
+    std::sort(all.begin(), all.end(), earlier);
+    return all;
+}
+
+// No two occurrences of a repeating rule lie further apart than this (Thursday to Sunday for
+// except-fri-sat, 31 days for a monthly one, 366 for a yearly one).
+days longest_gap(Repeat repeat) {
+    switch (repeat) {
+        case Repeat::ExceptFriSat:
+            return days{3};
+        case Repeat::Weekly:
+            return days{7};
+        case Repeat::Monthly:
+            return days{31};
+        case Repeat::Yearly:
+            return days{366};
+        default:
+            return days{1};
+    }
+}
+
+// The latest occurrence of the repeating `a` by `now`, `first` (by `now` too) or a later one.
+// It lies within one gap of the rule before now: a few steps from there.
+Moment latest_by(const Appointment& a, Moment first, Moment now) {
+    Moment latest = first;
+    const Moment after = std::max(first, now - longest_gap(a.repeat));
+    for (auto next = next_occurrence(a, after); next && *next <= now;
+         next = next_occurrence(a, *next))
+        latest = *next;
+    return latest;
+}
+
 }  // namespace
 
 Moment last_moment() {
@@ -132,16 +174,20 @@ std::vector<Occurrence> coming_occurrences(const Book& book, Moment after, std::
     const auto& all = book.appointments();
     for (std::size_t i = 0; i < all.size(); ++i)
         if (const auto when = next_occurrence(all[i], after)) coming.push_back({*when, i});
-    const auto earlier = [](const Occurrence& x, const Occurrence& y) {
-        return x.when != y.when ? x.when < y.when : x.index < y.index;
-    };
-    if (coming.size() > limit) {
-        std::nth_element(coming.begin(), coming.begin() + static_cast<std::ptrdiff_t>(limit),
-                         coming.end(), earlier);
-        coming.resize(limit);
+    return earliest(std::move(coming), limit);
+}
+
+std::vector<Occurrence> owed_occurrences(const Book& book, Moment from, Moment now,
+                                         std::size_t limit) {
+    std::vector<Occurrence> owed;
+    const auto& all = book.appointments();
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        auto when = next_occurrence(all[i], from - minutes{1});
+        if (!when) continue;
+        if (*when <= now && all[i].repeat != Repeat::Once) when = latest_by(all[i], *when, now);
+        owed.push_back({*when, i});
     }
-    std::sort(coming.begin(), coming.end(), earlier);
-    return coming;
+    return earliest(std::move(owed), limit);
 }
 
 }  // namespace tsrdesk::book

@@ -39,4 +39,12 @@ struct Occurrence {
 // book order), at most `limit` of them.
 std::vector<Occurrence> coming_occurrences(const Book& book, Moment after, std::size_t limit);
 
+// The occurrence at which each appointment rings next when every occurrence from `from` on
+// is still owed: its first at or after `from`; when that has come by `now`, the latest that
+// has come by `now`, so that an appointment owed many times over (the clock stepped over days)
+// rings once for all of them, as the popup moves a daily one on past the days it missed.
+// Earliest first (equal moments in book order), at most `limit` of them.
+std::vector<Occurrence> owed_occurrences(const Book& book, Moment from, Moment now,
+                                         std::size_t limit);
+
 }  // namespace tsrdesk::book

@@ -13,12 +13,10 @@ namespace tsrdesk::book {
 struct QueueChange {
     enum class Kind {
         Advanced,  // it rang, and the popup moved it on to its next occurrence
-        Dropped,   // a once appointment that rang, or was due in the minute of one that rang
-        Missed,    // a repeating one the popup dropped with another of its minute, unshown;
-                   // the book moves it on past that minute
-        Ended,     // a repeating one that rang, or was missed, on the last occurrence of the
-                   // book's years (its next would fall after kLastYear): the book keeps it, on
-                   // the date of that occurrence, and it rings no more
+        Dropped,   // a once appointment that rang
+        Ended,     // a repeating one that rang on the last occurrence of the book's years (its
+                   // next would fall after kLastYear): the book keeps it, on the date of that
+                   // occurrence, and it rings no more
     };
     Kind kind;
     Appointment before;                // as the book held it when the queue was written

@@ -21,9 +21,8 @@ constexpr ScreenRect kBox{{6, 9}, {15, 70}};
 constexpr std::uint8_t kFieldColumn = 20;
 constexpr std::uint8_t kDateRow = 8, kTimeRow = 9, kRepeatRow = 10, kTextRow = 11;
 constexpr int kHintRow = 13, kKeysRow = 14;
-// The text may be typed longer than the popup shows, so that it is refused with the reason
-// instead of cut silently.
-constexpr std::uint16_t kTextRoom = 60;
+// The text takes what the popup shows, and its hint counts the characters as they are typed.
+constexpr std::uint16_t kTextRoom = book::kMaxTextChars;
 
 constexpr std::array<Repeat, 6> kRules{Repeat::Once,   Repeat::Daily,   Repeat::ExceptFriSat,
                                        Repeat::Weekly, Repeat::Monthly, Repeat::Yearly};
@@ -33,20 +32,22 @@ constexpr std::array<std::string_view, 6> kRuleWords{
 
 enum class Field { Date, Time, Repeat, Text };
 
-// The hints of the fields after the date; the date's own gives the clock's day (date_hint).
-constexpr std::array<std::string_view, 3> kHints{
+// The hints of the time and the rule; the text's counts what is typed (text_hint).
+constexpr std::array<std::string_view, 2> kHints{
     "The time of day: HH:MM, 00:00 to 23:59.",
     "Space, Left or Right change the rule; or o d e w m y.",
-    "What the alarm shows: at most 36 characters.",
 };
-static_assert(book::kMaxTextChars == 36, "the text's hint gives the popup's width");
 
-constexpr std::array<std::string_view, 5> kHelp{
+constexpr std::array<std::string_view, 9> kHelp{
     "Type each field and press Enter for the next; Enter on",
     "the text saves. Tab and Shift-Tab move between fields,",
     "F2 saves from any field, Esc goes back (it asks first",
-    "when you have changed something). The alarm rings at",
-    "the minute, wherever you are in the desk.",
+    "when you have changed something).",
+    "",
+    "Repeat: Space, Left and Right step through the rules,",
+    "or a letter picks one: o once, d daily, e every day but",
+    "Friday and Saturday, w weekly, m monthly, y yearly.",
+    "The alarm rings at the minute, wherever you are.",
 };
 // Shift-Tab stands last but for the quit key: the row leaves it out first when it is short,
 // and the form's own key line names it.
@@ -59,6 +60,22 @@ std::string utf8(const std::string& pc) {
 std::string pc(const std::string& utf8_text) {
     return platform::utf8_to_cp437(utf8_text).value_or(std::string());
 }
+
+// The date and the time are typed over: a field of fixed form is always full, and in insert
+// it would take no character. The person's Insert state comes back when the field is left.
+class TypedOver {
+  public:
+    explicit TypedOver(const Calls& calls) : calls_(calls), was_(calls.insert_state()) {
+        calls.set_insert_state(false);
+    }
+    ~TypedOver() { calls_.set_insert_state(was_); }
+    TypedOver(const TypedOver&) = delete;
+    TypedOver& operator=(const TypedOver&) = delete;
+
+  private:
+    const Calls& calls_;
+    bool was_;
+};
 
 class Form {
   public:
@@ -124,7 +141,7 @@ class Form {
         video.fill(kRepeatRow, kFieldColumn + 17, 33, ' ', p.dialog);
         video.write(kRepeatRow, kFieldColumn + 17, kRuleWords[rule_], p.dialog);
         video.fill(kTextRow, kFieldColumn, 37, ' ', p.field);
-        video.write(kTextRow, kFieldColumn, std::string_view(text_).substr(0, 36), p.field);
+        video.write(kTextRow, kFieldColumn, std::string_view(text_).substr(0, kTextRoom), p.field);
     }
 
     // The weekday of the date as it stands in the field, blank while it is no date.
@@ -150,10 +167,21 @@ class Form {
         return "The day as YYYY-MM-DD: today is " + book::format_date(today) + ".";
     }
 
+    // What the text's field holds as typed so far, against its room.
+    [[nodiscard]] static std::string text_hint(std::size_t typed) {
+        const std::string count = std::to_string(typed) + " of " + std::to_string(kTextRoom);
+        if (typed >= kTextRoom) return "What the alarm shows: " + count + ", the text is full.";
+        return "What the alarm shows: " + count + " characters so far.";
+    }
+
     void hint(Field f) {
+        if (f == Field::Date) return show_hint(date_hint());
+        if (f == Field::Text) return show_hint(text_hint(text_.size()));
+        show_hint(std::string(kHints[static_cast<std::size_t>(f) - 1]));
+    }
+
+    void show_hint(const std::string& text) {
         const int left = kBox.left() + 1, width = kBox.right() - kBox.left() - 1;
-        const std::string text =
-            f == Field::Date ? date_hint() : std::string(kHints[static_cast<std::size_t>(f) - 1]);
         desk_.video().fill(kHintRow, left, width, ' ', desk_.palette().dialog);
         desk_.video().write(kHintRow, left + 2, std::string_view(text).substr(0, width - 3),
                             desk_.palette().dialog);
@@ -183,7 +211,25 @@ class Form {
             if (buffer) show_weekday(desk_.calls().memory().read_string(*buffer, 10));
             return desk_.read_editor_key();
         });
+        const TypedOver over(desk_.calls());
         return edit_text(date_, kDateRow, 11, 10, true, [&buffer](FarPtr b) { buffer = b; });
+    }
+
+    std::uint16_t edit_time() {
+        const TypedOver over(desk_.calls());
+        return edit_text(time_, kTimeRow, 6, 5, true);
+    }
+
+    // The text's field; its hint counts the characters as they are typed.
+    std::uint16_t edit_text_field() {
+        std::optional<FarPtr> buffer;
+        const Desk::KeySource keys(desk_, [this, &buffer] {
+            if (buffer)
+                show_hint(text_hint(desk_.calls().memory().read_string(*buffer, kTextRoom).size()));
+            return desk_.read_editor_key();
+        });
+        return edit_text(text_, kTextRow, 37, kTextRoom, false,
+                         [&buffer](FarPtr b) { buffer = b; });
     }
 
     // The rule chosen with keys of its own; the key that left it, in the editor's codes.
@@ -239,13 +285,13 @@ class Form {
                     key = edit_date();
                     break;
                 case Field::Time:
-                    key = edit_text(time_, kTimeRow, 6, 5, true);
+                    key = edit_time();
                     break;
                 case Field::Repeat:
                     key = choose_rule();
                     break;
                 case Field::Text:
-                    key = edit_text(text_, kTextRow, 37, kTextRoom, false);
+                    key = edit_text_field();
                     break;
             }
             show_values();

@@ -74,7 +74,9 @@ class AppointmentList {
         const Palette& p = desk_.palette();
         video.clear(layout::kWorkArea, p.desk);
         draw_box(desk_.calls(), FrameStyle::Double, kFrame);
-        video.write(kFrame.top(), 3, " Appointments ", p.desk);
+        video.write(kFrame.top(), 3,
+                    copied() ? " Appointments: a copy of the book (demo clock) " : " Appointments ",
+                    p.desk);
         video.write(kHeaderRow, kHeadingColumn, kHeading, p.heading);
     }
 
@@ -104,16 +106,40 @@ class AppointmentList {
             video.write(row, 1, line, i == current_ ? p.selected : (gone ? p.dim : p.desk));
             if (i == current_) video.paint(row, 1, 78, p.selected);
         }
-        if (n == 0) {
+        if (n == 0 && keeper_.problem()) {
+            int row = kFirstRow;
+            video.write(row++, 2, "The appointment book cannot be used:", p.heading);
+            for (const std::string& line : wrapped({pc_text(*keeper_.problem())}, 74))
+                if (row < kLastRow) video.write(row++, 4, line, p.desk);
+            video.write(std::min(row, kLastRow), 2,
+                        "Mend the file; the desk leaves it as it is and adds nothing to it.",
+                        p.dim);
+        } else if (n == 0) {
             video.write(kFirstRow, 2, "No appointments yet.", p.desk);
             video.write(kFirstRow + 1, 2,
                         "Press Ins to add one; the form asks for its date, "
                         "time, rule and text.",
                         p.dim);
         }
-        desk_.show_hint(std::to_string(n) + (n == 1 ? " appointment in " : " appointments in ") +
-                        pc_text(keeper_.path().string()));
+        const std::string count =
+            std::to_string(n) + (n == 1 ? " appointment in " : " appointments in ");
+        if (copied())
+            desk_.show_hint(count + "a copy for the demo clock; " +
+                            pc_text(desk_.options().book_copied_from.string()) + " stays as it is");
+        else
+            desk_.show_hint(count + pc_text(keeper_.path().string()));
         if (const auto& problem = keeper_.problem()) desk_.show_hint(pc_text(*problem));
+    }
+
+    [[nodiscard]] bool copied() const { return !desk_.options().book_copied_from.empty(); }
+
+    // A book that cannot be used takes no change: that is said at the key, before the form.
+    bool refused_while_unusable() {
+        const auto& problem = keeper_.problem();
+        if (!problem) return false;
+        desk_.refuse({"The appointment book cannot be used now:", pc_text(*problem),
+                      "Mend the file; the desk leaves it as it is."});
+        return true;
     }
 
     [[nodiscard]] book::Moment clock_now() const {
@@ -154,18 +180,19 @@ class AppointmentList {
     }
 
     void add() {
+        if (refused_while_unusable()) return;
         edit("New appointment", fresh(), [this](const Appointment& a) { return keeper_.add(a); });
     }
 
     void change() {
-        if (all().empty()) return;
+        if (all().empty() || refused_while_unusable()) return;
         const Appointment old = all()[current_];
         edit("Change the appointment", old,
              [this, &old](const Appointment& a) { return keeper_.replace(old, a); });
     }
 
     void remove() {
-        if (all().empty()) return;
+        if (all().empty() || refused_while_unusable()) return;
         const BookKeeper::Hold hold(keeper_);
         const Appointment doomed = all()[current_];
         if (desk_.ask("Delete", " Delete this appointment (Y/N)? ") != Answer::Yes) return;
@@ -187,6 +214,11 @@ class AppointmentList {
         if (key == keys::kPgDn && n > 0) current_ = std::min(n - 1, current_ + kRows);
         if (key == keys::kHome) current_ = 0;
         if (key == keys::kEnd && n > 0) current_ = n - 1;
+        if (key == keys::kIns) {
+            // The BIOS flipped the Insert state as it took the key; here Ins adds, and the
+            // editors' mode (INS on the status line) stays as it was.
+            desk_.calls().set_insert_state(!desk_.calls().insert_state());
+        }
         if (key == keys::kIns || typed('a') || keys::character(key) == '+') add();
         if (key == keys::kEnter || typed('c')) change();
         if (key == keys::kDel || typed('d') || keys::character(key) == '-') remove();

@@ -82,7 +82,11 @@ void BookKeeper::synchronize() {
 
 void BookKeeper::keep_in_step() {
     if (held_ > 0 || closed_) return;
-    if (queue_fingerprint() == fingerprint_ && !file_.changed_on_disk()) return;
+    // The queue is written anew each minute, and after a popup that held it: so what waited
+    // (an appointment of the same minute as one that rang, one of the next century before
+    // midnight, the minutes a step of the clock passed over) comes into it.
+    const bool publish_due = alarms_ && alarms_->publish_due();
+    if (!publish_due && queue_fingerprint() == fingerprint_ && !file_.changed_on_disk()) return;
     synchronize();
 }
 

@@ -42,7 +42,8 @@ class BookKeeper {
     std::optional<std::string> remove(const book::Appointment& a);
 
     // From the timer: follows what alarmpop did to the queue and what other programs saved to
-    // the file. Costs a look at the file's status and at the queue when nothing changed.
+    // the file, and writes the queue anew when the clock's minute has changed. Costs a look at
+    // the clock, the file's status and the queue when nothing changed.
     void keep_in_step();
     // While it lives, keep_in_step leaves the book alone: a person is changing it, and their
     // change goes first (what alarmpop did meanwhile follows it).

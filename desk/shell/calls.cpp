@@ -2,6 +2,7 @@
 #include "desk/shell/calls.h"
 
 #include "common/bcd.h"
+#include "platform/bda.h"
 
 namespace tsrdesk::shell {
 
@@ -53,6 +54,18 @@ std::optional<std::uint16_t> Calls::waiting_key() const {
     const Registers r = call(0x16, 0x0100);
     if (r.flag(platform::Flag::Zero)) return std::nullopt;
     return r.ax;
+}
+
+bool Calls::insert_state() const {
+    return (call(0x16, 0x0200).al() & platform::bda::kInsert) != 0;
+}
+
+void Calls::set_insert_state(bool on) const {
+    const platform::SegmentView bda = machine_->segment(platform::bda::kSegment);
+    const std::uint8_t flags = bda.get(platform::bda::kShiftFlags);
+    bda.set(platform::bda::kShiftFlags,
+            static_cast<std::uint8_t>(on ? flags | platform::bda::kInsert
+                                         : flags & ~platform::bda::kInsert));
 }
 
 std::uint8_t Calls::printer_status() const {

@@ -55,6 +55,11 @@ class Calls {
     [[nodiscard]] std::uint16_t read_key() const;
     // The key that waits, left in the buffer, if any.
     [[nodiscard]] std::optional<std::uint16_t> waiting_key() const;
+    // The Insert state: bit 80h of the shift state (AH=02h), which the BIOS flips at each Ins
+    // and the line editor types by.
+    [[nodiscard]] bool insert_state() const;
+    // Sets it where the BIOS keeps it, in its data area at 40:17: no BIOS call sets it.
+    void set_insert_state(bool on) const;
 
     // --- BIOS printer, INT 17h ---
     // The status of the first printer port as the BIOS reports it.

@@ -86,6 +86,10 @@ void Desk::start() {
     video_.emplace(machine_.memory(), mode == 7 ? kMonochromeVideo : kTextVideo);
     system_data_ = system_data_segment(calls_);
     cursor_shape_at_start_ = cursor_shape(calls_);
+    // The editors insert, as a person expects of Backspace (in overwrite it only moves left);
+    // Ins switches to overwrite, and INS on the status line tells which.
+    insert_at_start_ = calls_.insert_state();
+    calls_.set_insert_state(true);
 
     machine_.add_routine(calls_.at(layout::kKeySourceEntry), [this](Machine&, Registers& r) {
         r.ax = key_source_ ? key_source_() : read_editor_key();
@@ -100,10 +104,15 @@ void Desk::start() {
                                                   if (on_main_menu_wait_ && at_main_menu_)
                                                       on_main_menu_wait_();
                                               },
+                                              [this](bool waits) { popup_up(waits); },
                                           });
     timer_hook_ = std::make_unique<TimerHook>(
         calls_, [this] { on_tick(); }, [this] { on_second(); });
 
+    if (options_.host_clock) clock_.emplace(calls_, options_.host_clock);
+    // Nothing is heard: an alarm sound would only take the first Esc, so it is switched off
+    // and one Esc closes the popup (the Sounds screen can switch it on again).
+    if (options_.quiet) set_sound_on(calls_, SoundSwitch::Alarm, false);
     // The printer port's lines idle: a desk at the other end of the cable sees this one there.
     set_transfer_lines_idle(calls_);
     choose_video_segment(calls_);
@@ -118,6 +127,7 @@ void Desk::finish() {
     key_hook_->release();
     video_->clear({{0, 0}, {24, 79}}, 0x07);
     set_cursor_shape(calls_, cursor_shape_at_start_);
+    calls_.set_insert_state(insert_at_start_);
     calls_.set_cursor({0, 0});
 }
 
@@ -166,18 +176,10 @@ bool Desk::popup_showing() const {
     return block != 0 && memory.read8(FarPtr{block, common::alarm_list::popupDepth.offset}) != 0;
 }
 
-// The popup writes only characters, so while it shows its area takes the alarm colours; the
-// desk's own come back when it has gone.
 void Desk::on_tick() {
     const bool showing = popup_showing();
-    if (showing && !popup_attributes_) {
-        popup_attributes_ = video_->attributes(kPopupArea);
-        video_->paint(kPopupArea, palette_.alarm);
-    } else if (!showing && popup_attributes_) {
-        video_->set_attributes(kPopupArea, *popup_attributes_);
-        popup_attributes_.reset();
-    }
-    if (showing) return;
+    if (showing) return popup_up(false);
+    if (popup_attributes_ || popup_phase_ != PopupPhase::None) popup_gone();
     // A copy: work may end an EveryTick.
     const auto works = tick_work_;
     for (EveryTick* work : works)
@@ -185,14 +187,49 @@ void Desk::on_tick() {
 }
 
 void Desk::on_second() {
-    if (in_second_work_ || popup_showing() || !book_) return;
+    if (in_second_work_) return;
     const ScopedFlag working(in_second_work_);
+    // The clock follows the host's even while the popup shows; the status line is drawn
+    // afresh from it. The book's queue follows the new minute below, once no popup shows.
+    if (clock_ && clock_->follow()) status_line_on(calls_, layout::kStatusLine);
+    if (popup_showing() || !book_) return;
     book_->keep_in_step();
     // A copy: work may end an EverySecond of its own.
     const auto works = second_work_;
     for (const auto& [id, work] : works)
         work();
     refresh_live_view();
+}
+
+// The popup writes only characters, so while it shows its area takes the alarm colours; the
+// desk's own come back when it has gone. Seen at each tick and at each key the popup reads (a
+// popup that the timer's own work brought up shows with no tick's work in between).
+void Desk::popup_up(bool waits_for_esc) {
+    if (!popup_attributes_) {
+        popup_attributes_ = video_->attributes(kPopupArea);
+        video_->paint(kPopupArea, palette_.alarm);
+    }
+    if (waits_for_esc) return show_popup_keys(PopupPhase::Waiting);
+    if (popup_phase_ != PopupPhase::None) return;
+    const bool sounds = sound_on(calls_, SoundSwitch::All) && sound_on(calls_, SoundSwitch::Alarm);
+    show_popup_keys(sounds ? PopupPhase::Sounding : PopupPhase::Waiting);
+}
+
+void Desk::popup_gone() {
+    if (popup_attributes_) video_->set_attributes(kPopupArea, *popup_attributes_);
+    popup_attributes_.reset();
+    popup_phase_ = PopupPhase::None;
+    if (place_) show_keys(*place_);
+}
+
+// While the popup shows only Esc does anything: the first ends its sound (the sound takes
+// the key it stops on), the next closes it; other keys are taken by the popup and do nothing.
+void Desk::show_popup_keys(PopupPhase phase) {
+    static constexpr Place kSounding{"Esc Stop the sound, Esc again Close the alarm", "", {}};
+    static constexpr Place kWaiting{"Esc Close the alarm (other keys are ignored)", "", {}};
+    if (popup_phase_ == phase) return;
+    popup_phase_ = phase;
+    show_keys(phase == PopupPhase::Sounding ? kSounding : kWaiting);
 }
 
 int Desk::minute_now() const {

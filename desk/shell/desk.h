@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "desk/shell/calls.h"
+#include "desk/shell/clock_follower.h"
 #include "desk/shell/data_stack.h"
 #include "desk/shell/key_hook.h"
 #include "desk/shell/palette.h"
@@ -208,6 +209,10 @@ class Desk {
     void draw_title_row();
     void on_tick();
     void on_second();
+    enum class PopupPhase { None, Sounding, Waiting };
+    void popup_up(bool waits_for_esc);
+    void popup_gone();
+    void show_popup_keys(PopupPhase phase);
     void refresh_live_view();
     [[nodiscard]] int minute_now() const;
 
@@ -220,11 +225,13 @@ class Desk {
     std::unique_ptr<KeyHook> key_hook_;
     std::unique_ptr<TimerHook> timer_hook_;
     std::unique_ptr<BookKeeper> book_;
+    std::optional<ClockFollower> clock_;
     std::vector<LiveView*> live_views_;
     std::vector<EveryTick*> tick_work_;
     int overlays_ = 0;  // dialogs standing over the desk now
     std::uint16_t system_data_ = 0;
     std::uint8_t cursor_shape_at_start_ = 1;
+    bool insert_at_start_ = false;
     const Place* place_ = nullptr;
     std::function<std::uint16_t()> key_source_;
     std::function<void()> on_main_menu_wait_;
@@ -235,6 +242,7 @@ class Desk {
     MenuPosition main_menu_;
     // The alarm popup's area: its attributes while the popup shows.
     std::optional<std::string> popup_attributes_;
+    PopupPhase popup_phase_ = PopupPhase::None;
     std::optional<std::string> unsaved_note_;
 };
 

@@ -24,12 +24,18 @@ inline constexpr std::uint16_t kEnd = 0x4F00;
 inline constexpr std::uint16_t kIns = 0x5200;
 inline constexpr std::uint16_t kDel = 0x5300;
 inline constexpr std::uint16_t kSpace = 0x3920;
+inline constexpr std::uint16_t kCtrlC = 0x2E03;
 
 [[nodiscard]] constexpr std::uint8_t character(std::uint16_t key) {
     return static_cast<std::uint8_t>(key);
 }
 [[nodiscard]] constexpr std::uint8_t scan(std::uint16_t key) {
     return static_cast<std::uint8_t>(key >> 8);
+}
+
+// F10, and Ctrl-C, which a person on a terminal tries first: both ask whether to quit.
+[[nodiscard]] constexpr bool is_quit_key(std::uint16_t key) {
+    return key == kF10 || key == kCtrlC;
 }
 
 // The line editor's code of a BIOS key: the character, or 0100h + the scan code for an

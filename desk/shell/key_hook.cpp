@@ -43,7 +43,20 @@ void KeyHook::handle(Machine& m, Registers& r) {
     const std::uint8_t function = r.ah();
     const bool read = function == 0x00 || function == 0x10;
     const bool test = function == 0x01 || function == 0x11;
-    if ((!read && !test) || handlers_.popup_showing()) return pass_on(m, r);
+    if (!read && !test) return pass_on(m, r);
+    if (handlers_.popup_showing()) {
+        if (handlers_.popup_key_call) {
+            bool waits = false;
+            if (read) {
+                Registers waiting = r;
+                waiting.ax = 0x0100;
+                m.chain(hook_.previous(), waiting);
+                waits = waiting.flag(platform::Flag::Zero);
+            }
+            handlers_.popup_key_call(waits);
+        }
+        return pass_on(m, r);
+    }
     if (!pending_.empty()) {
         r.ax = pending_.front();
         if (read) pending_.pop_front();
@@ -73,7 +86,7 @@ void KeyHook::handle(Machine& m, Registers& r) {
             }
             continue;
         }
-        if (key.ax == keys::kF10) {
+        if (keys::is_quit_key(key.ax)) {
             handlers_.quit();
             continue;
         }
@@ -93,7 +106,7 @@ void KeyHook::take_desk_keys(Machine& m, const Registers& caller) {
         test.ax = 0x0100;
         m.chain(hook_.previous(), test);
         if (test.flag(platform::Flag::Zero)) return;
-        if (test.ax != keys::kF10 && (test.ax != keys::kF1 || in_help_)) return;
+        if (!keys::is_quit_key(test.ax) && (test.ax != keys::kF1 || in_help_)) return;
         (void)take_waiting_key(m, caller);
     }
 }
@@ -108,7 +121,7 @@ std::optional<std::uint16_t> KeyHook::take_waiting_key(Machine& m, const Registe
     key.ax = 0x0000;
     m.chain(hook_.previous(), key);
     const ScopedCount depth(depth_);
-    if (key.ax == keys::kF10) {
+    if (keys::is_quit_key(key.ax)) {
         handlers_.quit();
         return std::nullopt;
     }
@@ -130,7 +143,7 @@ std::optional<std::uint16_t> KeyHook::answer(std::uint16_t key) {
         pending_.push_back(keys::kEnter);
         return kAnswerNo;
     }
-    if (key == keys::kF10) {
+    if (keys::is_quit_key(key)) {
         if (!quit_question_) quit_requested_ = true;
         return keys::kEsc;
     }

@@ -1,6 +1,7 @@
 // The desk's hook on INT 16h. Every key that the desk's dialogs read, and those that uiserv's
 // menu, message boxes and questions read for it, pass through here, so that:
-// - F10 asks whether to quit wherever the person is, and F1 shows the help of the place;
+// - F10 (or Ctrl-C) asks whether to quit wherever the person is, and F1 shows the help of
+//   the place;
 //   the dialog that waits never sees either key and goes on as it was after the answer;
 // - a yes/no question takes y, n and Enter at once (Enter means yes), without a second Enter;
 // - the current line of a menu is shown as a bar, following the cursor that the menu puts on
@@ -35,6 +36,9 @@ class KeyHook {
         std::function<bool()> popup_showing;
         std::function<void()> waiting;  // before the desk waits for a key (not from inside
                                         // the hook's own questions)
+        // The alarm popup reads or tests the keyboard; `waits` for a read with no key waiting:
+        // its sound is over, it waits for Esc.
+        std::function<void(bool waits)> popup_key_call;
     };
 
     KeyHook(const Calls& calls, const Video& video, Handlers handlers);

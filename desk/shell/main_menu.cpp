@@ -32,17 +32,18 @@ constexpr std::array<MainItem, 11> kMainItems{{
     {"Info", "Versions of the services, the screen and the machine.", run_info},
     {"Transfer", "The note or an appointment to or from a desk at the printer cable.",
      run_transfer},
-    {"Quit", "Leave the desk. F10 quits from anywhere.", nullptr},
+    {"Quit", "Leave the desk. F10 or Ctrl-C quits from anywhere.", nullptr},
 }};
 
-constexpr std::array<std::string_view, 7> kMainHelp{
+constexpr std::array<std::string_view, 8> kMainHelp{
     "Up and Down move, Enter opens; or press an item's first",
     "letter. Esc goes back one step, here it asks to quit.",
     "",
     "To add an appointment: press A, then Ins; type the date,",
     "the time and the text, each ended with Enter.",
     "",
-    "F10 quits from anywhere; F1 shows the keys of each place.",
+    "F10 or Ctrl-C quits from anywhere (it asks first); F1",
+    "shows the keys of each place.",
 };
 constexpr Place kMainPlace{"Enter Open  Letter Jump  Esc Quit  F1 Help  F10 Quit", "The desk",
                            kMainHelp};

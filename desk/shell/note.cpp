@@ -1,6 +1,7 @@
 // The note: one line of text edited with uiserv's line editor in a frame, kept in a file of
-// its own. It is saved when the editor ends (Enter or Esc), when the desk quits, and while
-// the person types, within a second of each pause, so nothing typed is lost.
+// its own. It is saved when the editor ends (Enter or Esc), when the desk quits or its
+// terminal hangs up, and while the person types, within a second of each pause, so nothing
+// typed is lost.
 #include <algorithm>
 #include <array>
 
@@ -61,7 +62,7 @@ class NoteKeeper {
     void save_if_waiting() {
         if (waiting_ && buffer_) save(desk_.calls().memory().read_string(*buffer_, kNoteMaxChars));
     }
-    // After the editor has gone (the desk quits from inside it) its buffer is still whole.
+    // After the editor has gone (the desk ends from inside it) its buffer still holds the text.
     void save_buffer() {
         if (buffer_) save(desk_.calls().memory().read_string(*buffer_, kNoteMaxChars));
     }
@@ -114,7 +115,9 @@ void run_note(Desk& desk) {
     field.on_buffer = [&keeper](FarPtr buffer) { keeper.set_buffer(buffer); };
     try {
         desk.edit(field, text);
-    } catch (const QuitDesk&) {
+    } catch (...) {
+        // The desk ends from inside the editor (F10, or a hangup that ends the terminal's
+        // session): what was typed since the last save is in the buffer, and goes to the file.
         keeper.save_buffer();
         throw;
     }

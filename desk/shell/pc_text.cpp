@@ -18,13 +18,20 @@ std::string pc_text(std::string_view utf8) {
 }
 
 std::vector<std::string> wrapped(const std::vector<std::string>& lines, std::size_t width) {
+    if (width == 0) return lines;
     std::vector<std::string> out;
     for (std::string line : lines) {
         while (line.size() > width) {
             std::size_t cut = line.rfind(' ', width);
-            if (cut == std::string::npos || cut == 0) cut = width;
+            std::size_t next = cut + 1;
+            if (cut == std::string::npos || cut == 0) {
+                // No blank to break at: after the last slash of a long file name, or at the width.
+                cut = line.rfind('/', width - 1);
+                cut = cut == std::string::npos || cut == 0 ? width : cut + 1;
+                next = cut;
+            }
             out.push_back(line.substr(0, cut));
-            line = line.substr(line[cut] == ' ' ? cut + 1 : cut);
+            line = line.substr(next);
         }
         out.push_back(line);
     }

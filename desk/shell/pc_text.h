@@ -13,7 +13,8 @@ namespace tsrdesk::shell {
 // for a control character and for each byte of a malformed sequence.
 std::string pc_text(std::string_view utf8);
 
-// Lines no longer than `width`, broken at blanks where they can be.
+// Lines no longer than `width`, broken at blanks where they can be (the blank dropped), else
+// after a slash (a long file name), else at the width.
 std::vector<std::string> wrapped(const std::vector<std::string>& lines, std::size_t width);
 
 }  // namespace tsrdesk::shell

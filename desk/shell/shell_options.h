@@ -2,13 +2,22 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
+#include "platform/calendar_time.h"
+
 namespace tsrdesk::shell {
+
+// The moment the PC's clock should read now: the host's local time, or a demo clock's.
+using HostClock = std::function<platform::CalendarTime()>;
 
 struct ShellOptions {
     // The appointment book's file.
     std::filesystem::path book_file;
+    // Set when book_file is a copy of the person's book (the desk runs on a demo clock): the
+    // book it copies, which the screens name as left as it is.
+    std::filesystem::path book_copied_from;
     // The file that keeps the note.
     std::filesystem::path note_file;
     // How the terminal gives the lock keys, for row 24 (e.g. "^N Num  ^K Caps  ^S Scroll");
@@ -20,6 +29,14 @@ struct ShellOptions {
     // nothing is written then; the book is only shown, and its alarms do not ring (the desk
     // could not save where the popup moves an appointment to).
     bool may_write_files = true;
+    // False when nothing is joined to the printer port (the live desk started without
+    // --cable): Transfer says so at once instead of waiting for a desk that cannot come.
+    bool cable_plugged = true;
+    // The speaker is not heard (--quiet): the PC's alarm sound is switched off at the start.
+    bool quiet = false;
+    // Where the PC's clock follows (ClockFollower); none for a clock left to itself, as in
+    // headless runs, whose virtual time runs apart from the host's.
+    HostClock host_clock;
 };
 
 }  // namespace tsrdesk::shell

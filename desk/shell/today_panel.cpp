@@ -180,7 +180,11 @@ void draw_today_contents(Desk& desk) {
 void draw_today_panel(Desk& desk) {
     const ScreenRect& panel = layout::kTodayPanel;
     draw_box(desk.calls(), FrameStyle::Single, panel);
-    desk.video().write(panel.top(), panel.left() + 2, " Today ", desk.palette().desk);
+    // A demo clock's desk shows a copy of the book, and says so where the book is first seen.
+    const std::string_view title = desk.options().book_copied_from.empty()
+                                       ? " Today "
+                                       : " Today, from a copy of the book (demo clock) ";
+    desk.video().write(panel.top(), panel.left() + 2, title, desk.palette().desk);
     draw_today_contents(desk);
 }
 

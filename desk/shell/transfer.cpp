@@ -45,8 +45,9 @@ constexpr std::size_t kMostItems = 127;
 // status read takes the other desk's next line change.
 void show_port(Desk& desk) {
     const bool there = (desk.calls().printer_status() & kPeerClock) != 0;
-    std::string line = there ? "At the printer port: a desk, ready."
-                             : "At the printer port: no desk ready (none, or it is busy).";
+    std::string line = !desk.options().cable_plugged ? "At the printer port: no cable."
+                       : there                       ? "At the printer port: a desk, ready."
+                               : "At the printer port: no desk ready (none, or it is busy).";
     line.resize(kPortWidth, ' ');
     desk.video().write(kPortRow, kPortColumn, line, desk.palette().desk);
 }
@@ -149,6 +150,11 @@ void run_transfer(Desk& desk) {
         // The port's line says nothing true while a transfer holds the port, and the ends of
         // it would stand beside the transfer's box; it is shown again when the menu comes back.
         desk.video().fill(kPortRow, kPortColumn, kPortWidth, ' ', desk.palette().desk);
+        if (!desk.options().cable_plugged) {
+            desk.refuse({"No cable: this desk was started without --cable, so nothing can",
+                         "come to it or go from it. Start both desks with tsrdesk --cable."});
+            continue;
+        }
         switch (at.current) {
             case 0:
                 send_note(desk);

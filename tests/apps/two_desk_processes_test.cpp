@@ -4,45 +4,25 @@
 // transfer's time-out result and its note and book as they were. And one desk with a program
 // that floods the cable.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <sstream>
 #include <thread>
 
-#include "apps/cli.h"
 #include "cable/scratch_dir.h"
-#include "terminal/pty_child.h"
-#include "terminal/virtual_terminal.h"
+#include "desk_process.h"
 
 namespace tsrdesk::app {
 namespace {
 
 using namespace std::chrono_literals;
 using cable::testing::ScratchDir;
-using terminal::testing::PtyChild;
-using terminal::testing::VirtualTerminal;
-
-constexpr std::string_view kF10 = "\x1b[21~";
-
-std::string file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void write_file(const std::filesystem::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
+using testing::DeskProcess;
+using testing::file;
+using testing::kF10;
+using testing::write_file;
 
 std::string note_of(std::size_t n) {
     std::string text;
@@ -51,68 +31,16 @@ std::string note_of(std::size_t n) {
     return text;
 }
 
-// `tsrdesk --cable SOCKET --book DIR/appointments` on a terminal of its own; its note is
-// DIR/note.
-class DeskProcess {
-  public:
-    DeskProcess(const std::filesystem::path& dir, const std::filesystem::path& socket)
-        : child_(80, 25, [dir, socket] {
-              setenv("TERM", "xterm-256color", 1);
-              unsetenv("COLORTERM");
-              unsetenv("PULSE_SERVER");
-              const std::vector<std::string> args{"--quiet",
-                                                  "--cable",
-                                                  socket.string(),
-                                                  "--book",
-                                                  (dir / "appointments").string(),
-                                                  "--date",
-                                                  "1991-06-03",
-                                                  "--time",
-                                                  "09:00"};
-              return run_command_line(args, std::cout, std::cerr);
-          }) {}
-
-    [[nodiscard]] bool started() const { return child_.started(); }
-
-    // Reads the terminal until its screen shows `text`, for up to `limit`.
-    bool wait_for(std::string_view text, std::chrono::milliseconds limit = 20s) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        for (;;) {
-            feed();
-            if (screen().find(text) != std::string::npos) return true;
-            if (std::chrono::steady_clock::now() >= end) return false;
-            child_.read_some(20);
-        }
-    }
-    [[nodiscard]] std::string screen() const {
-        std::string rows;
-        for (int r = 0; r < 25; ++r)
-            rows += term_.text(r, 0, 80) + "\n";
-        return rows;
-    }
-    void type(std::string_view keys) { child_.type(keys); }
-    void kill() { child_.signal(SIGKILL); }
-    std::optional<int> wait_exit(std::chrono::milliseconds limit) {
-        return child_.wait_exit(limit);
-    }
-    std::optional<int> quit() {
-        type(kF10);
-        if (!wait_for("Are you sure")) return std::nullopt;
-        type("y");
-        return wait_exit(20s);
-    }
-
-  private:
-    void feed() {
-        const std::string& out = child_.output();
-        term_.feed(std::string_view(out).substr(fed_));
-        fed_ = out.size();
-    }
-
-    PtyChild child_;
-    VirtualTerminal term_{25, 80};
-    std::size_t fed_ = 0;
-};
+// `tsrdesk --cable SOCKET --book DIR/appointments` on a demo clock; its note is DIR/note, and
+// the demo's copy of the book lives in DIR too (in_dir).
+std::vector<std::string> cable_desk(const std::filesystem::path& dir,
+                                    const std::filesystem::path& socket) {
+    return {"--quiet", "--cable",    socket.string(), "--book", (dir / "appointments").string(),
+            "--date",  "1991-06-03", "--time",        "09:00"};
+}
+DeskProcess::Environment in_dir(const std::filesystem::path& dir) {
+    return {{"TMPDIR", dir.string()}};
+}
 
 // Two desks joined at a socket in a scratch directory: the receiving one's files in b/, the
 // sending one's in a/. The sender's note is 4 KiB.
@@ -126,10 +54,10 @@ class TwoDesks : public ::testing::Test {
 
     // Starts both desks, the receiver first (it listens), and sets the transfer going.
     void start_transfer() {
-        receiver.emplace(dir_ / "b", dir_ / "cable");
+        receiver.emplace(cable_desk(dir_ / "b", dir_ / "cable"), in_dir(dir_ / "b"));
         if (!receiver->started()) GTEST_SKIP() << "no pseudo-terminal can be made here";
         ASSERT_TRUE(receiver->wait_for("Transfer")) << receiver->screen();
-        sender.emplace(dir_ / "a", dir_ / "cable");
+        sender.emplace(cable_desk(dir_ / "a", dir_ / "cable"), in_dir(dir_ / "a"));
         ASSERT_TRUE(sender->wait_for("Transfer")) << sender->screen();
         receiver->type("t");
         ASSERT_TRUE(receiver->wait_for("Receive  ")) << receiver->screen();
@@ -232,7 +160,7 @@ class CableFlood {
 TEST(DeskAndAFlood, AProgramFloodingTheCableLeavesTheDeskDrawingAndTakingKeys) {
     ScratchDir dir;
     std::filesystem::create_directories(dir / "a");
-    DeskProcess desk(dir / "a", dir / "cable");
+    DeskProcess desk(cable_desk(dir / "a", dir / "cable"), in_dir(dir / "a"));
     if (!desk.started()) GTEST_SKIP() << "no pseudo-terminal can be made here";
     ASSERT_TRUE(desk.wait_for("Transfer")) << desk.screen();
     const CableFlood flood(dir / "cable");

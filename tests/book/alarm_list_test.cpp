@@ -83,7 +83,8 @@ TEST(AlarmList, QueueHoldsTheEarliestComingOccurrencesInOrder) {
     EXPECT_EQ(q.text(1), "n0");
     EXPECT_EQ(q.text(254), "n253");
     for (int i = 1; i < 255; ++i)
-        EXPECT_LT(compare_stamps(q.stamp(i - 1), q.stamp(i)), 0) << "position " << i;
+        EXPECT_LT(stamp_moment(q.stamp(i - 1), 2026), stamp_moment(q.stamp(i), 2026))
+            << "position " << i;
     EXPECT_TRUE(d.alarm_set());
     EXPECT_EQ(d.alarm_time(), 0x1000);
     ASSERT_EQ(alarms.queued().size(), 255u);
@@ -94,23 +95,28 @@ TEST(AlarmList, QueueHoldsTheEarliestComingOccurrencesInOrder) {
     EXPECT_FALSE(d.alarm_set()) << "an empty queue leaves the clock alarm reset";
 }
 
-TEST(AlarmList, YearBytesFollowTheClocksCenturyAndTheNextCenturyWaits) {
+// alarmpop reads a year byte as the year nearest the clock's: 64h is 2000 while the clock says
+// 1999, and 1964 would be further; a later year of the next century waits for it.
+TEST(AlarmList, YearBytesFollowTheClocksCenturyAndTheNextYearCrossesIt) {
     DeskMachine nineties(moment(1999, 12, 31, 9, 0));
     AlarmList alarms(nineties.machine, nineties.caller, "tsrdesk ");
     Book book;
     book.add(appointment(2000, 1, 1, 8, 0, Repeat::Once, "new century"));
     book.add(appointment(1999, 12, 31, 23, 59, Repeat::Once, "last minute"));
+    book.add(appointment(2001, 1, 1, 8, 0, Repeat::Once, "a year on"));
     ASSERT_EQ(alarms.publish(book), AlarmList::Publish::Written);
     const QueueView q{nineties.machine, alarms.segment()};
-    ASSERT_EQ(q.count(), 1) << "2000 would be year byte 64h, which alarmpop takes for 1964";
+    ASSERT_EQ(q.count(), 2) << "2001 would be year byte 65h, which alarmpop takes for 1965";
     EXPECT_EQ(q.head(0), (std::vector<std::uint8_t>{0x31, 0x12, 0x99, 0x23, 0x59, 0}));
+    EXPECT_EQ(q.head(1), (std::vector<std::uint8_t>{0x01, 0x01, 0x64, 0x08, 0x00, 0}));
 
     DeskMachine later(moment(2000, 1, 1, 7, 0));
     AlarmList alarms2(later.machine, later.caller, "tsrdesk ");
     ASSERT_EQ(alarms2.publish(book), AlarmList::Publish::Written);
     const QueueView q2{later.machine, alarms2.segment()};
-    ASSERT_EQ(q2.count(), 1);
+    ASSERT_EQ(q2.count(), 2);
     EXPECT_EQ(q2.head(0), (std::vector<std::uint8_t>{0x01, 0x01, 0x64, 0x08, 0x00, 0}));
+    EXPECT_EQ(q2.head(1), (std::vector<std::uint8_t>{0x01, 0x01, 0x65, 0x08, 0x00, 0}));
 }
 
 TEST(AlarmList, NothingIsTouchedWhileAPopupShows) {
@@ -129,46 +135,45 @@ TEST(AlarmList, NothingIsTouchedWhileAPopupShows) {
     EXPECT_EQ(d.alarm_time(), 0x1100);
 }
 
-TEST(AlarmList, CollectTakesOverWhatThePopupAdvancedAndDropped) {
+// alarmpop drops, with the entry it shows, every other entry due by that minute: the queue
+// holds one of them at a time, and each publish after a ringing brings the next.
+TEST(AlarmList, AppointmentsOfOneMinuteRingOneAfterTheOther) {
     DeskMachine d(moment(2026, 12, 24, 9, 59), 50);
     AlarmList alarms(d.machine, d.caller, "tsrdesk ");
     Book book;
-    book.add(appointment(2026, 12, 24, 10, 0, Repeat::Once, "Dentist"));
-    book.add(appointment(2026, 12, 24, 10, 0, Repeat::Weekly, "Standup"));
-    book.add(appointment(2026, 12, 24, 10, 1, Repeat::Daily, "Tea"));
-    book.add(appointment(2026, 12, 30, 8, 0, Repeat::Once, "Later"));
+    const Appointment alpha = appointment(2026, 12, 24, 10, 0, Repeat::Once, "Alpha");
+    const Appointment bravo = appointment(2026, 12, 24, 10, 0, Repeat::Once, "Bravo");
+    const Appointment charlie = appointment(2026, 12, 24, 10, 0, Repeat::Daily, "Charlie");
+    const Appointment later = appointment(2026, 12, 24, 10, 5, Repeat::Once, "Later");
+    for (const auto& a : {alpha, bravo, charlie, later})
+        book.add(a);
     ASSERT_EQ(alarms.publish(book), AlarmList::Publish::Written);
+    const QueueView q{d.machine, alarms.segment()};
+    ASSERT_EQ(q.count(), 2) << "Bravo and Charlie wait for Alpha";
+    EXPECT_EQ(q.text(0), "Alpha");
+    EXPECT_EQ(q.text(1), "Later");
     EXPECT_TRUE(alarms.collect(book).empty()) << "nothing happened yet";
 
     d.esc_after(seconds(30));
-    d.esc_after(seconds(90));
-    const std::size_t silent = d.tones();
-    d.machine.idle(seconds(100));
-    EXPECT_GT(d.tones(), silent) << "the alarms rang";
-
-    const Book before = book;
-    const auto changes = alarms.collect(book);
-    const Appointment dentist = before.appointments()[0], standup = before.appointments()[1],
-                      tea = before.appointments()[2];
-    ASSERT_EQ(changes.size(), 3u);
-    EXPECT_EQ(changes[0], (QueueChange{QueueChange::Kind::Advanced, tea,
-                                       appointment(2026, 12, 25, 10, 1, Repeat::Daily, "Tea")}));
-    EXPECT_EQ(changes[1], (QueueChange{QueueChange::Kind::Dropped, dentist, std::nullopt}));
-    EXPECT_EQ(changes[2],
-              (QueueChange{QueueChange::Kind::Missed, standup,
-                           appointment(2026, 12, 31, 10, 0, Repeat::Weekly, "Standup")}));
-    ASSERT_EQ(book.size(), 3u);
-    EXPECT_EQ(book.appointments()[0], *changes[0].after);
-    EXPECT_EQ(book.appointments()[2], *changes[2].after);
-    EXPECT_TRUE(alarms.collect(book).empty()) << "each change is reported once";
-
-    ASSERT_EQ(alarms.publish(book), AlarmList::Publish::Written);
-    const QueueView q{d.machine, alarms.segment()};
-    ASSERT_EQ(q.count(), 3);
-    EXPECT_EQ(q.text(0), "Tea");
-    EXPECT_EQ(q.text(1), "Later");
-    EXPECT_EQ(q.text(2), "Standup");
-    EXPECT_EQ(d.alarm_time(), 0x1001);
+    d.machine.idle(seconds(40));
+    const std::vector<std::vector<QueueChange>> expected{
+        {{QueueChange::Kind::Dropped, alpha, std::nullopt}},
+        {{QueueChange::Kind::Dropped, bravo, std::nullopt}},
+        {{QueueChange::Kind::Advanced, charlie,
+          appointment(2026, 12, 25, 10, 0, Repeat::Daily, "Charlie")}},
+    };
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(alarms.collect(book), expected[i]) << "ringing " << i;
+        // The next one of 10:00 is owed: it is queued first and rings within the publish.
+        d.esc_after(seconds(15));
+        const std::size_t silent = d.tones();
+        ASSERT_EQ(alarms.publish(book), AlarmList::Publish::Written);
+        EXPECT_EQ(d.tones() > silent, i + 1 < expected.size()) << "after ringing " << i;
+    }
+    EXPECT_EQ(book.appointments(), (std::vector<Appointment>{later, *expected[2][0].after}));
+    ASSERT_EQ(q.count(), 2);
+    EXPECT_EQ(q.text(0), "Later");
+    EXPECT_EQ(d.alarm_time(), 0x1005);
 }
 
 // The next occurrence would fall in 2100: the appointment stays on the day it rang last, never

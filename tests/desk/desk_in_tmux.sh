@@ -2,7 +2,9 @@
 # The desk end to end on a real terminal: tsrdesk runs in a tmux pane; keys go in with
 # send-keys and the screen comes back with capture-pane. An appointment added with
 # `tsrdesk add` rings at its minute, another is added through the desk's form, the popup goes
-# with Esc, and F10 then y end the desk with status 0. Exits 77 (skipped) without tmux.
+# with one Esc (the desk is --quiet), and F10 then y end the desk with status 0. The desk runs
+# on a demo clock, so all of it happens on a copy of the book, which goes with the desk, and
+# the book itself stays as it was. Exits 77 (skipped) without tmux.
 set -euo pipefail
 tsrdesk=$1
 if ! command -v tmux > /dev/null; then
@@ -17,7 +19,7 @@ cleanup() {
 }
 trap cleanup EXIT
 book="$work/appointments"
-export HOME="$work" XDG_PICTURES_DIR="$work" LANG=C.UTF-8
+export HOME="$work" XDG_PICTURES_DIR="$work" LANG=C.UTF-8 TMPDIR="$work"
 
 fail() {
   echo "FAIL: $1"
@@ -38,12 +40,15 @@ keys() { tmux -S "$socket" send-keys -t desk "$@"; }
 
 "$tsrdesk" add --book "$book" --date 2026-12-24 --time 09:00 --repeat daily "Stand-up" \
   || fail "tsrdesk add refused the appointment"
+cp "$book" "$work/book-before"
 
 # The clock starts ten seconds before the appointment.
 tmux -S "$socket" -f /dev/null new-session -d -s desk -x 80 -y 25 \
   "'$tsrdesk' --quiet --book '$book' --date 2026-12-24 --time 08:59:50; echo \"exit status \$?\" > '$work/status'; sleep 30"
 wait_for "Desk" 10
 wait_for "Stand-up" 5  # the Today panel
+wait_for "Today, from a copy of the book (demo clock)" 5
+copy=$(ls "$work"/tsrdesk-demo-*/appointments) || fail "no copy of the book for the demo clock"
 # The keys row has room for the help key beside the lock keys' legend.
 pane | tail -n 1 | grep -qF "F1 Help" || fail "the keys row does not show F1 Help"
 
@@ -65,22 +70,23 @@ wait_for "Desk" 5
 # The popup: its title has the clock's date and time, the label and the count; its line the text.
 wait_for "26/12/24 09:00 tsrdesk 01" 30
 pane | sed -n 3,5p | grep -qF "Stand-up" || fail "the popup does not show the appointment's text"
-keys Escape  # ends the alarm's sound
-sleep 0.5
-keys Escape  # closes the popup
+pane | tail -n 1 | grep -qF "Esc Close the alarm" || fail "the keys row does not say how the popup closes"
+keys Escape  # closes the popup: with --quiet the alarm has no sound to stop first
 for _ in $(seq 1 50); do
   pane | grep -qF "tsrdesk 01" || break
   sleep 0.1
 done
 pane | grep -qF "tsrdesk 01" && fail "the popup is still there after Esc"
 
-# The daily appointment moved on to tomorrow, in the file too.
+pane | grep -qF "Are you sure" && fail "the Esc went on to the main menu"
+
+# The daily appointment moved on to tomorrow, in the copy's file too.
 for _ in $(seq 1 50); do
-  grep -qF "2026-12-25 09:00 daily Stand-up" "$book" && break
+  grep -qF "2026-12-25 09:00 daily Stand-up" "$copy" && break
   sleep 0.1
 done
-grep -qF "2026-12-25 09:00 daily Stand-up" "$book" || { cat "$book"; fail "the book did not follow the popup"; }
-grep -qF "2026-12-24 17:30 weekly Choir practice" "$book" || { cat "$book"; fail "the form's appointment is not in the book"; }
+grep -qF "2026-12-25 09:00 daily Stand-up" "$copy" || { cat "$copy"; fail "the book did not follow the popup"; }
+grep -qF "2026-12-24 17:30 weekly Choir practice" "$copy" || { cat "$copy"; fail "the form's appointment is not in the book"; }
 
 keys F10
 wait_for "Are you sure (Y/N)?" 5
@@ -90,4 +96,6 @@ for _ in $(seq 1 50); do
   sleep 0.1
 done
 [ "$(cat "$work/status" 2> /dev/null)" = "exit status 0" ] || fail "the desk did not end with status 0 ($(cat "$work/status" 2> /dev/null))"
-echo "the desk rang, followed the book and quit"
+cmp -s "$book" "$work/book-before" || { cat "$book"; fail "the demo clock changed the book itself"; }
+[ -e "$copy" ] && fail "the demo's copy of the book outlived the desk"
+echo "the desk rang, followed the book's copy and quit, the book as it was"

@@ -5,6 +5,9 @@
 
 #include <optional>
 
+#include "desk/book/book_error.h"
+#include "desk/book/book_file.h"
+#include "desk/shell/pc_text.h"
 #include "desk_fixture.h"
 #include "support/fifo_guard.h"
 
@@ -64,6 +67,29 @@ TEST(DeskBook, AddedAppointmentRingsAtItsMinuteAndTheBookFollowsThePopup) {
         << "the daily rule moved it on to tomorrow";
 }
 
+// The second of one minute rings from the desk's own work once the first has gone, in the same
+// colours and with the same keys row; the desk's row comes back after it.
+TEST(DeskBook, AppointmentsOfOneMinuteEachRingInTurnInTheAlarmColours) {
+    DeskMachine desk;
+    desk.options.quiet = true;  // one Esc closes a popup
+    write(desk.options.book_file,
+          std::string(kHeader) + "1991-06-03 09:01 once First\n1991-06-03 09:01 once Second\n");
+    const auto first = desk.step("");             // seen at 09:01:02
+    const auto second = desk.step("<Esc>", 61s);  // seen at 09:01:04
+    const auto closed = desk.step("<Esc>");       // seen at 09:01:06
+    desk.step("<F10>y");
+    ASSERT_EQ(desk.run(), 0);
+    for (const auto& [step, text] : {std::pair{first, "║ First"}, std::pair{second, "║ Second"}}) {
+        EXPECT_TRUE(has(desk.screen(step), text)) << desk.screen(step);
+        EXPECT_EQ(desk.shot(step).cell(3, 5).attribute, 0x4F) << text;
+        EXPECT_TRUE(has(desk.row(step, 24), "Esc Close the alarm")) << desk.row(step, 24);
+    }
+    EXPECT_EQ(desk.cells(closed, 2, 0, 1), " ") << desk.screen(closed);
+    EXPECT_TRUE(has(desk.row(closed, 24), "F10 Quit")) << desk.row(closed, 24);
+    EXPECT_EQ(desk.shot(closed).cell(4, 5).attribute, 0x1F) << "the desk's colours are back";
+    EXPECT_EQ(desk.file(desk.options.book_file), kHeader);
+}
+
 TEST(DeskBook, RingsWhileThePersonIsInsideADialog) {
     DeskMachine desk;
     write(desk.options.book_file, std::string(kHeader) + "1991-06-03 09:01 once Call Bob\n");
@@ -88,7 +114,6 @@ struct Refusal {
 TEST(DeskBook, TheFormRefusesWhatThePopupCannotRingWithTheReason) {
     for (const Refusal& r :
          {Refusal{"1991-02-30<Enter>", "1991-02-30"}, Refusal{"<Enter>25:00<Enter>", "25:00"},
-          Refusal{"<Enter><Enter><Enter>0123456789012345678901234567890123456<Enter>", "36"},
           Refusal{"<Enter><Enter><Enter><Enter>", "text"},
           Refusal{"<Enter><Enter><Enter>   <Enter>", "only blanks"}}) {
         SCOPED_TRACE(r.keys);
@@ -102,6 +127,31 @@ TEST(DeskBook, TheFormRefusesWhatThePopupCannotRingWithTheReason) {
         EXPECT_TRUE(has(desk.screen(kept), "New appointment")) << "the form stays open";
         EXPECT_FALSE(std::filesystem::exists(desk.options.book_file));
     }
+}
+
+// The text's field takes what the popup shows, and its hint counts as the person types.
+TEST(DeskBook, TheTextFieldTakesWhatThePopupShowsAndCountsIt) {
+    DeskMachine desk;
+    const auto typing = desk.step("a<Ins><Enter><Enter><Enter>Dentist");
+    const auto full = desk.step("56789012345678901234567890123456789");
+    desk.step("<Enter><Esc><F10>y");
+    ASSERT_EQ(desk.run(), 0);
+    EXPECT_TRUE(has(desk.screen(typing), "What the alarm shows: 7 of 36 characters so far."))
+        << desk.screen(typing);
+    EXPECT_TRUE(has(desk.screen(full), "What the alarm shows: 36 of 36, the text is full."));
+    EXPECT_EQ(desk.file(desk.options.book_file),
+              std::string(kHeader) + "1991-06-03 10:00 once Dentist56789012345678901234567890123\n")
+        << "the 37th character was not taken";
+}
+
+TEST(DeskBook, TheFormsHelpNamesEveryField) {
+    DeskMachine desk;
+    const auto help = desk.step("a<Ins><F1>");
+    desk.step("<Esc><Esc><Esc><F10>y");
+    ASSERT_EQ(desk.run(), 0);
+    for (const char* words : {"press Enter for the next", "Repeat: Space, Left and Right",
+                              "w weekly, m monthly, y yearly"})
+        EXPECT_TRUE(has(desk.screen(help), words)) << words << "\n" << desk.screen(help);
 }
 
 // The date's hint gives the clock's day in the form the field takes, and that is taken; the
@@ -184,14 +234,33 @@ TEST(DeskBook, ABookThatCannotBeReadIsToldAndLeftAsItIs) {
     desk.options.book_file = desk.dir / "b\u00fccher";
     const std::string broken = std::string(kHeader) + "1991-13-01 10:00 once Thirteenth month\n";
     write(desk.options.book_file, broken);
+    std::string why;
+    try {
+        book::BookFile(desk.options.book_file).load();
+    } catch (const book::BookError& e) {
+        why = platform::cp437_to_utf8(pc_text(e.what()));
+    }
+    ASSERT_FALSE(why.empty());
     const auto shown = desk.step("");
-    const auto refused = desk.step("a<Ins><Enter><Enter><Enter>Lunch<Enter>");
-    desk.step("<Esc><Esc>y<Esc><F10>y");
+    const auto listed = desk.step("a");
+    const auto refused = desk.step("<Ins>");
+    desk.step("<Esc><Esc><F10>y");
     ASSERT_EQ(desk.run(), 0);
-    EXPECT_TRUE(has(desk.screen(shown), "The appointment book cannot be used:"));
-    EXPECT_TRUE(has(desk.screen(shown), desk.options.book_file.string() + ":2:"));
-    EXPECT_TRUE(has(desk.screen(refused), "The appointment was not saved:"));
-    EXPECT_TRUE(has(desk.screen(refused), "b\u00fccher:2:")) << desk.screen(refused);
+    for (const auto step : {shown, listed}) {
+        EXPECT_TRUE(has(desk.screen(step), "The appointment book cannot be used:"));
+        // The reason is broken between words, each of them whole on the screen.
+        for (std::size_t at = 0; at < why.size();) {
+            const std::size_t end = std::min(why.find(' ', at), why.size());
+            EXPECT_TRUE(has(desk.screen(step), why.substr(at, end - at)))
+                << why.substr(at, end - at) << "\n"
+                << desk.screen(step);
+            at = end + 1;
+        }
+    }
+    EXPECT_FALSE(has(desk.screen(listed), "No appointments yet."));
+    EXPECT_TRUE(has(desk.screen(refused), "The appointment book cannot be used now:"))
+        << "Ins is refused at once, before the form";
+    EXPECT_FALSE(has(desk.screen(refused), "New appointment"));
     EXPECT_EQ(desk.file(desk.options.book_file), broken);
 }
 

@@ -38,14 +38,21 @@ inline std::vector<KeyEvent> parse_keys(std::string_view text) {
         {"Esc", 0x011B},       {"Enter", 0x1C0D}, {"Tab", 0x0F09},   {"ShiftTab", 0x0F00},
         {"Backspace", 0x0E08}, {"Up", 0x4800},    {"Down", 0x5000},  {"Left", 0x4B00},
         {"Right", 0x4D00},     {"Home", 0x4700},  {"End", 0x4F00},   {"PgUp", 0x4900},
-        {"PgDn", 0x5100},      {"Ins", 0x5200},   {"Del", 0x5300},   {"F1", 0x3B00},
-        {"F2", 0x3C00},        {"F10", 0x4400},   {"CtrlL", 0x260C}, {"Space", 0x3920},
+        {"PgDn", 0x5100},      {"Del", 0x5300},   {"F1", 0x3B00},    {"F2", 0x3C00},
+        {"F10", 0x4400},       {"CtrlL", 0x260C}, {"Space", 0x3920}, {"C-c", 0x2E03},
     };
     std::vector<KeyEvent> out;
     for (std::size_t i = 0; i < text.size();) {
         if (text[i] == '<') {
             const std::size_t end = text.find('>', i);
             const auto name = text.substr(i + 1, end - i - 1);
+            if (name == "Ins") {
+                // As the keyboard gives it: the BIOS flips the Insert state and buffers 5200h.
+                const auto tap = platform::tap(platform::ShiftKey::Insert);
+                out.insert(out.end(), tap.begin(), tap.end());
+                i = end + 1;
+                continue;
+            }
             const auto found = kNamed.find(name);
             if (found == kNamed.end())
                 throw std::invalid_argument("unknown key " + std::string(name));

@@ -17,7 +17,7 @@ TEST(Desk, MainScreenShowsMenuTodayStatusAndKeys) {
     desk.step("<F10>y");
     ASSERT_EQ(desk.run(), 0);
     const std::vector<std::string> top{
-        " tsrdesk                                   Mon 03 Jun 91 09:00",
+        " tsrdesk                                   Mon 03 Jun 91 09:00              INS",
         "",
         " ╔════ Desk ════╗ ┌─ Today ────────────────────────────────────────────────────┐",
         " ║ Appointments ║ │ No appointments yet.                                       │",
@@ -65,7 +65,9 @@ TEST(Desk, QuitQuestionEndsOnYesAndEnterAndGoesBackOnNoAndEsc) {
                              {"<F10><Esc>", false},
                              {"<Esc>n", false},
                              {"<Esc><Esc>", false},
-                             {"<F10>x<Esc>", false}}) {
+                             {"<F10>x<Esc>", false},
+                             {"<C-c>y", true},
+                             {"<C-c><Esc>", false}}) {
         SCOPED_TRACE(c.keys);
         DeskMachine desk;
         const platform::FarPtr keyboard = desk.machine.vector(0x16),

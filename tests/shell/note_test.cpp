@@ -32,6 +32,21 @@ TEST(DeskNote, SavedWhileTypingPausesAndWhenTheDeskQuitsInside) {
     EXPECT_EQ(desk.file(desk.options.note_file), "first words and more\n");
 }
 
+// The editors insert from the start, so Backspace takes the character back; Ins as the book's
+// add key leaves that so.
+TEST(DeskNote, BackspaceTakesBackWhatWasTypedAndTheBooksInsLeavesInsertOn) {
+    DeskMachine desk;
+    const auto listed = desk.step("a<Ins><Esc>");
+    const auto taken_back = desk.step("<Esc>nxy<Backspace>");
+    const auto typed = desk.step("z");
+    desk.step("<Enter><F10>y");
+    ASSERT_EQ(desk.run(), 0);
+    EXPECT_TRUE(desk.row(listed, 0).ends_with("INS")) << desk.row(listed, 0);
+    EXPECT_EQ(desk.cells(taken_back, 4, 0, 8), " ║> x   ") << "the y has gone";
+    EXPECT_EQ(desk.cells(typed, 4, 0, 8), " ║> xz  ");
+    EXPECT_EQ(desk.file(desk.options.note_file), "xz\n");
+}
+
 TEST(DeskNote, KeepsCodePage437CharactersAsUtf8) {
     DeskMachine desk;
     { std::ofstream(desk.options.note_file) << "caf\u00e9\n"; }

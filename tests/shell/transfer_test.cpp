@@ -164,6 +164,21 @@ TEST(DeskTransfer, WithNoDeskAtTheOtherEndTheSenderSaysSoAfter30Seconds) {
     EXPECT_TRUE(has(desk.screen(told), "(result 06h: no connection)")) << desk.screen(told);
 }
 
+TEST(DeskTransfer, WithNoCableBothWaysSayItAtOnce) {
+    for (const char* keys : {"tn", "tr"}) {
+        SCOPED_TRACE(keys);
+        DeskMachine desk;
+        desk.options.cable_plugged = false;
+        write_file(desk.options.note_file, "hello\n");
+        const auto told = desk.step(keys);
+        desk.step("<Esc><Esc><F10>y");
+        ASSERT_EQ(desk.run(), 0);
+        EXPECT_TRUE(has(desk.screen(told), "No cable: this desk was started without --cable"))
+            << desk.screen(told);
+        EXPECT_FALSE(has(desk.screen(told), "Waiting")) << desk.screen(told);
+    }
+}
+
 TEST(DeskTransfer, TheClockAndTheAlarmsGoOnWhileTheDeskWaitsToReceive) {
     DeskMachine desk;  // its clock starts at 09:00:00
     write_file(desk.options.book_file,

@@ -1,0 +1,90 @@
+// The desk's clock following the host's: when the host's local time steps (summer time ends,
+// the host slept), the PC's clock, its status line and the book's alarms follow, and nothing
+// rings twice or is skipped.
+#include <gtest/gtest.h>
+
+#include "desk_fixture.h"
+
+namespace tsrdesk::shell {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::DeskMachine;
+using testing::has;
+
+constexpr const char* kHeader = "# tsrdesk appointments 1\n";
+
+platform::MachineProfile starting_at(const platform::CalendarTime& start) {
+    platform::MachineProfile profile = platform::MachineProfile::at();
+    profile.clock_start = start;
+    return profile;
+}
+
+// A quiet desk (one Esc closes a popup) with `book`, its clock starting at `start`, and a host
+// clock that runs with the machine's virtual time from `start` and after `step_after` of it
+// steps by `step`.
+struct SteppingDesk {
+    SteppingDesk(const platform::CalendarTime& start, const std::string& book,
+                 std::chrono::seconds step_after, std::chrono::seconds step)
+        : desk(starting_at(start)) {
+        std::ofstream(desk.options.book_file, std::ios::binary) << kHeader << book;
+        desk.options.quiet = true;
+        desk.options.host_clock = [this, origin = start.to_sys_seconds(), step_after, step] {
+            const auto run = std::chrono::floor<std::chrono::seconds>(desk.machine.now());
+            return platform::CalendarTime::from_sys_seconds(origin + run +
+                                                            (run >= step_after ? step : 0s));
+        };
+    }
+    SteppingDesk(const SteppingDesk&) = delete;
+    SteppingDesk& operator=(const SteppingDesk&) = delete;
+
+    DeskMachine desk;
+};
+
+// Summer time ends at 03:00, which becomes 02:00 again: the hour comes twice, and what rang in
+// it the first time does not ring the second.
+TEST(DeskClock, TheHourThatComesTwiceRingsOnce) {
+    SteppingDesk stepping({2027, 10, 31, 2, 58, 50}, "2027-10-31 02:59 daily Night shift\n", 70s,
+                          -1h);
+    DeskMachine& desk = stepping.desk;
+    // Each step's screen is taken when the next one begins.
+    const auto first = desk.step("");         // seen at 02:59:02
+    desk.step("", 10s);                       // 02:59:02
+    const auto stepped = desk.step("<Esc>");  // seen at 02:00:04, the clock set back
+    const auto second = desk.step("", 60s);   // seen at 02:59:09, the second time
+    desk.step("", 59min + 5s);
+    desk.step("<F10>y");
+    ASSERT_EQ(desk.run(), 0);
+    EXPECT_TRUE(has(desk.screen(first), "║ Night shift")) << desk.screen(first);
+    EXPECT_TRUE(has(desk.row(stepped, 0), "Sun 31 Oct 27 02:00")) << desk.row(stepped, 0);
+    EXPECT_TRUE(has(desk.row(second, 0), "Sun 31 Oct 27 02:59")) << desk.row(second, 0);
+    EXPECT_FALSE(has(desk.screen(second), "║ Night shift")) << "it rang again";
+    EXPECT_EQ(desk.file(desk.options.book_file),
+              std::string(kHeader) + "2027-11-01 02:59 daily Night shift\n");
+}
+
+// The host slept from Friday evening to Monday morning: the PC's clock steps on with it, and
+// the daily appointment that passed twice rings once, and moves on past now.
+TEST(DeskClock, AStepOverDaysRingsWhatItPassedOnce) {
+    SteppingDesk stepping({2027, 5, 7, 18, 0, 0},
+                          "2027-05-08 09:00 daily Stand-up\n2027-05-09 12:00 once Lunch\n", 10s,
+                          62h + 30min);  // on to Monday 08:30
+    DeskMachine& desk = stepping.desk;
+    // Each step's screen is taken when the next one begins.
+    const auto woken = desk.step("");  // seen at 08:30:02 on Monday
+    desk.step("", 10s);
+    const auto next = desk.step("<Esc>");
+    const auto done = desk.step("<Esc>");
+    desk.step("");
+    desk.step("<F10>y");
+    ASSERT_EQ(desk.run(), 0);
+    EXPECT_TRUE(has(desk.row(woken, 0), "Mon 10 May 27 08:30")) << desk.row(woken, 0);
+    EXPECT_TRUE(has(desk.screen(woken), "║ Stand-up")) << desk.screen(woken);
+    EXPECT_TRUE(has(desk.screen(next), "║ Lunch")) << desk.screen(next);
+    EXPECT_EQ(desk.cells(done, 2, 0, 1), " ") << "no popup: " << desk.screen(done);
+    EXPECT_EQ(desk.file(desk.options.book_file),
+              std::string(kHeader) + "2027-05-10 09:00 daily Stand-up\n");
+}
+
+}  // namespace
+}  // namespace tsrdesk::shell
