@@ -3,6 +3,10 @@
 
 #include "apps/script/key_names.h"
 
+#include <cstdio>
+
+#include "support/golden.h"
+
 namespace tsrdesk::script {
 namespace {
 
@@ -54,6 +58,54 @@ TEST(KeyNames, UnknownOrUnclosedNamesAreErrors) {
     EXPECT_THROW(parse_keys("<Escape>"), std::invalid_argument);
     EXPECT_THROW(parse_keys("<Ctrl-1>"), std::invalid_argument);
     EXPECT_THROW(parse_keys("abc<Esc"), std::invalid_argument);
+}
+
+// Every name a script may write, and many it may not, against the answers kept in golden/.
+TEST(KeyNames, EveryNameAndItsNeighboursKeepTheirKeys) {
+    std::vector<std::string> bases = {
+        "Esc",  "Enter",   "Tab",      "Backspace",  "Space",  "Up",     "Down",
+        "Left", "Right",   "Home",     "End",        "PgUp",   "PgDn",   "Ins",
+        "Del",  "NumLock", "CapsLock", "ScrollLock", "LShift", "RShift", "Shift",
+        "Ctrl", "Alt",     "Escape",   "Insert",     "Delete", "PageUp", "PageDown",
+        "esc",  "a",       "@",        "[",          "",       "AA"};
+    for (int n = 1; n <= 12; ++n)
+        bases.push_back("F" + std::to_string(n));
+    for (char c = 'A'; c <= 'Z'; ++c)
+        bases.emplace_back(1, c);
+    for (char c = '0'; c <= '9'; ++c)
+        bases.emplace_back(1, c);
+    std::vector<std::string> names;
+    for (const char* prefix : {"", "Shift-", "Ctrl-", "Alt-", "LShift-", "Ctrl-Shift-"})
+        for (const auto& base : bases)
+            names.push_back(prefix + base);
+    for (const char* more : {"LShift-Down", "LShift-Up", "RShift-Down", "Ctrl-Down", "Ctrl-Up"})
+        names.emplace_back(more);
+    std::string text;
+    for (const auto& name : names) {
+        text += "<" + name + ">\t";
+        try {
+            for (const auto& e : parse_keys("<" + name + ">")) {
+                char word[32];
+                const int key = static_cast<int>(e.key);
+                switch (e.kind) {
+                    case KeyEvent::Kind::Stroke:
+                        std::snprintf(word, sizeof word, " stroke %04X", e.code);
+                        break;
+                    case KeyEvent::Kind::Press:
+                        std::snprintf(word, sizeof word, " press %d", key);
+                        break;
+                    case KeyEvent::Kind::Release:
+                        std::snprintf(word, sizeof word, " release %d", key);
+                        break;
+                }
+                text += word;
+            }
+        } catch (const std::invalid_argument&) {
+            text += " unknown";
+        }
+        text += "\n";
+    }
+    support::expect_golden(text, TSRDESK_GOLDEN_DIR "/key_names.txt");
 }
 
 }  // namespace
