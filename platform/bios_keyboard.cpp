@@ -2,6 +2,7 @@
 #include "platform/bda.h"
 #include "platform/bios.h"
 #include "platform/machine.h"
+#include "platform/pc_keys.h"
 #include "platform/text_format.h"
 
 namespace tsrdesk::platform::bios {
@@ -10,7 +11,7 @@ namespace {
 
 constexpr std::uint16_t kFullBufferBeepDivisor = 0x0533;
 constexpr PitClocks kFullBufferBeepLength{kPitHz / 12};
-constexpr std::uint16_t kInsertKey = 0x5200;
+constexpr std::uint16_t kInsertKey = key_word_of("Ins");
 
 // The bit in 40:17 that a shift key holds or a lock key toggles.
 std::uint8_t shift_bit(ShiftKey key) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -33,6 +34,9 @@ struct KeyEvent {
     // The make code the keyboard sends on port 60h (the break code adds 80h).
     [[nodiscard]] std::uint8_t scan_code() const;
 };
+
+// The shift, lock or Insert key of that name in the key table ("LShift", "NumLock", "Ins").
+std::optional<ShiftKey> shift_key_named(std::string_view name);
 
 // A press followed by a release: toggles a lock key or Insert once.
 std::vector<KeyEvent> tap(ShiftKey key);

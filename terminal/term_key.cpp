@@ -1,9 +1,12 @@
 // From terminal keys to PC key codes, lock-key toggles and host actions.
 #include "terminal/term_key.h"
 
+#include <array>
 #include <string>
+#include <string_view>
 
 #include "platform/cp437.h"
+#include "platform/pc_keys.h"
 #include "terminal/paste_text.h"
 
 namespace tsrdesk::terminal {
@@ -11,6 +14,7 @@ namespace tsrdesk::terminal {
 namespace {
 
 using platform::KeyEvent;
+using platform::KeyShift;
 using platform::ShiftKey;
 
 TerminalInput stroke(std::uint16_t code) {
@@ -34,56 +38,60 @@ std::optional<TerminalInput> typed(char32_t c) {
     return KeyInput{platform::strokes_for_text(text.cp437)};
 }
 
-std::optional<TerminalInput> named(NamedKey key, Modifiers mods) {
-    if (key == NamedKey::Insert) {
-        // Ins toggles the insert state in the BIOS, which also buffers 5200h.
-        if (mods.ctrl) return stroke(0x9200);
-        if (mods.alt) return stroke(0xA200);
-        return toggle(ShiftKey::Insert);
-    }
-    if (key == NamedKey::F12 && mods == Modifiers{}) return HostAction::Screenshot;
-    if (const auto code = named_key_code(key, mods)) return stroke(*code);
-    return std::nullopt;
+// The key table's name of each named key, in the order of NamedKey.
+constexpr std::array<std::string_view, 26> kKeyNames = {
+    "Esc",  "Enter", "Tab",  "Backspace", "Ins",   "Del", "Home", "End", "PgUp",
+    "PgDn", "Up",    "Down", "Left",      "Right", "F1",  "F2",   "F3",  "F4",
+    "F5",   "F6",    "F7",   "F8",        "F9",    "F10", "F11",  "F12"};
+static_assert(kKeyNames.size() == static_cast<std::size_t>(NamedKey::F12) + 1);
+
+// Ctrl wins over Alt, Alt over Shift.
+KeyShift shift_of(Modifiers mods) {
+    return mods.ctrl    ? KeyShift::Ctrl
+           : mods.alt   ? KeyShift::Alt
+           : mods.shift ? KeyShift::Shift
+                        : KeyShift::None;
 }
 
+std::optional<TerminalInput> word_stroke(std::uint16_t word) {
+    if (word == 0) return std::nullopt;
+    return stroke(word);
+}
+
+std::optional<TerminalInput> named(NamedKey key, Modifiers mods) {
+    // Ins alone or with Shift toggles the insert state in the BIOS, which also buffers 5200h.
+    if (key == NamedKey::Insert && !mods.ctrl && !mods.alt) return toggle(ShiftKey::Insert);
+    if (key == NamedKey::F12 && mods == Modifiers{}) return HostAction::Screenshot;
+    const auto pc_key = platform::find_key(kKeyNames[static_cast<std::size_t>(key)]);
+    return word_stroke(pc_key->word(shift_of(mods)));
+}
+
+// The key of printable ASCII `c` outside the keypad, or nothing.
+std::optional<platform::PcKey> key_typing(char32_t c) {
+    if (c > 0x7E) return std::nullopt;
+    return platform::key_typing(static_cast<char>(c));
+}
+
+// The character Shift makes of `c` on a US layout ('a' -> 'A', '1' -> '!'); `c` itself when
+// Shift changes nothing.
+char32_t shifted(char32_t c) {
+    const auto key = key_typing(c);
+    if (!key || platform::key_char(key->plain) != static_cast<char>(c)) return c;
+    return static_cast<unsigned char>(platform::key_char(key->shift));
+}
+
+// A keypad character: the word of its keypad key with Num Lock on, which is the key's Shift
+// word (the digit or sign). Characters of keys the table does not hold are typed.
 std::optional<TerminalInput> keypad(char32_t c) {
-    // The keypad's own scan codes with Num Lock on.
-    switch (c) {
-        case '7':
-            return stroke(0x4737);
-        case '8':
-            return stroke(0x4838);
-        case '9':
-            return stroke(0x4939);
-        case '4':
-            return stroke(0x4B34);
-        case '5':
-            return stroke(0x4C35);
-        case '6':
-            return stroke(0x4D36);
-        case '1':
-            return stroke(0x4F31);
-        case '2':
-            return stroke(0x5032);
-        case '3':
-            return stroke(0x5133);
-        case '0':
-            return stroke(0x5230);
-        case '.':
-            return stroke(0x532E);
-        case '*':
-            return stroke(0x372A);
-        case '-':
-            return stroke(0x4A2D);
-        case '+':
-            return stroke(0x4E2B);
-        default:
-            return typed(c);
-    }
+    for (const platform::PcKey& key : platform::kPcKeys)
+        if (key.area == platform::KeyArea::Keypad &&
+            static_cast<unsigned char>(platform::key_char(key.shift)) == c)
+            return stroke(key.shift);
+    return typed(c);
 }
 
 std::optional<TerminalInput> character(char32_t ch, Modifiers mods) {
-    const char32_t c = mods.shift ? shifted_us(ch) : ch;
+    const char32_t c = mods.shift ? shifted(ch) : ch;
     if (mods.ctrl) {
         // Alt-Ctrl-letter is the way to type the PC's Ctrl-letters the terminal gives other
         // meanings; Ctrl-Z alone suspends the desk.
@@ -92,7 +100,8 @@ std::optional<TerminalInput> character(char32_t ch, Modifiers mods) {
         } else if (c == 'z' || c == 'Z') {
             return HostAction::Suspend;
         }
-        if (const auto code = ctrl_char_code(c)) return stroke(*code);
+        // Ctrl gives the same word with Shift or without.
+        if (const auto key = key_typing(c)) return word_stroke(key->ctrl);
         return std::nullopt;
     }
     if (mods.alt) {
@@ -108,7 +117,12 @@ std::optional<TerminalInput> character(char32_t ch, Modifiers mods) {
             default:
                 break;
         }
-        if (const auto code = alt_char_code(c)) return stroke(*code);
+        // Alt with a letter or the unshifted character of a key; other characters are typed
+        // as they are.
+        const auto key = key_typing(c);
+        const bool unshifted =
+            key && (is_letter(c) || platform::key_char(key->plain) == static_cast<char>(c));
+        if (unshifted && key->alt != 0) return stroke(key->alt);
         return typed(c);
     }
     return typed(c);

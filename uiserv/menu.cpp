@@ -4,6 +4,7 @@
 
 #include "common/caret_form.h"
 #include "common/text_list.h"
+#include "platform/pc_keys.h"
 #include "uiserv/bios_calls.h"
 #include "uiserv/caret_text.h"
 #include "uiserv/console.h"
@@ -17,7 +18,10 @@ namespace {
 using platform::FarPtr;
 using platform::SegmentView;
 
-constexpr std::uint16_t kUp = 0x4800, kDown = 0x5000, kPgUp = 0x4900, kPgDn = 0x5100;
+constexpr std::uint16_t kUp = platform::key_word_of("Up");
+constexpr std::uint16_t kDown = platform::key_word_of("Down");
+constexpr std::uint16_t kPgUp = platform::key_word_of("PgUp");
+constexpr std::uint16_t kPgDn = platform::key_word_of("PgDn");
 
 std::int8_t s8(int v) {
     return static_cast<std::int8_t>(static_cast<std::uint8_t>(v));

@@ -1,10 +1,12 @@
-// The named keys a script can type.
+// Key strings of scripts: characters typed as text, named keys from the platform's key table.
 #include "apps/script/key_names.h"
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 #include <string>
 
+#include "platform/pc_keys.h"
 #include "platform/text_format.h"
 
 namespace tsrdesk::script {
@@ -14,48 +16,33 @@ namespace {
 using platform::KeyEvent;
 using platform::ShiftKey;
 
-struct NamedStroke {
-    std::string_view name;
-    std::uint16_t code;
-};
-
-constexpr std::array<NamedStroke, 29> kStrokes = {{
-    {"Esc", 0x011B},        {"Enter", 0x1C0D},     {"Tab", 0x0F09},
-    {"Shift-Tab", 0x0F00},  {"Backspace", 0x0E08}, {"Ctrl-Backspace", 0x0E7F},
-    {"Ctrl-Enter", 0x1C0A}, {"Space", 0x3920},     {"Up", 0x4800},
-    {"Down", 0x5000},       {"Left", 0x4B00},      {"Right", 0x4D00},
-    {"Home", 0x4700},       {"End", 0x4F00},       {"PgUp", 0x4900},
-    {"PgDn", 0x5100},       {"Del", 0x5300},       {"Ctrl-Left", 0x7300},
-    {"Ctrl-Right", 0x7400}, {"Ctrl-Home", 0x7700}, {"Ctrl-End", 0x7500},
-    {"Ctrl-PgUp", 0x8400},  {"Ctrl-PgDn", 0x7600}, {"F1", 0x3B00},
-    {"F2", 0x3C00},         {"F3", 0x3D00},        {"F4", 0x3E00},
-    {"F5", 0x3F00},         {"F6", 0x4000},
-}};
-constexpr std::array<NamedStroke, 4> kMoreStrokes = {
-    {{"F7", 0x4100}, {"F8", 0x4200}, {"F9", 0x4300}, {"F10", 0x4400}}};
-
-struct NamedToggle {
-    std::string_view name;
-    ShiftKey key;
-};
-constexpr std::array<NamedToggle, 4> kToggles = {{{"Ins", ShiftKey::Insert},
-                                                  {"NumLock", ShiftKey::NumLock},
-                                                  {"CapsLock", ShiftKey::CapsLock},
-                                                  {"ScrollLock", ShiftKey::ScrollLock}}};
+// The named keys a script can type (README lists them); their words come from the platform's
+// key table.
+constexpr std::array<std::string_view, 33> kStrokeNames = {
+    "Esc",        "Enter",     "Tab",      "Shift-Tab", "Backspace", "Ctrl-Backspace",
+    "Ctrl-Enter", "Space",     "Up",       "Down",      "Left",      "Right",
+    "Home",       "End",       "PgUp",     "PgDn",      "Del",       "Ctrl-Left",
+    "Ctrl-Right", "Ctrl-Home", "Ctrl-End", "Ctrl-PgUp", "Ctrl-PgDn", "F1",
+    "F2",         "F3",        "F4",       "F5",        "F6",        "F7",
+    "F8",         "F9",        "F10"};
+static_assert(std::ranges::all_of(kStrokeNames,
+                                  [](std::string_view n) { return platform::key_word(n) != 0; }));
+// Keys the BIOS toggles itself: a press and a release.
+constexpr std::array<std::string_view, 4> kToggleNames = {"Ins", "NumLock", "CapsLock",
+                                                          "ScrollLock"};
 
 void add_named(std::string_view name, std::vector<KeyEvent>& out) {
-    for (const auto& s : kStrokes)
-        if (s.name == name) return out.push_back(KeyEvent::stroke(s.code));
-    for (const auto& s : kMoreStrokes)
-        if (s.name == name) return out.push_back(KeyEvent::stroke(s.code));
-    for (const auto& t : kToggles) {
-        if (t.name != name) continue;
-        const auto events = platform::tap(t.key);
+    if (std::ranges::find(kStrokeNames, name) != kStrokeNames.end())
+        return out.push_back(KeyEvent::stroke(platform::key_word(name)));
+    if (std::ranges::find(kToggleNames, name) != kToggleNames.end()) {
+        const auto events = platform::tap(*platform::shift_key_named(name));
         out.insert(out.end(), events.begin(), events.end());
         return;
     }
     if (name == "LShift-Down") return out.push_back(KeyEvent::press(ShiftKey::LeftShift));
     if (name == "LShift-Up") return out.push_back(KeyEvent::release(ShiftKey::LeftShift));
+    // Ctrl-letters type their control character as a text would: Ctrl-H, I, J and M are
+    // Backspace, Tab, Enter and Enter.
     if (name.size() == 6 && name.substr(0, 5) == "Ctrl-" && name[5] >= 'A' && name[5] <= 'Z') {
         const auto letter =
             platform::strokes_for_text(std::string(1, static_cast<char>(name[5] - 'A' + 1)));

@@ -1,30 +1,32 @@
-// Key words as the BIOS keyboard service gives them (scan code high, character low), and the
-// line editor's codes for them.
+// The desk's key words, from the platform's key table (scan code high, character low), and
+// the line editor's codes for them.
 #pragma once
 
 #include <cstdint>
 
+#include "platform/pc_keys.h"
+
 namespace tsrdesk::shell::keys {
 
-inline constexpr std::uint16_t kEsc = 0x011B;
-inline constexpr std::uint16_t kEnter = 0x1C0D;
-inline constexpr std::uint16_t kTab = 0x0F09;
-inline constexpr std::uint16_t kShiftTab = 0x0F00;
-inline constexpr std::uint16_t kF1 = 0x3B00;
-inline constexpr std::uint16_t kF2 = 0x3C00;
-inline constexpr std::uint16_t kF10 = 0x4400;
-inline constexpr std::uint16_t kUp = 0x4800;
-inline constexpr std::uint16_t kDown = 0x5000;
-inline constexpr std::uint16_t kLeft = 0x4B00;
-inline constexpr std::uint16_t kRight = 0x4D00;
-inline constexpr std::uint16_t kPgUp = 0x4900;
-inline constexpr std::uint16_t kPgDn = 0x5100;
-inline constexpr std::uint16_t kHome = 0x4700;
-inline constexpr std::uint16_t kEnd = 0x4F00;
-inline constexpr std::uint16_t kIns = 0x5200;
-inline constexpr std::uint16_t kDel = 0x5300;
-inline constexpr std::uint16_t kSpace = 0x3920;
-inline constexpr std::uint16_t kCtrlC = 0x2E03;
+inline constexpr std::uint16_t kEsc = platform::key_word_of("Esc");
+inline constexpr std::uint16_t kEnter = platform::key_word_of("Enter");
+inline constexpr std::uint16_t kTab = platform::key_word_of("Tab");
+inline constexpr std::uint16_t kShiftTab = platform::key_word_of("Shift-Tab");
+inline constexpr std::uint16_t kF1 = platform::key_word_of("F1");
+inline constexpr std::uint16_t kF2 = platform::key_word_of("F2");
+inline constexpr std::uint16_t kF10 = platform::key_word_of("F10");
+inline constexpr std::uint16_t kUp = platform::key_word_of("Up");
+inline constexpr std::uint16_t kDown = platform::key_word_of("Down");
+inline constexpr std::uint16_t kLeft = platform::key_word_of("Left");
+inline constexpr std::uint16_t kRight = platform::key_word_of("Right");
+inline constexpr std::uint16_t kPgUp = platform::key_word_of("PgUp");
+inline constexpr std::uint16_t kPgDn = platform::key_word_of("PgDn");
+inline constexpr std::uint16_t kHome = platform::key_word_of("Home");
+inline constexpr std::uint16_t kEnd = platform::key_word_of("End");
+inline constexpr std::uint16_t kIns = platform::key_word_of("Ins");
+inline constexpr std::uint16_t kDel = platform::key_word_of("Del");
+inline constexpr std::uint16_t kSpace = platform::key_word_of("Space");
+inline constexpr std::uint16_t kCtrlC = platform::key_word_of("Ctrl-C");
 
 [[nodiscard]] constexpr std::uint8_t character(std::uint16_t key) {
     return static_cast<std::uint8_t>(key);

@@ -1,5 +1,5 @@
-// The key words of the platform, checked against the answers kept in golden/: every byte typed
-// as text, and what the keyboard controller and the BIOS make of each key event.
+// The key table and its readers in the platform: every byte typed as text, and what the
+// keyboard controller and the BIOS make of each key event, against the answers kept in golden/.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,6 +8,7 @@
 
 #include "platform/bda.h"
 #include "platform/machine.h"
+#include "platform/pc_keys.h"
 #include "support/golden.h"
 #include "test_support.h"
 
@@ -75,6 +76,38 @@ TEST(KeyWords, EveryByteAndShiftKeyThroughTheKeyboardAndTheBios) {
         text += through_the_bios(m, KeyEvent::release(held)) + "\n";
     }
     support::expect_golden(text, TSRDESK_GOLDEN_DIR "/key_words.txt");
+}
+
+// A name found twice would hide the second key from every reader.
+TEST(KeyTable, NamesAreUniqueAndCombinationsFindTheirWords) {
+    for (std::size_t i = 0; i < kPcKeys.size(); ++i)
+        for (std::size_t j = i + 1; j < kPcKeys.size(); ++j)
+            EXPECT_NE(kPcKeys[i].name, kPcKeys[j].name);
+    struct Case {
+        const char* combination;
+        std::uint16_t word;
+    };
+    const Case cases[] = {
+        {"Esc", 0x011B},
+        {"Shift-Tab", 0x0F00},
+        {"Ctrl-A", 0x1E01},
+        {"Alt-F1", 0x6800},
+        {"Ctrl--", 0x0C1F},
+        {"Shift-2", 0x0340},
+        {"Alt-Pad-", 0x4A00},
+        {"Ctrl-PgUp", 0x8400},
+        {"Shift-Pad7", 0x4737},
+        // No word: a shift key, Alt with a keypad digit, two prefixes, no name, no such key.
+        {"Ctrl", 0},
+        {"Alt-Pad7", 0},
+        {"Ctrl-Shift-A", 0},
+        {"Shift-", 0},
+        {"", 0},
+        {"Escape", 0},
+        {"ctrl-a", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(key_word(c.combination), c.word) << c.combination;
 }
 
 }  // namespace
