@@ -38,12 +38,18 @@ std::optional<TerminalInput> typed(char32_t c) {
     return KeyInput{platform::strokes_for_text(text.cp437)};
 }
 
-// The key table's name of each named key, in the order of NamedKey.
-constexpr std::array<std::string_view, 26> kKeyNames = {
-    "Esc",  "Enter", "Tab",  "Backspace", "Ins",   "Del", "Home", "End", "PgUp",
-    "PgDn", "Up",    "Down", "Left",      "Right", "F1",  "F2",   "F3",  "F4",
-    "F5",   "F6",    "F7",   "F8",        "F9",    "F10", "F11",  "F12"};
-static_assert(kKeyNames.size() == static_cast<std::size_t>(NamedKey::F12) + 1);
+// The key table's key of each named key, in the order of NamedKey.
+constexpr auto kNamedKeys = [] {
+    constexpr std::array<std::string_view, 26> kNames = {
+        "Esc",  "Enter", "Tab",  "Backspace", "Ins",   "Del", "Home", "End", "PgUp",
+        "PgDn", "Up",    "Down", "Left",      "Right", "F1",  "F2",   "F3",  "F4",
+        "F5",   "F6",    "F7",   "F8",        "F9",    "F10", "F11",  "F12"};
+    static_assert(kNames.size() == static_cast<std::size_t>(NamedKey::F12) + 1);
+    std::array<platform::PcKey, kNames.size()> keys{};
+    for (std::size_t i = 0; i < kNames.size(); ++i)
+        keys[i] = platform::find_key(kNames[i]).value();
+    return keys;
+}();
 
 // Ctrl wins over Alt, Alt over Shift.
 KeyShift shift_of(Modifiers mods) {
@@ -62,8 +68,7 @@ std::optional<TerminalInput> named(NamedKey key, Modifiers mods) {
     // Ins alone or with Shift toggles the insert state in the BIOS, which also buffers 5200h.
     if (key == NamedKey::Insert && !mods.ctrl && !mods.alt) return toggle(ShiftKey::Insert);
     if (key == NamedKey::F12 && mods == Modifiers{}) return HostAction::Screenshot;
-    const auto pc_key = platform::find_key(kKeyNames[static_cast<std::size_t>(key)]);
-    return word_stroke(pc_key->word(shift_of(mods)));
+    return word_stroke(kNamedKeys[static_cast<std::size_t>(key)].word(shift_of(mods)));
 }
 
 // The key of printable ASCII `c` outside the keypad, or nothing.
