@@ -9,9 +9,13 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <ostream>
+#include <string>
+#include <string_view>
 
 #include "apps/script/pc_module.h"
+#include "files/open_file.h"
 #include "platform/machine.h"
 
 namespace tsrdesk::script {
@@ -92,6 +96,20 @@ BudgetedState new_state(ScriptSession& session, std::size_t limit_mib) {
     return made;
 }
 
+// A script file read whole goes no further than this; Lua's own reader has no limit, but a
+// script of more is no script a person wrote.
+constexpr std::size_t kLargestScript = std::size_t{256} * 1024 * 1024;
+
+// A UTF-8 byte order mark, and then a first line that begins with '#' (`#!/usr/bin/env tsrdesk
+// run`), are skipped as the Lua interpreter skips them when it reads a file; the line end stays,
+// so that line numbers in messages are the file's.
+std::string_view without_first_line_comment(std::string_view text) {
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    if (text.empty() || text.front() != '#') return text;
+    const std::size_t end = text.find('\n');
+    return end == std::string_view::npos ? std::string_view{} : text.substr(end);
+}
+
 }  // namespace
 
 int run_script_source(const std::string& source, const std::string& chunk_name,
@@ -116,12 +134,24 @@ int run_script(const std::string& path, const std::vector<std::string>& args,
         lua_seti(L, -2, static_cast<lua_Integer>(i + 1));
     }
     lua_setglobal(L, "arg");
-    const int load = luaL_loadfile(L, path.c_str());
-    if (load == LUA_ERRFILE) {
-        // Lua's message names the file and the reason: "cannot open x.lua: No such file ...".
-        err << "tsrdesk run: " << lua_tostring(L, -1) << '\n';
+    std::optional<std::string> source;
+    try {
+        // Opened without waiting on what the path turns out to be: a FIFO that no program
+        // writes reads as empty instead of holding the run in open(2); `<(command)` still works.
+        const files::OpenFile file = files::open_for_reading(path, files::Accept::FileOrPipe);
+        source = files::read_to_end(file.fd.get(), kLargestScript);
+    } catch (const files::OpenError& e) {
+        err << "tsrdesk run: cannot open " << path << ": " << e.what() << '\n';
         return 1;
     }
+    if (!source) {
+        err << "tsrdesk run: " << path << " is larger than " << kLargestScript / (1024 * 1024)
+            << " MiB: not a script\n";
+        return 1;
+    }
+    const std::string_view text = without_first_line_comment(*source);
+    const std::string chunk_name = "@" + path;
+    const int load = luaL_loadbuffer(L, text.data(), text.size(), chunk_name.c_str());
     return run_loaded(L, load, session, options.lua_memory_mib, err);
 }
 

@@ -11,6 +11,7 @@
 #include "apps/cli.h"
 #include "apps/command_options.h"
 #include "picture/png_decode.h"
+#include "support/fifo_guard.h"
 
 namespace tsrdesk::app {
 namespace {
@@ -121,6 +122,25 @@ TEST(CommandLine, ScriptErrorsGiveFileLineAndVirtualTime) {
     const CliRun syntax = run({"run", write_script("syntax.lua", "this is not lua\n")});
     EXPECT_EQ(syntax.status, 1);
     EXPECT_NE(syntax.err.find("syntax.lua:1:"), std::string::npos) << syntax.err;
+}
+
+// A script is read without waiting on what its path names: a FIFO that no program writes is an
+// empty script, not a run that never starts. A first line for the shell, after a byte order mark,
+// is skipped as Lua skips it, and the lines after it keep their numbers.
+TEST(CommandLine, ScriptsFromFifosAndWithAFirstLineForTheShell) {
+    const std::filesystem::path fifo_path = ::testing::TempDir() + "script-fifo";
+    std::filesystem::remove(fifo_path);
+    const support::FifoGuard fifo(fifo_path);
+    const CliRun from_fifo = run({"run", fifo.path().string()});
+    EXPECT_EQ(from_fifo.status, 0) << from_fifo.err;
+    EXPECT_FALSE(fifo.rescued()) << "tsrdesk run waited on the FIFO";
+
+    const CliRun shebang = run({"run", write_script("shebang.lua",
+                                                    "\xEF\xBB\xBF#!/usr/bin/env "
+                                                    "tsrdesk run\nlocal x = 1\n"
+                                                    "error('third')\n")});
+    EXPECT_EQ(shebang.status, 1);
+    EXPECT_NE(shebang.err.find("shebang.lua:3: third"), std::string::npos) << shebang.err;
 }
 
 TEST(CommandLine, ArgumentsReachTheScriptAndTraceShowsCalls) {
