@@ -1,9 +1,7 @@
 // Printing a register file.
-#include "platform/registers.h"
+#include "cpu/registers.h"
 
-#include "platform/text_format.h"
-
-namespace tsrdesk::platform {
+namespace tsrdesk::cpu {
 
 std::string to_string(const Registers& r) {
     const auto field = [](const char* name, std::uint16_t v) {
@@ -17,4 +15,4 @@ std::string to_string(const Registers& r) {
     return text;
 }
 
-}  // namespace tsrdesk::platform
+}  // namespace tsrdesk::cpu

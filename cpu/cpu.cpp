@@ -1,0 +1,247 @@
+// The run loop, interrupt entry and the hand-over to native routines.
+#include "cpu/cpu.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "cpu/disassembler.h"
+#include "cpu/opcode_table.h"
+
+namespace tsrdesk::cpu {
+
+// --- Core's out-of-line parts
+// ----------------------------------------------------------------------
+
+void Core::land(std::uint32_t linear) {
+    for (;;) {
+        sync_flags();
+        switch (bus->land(linear)) {
+            case Landing::Leave:
+                leave = true;
+                stop_at = kAttendNow;
+                return;
+            case Landing::Code:
+                return;
+            case Landing::Ran:
+                break;
+        }
+        // The routine may have let time pass and changed anything: attend before going on.
+        lf.source = FlagSource::Stored;
+        stop_at = kAttendNow;
+        linear = phys(r->cs, r->ip);
+        if (!is_watched(linear)) return;
+    }
+}
+
+void Core::interrupt(std::uint8_t n) {
+    const std::uint32_t slot = idt_base + 4u * n;
+    if (is286 && 4u * n + 3 > idt_limit)
+        fault("interrupt " + hex(n, 2) + "h at " + to_string(FarPtr{r->cs, r->ip}) +
+              " lies beyond the IDT limit " + hex(idt_limit, 4) + "h: the processor shuts down");
+    const std::uint16_t flags = flags_image();
+    push16_unchecked(flags);
+    r->flags = static_cast<std::uint16_t>(r->flags & ~(kIF | kTF));
+    push16_unchecked(r->cs);
+    push16_unchecked(r->ip);
+    const auto byte = [&](unsigned i) {
+        return read_phys8((slot + i) & (is286 ? 0xFFFFFF : 0xFFFFF));
+    };
+    const auto ip = static_cast<std::uint16_t>(byte(0) | (byte(1) << 8));
+    const auto cs = static_cast<std::uint16_t>(byte(2) | (byte(3) << 8));
+    jump_far(cs, ip);
+}
+
+void Core::raise(const Exception& e) {
+    if (e.restart) r->ip = start_ip;
+    cycles += clk->interrupt;
+    interrupt(e.vector);
+}
+
+void Core::fault(const std::string& what) {
+    sync_flags();
+    bus->fault(what);
+    std::abort();  // the bus always throws
+}
+
+std::string Core::describe_current() const {
+    const std::uint16_t cs = r->cs;
+    const std::uint16_t ip = start_ip;
+    const auto byte_at = [&](unsigned i) {
+        return mem[phys(cs, static_cast<std::uint16_t>(ip + i))];
+    };
+    const Disassembly d = disassemble(model, byte_at, ip);
+    return d.text + " (" + instruction_bytes(byte_at, d.length) + ") at " +
+           to_string(FarPtr{cs, ip});
+}
+
+// --- Cpu
+// --------------------------------------------------------------------------------------------
+
+Cpu::Cpu(Model model, Bus& bus) {
+    core_.model = model;
+    core_.is286 = model == Model::I80286;
+    core_.flags_fixed = core_.is286 ? 0x0002 : 0xF002;
+    core_.word_penalty = model == Model::I8088 ? 4 : 0;
+    core_.clk = &clock_table(model);
+    core_.table = &opcode_table(model);
+    core_.bus = &bus;
+    core_.mem = bus.memory();
+    core_.watched.assign(kAddressSpaceBytes / 8, 0);
+}
+
+void Cpu::watch(std::uint32_t linear, bool on) {
+    if (linear >= kAddressSpaceBytes) return;
+    const auto bit = static_cast<std::uint8_t>(1u << (linear & 7));
+    std::uint8_t& byte = core_.watched[linear >> 3];
+    byte = static_cast<std::uint8_t>(on ? (byte | bit) : (byte & ~bit));
+    // Below 64 KiB above 1 MiB the same routine is reached with A20 off by the wrapped
+    // address: both are watched alike.
+}
+
+Cpu::Outcome Cpu::run(Registers& regs, const Limits& limits) {
+    Core& c = core_;
+    // What an outer run had under way, put back however this one ends.
+    struct Saved {
+        Core& c;
+        Registers* r = c.r;
+        bool leave = c.leave, halted = c.halted, shadow = c.shadow, rep_resume = c.rep_resume,
+             trap_armed = c.trap_armed;
+        std::uint16_t start_ip = c.start_ip;
+        ~Saved() {
+            c.r = r;
+            c.leave = leave;
+            c.halted = halted;
+            c.shadow = shadow;
+            c.rep_resume = rep_resume;
+            c.trap_armed = trap_armed;
+            c.start_ip = start_ip;
+            c.lf.source = FlagSource::Stored;
+            c.stop_at = kAttendNow;
+        }
+    } saved{c};
+
+    c.r = &regs;
+    c.leave = c.halted = c.shadow = c.rep_resume = c.trap_armed = false;
+    c.lf.source = FlagSource::Stored;
+    regs.flags = static_cast<std::uint16_t>((regs.flags & kDefinedFlags) | c.flags_fixed);
+    c.stop_at = kAttendNow;
+    c.start_ip = regs.ip;
+    c.arrived();  // the entry itself may be native
+
+    Run run{limits};
+    const bool counted = limits.instructions != 0;
+    for (;;) {
+        try {
+            if (tracer_) {
+                if (counted)
+                    loop<true, true>(run);
+                else
+                    loop<false, true>(run);
+            } else if (counted) {
+                loop<true, false>(run);
+            } else {
+                loop<false, false>(run);
+            }
+            break;
+        } catch (const Exception& e) {
+            c.raise(e);
+        }
+    }
+    c.sync_flags();
+    return Outcome{run.executed, run.halted};
+}
+
+template <bool kCounted, bool kTraced>
+void Cpu::loop(Run& run) {
+    Core& c = core_;
+    const Handler* const handlers = c.table->handler.data();
+    for (;;) {
+        if (c.cycles >= c.stop_at) [[unlikely]] {
+            if (attend(run)) return;
+        }
+        if constexpr (kCounted) {
+            if (!c.rep_resume) {
+                if (run.executed == run.limits.instructions) return;
+                ++run.executed;
+            }
+        }
+        c.rep_resume = false;
+        if constexpr (kTraced) trace();
+        c.start_ip = c.r->ip;
+        c.seg_override = -1;
+        c.rep = 0;
+        const std::uint8_t op = c.fetch8();
+        handlers[op](c, op);
+    }
+}
+
+bool Cpu::attend(Run& run) {
+    Core& c = core_;
+    if (c.leave) return true;
+    c.sync_flags();
+    std::int64_t next = c.bus->reached(c.cycles);
+    while (c.halted) {
+        if (run.limits.stop_at_hlt) {
+            run.halted = true;
+            return true;
+        }
+        if (c.r->flags & kIF) {
+            const int vector = c.bus->acknowledge_interrupt();
+            if (vector >= 0) {
+                c.halted = false;
+                c.cycles += c.clk->interrupt;
+                c.interrupt(static_cast<std::uint8_t>(vector));
+                if (c.leave) return true;
+                next = c.bus->reached(c.cycles);
+                break;
+            }
+        }
+        c.bus->halt(c.cycles, (c.r->flags & kIF) != 0);
+        next = c.bus->reached(c.cycles);
+    }
+    if (c.shadow) {
+        // One instruction more before anything may interrupt.
+        c.shadow = false;
+        c.stop_at = c.cycles + 1;
+        return false;
+    }
+    if (c.trap_armed) {
+        // TF was set as the last instruction began: the single-step interrupt follows it.
+        c.trap_armed = false;
+        c.rep_resume = false;
+        c.interrupt(1);
+        if (c.leave) return true;
+    }
+    if (c.r->flags & kIF) {
+        const int vector = c.bus->acknowledge_interrupt();
+        if (vector >= 0) {
+            // An interrupted REP instruction resumes: the 286 from its first prefix, the 8086
+            // from its last one, losing any before it (a segment override or the REP).
+            if (c.rep_resume && !c.is286) c.r->ip = c.last_prefix_ip;
+            c.rep_resume = false;
+            c.cycles += c.clk->interrupt;
+            c.interrupt(static_cast<std::uint8_t>(vector));
+            if (c.leave) return true;
+            next = c.bus->reached(c.cycles);
+        }
+    }
+    c.stop_at = next;
+    if (c.r->flags & kTF) {
+        c.trap_armed = true;
+        c.stop_at = std::min(c.stop_at, c.cycles + 1);
+    }
+    return false;
+}
+
+void Cpu::trace() {
+    Core& c = core_;
+    c.sync_flags();
+    const std::uint16_t cs = c.r->cs;
+    const std::uint16_t ip = c.r->ip;
+    const auto byte_at = [&](unsigned i) {
+        return c.mem[c.phys(cs, static_cast<std::uint16_t>(ip + i))];
+    };
+    tracer_(*c.r, disassemble(c.model, byte_at, ip).text);
+}
+
+}  // namespace tsrdesk::cpu

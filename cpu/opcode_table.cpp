@@ -1,0 +1,28 @@
+// The opcode table of each processor model, built once from the handler groups.
+#include "cpu/opcode_table.h"
+
+namespace tsrdesk::cpu {
+
+namespace {
+
+OpcodeTable build(Model model) {
+    OpcodeTable t;
+    for (unsigned op = 0; op < 256; ++op)
+        t.set(static_cast<std::uint8_t>(op), invalid_opcode, nullptr, Args::None);
+    install_alu(t, model);
+    install_moves(t, model);
+    install_control(t, model);
+    install_strings(t, model);
+    install_system(t, model);
+    return t;
+}
+
+}  // namespace
+
+const OpcodeTable& opcode_table(Model model) {
+    static const OpcodeTable k286 = build(Model::I80286);
+    static const OpcodeTable k8086 = build(Model::I8086);
+    return model == Model::I80286 ? k286 : k8086;
+}
+
+}  // namespace tsrdesk::cpu

@@ -1,0 +1,594 @@
+// Arithmetic and logic: the ALU forms, INC/DEC, TEST, groups 1 and 3 (multiply and divide),
+// shifts and rotates, the BCD adjusts, CBW/CWD and SALC.
+#include <cstdint>
+
+#include "cpu/opcode_table.h"
+#include "cpu/ops.h"
+
+namespace tsrdesk::cpu {
+
+namespace {
+
+// --- 00-3F: op r/m,reg / reg,r/m / acc,imm -----------------------------------------------------
+
+template <unsigned kOp>
+void alu_eb_gb(Core& c, std::uint8_t op) {
+    const std::uint8_t modrm = c.fetch8();
+    const Operand o = c.decode(modrm);
+    const std::uint32_t res = alu<false>(c, kOp, c.get8(o), c.reg8((modrm >> 3) & 7));
+    if constexpr (kOp != kCmp) c.put8(o, static_cast<std::uint8_t>(res));
+    c.charge(c.clk->op[op], o);
+}
+template <unsigned kOp>
+void alu_ev_gv(Core& c, std::uint8_t op) {
+    const std::uint8_t modrm = c.fetch8();
+    const Operand o = c.decode(modrm);
+    const std::uint32_t res = alu<true>(c, kOp, c.get16(o), c.reg16((modrm >> 3) & 7));
+    if constexpr (kOp != kCmp) c.put16(o, static_cast<std::uint16_t>(res));
+    c.charge(c.clk->op[op], o);
+}
+template <unsigned kOp>
+void alu_gb_eb(Core& c, std::uint8_t op) {
+    const std::uint8_t modrm = c.fetch8();
+    const Operand o = c.decode(modrm);
+    std::uint8_t& reg = c.reg8((modrm >> 3) & 7);
+    const std::uint32_t res = alu<false>(c, kOp, reg, c.get8(o));
+    if constexpr (kOp != kCmp) c.reg8((modrm >> 3) & 7) = static_cast<std::uint8_t>(res);
+    c.charge(c.clk->op[op], o);
+}
+template <unsigned kOp>
+void alu_gv_ev(Core& c, std::uint8_t op) {
+    const std::uint8_t modrm = c.fetch8();
+    const Operand o = c.decode(modrm);
+    const unsigned reg = (modrm >> 3) & 7;
+    const std::uint32_t res = alu<true>(c, kOp, c.reg16(reg), c.get16(o));
+    if constexpr (kOp != kCmp) c.reg16(reg) = static_cast<std::uint16_t>(res);
+    c.charge(c.clk->op[op], o);
+}
+template <unsigned kOp>
+void alu_al_ib(Core& c, std::uint8_t op) {
+    const std::uint8_t imm = c.fetch8();
+    const std::uint32_t res = alu<false>(c, kOp, c.r->al(), imm);
+    if constexpr (kOp != kCmp) c.r->set_al(static_cast<std::uint8_t>(res));
+    c.charge(c.clk->op[op]);
+}
+template <unsigned kOp>
+void alu_ax_iv(Core& c, std::uint8_t op) {
+    const std::uint16_t imm = c.fetch16();
+    const std::uint32_t res = alu<true>(c, kOp, c.r->ax, imm);
+    if constexpr (kOp != kCmp) c.r->ax = static_cast<std::uint16_t>(res);
+    c.charge(c.clk->op[op]);
+}
+
+// --- 80-83: group 1 ------------------------------------------------------------------------------
+
+template <bool kWide, bool kSignExtended>
+void group1(Core& c, std::uint8_t op) {
+    const std::uint8_t modrm = c.fetch8();
+    const unsigned reg = (modrm >> 3) & 7;
+    const Operand o = c.decode(modrm);
+    std::uint32_t imm;
+    if constexpr (kWide && !kSignExtended)
+        imm = c.fetch16();
+    else if constexpr (kWide)
+        imm = sign_extend8(c.fetch8());
+    else
+        imm = c.fetch8();
+    if constexpr (kWide) {
+        const std::uint32_t res = alu<true>(c, reg, c.get16(o), imm);
+        if (reg != kCmp) c.put16(o, static_cast<std::uint16_t>(res));
+    } else {
+        const std::uint32_t res = alu<false>(c, reg, c.get8(o), imm);
+        if (reg != kCmp) c.put8(o, static_cast<std::uint8_t>(res));
+    }
+    c.charge(group_clocks(c, static_cast<Group>(op - 0x80), reg), o);
+}
+
+// --- INC/DEC reg, TEST ---------------------------------------------------------------------------
+
+void inc_dec_reg(Core& c, std::uint8_t op) {
+    std::uint16_t& reg = c.reg16(op & 7);
+    reg = static_cast<std::uint16_t>(inc_dec<true>(c, reg, (op & 8) != 0));
+    c.charge(c.clk->op[op]);
+}
+
+void test_eb_gb(Core& c, std::uint8_t op) {
+    const std::uint8_t modrm = c.fetch8();
+    const Operand o = c.decode(modrm);
+    alu<false>(c, kAnd, c.get8(o), c.reg8((modrm >> 3) & 7));
+    c.charge(c.clk->op[op], o);
+}
+void test_ev_gv(Core& c, std::uint8_t op) {
+    const std::uint8_t modrm = c.fetch8();
+    const Operand o = c.decode(modrm);
+    alu<true>(c, kAnd, c.get16(o), c.reg16((modrm >> 3) & 7));
+    c.charge(c.clk->op[op], o);
+}
+void test_al_ib(Core& c, std::uint8_t op) {
+    alu<false>(c, kAnd, c.r->al(), c.fetch8());
+    c.charge(c.clk->op[op]);
+}
+void test_ax_iv(Core& c, std::uint8_t op) {
+    alu<true>(c, kAnd, c.r->ax, c.fetch16());
+    c.charge(c.clk->op[op]);
+}
+
+// --- shifts and rotates --------------------------------------------------------------------------
+
+enum ShiftOp : unsigned { kRol, kRor, kRcl, kRcr, kShl, kShr, kSetmo, kSar };
+
+// value shifted `count` times, one bit at a time as the 8086 does it: with the 8086's
+// unmasked counts every bit that leaves sets CF in turn.
+template <bool kWide>
+std::uint32_t shift(Core& c, unsigned op, std::uint32_t v, unsigned count) {
+    constexpr std::uint32_t sign = kSign<kWide>;
+    constexpr std::uint32_t mask = kMask<kWide>;
+    constexpr unsigned top = kWide ? 15 : 7;
+    if (c.is286) {
+        count &= 0x1F;
+        if (op == kSetmo) op = kShl;  // the 286 treats reg field 6 as SHL
+    }
+    if (count == 0) return v;
+    c.cycles += static_cast<std::int64_t>(c.clk->shift_per_bit) * count;
+    std::uint16_t flags = c.sync_flags();
+    bool cf = (flags & kCF) != 0;
+    std::uint32_t before = v;
+    switch (op) {
+        case kRol:
+            for (unsigned i = 0; i < count; ++i) {
+                cf = (v & sign) != 0;
+                v = ((v << 1) | (cf ? 1 : 0)) & mask;
+            }
+            break;
+        case kRor:
+            for (unsigned i = 0; i < count; ++i) {
+                cf = (v & 1) != 0;
+                v = (v >> 1) | (cf ? sign : 0);
+            }
+            break;
+        case kRcl:
+            for (unsigned i = 0; i < count; ++i) {
+                const bool out = (v & sign) != 0;
+                v = ((v << 1) | (cf ? 1 : 0)) & mask;
+                cf = out;
+            }
+            break;
+        case kRcr:
+            for (unsigned i = 0; i < count; ++i) {
+                const bool out = (v & 1) != 0;
+                before = v;
+                v = (v >> 1) | (cf ? sign : 0);
+                cf = out;
+            }
+            break;
+        case kShl:
+            for (unsigned i = 0; i < count; ++i) {
+                cf = (v & sign) != 0;
+                v = (v << 1) & mask;
+            }
+            break;
+        case kShr:
+            for (unsigned i = 0; i < count; ++i) {
+                before = v;
+                cf = (v & 1) != 0;
+                v >>= 1;
+            }
+            break;
+        case kSar:
+            for (unsigned i = 0; i < count; ++i) {
+                cf = (v & 1) != 0;
+                v = (v >> 1) | (v & sign);
+            }
+            break;
+        default:  // the 8086's SETMO: all ones
+            v = mask;
+            cf = false;
+            break;
+    }
+    std::uint16_t f = flags;
+    f = static_cast<std::uint16_t>(cf ? (f | kCF) : (f & ~kCF));
+    bool of = false;
+    switch (op) {
+        case kRol:
+        case kRcl:
+        case kShl:
+            of = ((v & sign) != 0) != cf;
+            break;
+        case kRor:
+            of = (((v >> top) ^ (v >> (top - 1))) & 1) != 0;
+            break;
+        case kRcr:
+            of = (((v >> top) ^ (v >> (top - 1))) & 1) != 0;
+            break;
+        case kShr:
+            of = (before & sign) != 0;
+            break;
+        default:
+            of = false;
+            break;
+    }
+    f = static_cast<std::uint16_t>(of ? (f | kOF) : (f & ~kOF));
+    if (op >= kShl) {
+        // Shifts set SF, ZF and PF from the result; AF is left clear.
+        f = static_cast<std::uint16_t>((f & ~(kSF | kZF | kPF | kAF)) |
+                                       (kWide ? Core::szp16(v) : Core::szp8(v)));
+    }
+    c.lf.source = FlagSource::Stored;
+    c.r->flags = f;
+    return v;
+}
+
+enum class Count { One, CL, Imm };
+
+template <bool kWide, Count kCount>
+void shift_group(Core& c, std::uint8_t op) {
+    const std::uint8_t modrm = c.fetch8();
+    const unsigned reg = (modrm >> 3) & 7;
+    const Operand o = c.decode(modrm);
+    unsigned count = 1;
+    if constexpr (kCount == Count::CL) count = c.r->cl();
+    if constexpr (kCount == Count::Imm) count = c.fetch8();
+    // The 8086's SETMO with CL = 0 leaves its operand alone.
+    if constexpr (kWide) {
+        const std::uint16_t v = c.get16(o);
+        c.put16(o, static_cast<std::uint16_t>(shift<true>(c, reg, v, count)));
+    } else {
+        const std::uint8_t v = c.get8(o);
+        c.put8(o, static_cast<std::uint8_t>(shift<false>(c, reg, v, count)));
+    }
+    const Group g = op == 0xC0 ? Group::GC0
+                    : op == 0xC1
+                        ? Group::GC1
+                        : static_cast<Group>(static_cast<unsigned>(Group::GD0) + (op - 0xD0));
+    c.charge(group_clocks(c, g, reg), o);
+}
+
+// --- F6/F7: group 3 ------------------------------------------------------------------------------
+
+[[noreturn]] void divide_error(Core& c) {
+    throw Exception{0, c.is286};
+}
+
+// The 8086 turns a REP prefix on a multiply or divide into a negation of the result.
+bool negates(const Core& c) {
+    return !c.is286 && c.rep != 0;
+}
+
+void mul8(Core& c, std::uint8_t src, bool is_signed) {
+    std::uint16_t res;
+    bool wide;
+    if (is_signed) {
+        std::int32_t p = static_cast<std::int8_t>(c.r->al()) * static_cast<std::int8_t>(src);
+        if (negates(c)) p = -p;
+        res = static_cast<std::uint16_t>(p);
+        wide = p != static_cast<std::int8_t>(p);
+    } else {
+        res = static_cast<std::uint16_t>(c.r->al() * src);
+        wide = (res >> 8) != 0;
+    }
+    c.r->ax = res;
+    c.sync_flags();
+    c.set_arith(static_cast<std::uint16_t>((wide ? kCF | kOF : 0) | Core::szp8(res >> 8)));
+}
+
+void mul16(Core& c, std::uint16_t src, bool is_signed) {
+    std::uint32_t res;
+    bool wide;
+    if (is_signed) {
+        std::int64_t p = static_cast<std::int64_t>(static_cast<std::int16_t>(c.r->ax)) *
+                         static_cast<std::int16_t>(src);
+        if (negates(c)) p = -p;
+        res = static_cast<std::uint32_t>(p);
+        wide = p != static_cast<std::int16_t>(p);
+    } else {
+        res = static_cast<std::uint32_t>(c.r->ax) * src;
+        wide = (res >> 16) != 0;
+    }
+    c.r->ax = static_cast<std::uint16_t>(res);
+    c.r->dx = static_cast<std::uint16_t>(res >> 16);
+    c.sync_flags();
+    c.set_arith(static_cast<std::uint16_t>((wide ? kCF | kOF : 0) | Core::szp16(res >> 16)));
+}
+
+void div8(Core& c, std::uint8_t src, bool is_signed) {
+    if (src == 0) divide_error(c);
+    if (is_signed) {
+        const std::int32_t dividend = static_cast<std::int16_t>(c.r->ax);
+        const std::int32_t divisor = static_cast<std::int8_t>(src);
+        std::int32_t q = dividend / divisor;
+        const std::int32_t rem = dividend % divisor;
+        if (negates(c)) q = -q;
+        // The 8086 raises the divide error for a quotient of -128 too.
+        const std::int32_t lowest = c.is286 ? -128 : -127;
+        if (q > 127 || q < lowest) divide_error(c);
+        c.r->set_al(static_cast<std::uint8_t>(q));
+        c.r->set_ah(static_cast<std::uint8_t>(rem));
+    } else {
+        const std::uint32_t q = c.r->ax / src;
+        if (q > 0xFF) divide_error(c);
+        c.r->ax = static_cast<std::uint16_t>(((c.r->ax % src) << 8) | q);
+    }
+    c.sync_flags();
+    c.set_arith(Core::szp8(c.r->al()));
+}
+
+void div16(Core& c, std::uint16_t src, bool is_signed) {
+    if (src == 0) divide_error(c);
+    const std::uint32_t dividend = (static_cast<std::uint32_t>(c.r->dx) << 16) | c.r->ax;
+    if (is_signed) {
+        const std::int64_t n = static_cast<std::int32_t>(dividend);
+        const std::int64_t d = static_cast<std::int16_t>(src);
+        std::int64_t q = n / d;
+        const std::int64_t rem = n % d;
+        if (negates(c)) q = -q;
+        const std::int64_t lowest = c.is286 ? -32768 : -32767;
+        if (q > 32767 || q < lowest) divide_error(c);
+        c.r->ax = static_cast<std::uint16_t>(q);
+        c.r->dx = static_cast<std::uint16_t>(rem);
+    } else {
+        const std::uint32_t q = dividend / src;
+        if (q > 0xFFFF) divide_error(c);
+        c.r->ax = static_cast<std::uint16_t>(q);
+        c.r->dx = static_cast<std::uint16_t>(dividend % src);
+    }
+    c.sync_flags();
+    c.set_arith(Core::szp16(c.r->ax));
+}
+
+template <bool kWide>
+void group3(Core& c, std::uint8_t op) {
+    const std::uint8_t modrm = c.fetch8();
+    const unsigned reg = (modrm >> 3) & 7;
+    const Operand o = c.decode(modrm);
+    c.charge(group_clocks(c, kWide ? Group::GF7 : Group::GF6, reg), o);
+    if constexpr (kWide) {
+        switch (reg) {
+            case 0:
+            case 1:  // TEST (1 is an alias)
+                alu<true>(c, kAnd, c.get16(o), c.fetch16());
+                break;
+            case 2:
+                c.put16(o, static_cast<std::uint16_t>(~c.get16(o)));
+                break;
+            case 3:
+                c.put16(o, static_cast<std::uint16_t>(alu<true>(c, kSub, 0, c.get16(o))));
+                break;
+            case 4:
+            case 5:
+                mul16(c, c.get16(o), reg == 5);
+                break;
+            default:
+                div16(c, c.get16(o), reg == 7);
+                break;
+        }
+    } else {
+        switch (reg) {
+            case 0:
+            case 1:
+                alu<false>(c, kAnd, c.get8(o), c.fetch8());
+                break;
+            case 2:
+                c.put8(o, static_cast<std::uint8_t>(~c.get8(o)));
+                break;
+            case 3:
+                c.put8(o, static_cast<std::uint8_t>(alu<false>(c, kSub, 0, c.get8(o))));
+                break;
+            case 4:
+            case 5:
+                mul8(c, c.get8(o), reg == 5);
+                break;
+            default:
+                div8(c, c.get8(o), reg == 7);
+                break;
+        }
+    }
+    (void)op;
+}
+
+// --- 69/6B: IMUL reg, r/m, immediate ------------------------------------------------------------
+
+template <bool kByteImm>
+void imul3(Core& c, std::uint8_t op) {
+    const std::uint8_t modrm = c.fetch8();
+    const Operand o = c.decode(modrm);
+    const std::int32_t a = static_cast<std::int16_t>(c.get16(o));
+    const std::int32_t b = kByteImm ? static_cast<std::int16_t>(sign_extend8(c.fetch8()))
+                                    : static_cast<std::int16_t>(c.fetch16());
+    const std::int32_t p = a * b;
+    c.reg16((modrm >> 3) & 7) = static_cast<std::uint16_t>(p);
+    const bool wide = p != static_cast<std::int16_t>(p);
+    c.sync_flags();
+    c.set_arith(static_cast<std::uint16_t>((wide ? kCF | kOF : 0) | Core::szp16(p)));
+    c.charge(c.clk->op[op], o);
+}
+
+// --- BCD and ASCII adjusts
+// ------------------------------------------------------------------------
+
+void daa(Core& c, std::uint8_t op) {
+    const std::uint16_t flags = c.sync_flags();
+    const std::uint8_t old_al = c.r->al();
+    const bool old_cf = (flags & kCF) != 0;
+    const bool old_af = (flags & kAF) != 0;
+    std::uint8_t al = old_al;
+    bool af = false, cf = false;
+    if ((al & 0x0F) > 9 || old_af) {
+        al = static_cast<std::uint8_t>(al + 6);
+        af = true;
+    }
+    // The 8086 compares with 9Fh when AF was set; the 286 always with 99h.
+    if (old_al > (old_af && !c.is286 ? 0x9F : 0x99) || old_cf) {
+        al = static_cast<std::uint8_t>(al + 0x60);
+        cf = true;
+    }
+    c.r->set_al(al);
+    const bool of = !(old_al & 0x80) && (al & 0x80);
+    c.set_arith(static_cast<std::uint16_t>(Core::szp8(al) | (af ? kAF : 0) | (cf ? kCF : 0) |
+                                           (of ? kOF : 0)));
+    c.charge(c.clk->op[op]);
+}
+
+void das(Core& c, std::uint8_t op) {
+    const std::uint16_t flags = c.sync_flags();
+    const std::uint8_t old_al = c.r->al();
+    const bool old_cf = (flags & kCF) != 0;
+    const bool old_af = (flags & kAF) != 0;
+    std::uint8_t al = old_al;
+    bool af = false, cf = false;
+    if ((al & 0x0F) > 9 || old_af) {
+        al = static_cast<std::uint8_t>(al - 6);
+        af = true;
+        if (c.is286) cf = old_cf || old_al < 6;  // the borrow of the low adjust counts
+    }
+    if (old_al > (old_af && !c.is286 ? 0x9F : 0x99) || old_cf) {
+        al = static_cast<std::uint8_t>(al - 0x60);
+        cf = true;
+    }
+    c.r->set_al(al);
+    const bool of = (old_al & 0x80) && !(al & 0x80);
+    c.set_arith(static_cast<std::uint16_t>(Core::szp8(al) | (af ? kAF : 0) | (cf ? kCF : 0) |
+                                           (of ? kOF : 0)));
+    c.charge(c.clk->op[op]);
+}
+
+void aaa_aas(Core& c, std::uint8_t op) {
+    const std::uint16_t flags = c.sync_flags();
+    const bool subtract = op == 0x3F;
+    const bool adjust = (c.r->al() & 0x0F) > 9 || (flags & kAF);
+    if (adjust) {
+        if (c.is286) {
+            c.r->ax = static_cast<std::uint16_t>(subtract ? c.r->ax - 6 : c.r->ax + 6);
+            c.r->set_ah(static_cast<std::uint8_t>(subtract ? c.r->ah() - 1 : c.r->ah() + 1));
+        } else {
+            c.r->set_al(static_cast<std::uint8_t>(subtract ? c.r->al() - 6 : c.r->al() + 6));
+            c.r->set_ah(static_cast<std::uint8_t>(subtract ? c.r->ah() - 1 : c.r->ah() + 1));
+        }
+    }
+    c.r->set_al(c.r->al() & 0x0F);
+    c.set_arith(static_cast<std::uint16_t>(Core::szp8(c.r->al()) | (adjust ? kAF | kCF : 0)));
+    c.charge(c.clk->op[op]);
+}
+
+void aam(Core& c, std::uint8_t op) {
+    const std::uint8_t base = c.fetch8();
+    c.charge(c.clk->op[op]);
+    if (base == 0) {
+        // The 8086 has set the flags of a zero result by the time it gives up.
+        if (!c.is286) {
+            c.sync_flags();
+            c.set_arith(Core::szp8(0));
+        }
+        throw Exception{0, c.is286};
+    }
+    const std::uint8_t al = c.r->al();
+    c.r->set_ah(static_cast<std::uint8_t>(al / base));
+    c.r->set_al(static_cast<std::uint8_t>(al % base));
+    c.sync_flags();
+    c.set_arith(Core::szp8(c.r->al()));
+}
+
+void aad(Core& c, std::uint8_t op) {
+    const std::uint8_t base = c.fetch8();
+    const std::uint32_t product = static_cast<std::uint32_t>(c.r->ah()) * base;
+    const std::uint8_t al = c.r->al();
+    // Flags as an 8-bit ADD of AL and AH x base leaves them.
+    const std::uint32_t res = alu<false>(c, kAdd, al, product & 0xFF);
+    c.r->ax = static_cast<std::uint16_t>(res & 0xFF);
+    c.charge(c.clk->op[op]);
+}
+
+void salc(Core& c, std::uint8_t op) {
+    c.r->set_al(c.cf() ? 0xFF : 0x00);
+    c.charge(c.clk->op[op]);
+}
+
+void cbw(Core& c, std::uint8_t op) {
+    c.r->ax = sign_extend8(c.r->al());
+    c.charge(c.clk->op[op]);
+}
+void cwd(Core& c, std::uint8_t op) {
+    c.r->dx = (c.r->ax & 0x8000) ? 0xFFFF : 0x0000;
+    c.charge(c.clk->op[op]);
+}
+
+// FE: INC/DEC byte; the other reg fields are undefined.
+void group4(Core& c, std::uint8_t op) {
+    const std::uint8_t modrm = c.fetch8();
+    const unsigned reg = (modrm >> 3) & 7;
+    if (reg > 1) return invalid_opcode(c, op);
+    const Operand o = c.decode(modrm);
+    c.put8(o, static_cast<std::uint8_t>(inc_dec<false>(c, c.get8(o), reg == 1)));
+    c.charge(group_clocks(c, Group::GFE_FF, reg), o);
+}
+
+constexpr const char* kGroup1[8] = {"add", "or", "adc", "sbb", "and", "sub", "xor", "cmp"};
+constexpr const char* kShifts286[8] = {"rol", "ror", "rcl", "rcr", "shl", "shr", "sal", "sar"};
+constexpr const char* kShifts8086[8] = {"rol", "ror", "rcl", "rcr", "shl", "shr", "setmo", "sar"};
+constexpr const char* kGroup3[8] = {"test", "test", "not", "neg", "mul", "imul", "div", "idiv"};
+constexpr const char* kGroup4[8] = {"inc",   "dec",   nullptr, nullptr,
+                                    nullptr, nullptr, nullptr, nullptr};
+
+template <unsigned kOp>
+void install_alu_row(OpcodeTable& t) {
+    const auto base = static_cast<std::uint8_t>(kOp * 8);
+    const char* name = kGroup1[kOp];
+    t.set(base + 0, alu_eb_gb<kOp>, name, Args::EbGb);
+    t.set(base + 1, alu_ev_gv<kOp>, name, Args::EvGv);
+    t.set(base + 2, alu_gb_eb<kOp>, name, Args::GbEb);
+    t.set(base + 3, alu_gv_ev<kOp>, name, Args::GvEv);
+    t.set(base + 4, alu_al_ib<kOp>, name, Args::ALIb);
+    t.set(base + 5, alu_ax_iv<kOp>, name, Args::AXIv);
+}
+
+}  // namespace
+
+void install_alu(OpcodeTable& t, Model model) {
+    const bool is286 = model == Model::I80286;
+    install_alu_row<kAdd>(t);
+    install_alu_row<kOr>(t);
+    install_alu_row<kAdc>(t);
+    install_alu_row<kSbb>(t);
+    install_alu_row<kAnd>(t);
+    install_alu_row<kSub>(t);
+    install_alu_row<kXor>(t);
+    install_alu_row<kCmp>(t);
+    t.set(0x27, daa, "daa", Args::None);
+    t.set(0x2F, das, "das", Args::None);
+    t.set(0x37, aaa_aas, "aaa", Args::None);
+    t.set(0x3F, aaa_aas, "aas", Args::None);
+    for (unsigned op = 0x40; op < 0x48; ++op)
+        t.set(static_cast<std::uint8_t>(op), inc_dec_reg, "inc", Args::Reg16);
+    for (unsigned op = 0x48; op < 0x50; ++op)
+        t.set(static_cast<std::uint8_t>(op), inc_dec_reg, "dec", Args::Reg16);
+    if (is286) {
+        t.set(0x69, imul3<false>, "imul", Args::GvEvIv);
+        t.set(0x6B, imul3<true>, "imul", Args::GvEvIb);
+    }
+    t.set_group(0x80, group1<false, false>, kGroup1, Args::EbIb);
+    t.set_group(0x81, group1<true, false>, kGroup1, Args::EvIv);
+    t.set_group(0x82, group1<false, false>, kGroup1, Args::EbIb);
+    t.set_group(0x83, group1<true, true>, kGroup1, Args::EvIb);
+    t.set(0x84, test_eb_gb, "test", Args::EbGb);
+    t.set(0x85, test_ev_gv, "test", Args::EvGv);
+    t.set(0xA8, test_al_ib, "test", Args::ALIb);
+    t.set(0xA9, test_ax_iv, "test", Args::AXIv);
+    t.set(0x98, cbw, "cbw", Args::None);
+    t.set(0x99, cwd, "cwd", Args::None);
+    const char* const* shifts = is286 ? kShifts286 : kShifts8086;
+    if (is286) {
+        t.set_group(0xC0, shift_group<false, Count::Imm>, shifts, Args::EbIb);
+        t.set_group(0xC1, shift_group<true, Count::Imm>, shifts, Args::EvIb);
+    }
+    t.set_group(0xD0, shift_group<false, Count::One>, shifts, Args::Eb1);
+    t.set_group(0xD1, shift_group<true, Count::One>, shifts, Args::Ev1);
+    t.set_group(0xD2, shift_group<false, Count::CL>, shifts, Args::EbCL);
+    t.set_group(0xD3, shift_group<true, Count::CL>, shifts, Args::EvCL);
+    t.set(0xD4, aam, "aam", Args::Ib);
+    t.set(0xD5, aad, "aad", Args::Ib);
+    t.set(0xD6, salc, "salc", Args::None);
+    t.set_group(0xF6, group3<false>, kGroup3, Args::Eb);
+    t.set_group(0xF7, group3<true>, kGroup3, Args::Ev);
+    t.set_group(0xFE, group4, kGroup4, Args::Eb);
+}
+
+}  // namespace tsrdesk::cpu

@@ -1,0 +1,412 @@
+// Control transfers and the rest of the processor's own instructions: jumps, calls, returns,
+// loops, INT/INTO/IRET, ENTER/LEAVE, BOUND, group FF, the flag instructions, HLT, WAIT, ESC,
+// and the prefixes.
+#include <cstdint>
+
+#include "cpu/disassembler.h"
+#include "cpu/opcode_table.h"
+#include "cpu/ops.h"
+
+namespace tsrdesk::cpu {
+
+namespace {
+
+// --- conditional jumps ---------------------------------------------------------------------------
+
+template <unsigned kCondition>
+bool condition(const Core& c) {
+    bool v;
+    switch (kCondition >> 1) {
+        case 0:
+            v = c.of();
+            break;
+        case 1:
+            v = c.cf();
+            break;
+        case 2:
+            v = c.zf();
+            break;
+        case 3:
+            v = c.cf() || c.zf();
+            break;
+        case 4:
+            v = c.sf();
+            break;
+        case 5:
+            v = c.pf();
+            break;
+        case 6:
+            v = c.sf() != c.of();
+            break;
+        default:
+            v = c.zf() || (c.sf() != c.of());
+            break;
+    }
+    return (kCondition & 1) ? !v : v;
+}
+
+template <unsigned kCondition>
+void jcc(Core& c, std::uint8_t op) {
+    const auto disp = static_cast<std::int8_t>(c.fetch8());
+    c.charge(c.clk->op[op]);
+    if (condition<kCondition>(c)) {
+        c.r->ip = static_cast<std::uint16_t>(c.r->ip + disp);
+        c.cycles += c.clk->jump_taken;
+    }
+}
+
+void loop_family(Core& c, std::uint8_t op) {
+    const auto disp = static_cast<std::int8_t>(c.fetch8());
+    c.charge(c.clk->op[op]);
+    bool taken;
+    if (op == 0xE3) {
+        taken = c.r->cx == 0;
+    } else {
+        c.r->cx = static_cast<std::uint16_t>(c.r->cx - 1);
+        taken = c.r->cx != 0;
+        if (op == 0xE1) taken = taken && c.zf();
+        if (op == 0xE0) taken = taken && !c.zf();
+    }
+    if (taken) {
+        c.r->ip = static_cast<std::uint16_t>(c.r->ip + disp);
+        c.cycles += c.clk->loop_taken;
+    }
+}
+
+// --- jumps, calls and returns --------------------------------------------------------------------
+
+void jmp_short(Core& c, std::uint8_t op) {
+    const auto disp = static_cast<std::int8_t>(c.fetch8());
+    c.charge(c.clk->op[op]);
+    c.jump_near(static_cast<std::uint16_t>(c.r->ip + disp));
+}
+void jmp_near(Core& c, std::uint8_t op) {
+    const std::uint16_t disp = c.fetch16();
+    c.charge(c.clk->op[op]);
+    c.jump_near(static_cast<std::uint16_t>(c.r->ip + disp));
+}
+void jmp_far(Core& c, std::uint8_t op) {
+    const std::uint16_t ip = c.fetch16();
+    const std::uint16_t cs = c.fetch16();
+    c.charge(c.clk->op[op]);
+    c.jump_far(cs, ip);
+}
+void call_near(Core& c, std::uint8_t op) {
+    const std::uint16_t disp = c.fetch16();
+    c.charge(c.clk->op[op]);
+    c.push16(c.r->ip);
+    c.jump_near(static_cast<std::uint16_t>(c.r->ip + disp));
+}
+void call_far(Core& c, std::uint8_t op) {
+    const std::uint16_t ip = c.fetch16();
+    const std::uint16_t cs = c.fetch16();
+    c.charge(c.clk->op[op]);
+    c.push16(c.r->cs);
+    c.push16(c.r->ip);
+    c.jump_far(cs, ip);
+}
+void ret_near(Core& c, std::uint8_t op) {
+    // C2/C3 (and the 8086's C0/C1 aliases): bit 0 clear means an immediate to release.
+    const std::uint16_t release = (op & 1) ? 0 : c.fetch16();
+    c.charge(c.clk->op[op]);
+    const std::uint16_t ip = c.pop16();
+    c.r->sp = static_cast<std::uint16_t>(c.r->sp + release);
+    c.jump_near(ip);
+}
+void ret_far(Core& c, std::uint8_t op) {
+    const std::uint16_t release = (op & 1) ? 0 : c.fetch16();
+    c.charge(c.clk->op[op]);
+    const std::uint16_t ip = c.pop16();
+    const std::uint16_t cs = c.pop16();
+    c.r->sp = static_cast<std::uint16_t>(c.r->sp + release);
+    c.jump_far(cs, ip);
+}
+
+// --- interrupts
+// ------------------------------------------------------------------------------------
+
+void int3(Core& c, std::uint8_t op) {
+    c.charge(c.clk->op[op]);
+    c.interrupt(3);
+}
+void int_n(Core& c, std::uint8_t op) {
+    const std::uint8_t n = c.fetch8();
+    c.charge(c.clk->op[op]);
+    c.interrupt(n);
+}
+void into(Core& c, std::uint8_t op) {
+    c.charge(c.clk->op[op]);
+    if (c.of()) {
+        c.cycles += c.clk->int_taken;
+        c.interrupt(4);
+    }
+}
+void iret(Core& c, std::uint8_t op) {
+    c.charge(c.clk->op[op]);
+    const std::uint16_t ip = c.pop16();
+    const std::uint16_t cs = c.pop16();
+    c.load_flags(c.pop16());
+    c.jump_far(cs, ip);
+}
+
+// --- 186/286 additions
+// ------------------------------------------------------------------------------
+
+void enter(Core& c, std::uint8_t op) {
+    const std::uint16_t size = c.fetch16();
+    const unsigned level = c.fetch8() & 0x1F;
+    c.push16(c.r->bp);
+    const std::uint16_t frame = c.r->sp;
+    if (level > 0) {
+        for (unsigned i = 1; i < level; ++i) {
+            c.r->bp = static_cast<std::uint16_t>(c.r->bp - 2);
+            c.push16(c.stack_read(c.r->bp));
+        }
+        c.push16(frame);
+    }
+    c.r->bp = frame;
+    c.r->sp = static_cast<std::uint16_t>(c.r->sp - size);
+    c.charge(c.clk->op[op]);
+    c.cycles += static_cast<std::int64_t>(c.clk->enter_per_level) * level;
+}
+void leave(Core& c, std::uint8_t op) {
+    const std::uint16_t bp = c.stack_read(c.r->bp);
+    c.r->sp = static_cast<std::uint16_t>(c.r->bp + 2);
+    c.r->bp = bp;
+    c.charge(c.clk->op[op]);
+}
+void bound(Core& c, std::uint8_t op) {
+    const std::uint8_t modrm = c.fetch8();
+    if ((modrm >> 6) == 3) return invalid_opcode(c, op);
+    const Operand o = c.decode(modrm);
+    const auto index = static_cast<std::int16_t>(c.reg16((modrm >> 3) & 7));
+    const auto lower = static_cast<std::int16_t>(c.read16(o.seg, o.off));
+    const auto upper =
+        static_cast<std::int16_t>(c.read16(o.seg, static_cast<std::uint16_t>(o.off + 2)));
+    c.charge(c.clk->op[op], o);
+    if (index < lower || index > upper) throw Exception{5, true};
+}
+
+// --- FF: INC, DEC, CALL, JMP, PUSH ---------------------------------------------------------------
+
+void group5(Core& c, std::uint8_t op) {
+    const std::uint8_t modrm = c.fetch8();
+    const unsigned reg = (modrm >> 3) & 7;
+    const bool far = reg == 3 || reg == 5;
+    if (c.is286 && (reg == 7 || (far && (modrm >> 6) == 3))) return invalid_opcode(c, op);
+    const Operand o = c.decode(modrm);
+    c.charge(group_clocks(c, Group::GFE_FF, reg), o);
+    switch (reg) {
+        case 0:
+        case 1:
+            c.put16(o, static_cast<std::uint16_t>(inc_dec<true>(c, c.get16(o), reg == 1)));
+            break;
+        case 2: {
+            const std::uint16_t target = c.get16(o);
+            c.push16(c.r->ip);
+            c.jump_near(target);
+            break;
+        }
+        case 3: {
+            // The 8086 takes a register operand's "address" from wherever it last pointed;
+            // reading at the register's offset in DS is as good a guess as any.
+            const std::uint16_t seg = o.mem ? o.seg : c.data_seg();
+            const std::uint16_t off = o.mem ? o.off : c.reg16(o.reg);
+            const std::uint16_t ip = c.read16(seg, off);
+            const std::uint16_t cs = c.read16(seg, static_cast<std::uint16_t>(off + 2));
+            c.push16(c.r->cs);
+            c.push16(c.r->ip);
+            c.jump_far(cs, ip);
+            break;
+        }
+        case 4:
+            c.jump_near(c.get16(o));
+            break;
+        case 5: {
+            const std::uint16_t seg = o.mem ? o.seg : c.data_seg();
+            const std::uint16_t off = o.mem ? o.off : c.reg16(o.reg);
+            const std::uint16_t ip = c.read16(seg, off);
+            const std::uint16_t cs = c.read16(seg, static_cast<std::uint16_t>(off + 2));
+            c.jump_far(cs, ip);
+            break;
+        }
+        default: {
+            // PUSH r/m (and the 8086's alias in field 7). PUSH SP as PUSH SP does.
+            std::uint16_t v = c.get16(o);
+            if (!o.mem && o.reg == 4 && !c.is286) v = static_cast<std::uint16_t>(v - 2);
+            c.push16(v);
+            break;
+        }
+    }
+}
+
+// --- flags and the processor itself
+// ------------------------------------------------------------------
+
+void flag_op(Core& c, std::uint8_t op) {
+    c.charge(c.clk->op[op]);
+    switch (op) {
+        case 0xF5:
+            c.sync_flags();
+            c.set_flag(kCF, (c.r->flags & kCF) == 0);
+            break;
+        case 0xF8:
+        case 0xF9:
+            c.sync_flags();
+            c.set_flag(kCF, op == 0xF9);
+            break;
+        case 0xFA:
+            c.set_flag(kIF, false);
+            break;
+        case 0xFB:
+            c.set_flag(kIF, true);
+            c.shadow = true;
+            c.stop_at = kAttendNow;
+            break;
+        case 0xFC:
+        case 0xFD:
+            c.set_flag(kDF, op == 0xFD);
+            break;
+        default:
+            break;
+    }
+}
+
+void hlt(Core& c, std::uint8_t op) {
+    c.charge(c.clk->op[op]);
+    c.halted = true;
+    c.stop_at = kAttendNow;
+}
+
+// WAIT and ESC on a PC without a coprocessor: WAIT goes on at once; ESC computes its operand
+// and does nothing with it. The 286 raises interrupt 7 where its MSW asks for emulation.
+void wait(Core& c, std::uint8_t op) {
+    c.charge(c.clk->op[op]);
+    if (c.is286 && (c.msw & 0x000A) == 0x000A) throw Exception{7, true};
+}
+void esc(Core& c, std::uint8_t op) {
+    const std::uint8_t modrm = c.fetch8();
+    if (c.is286 && (c.msw & 0x000C) != 0) throw Exception{7, true};
+    const Operand o = c.decode(modrm);
+    c.charge(c.clk->op[op], o);
+    // The 286 reads the operand for the coprocessor: one that runs past FFFFh faults.
+    if (c.is286 && o.mem && o.off == 0xFFFF) throw Exception{13, true};
+}
+
+// --- prefixes: applied in a loop, so that no run of them can nest handlers
+// ----------------------------
+
+unsigned instruction_length(const Core& c) {
+    const std::uint16_t cs = c.r->cs;
+    const std::uint16_t ip = c.start_ip;
+    return disassemble(
+               c.model,
+               [&](unsigned i) { return c.mem[c.phys(cs, static_cast<std::uint16_t>(ip + i))]; },
+               ip)
+        .length;
+}
+
+bool is_prefix(const Core& c, std::uint8_t op) {
+    switch (op) {
+        case 0x26:
+        case 0x2E:
+        case 0x36:
+        case 0x3E:
+        case 0xF0:
+        case 0xF2:
+        case 0xF3:
+            return true;
+        case 0xF1:
+            return !c.is286;  // the 8086 takes F1h as LOCK
+        default:
+            return false;
+    }
+}
+
+void prefix(Core& c, std::uint8_t op) {
+    unsigned count = 0;
+    for (;;) {
+        c.last_prefix_ip = static_cast<std::uint16_t>(c.r->ip - 1);
+        c.cycles += c.clk->op[op].reg;
+        if ((op & 0xE7) == 0x26)
+            c.seg_override = static_cast<std::int8_t>((op >> 3) & 3);
+        else if (op == 0xF2 || op == 0xF3)
+            c.rep = op;
+        op = c.fetch8();
+        if (!is_prefix(c, op)) break;
+        // A run of prefixes may be endless (a segment full of them): it gives way to the bus
+        // as an instruction would, and resumes at the prefix it stopped before.
+        if (++count > 16 && c.cycles >= c.stop_at) {
+            c.r->ip = static_cast<std::uint16_t>(c.r->ip - 1);
+            return;
+        }
+    }
+    // The 286 refuses an instruction longer than ten bytes; only a run of prefixes makes one.
+    if (c.is286 && count >= 4 && instruction_length(c) > 10) throw Exception{13, true};
+    c.table->handler[op](c, op);
+}
+
+constexpr const char* kGroup5_286[8] = {"inc", "dec",  "call", "callf",
+                                        "jmp", "jmpf", "push", nullptr};
+constexpr const char* kGroup5_8086[8] = {"inc", "dec",  "call", "callf",
+                                         "jmp", "jmpf", "push", "push"};
+
+}  // namespace
+
+void install_control(OpcodeTable& t, Model model) {
+    const bool is286 = model == Model::I80286;
+    constexpr const char* kJcc[16] = {"jo", "jno", "jb", "jae", "je", "jne", "jbe", "ja",
+                                      "js", "jns", "jp", "jnp", "jl", "jge", "jle", "jg"};
+    const Handler jumps[16] = {jcc<0>,  jcc<1>,  jcc<2>,  jcc<3>, jcc<4>,  jcc<5>,
+                               jcc<6>,  jcc<7>,  jcc<8>,  jcc<9>, jcc<10>, jcc<11>,
+                               jcc<12>, jcc<13>, jcc<14>, jcc<15>};
+    for (unsigned i = 0; i < 16; ++i) {
+        t.set(static_cast<std::uint8_t>(0x70 + i), jumps[i], kJcc[i], Args::Rel8);
+        // The 8086 decodes 60-6F as 70-7F.
+        if (!is286) t.set(static_cast<std::uint8_t>(0x60 + i), jumps[i], kJcc[i], Args::Rel8);
+    }
+    if (is286) {
+        t.set(0x62, bound, "bound", Args::GvMp);
+        t.set(0xC8, enter, "enter", Args::IwIb);
+        t.set(0xC9, leave, "leave", Args::None);
+    } else {
+        t.set(0xC0, ret_near, "retn", Args::Iw);
+        t.set(0xC1, ret_near, "retn", Args::None);
+        t.set(0xC8, ret_far, "retf", Args::Iw);
+        t.set(0xC9, ret_far, "retf", Args::None);
+    }
+    for (const std::uint8_t p : {0x26, 0x2E, 0x36, 0x3E, 0xF0, 0xF2, 0xF3})
+        t.set(p, prefix, nullptr, Args::Prefix);
+    if (!is286) t.set(0xF1, prefix, nullptr, Args::Prefix);
+    t.set(0x9A, call_far, "callf", Args::FarImm);
+    t.set(0x9B, wait, "wait", Args::None);
+    t.set(0xC2, ret_near, "retn", Args::Iw);
+    t.set(0xC3, ret_near, "retn", Args::None);
+    t.set(0xCA, ret_far, "retf", Args::Iw);
+    t.set(0xCB, ret_far, "retf", Args::None);
+    t.set(0xCC, int3, "int3", Args::None);
+    t.set(0xCD, int_n, "int", Args::Ib);
+    t.set(0xCE, into, "into", Args::None);
+    t.set(0xCF, iret, "iret", Args::None);
+    for (unsigned op = 0xD8; op < 0xE0; ++op)
+        t.set(static_cast<std::uint8_t>(op), esc, "esc", Args::Esc);
+    t.set(0xE0, loop_family, "loopne", Args::Rel8);
+    t.set(0xE1, loop_family, "loope", Args::Rel8);
+    t.set(0xE2, loop_family, "loop", Args::Rel8);
+    t.set(0xE3, loop_family, "jcxz", Args::Rel8);
+    t.set(0xE8, call_near, "call", Args::Rel16);
+    t.set(0xE9, jmp_near, "jmp", Args::Rel16);
+    t.set(0xEA, jmp_far, "jmpf", Args::FarImm);
+    t.set(0xEB, jmp_short, "jmp", Args::Rel8);
+    t.set(0xF4, hlt, "hlt", Args::None);
+    t.set(0xF5, flag_op, "cmc", Args::None);
+    t.set(0xF8, flag_op, "clc", Args::None);
+    t.set(0xF9, flag_op, "stc", Args::None);
+    t.set(0xFA, flag_op, "cli", Args::None);
+    t.set(0xFB, flag_op, "sti", Args::None);
+    t.set(0xFC, flag_op, "cld", Args::None);
+    t.set(0xFD, flag_op, "std", Args::None);
+    t.set_group(0xFF, group5, is286 ? kGroup5_286 : kGroup5_8086, Args::Ev);
+}
+
+}  // namespace tsrdesk::cpu

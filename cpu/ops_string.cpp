@@ -1,0 +1,154 @@
+// The string instructions MOVS, CMPS, SCAS, LODS, STOS, INS and OUTS, alone or repeated. A
+// repeated one gives way to the bus between passes when something falls due, and resumes.
+#include <cstdint>
+
+#include "cpu/opcode_table.h"
+#include "cpu/ops.h"
+
+namespace tsrdesk::cpu {
+
+std::uint16_t port_in16(Core& c, std::uint16_t port);
+void port_out16(Core& c, std::uint16_t port, std::uint16_t v);
+
+namespace {
+
+enum StringOp : unsigned { kMovs, kCmps, kScas, kLods, kStos, kIns, kOuts };
+
+template <StringOp kOp, bool kWide>
+void string_op(Core& c, std::uint8_t op) {
+    constexpr std::uint16_t size = kWide ? 2 : 1;
+    const auto step =
+        static_cast<std::uint16_t>((c.r->flags & kDF) ? -static_cast<int>(size) : size);
+    const std::uint16_t src_seg = c.data_seg();
+    // A word at offset FFFFh faults on the 286 once its index register has stepped past it;
+    // a repeated one has counted CX down by `passes` (as the 286 does: one for a read, two
+    // for a write, none for CMPS's first read).
+    const auto check = [&](std::uint16_t& index, unsigned passes = 1) {
+        if (kWide && c.is286 && index == 0xFFFF) {
+            index = static_cast<std::uint16_t>(index + step);
+            if (c.rep != 0) c.r->cx = static_cast<std::uint16_t>(c.r->cx - passes);
+            throw Exception{13, true};
+        }
+    };
+    // One pass: what it moves, compares or loads, and the index registers after it.
+    const auto pass = [&] {
+        switch (kOp) {
+            case kMovs:
+                if constexpr (kWide) {
+                    check(c.r->si);
+                    const std::uint16_t v = c.read16(src_seg, c.r->si);
+                    c.r->si = static_cast<std::uint16_t>(c.r->si + step);
+                    check(c.r->di, 2);
+                    c.write16(c.r->es, c.r->di, v);
+                } else {
+                    c.write8(c.r->es, c.r->di, c.read8(src_seg, c.r->si));
+                    c.r->si = static_cast<std::uint16_t>(c.r->si + step);
+                }
+                c.r->di = static_cast<std::uint16_t>(c.r->di + step);
+                break;
+            case kCmps:
+                if constexpr (kWide) {
+                    // The 286 reads the destination first.
+                    check(c.r->di, 0);
+                    const std::uint16_t b = c.read16(c.r->es, c.r->di);
+                    c.r->di = static_cast<std::uint16_t>(c.r->di + step);
+                    check(c.r->si, 1);
+                    alu<true>(c, kCmp, c.read16(src_seg, c.r->si), b);
+                    c.r->si = static_cast<std::uint16_t>(c.r->si + step);
+                    break;
+                } else {
+                    alu<false>(c, kCmp, c.read8(src_seg, c.r->si), c.read8(c.r->es, c.r->di));
+                    c.r->si = static_cast<std::uint16_t>(c.r->si + step);
+                }
+                c.r->di = static_cast<std::uint16_t>(c.r->di + step);
+                break;
+            case kScas:
+                check(c.r->di);
+                if constexpr (kWide)
+                    alu<true>(c, kCmp, c.r->ax, c.read16(c.r->es, c.r->di));
+                else
+                    alu<false>(c, kCmp, c.r->al(), c.read8(c.r->es, c.r->di));
+                c.r->di = static_cast<std::uint16_t>(c.r->di + step);
+                break;
+            case kLods:
+                check(c.r->si);
+                if constexpr (kWide)
+                    c.r->ax = c.read16(src_seg, c.r->si);
+                else
+                    c.r->set_al(c.read8(src_seg, c.r->si));
+                c.r->si = static_cast<std::uint16_t>(c.r->si + step);
+                break;
+            case kStos:
+                check(c.r->di, 2);
+                if constexpr (kWide)
+                    c.write16(c.r->es, c.r->di, c.r->ax);
+                else
+                    c.write8(c.r->es, c.r->di, c.r->al());
+                c.r->di = static_cast<std::uint16_t>(c.r->di + step);
+                break;
+            case kIns:
+                check(c.r->di, 2);
+                if constexpr (kWide)
+                    c.write16(c.r->es, c.r->di, port_in16(c, c.r->dx));
+                else
+                    c.write8(c.r->es, c.r->di, c.bus->in8(c.r->dx));
+                c.r->di = static_cast<std::uint16_t>(c.r->di + step);
+                c.stop_at = kAttendNow;
+                break;
+            default:
+                check(c.r->si);
+                if constexpr (kWide)
+                    port_out16(c, c.r->dx, c.read16(src_seg, c.r->si));
+                else
+                    c.bus->out8(c.r->dx, c.read8(src_seg, c.r->si));
+                c.r->si = static_cast<std::uint16_t>(c.r->si + step);
+                c.stop_at = kAttendNow;
+                break;
+        }
+    };
+    if (c.rep == 0) {
+        c.charge(c.clk->op[op]);
+        pass();
+        return;
+    }
+    c.cycles += c.clk->rep_start;
+    const std::uint8_t per_pass = c.clk->rep_pass[kOp];
+    while (c.r->cx != 0) {
+        pass();
+        c.r->cx = static_cast<std::uint16_t>(c.r->cx - 1);
+        c.cycles += per_pass;
+        if constexpr (kOp == kCmps || kOp == kScas) {
+            // REPE ends on a difference, REPNE on an equality.
+            if (c.zf() != (c.rep == 0xF3)) return;
+        }
+        if (c.r->cx != 0 && c.cycles >= c.stop_at) [[unlikely]] {
+            // Resumes from its first prefix once the bus has been attended to.
+            c.r->ip = c.start_ip;
+            c.rep_resume = true;
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+void install_strings(OpcodeTable& t, Model model) {
+    if (model == Model::I80286) {
+        t.set(0x6C, string_op<kIns, false>, "insb", Args::StringB);
+        t.set(0x6D, string_op<kIns, true>, "insw", Args::StringW);
+        t.set(0x6E, string_op<kOuts, false>, "outsb", Args::StringB);
+        t.set(0x6F, string_op<kOuts, true>, "outsw", Args::StringW);
+    }
+    t.set(0xA4, string_op<kMovs, false>, "movsb", Args::StringB);
+    t.set(0xA5, string_op<kMovs, true>, "movsw", Args::StringW);
+    t.set(0xA6, string_op<kCmps, false>, "cmpsb", Args::StringB);
+    t.set(0xA7, string_op<kCmps, true>, "cmpsw", Args::StringW);
+    t.set(0xAA, string_op<kStos, false>, "stosb", Args::StringB);
+    t.set(0xAB, string_op<kStos, true>, "stosw", Args::StringW);
+    t.set(0xAC, string_op<kLods, false>, "lodsb", Args::StringB);
+    t.set(0xAD, string_op<kLods, true>, "lodsw", Args::StringW);
+    t.set(0xAE, string_op<kScas, false>, "scasb", Args::StringB);
+    t.set(0xAF, string_op<kScas, true>, "scasw", Args::StringW);
+}
+
+}  // namespace tsrdesk::cpu
