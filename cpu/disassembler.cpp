@@ -96,7 +96,7 @@ Disassembly disassemble(Model model, const std::function<std::uint8_t(unsigned)>
         modrm = in.u8();
         if (!info.name) {
             const char* n = info.group ? info.group[(modrm >> 3) & 7] : nullptr;
-            name = n ? n : "(bad)";
+            name = n ? n : "";
         }
     };
     const auto rm = [&](bool w) {
@@ -305,7 +305,8 @@ Disassembly disassemble(Model model, const std::function<std::uint8_t(unsigned)>
             name = "(prefixes)";
             break;
     }
-    if (name.empty()) name = "(bad)";
+    // An encoding the processor does not define has no operands to show.
+    if (name.empty() || name == "(bad)") return Disassembly{prefixes + "(bad)", in.pos()};
     std::string text = prefixes + name;
     if (!args.empty()) text += " " + args;
     return Disassembly{text, in.pos()};

@@ -31,9 +31,9 @@ inline std::string screen_row(Machine& m, int row) {
 
 }  // namespace tsrdesk::platform::testing
 
-namespace tsrdesk::platform {
+namespace tsrdesk::cpu {
 // So that failed register comparisons print readably.
 inline void PrintTo(const Registers& r, std::ostream* os) {
     *os << to_string(r);
 }
-}  // namespace tsrdesk::platform
+}  // namespace tsrdesk::cpu
