@@ -148,7 +148,7 @@ Cpu::Outcome Cpu::run(Registers& regs, const Limits& limits) {
         }
     }
     c.sync_flags();
-    return Outcome{run.executed, run.halted};
+    return Outcome{run.executed, run.halted, run.limit_reached};
 }
 
 template <bool kCounted, bool kTraced>
@@ -161,7 +161,10 @@ void Cpu::loop(Run& run) {
         }
         if constexpr (kCounted) {
             if (!c.rep_resume) {
-                if (run.executed == run.limits.instructions) return;
+                if (run.executed == run.limits.instructions) {
+                    run.limit_reached = true;
+                    return;
+                }
                 ++run.executed;
             }
         }

@@ -28,6 +28,7 @@ class Cpu {
     struct Outcome {
         std::uint64_t instructions = 0;  // counted only when Limits::instructions is set
         bool halted = false;             // a HLT ended the run
+        bool limit_reached = false;      // the run ended at Limits::instructions
     };
     // Runs machine code on `regs` from CS:IP, until control returns to the native caller
     // (the bus says so), a limit is reached, or an exception of the machine's leaves it. The
@@ -68,6 +69,7 @@ class Cpu {
         Limits limits;
         std::uint64_t executed = 0;
         bool halted = false;
+        bool limit_reached = false;
     };
     template <bool kCounted, bool kTraced>
     void loop(Run& run);

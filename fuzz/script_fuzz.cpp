@@ -56,7 +56,11 @@ void run_target(FuzzInput& in) {
         source += generate_script(in);
     if (std::getenv("TSRDESK_FUZZ_SHOW_SCRIPT")) std::fprintf(stderr, "%s\n", source.c_str());
     std::ostringstream err;
-    const int status = script::run_script_source(source, "=fuzz.lua", {}, err);
+    // Machine code the script points at may be any bytes: its runs are kept short.
+    script::ScriptOptions options;
+    options.code_time_limit_ms = 20;
+    options.code_instruction_limit = 20'000;
+    const int status = script::run_script_source(source, "=fuzz.lua", options, err);
     check(status == 0 || status == 1,
           "the script runner ended with status " + std::to_string(status) + ": " + err.str());
 }

@@ -59,6 +59,9 @@ class KeysEnded : public MachineFault {
 ServiceRig::ServiceRig(FuzzInput& in)
     : in_(in), machine_(std::make_unique<Machine>(profile_from(in))) {
     Machine& m = *machine_;
+    // A far pointer the input makes up leads to machine code of random bytes, which may loop:
+    // a bounded run of it ends in a machine fault, an allowed answer.
+    m.set_machine_code_limits(platform::to_pit_clocks(std::chrono::milliseconds(20)), 20'000);
     count_service_calls(m);
     m.load(std::make_unique<sysserv::SysServ>());
     m.load(std::make_unique<uiserv::UiServ>());

@@ -51,12 +51,15 @@ void Machine::nesting_fault(const Registers& regs, const char* what) {
                        " deep; a routine probably calls itself without end");
 }
 
-Machine::Machine(MachineProfile profile)
+Machine::Machine(MachineProfile profile, Boot boot)
     : profile_(std::move(profile)),
       speaker_(now_),
       pit_(events_, now_, pic_, speaker_),
       keyboard_(events_, now_, pic_, profile_.typing_interval),
-      rtc_(events_, now_, pic_, profile_.clock_start) {
+      rtc_(events_, now_, pic_, profile_.clock_start),
+      bus_(make_bus()),
+      cpu_(profile_.cpu, *bus_) {
+    bare_ = boot == Boot::Bare;
     if (!profile_.clock_start.valid())
         throw MachineFault("machine profile: the clock start is not a valid date and time");
     if (profile_.serial_ports.size() > 4)
@@ -69,8 +72,13 @@ Machine::Machine(MachineProfile profile)
         parallel_.emplace_back(base);
 
     idle_cpu_ = caller_registers();
+    if (boot == Boot::Bare) {
+        start_cpu();
+        return;
+    }
     bios::install(*this);
     dos_ = std::make_unique<Dos>(*this);
+    start_cpu();
     pit_.start();
 }
 
@@ -78,18 +86,22 @@ Machine::~Machine() = default;
 
 // --- Routines and calls --------------------------------------------------------------------
 
-void Machine::add_routine(FarPtr at, Routine routine) {
-    routines_.add(at.linear(), std::move(routine));
+void Machine::add_routine(FarPtr at, Routine routine, ReturnForm returns) {
+    routines_.add(at.linear(), std::move(routine), returns);
+    watch_for_cpu(at.linear().value);
     free_idle_routines();
 }
 
 void Machine::remove_routine(FarPtr at) {
     routines_.remove(at.linear());
+    watch_for_cpu(at.linear().value);
     free_idle_routines();
 }
 
 void Machine::remove_routines(LinearAddress from, LinearAddress to) {
     routines_.remove_range(from, to);
+    for (std::uint32_t a = from.value; a < to.value; ++a)
+        if (cpu_.watched(a)) watch_for_cpu(a);
     free_idle_routines();
 }
 
@@ -101,13 +113,16 @@ void Machine::free_idle_routines() {
     });
 }
 
-FarPtr Machine::add_host_routine(Routine routine) {
+FarPtr Machine::add_host_routine(Routine routine, ReturnForm returns) {
     if (next_host_routine_ >= memory_map::kHostRoutineSlots)
         throw MachineFault("no room for another host routine: all " +
                            std::to_string(memory_map::kHostRoutineSlots) + " slots are in use");
     const FarPtr at{memory_map::kHostRoutineSegment, next_host_routine_++};
-    memory_.write8(at, 0xCB);  // RETF, so the byte there reads like the end of a routine
-    add_routine(at, std::move(routine));
+    // The byte there reads like the end of a routine: RETF, or IRET or RET.
+    memory_.write8(at, returns.kind == ReturnForm::Kind::Retf  ? 0xCB
+                       : returns.kind == ReturnForm::Kind::Ret ? 0xC3
+                                                               : 0xCF);
+    add_routine(at, std::move(routine), returns);
     return at;
 }
 
@@ -224,6 +239,11 @@ std::uint8_t Machine::read_port(std::uint16_t port) {
         case 0x43:
             return pit_.read_port(port);
         case 0x60:
+            if (kbc_command_ == 0xD0) {
+                kbc_command_ = 0;
+                // The output port: bit 0 the processor's reset line (high), bit 1 A20.
+                return static_cast<std::uint8_t>(0x01 | (a20() ? 0x02 : 0x00));
+            }
             return keyboard_.read_data_port();
         case 0x61:
             return speaker_.read_port61();
@@ -256,8 +276,15 @@ void Machine::write_port(std::uint16_t port, std::uint8_t value) {
         case 0x43:
             pit_.write_port(port, value);
             return;
+        case 0x60:
+            if (kbc_command_ == 0xD1) set_a20((value & 0x02) != 0);
+            kbc_command_ = 0;
+            return;
         case 0x61:
             speaker_.write_port61(value);
+            return;
+        case 0x64:
+            if (profile_.cpu == cpu::Model::I80286) keyboard_controller_command(value);
             return;
         case 0x70:
         case 0x71:
@@ -286,6 +313,8 @@ void Machine::deliver_interrupts() {
     for (int taken = 0;; ++taken) {
         // Without an open request nothing can be pending: the usual case, found by one test.
         if (!pic_.any_open_request()) return;
+        // Machine code running takes its interrupts itself, between two instructions.
+        if (depth_ != 0 && active_[depth_ - 1].machine_code) return;
         Registers& running = running_registers();
         if (!running.flag(Flag::Interrupt)) return;
         const int irq = pic_.pending_irq();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cpu/cpu.h"
 #include "platform/event_queue.h"
 #include "platform/far_ptr.h"
 #include "platform/keyboard.h"
@@ -52,16 +53,21 @@ class TimeGate {
     virtual void reached(PitClocks now) = 0;
 };
 
+// How a machine starts: booted (the BIOS and DOS installed, the timer running), or bare: the
+// processor and zeroed memory, nothing else, for machine code alone.
+enum class Boot : std::uint8_t { Full, Bare };
+
 // One PC. It boots in its constructor: the BIOS and DOS are installed, the clock runs from
 // the profile's start time. Machines are independent; several may live in one process.
 class Machine {
   public:
-    explicit Machine(MachineProfile profile = MachineProfile::at());
+    explicit Machine(MachineProfile profile = MachineProfile::at(), Boot boot = Boot::Full);
     ~Machine();
     Machine(const Machine&) = delete;
     Machine& operator=(const Machine&) = delete;
 
     [[nodiscard]] const MachineProfile& profile() const { return profile_; }
+    [[nodiscard]] bool bare() const { return bare_; }
 
     // --- Memory -----------------------------------------------------------------------------
     [[nodiscard]] Memory& memory() { return memory_; }
@@ -71,15 +77,16 @@ class Machine {
     [[nodiscard]] SegmentView record(FarPtr base) { return SegmentView{memory_, base}; }
 
     // --- Routines and calls -----------------------------------------------------------------
-    // Registers `routine` at `at`; the bytes there stay what they are.
-    void add_routine(FarPtr at, Routine routine);
+    // Registers `routine` at `at`; the bytes there stay what they are. Machine code that
+    // reaches it sees it return as `returns` says; a call from C++ returns as its own form.
+    void add_routine(FarPtr at, Routine routine, ReturnForm returns = ReturnForm::iret());
     void remove_routine(FarPtr at);
     [[nodiscard]] bool has_routine(FarPtr at) const { return routines_.contains(at.linear()); }
     // Removes the routines inside freed memory.
     void remove_routines(LinearAddress from, LinearAddress to);
     // Registers a routine for a caller outside the machine (a test, a script, the desk) at a
     // fresh address in the machine's own routine area, and returns that address.
-    FarPtr add_host_routine(Routine routine);
+    FarPtr add_host_routine(Routine routine, ReturnForm returns = ReturnForm::retf());
 
     [[nodiscard]] FarPtr vector(std::uint8_t n) const;
     void set_vector(std::uint8_t n, FarPtr handler);
@@ -89,7 +96,8 @@ class Machine {
     [[nodiscard]] Registers caller_registers() const;
 
     // INT n: pushes FLAGS, CS and IP on SS:SP, clears IF and TF, runs the routine at the
-    // vector and returns as IRET does. Throws MachineFault when no routine is there.
+    // vector and returns as IRET does. Where no native routine is, the vector holds machine
+    // code: the interpreter runs it until it returns here. The same holds for the calls below.
     [[gnu::always_inline]] void interrupt(std::uint8_t n, Registers& regs) {
         if (tracer_) [[unlikely]]
             interrupt_traced(n, regs);
@@ -106,6 +114,9 @@ class Machine {
     // Runs `body` as the code at `entry`, reached by a jump (nothing is pushed), as DOS
     // enters a program.
     void enter(FarPtr entry, Registers& regs, const std::function<void(Registers&)>& body);
+    // Runs the machine code at `entry` on `regs`, reached by a jump, as DOS enters a loaded
+    // image. It ends only as a program ends: by an exception its exit throws (or a fault).
+    void enter(FarPtr entry, Registers& regs);
     // Inside a routine entered by `interrupt`: changes a flag in the FLAGS word that IRET will
     // restore, the way a handler reports in the carry or zero flag.
     void set_returned_flag(const Registers& regs, Flag flag, bool on);
@@ -119,6 +130,30 @@ class Machine {
 
     void push16(Registers& regs, std::uint16_t value);
     std::uint16_t pop16(Registers& regs);
+
+    // --- Machine code -----------------------------------------------------------------------
+    [[nodiscard]] cpu::Cpu& cpu() { return cpu_; }
+    [[nodiscard]] const cpu::Cpu& cpu() const { return cpu_; }
+    struct StepResult {
+        std::uint64_t instructions = 0;
+        bool halted = false;  // a HLT ended the run
+    };
+    // Runs at most `instructions` instructions of machine code from regs' CS:IP; a HLT ends
+    // the run once executed. An interrupt or exception an instruction raises is entered as
+    // part of it; a REP string instruction counts as one.
+    StepResult step(Registers& regs, std::uint64_t instructions);
+    // The address line A20 (the keyboard controller's output port on the AT): off at boot,
+    // so that addresses wrap at 1 MiB; on, the 64 KiB less 16 bytes above it are memory.
+    [[nodiscard]] bool a20() const { return cpu_.a20(); }
+    void set_a20(bool on);
+    // Limits on one run of machine code from outside it (a script's call, a program's entry):
+    // virtual time and instructions; zero for none. A run that reaches one is a fault.
+    void set_machine_code_limits(PitClocks time, std::uint64_t instructions) {
+        code_time_limit_ = time;
+        code_instruction_limit_ = instructions;
+    }
+    // Called before each instruction of machine code with the registers and the instruction.
+    void set_instruction_tracer(cpu::Cpu::Tracer tracer) { cpu_.set_tracer(std::move(tracer)); }
 
     // --- Ports ------------------------------------------------------------------------------
     // Each access takes the profile's port time.
@@ -202,7 +237,10 @@ class Machine {
     [[nodiscard]] std::vector<ParallelPort>& parallel_ports() { return parallel_; }
 
     // --- DOS and programs -------------------------------------------------------------------
-    [[nodiscard]] Dos& dos() { return *dos_; }
+    [[nodiscard]] Dos& dos() {
+        if (!dos_) throw MachineFault("a bare machine has no DOS: it runs machine code alone");
+        return *dos_;
+    }
     // Loads and starts a program as DOS does; returns when it has terminated or gone resident.
     ProgramResult load(std::unique_ptr<Program> program);
 
@@ -238,6 +276,8 @@ class Machine {
 
     class ActiveFrame;
     friend class ActiveFrame;
+    class CpuBus;
+    friend class CpuBus;
 
     // out8_crtc_pair's four writes as four out8 calls.
     void out8_one_by_one(std::uint16_t index_port, std::uint8_t high_index, std::uint16_t value);
@@ -279,11 +319,42 @@ class Machine {
     void call_address(FarPtr target, Registers& regs, const char* what);
     void advance_to(PitClocks target);
     void push_frame(Registers& regs, bool returns_with_iret, const char* what,
-                    const RoutineTable::Entry* routine = nullptr) {
+                    const RoutineTable::Entry* routine = nullptr, bool machine_code = false) {
         if (depth_ >= kMaxNesting) [[unlikely]]
             nesting_fault(regs, what);
-        active_[depth_++] = Active{&regs, routine, returns_with_iret};
+        active_[depth_++] = Active{&regs, routine, returns_with_iret, machine_code};
     }
+
+    // --- machine code (machine_code.cpp) ---
+    // Where a run of machine code started by native code ends: control back at `linear` with
+    // SS:SP as they were before the call's frame was pushed.
+    struct ReturnPoint {
+        std::uint32_t linear;
+        std::uint16_t ss, sp;
+    };
+    static constexpr std::uint32_t kNoReturn = 0xFFFFFFFF;  // a run that never returns
+    // A call of the machine code at `target` (segment:offset, the segment in the high word):
+    // the frame of `form` pushed, the code run until it returns.
+    template <CallForm form>
+    void call_machine_code(std::uint32_t target, Registers& regs, const char* what,
+                           int vector_number = -1);
+    // Runs the CPU on `regs` as the innermost frame, with `back` as the return point.
+    void run_machine_code(Registers& regs, ReturnPoint back, bool returns_with_iret,
+                          const char* what, const cpu::Cpu::Limits& limits,
+                          cpu::Cpu::Outcome* outcome = nullptr);
+    void watch_for_cpu(std::uint32_t linear);
+    std::unique_ptr<cpu::Bus> make_bus();
+    void start_cpu();
+    // The CPU's clocks since the last look, turned into virtual time that passes.
+    void sync_cpu_time();
+    std::int64_t cpu_reached(std::int64_t clocks);
+    int cpu_acknowledge();
+    void cpu_halt(bool interrupts_enabled);
+    cpu::Landing cpu_land(std::uint32_t linear);
+    void run_landed(RoutineTable::Entry& routine, std::uint32_t linear, Registers& regs);
+    void check_code_limits();
+    // The keyboard controller's A20 commands (D0h, D1h, DDh, DFh at port 64h).
+    void keyboard_controller_command(std::uint8_t command);
     [[noreturn]] static void nesting_fault(const Registers& regs, const char* what);
     // Frees the removed routines that no active frame runs.
     void free_idle_routines();
@@ -333,6 +404,7 @@ class Machine {
         Registers* regs;
         const RoutineTable::Entry* routine;  // null for the idle CPU and a program's entry
         bool returns_with_iret;
+        bool machine_code;  // the CPU runs on regs: it takes hardware interrupts itself
     };
     std::array<Active, kMaxNesting> active_{};  // the first depth_ are active, innermost last
     std::size_t depth_ = 0;
@@ -347,6 +419,22 @@ class Machine {
     std::uint32_t calls_per_check_ =
         std::max(profile_.max_calls_without_time, profile_.max_calls_without_time + 1);
     std::uint32_t calls_before_check_ = 1;  // nested calls until the next check
+
+    // Machine code. The bus is the CPU's view of this machine; declared last, so that the
+    // memory and devices it reaches are there before it and the CPU.
+    std::vector<ReturnPoint> return_points_;  // innermost last
+    std::int64_t cpu_synced_clocks_ = 0;      // the CPU's clock count at the last look
+    std::int64_t cpu_pit_remainder_ = 0;      // what was left of a PIT clock then
+    std::int64_t cpu_pit_numerator_ = 1;      // CPU clocks x numerator / denominator = PIT
+    std::int64_t cpu_pit_denominator_ = 1;
+    PitClocks code_time_limit_{0};
+    std::uint64_t code_instruction_limit_ = 0;
+    PitClocks code_started_at_{0};  // when the outermost run of machine code began
+    int code_runs_ = 0;             // runs of machine code under way
+    std::uint8_t kbc_command_ = 0;  // a keyboard-controller command awaiting its data byte
+    bool bare_ = false;
+    std::unique_ptr<cpu::Bus> bus_;
+    cpu::Cpu cpu_;
 };
 
 }  // namespace tsrdesk::platform

@@ -127,17 +127,18 @@ template <Machine::CallForm form>
     const std::uint32_t target = memory_.vector_slot(n);
     RoutineTable::Entry* const routine = routines_.find_vector(n, target);
     if (!routine) [[unlikely]]
-        throw no_routine_for_call(far_pointer(target), regs, "INT", n);
+        return call_machine_code<CallForm::Interrupt>(target, regs, "INT", n);
     call_routine<CallForm::Interrupt>(target, *routine, regs, "INT");
 }
 
 template <Machine::CallForm form>
 inline void Machine::call_address(FarPtr target, Registers& regs, const char* what) {
+    const std::uint32_t segment_offset =
+        static_cast<std::uint32_t>(target.segment) << 16 | target.offset;
     RoutineTable::Entry* const routine = routines_.find(target.linear());
     if (!routine) [[unlikely]]
-        throw no_routine_for_call(target, regs, what, -1);
-    call_routine<form>(static_cast<std::uint32_t>(target.segment) << 16 | target.offset, *routine,
-                       regs, what);
+        return call_machine_code<form>(segment_offset, regs, what);
+    call_routine<form>(segment_offset, *routine, regs, what);
 }
 
 inline void Machine::far_call(FarPtr target, Registers& regs) {

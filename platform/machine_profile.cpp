@@ -11,6 +11,7 @@ MachineProfile MachineProfile::xt() {
     MachineProfile p;
     p.name = "XT";
     p.model_byte = 0xFE;
+    p.cpu = cpu::Model::I8088;
     p.busy_wait_65536_passes = PitClocks{298'300};
     p.keyboard_poll = PitClocks{90};
     p.bios_call = PitClocks{60};

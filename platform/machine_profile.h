@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cpu/model.h"
 #include "platform/calendar_time.h"
 #include "platform/virtual_time.h"
 
@@ -19,7 +20,10 @@ struct SerialPortConfig {
 struct MachineProfile {
     std::string name = "AT";
     std::uint8_t model_byte = 0xFC;  // at F000:FFFE
-    // How long 65,536 passes of a decrement-test-branch busy wait take.
+    cpu::Model cpu = cpu::Model::I80286;
+    // How long 65,536 passes of a decrement-test-branch busy wait take: native busy waits
+    // last this long, and machine code's clocks are converted to virtual time so that 65,536
+    // passes of LOOP $ take it too.
     PitClocks busy_wait_65536_passes{119'320};  // about 0.1 s on an 8 MHz AT
     PitClocks keyboard_poll{36};                // one INT 16h key test, about 30 us
     PitClocks bios_call{24};                    // the work of one BIOS service call

@@ -20,14 +20,14 @@ bool in_one_piece(FarPtr at, std::size_t count) {
 
 Memory::Memory() {
     // Anonymous pages come zero-filled, and munmap hands them straight back to the system.
-    void* const pages =
-        mmap(nullptr, kMemorySize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* const pages = mmap(nullptr, cpu::kAddressSpaceBytes, PROT_READ | PROT_WRITE,
+                             MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (pages == MAP_FAILED) throw std::bad_alloc();
     bytes_ = static_cast<std::uint8_t*>(pages);
 }
 
 Memory::~Memory() {
-    munmap(bytes_, kMemorySize);
+    munmap(bytes_, cpu::kAddressSpaceBytes);
 }
 
 std::vector<std::uint8_t> Memory::read_bytes(FarPtr at, std::size_t count) const {

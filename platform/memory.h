@@ -15,8 +15,9 @@
 
 namespace tsrdesk::platform {
 
-// One megabyte of memory. Every access takes a FarPtr or LinearAddress and is reduced modulo
-// 1 MiB, so no value a program holds can reach host memory outside the array. Multi-byte values
+// One megabyte of memory, and the 64 KiB above it that machine code reaches with A20 on. Every
+// access here takes a FarPtr or LinearAddress and is reduced modulo 1 MiB, so no value a
+// program holds can reach host memory outside the array. Multi-byte values
 // are little-endian; a word or dword that runs past offset FFFFh wraps to the segment start,
 // as the 8086 does. The megabyte is mapped from the system on its own, so that a machine that
 // goes gives it back at once instead of leaving it in the allocator's heap.

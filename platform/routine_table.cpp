@@ -9,8 +9,8 @@ static_assert(kMemorySize <= 0xFFFFFFFF, "kNoAddress is never a linear address")
 
 RoutineTable::~RoutineTable() = default;
 
-void RoutineTable::add(LinearAddress at, Routine routine) {
-    auto entry = std::make_unique<Entry>(std::move(routine));
+void RoutineTable::add(LinearAddress at, Routine routine, ReturnForm returns) {
+    auto entry = std::make_unique<Entry>(std::move(routine), returns);
     auto& slot = routines_[at.value];
     if (slot) retired_.push_back(std::move(slot));
     slot = std::move(entry);

@@ -62,6 +62,20 @@ class Routine {
     bool does_nothing_ = false;
 };
 
+// How a native routine returns when machine code reached it: the instruction it ends with,
+// so that the code sees a real return (IRET pops IP, CS and FLAGS; RETF n pops IP and CS and
+// releases n bytes of arguments; RET n pops IP). A call from C++ returns as its own form.
+struct ReturnForm {
+    enum class Kind : std::uint8_t { Iret, Retf, Ret };
+    Kind kind = Kind::Iret;
+    std::uint16_t release = 0;  // bytes of arguments RETF n or RET n releases
+
+    static constexpr ReturnForm iret() { return {Kind::Iret, 0}; }
+    static constexpr ReturnForm retf(std::uint16_t n = 0) { return {Kind::Retf, n}; }
+    static constexpr ReturnForm ret(std::uint16_t n = 0) { return {Kind::Ret, n}; }
+    friend constexpr bool operator==(ReturnForm, ReturnForm) = default;
+};
+
 class RoutineTable {
   public:
     // One registered routine. It stays valid while it runs, even if it is removed or replaced
@@ -69,13 +83,16 @@ class RoutineTable {
     // routines are running, frees it.
     class Entry {
       public:
-        explicit Entry(Routine routine) : routine_(std::move(routine)) {}
+        Entry(Routine routine, ReturnForm returns)
+            : routine_(std::move(routine)), returns_(returns) {}
         void call(Machine& machine, Registers& regs) const { routine_(machine, regs); }
         [[nodiscard]] bool does_nothing() const { return routine_.does_nothing(); }
         [[nodiscard]] Routine::Function function() const { return routine_.function(); }
+        [[nodiscard]] ReturnForm returns() const { return returns_; }
 
       private:
         Routine routine_;
+        ReturnForm returns_;
     };
 
     RoutineTable() { forget_all(); }
@@ -83,7 +100,7 @@ class RoutineTable {
     RoutineTable(const RoutineTable&) = delete;
     RoutineTable& operator=(const RoutineTable&) = delete;
 
-    void add(LinearAddress at, Routine routine);
+    void add(LinearAddress at, Routine routine, ReturnForm returns);
     void remove(LinearAddress at);
     // Removes every routine in [from, to), as when the memory holding them is freed.
     void remove_range(LinearAddress from, LinearAddress to);

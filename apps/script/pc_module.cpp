@@ -48,6 +48,9 @@ int new_machine(lua_State* L) {
     sm->session = &session;
     sm->current = L;
     sm->machine = std::make_unique<Machine>(std::move(profile));
+    sm->machine->set_machine_code_limits(
+        to_pit_clocks(std::chrono::milliseconds(session.code_time_limit_ms)),
+        session.code_instruction_limit);
     const auto data = sm->machine->dos().allocate(0x1000);  // 64 KiB for the script
     if (!data) throw MachineFault("no memory for the script's data segment");
     sm->data_segment = *data;

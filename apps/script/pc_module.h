@@ -28,6 +28,9 @@ struct ScriptSession {
     // The last Lua error that left a routine or a timer, with its traceback: when it reaches
     // an outer traceback handler it gets no second traceback.
     std::string carried_error;
+    // The limits of one run of machine code that each machine of the session takes.
+    std::int64_t code_time_limit_ms = 0;
+    std::uint64_t code_instruction_limit = 0;
 };
 
 // Pushes a message handler for lua_pcall that adds a traceback to an error message, except to

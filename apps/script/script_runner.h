@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -13,9 +14,16 @@ namespace tsrdesk::script {
 // fails with Lua's "not enough memory" instead of taking the host down.
 inline constexpr std::size_t kDefaultLuaMemoryMiB = 1024;
 
+// How long one run of machine code from a script (m:call, m:int, m:step) may go on without
+// returning, in virtual time, unless told otherwise: an hour, as a key wait's limit.
+inline constexpr std::int64_t kDefaultCodeSeconds = 3600;
+
 struct ScriptOptions {
     bool trace = false;  // every interrupt call with its registers, on `err`
     std::size_t lua_memory_mib = kDefaultLuaMemoryMiB;  // the limit of the Lua state's memory
+    // The limits of one run of machine code: virtual milliseconds and instructions (0: none).
+    std::int64_t code_time_limit_ms = kDefaultCodeSeconds * 1000;
+    std::uint64_t code_instruction_limit = 0;
 };
 
 // Runs the file at `path` with `args` in the global table `arg` (arg[0] = path). Returns 0

@@ -150,12 +150,6 @@ TEST(MachineFault, NamesTheVectorOrPointerWithoutRoutine) {
         EXPECT_NE(std::string(e.what()).find("INT 60h"), std::string::npos) << e.what();
         EXPECT_NE(std::string(e.what()).find("0000:0000"), std::string::npos) << e.what();
     }
-    try {
-        m.far_call(FarPtr{0x1234, 0x5678}, r);
-        FAIL() << "expected a fault";
-    } catch (const MachineFault& e) {
-        EXPECT_NE(std::string(e.what()).find("1234:5678"), std::string::npos) << e.what();
-    }
     EXPECT_EQ(r, m.caller_registers()) << "a fault before the call leaves the registers alone";
 }
 
@@ -414,6 +408,8 @@ TEST(BadInput, RandomRegistersAndMemoryNeverEscapeTheMachine) {
     std::mt19937 rng(12345);
     for (int round = 0; round < 40; ++round) {
         Machine m;
+        // A vector the random bytes hit leads to random machine code, which may loop.
+        m.set_machine_code_limits(to_pit_clocks(std::chrono::milliseconds(50)), 100'000);
         for (int i = 0; i < 2000; ++i)
             m.memory().write8(LinearAddress{static_cast<std::uint32_t>(rng() % kMemorySize)},
                               static_cast<std::uint8_t>(rng()));
@@ -457,7 +453,11 @@ TEST(Routines, RemovedOrReplacedWhileRunningStayValidUntilTheyReturn) {
     EXPECT_EQ(r.ax, 1);
     EXPECT_EQ(seen, std::vector<int>{static_cast<int>(name.size())});
     EXPECT_FALSE(m.has_routine(at));
-    EXPECT_THROW(m.far_call(at, r), MachineFault);
+    // Gone: the address holds machine code again, which a call now runs.
+    m.memory().write_bytes(at,
+                           std::vector<std::uint8_t>{0xB8, 0x05, 0x00, 0xCB});  // mov ax, 5; retf
+    m.far_call(at, r);
+    EXPECT_EQ(r.ax, 5);
     // A replacement made while the old one runs is what the next call reaches.
     m.add_routine(at, [&](Machine& mm, Registers& rr) {
         mm.add_routine(at, [](Machine&, Registers& r3) { r3.ax = 3; });
@@ -484,12 +484,15 @@ TEST(Routines, EachCallFindsWhatTheVectorAndTheTableHoldNow) {
     EXPECT_EQ(call(), 0xA);
     m.add_routine(a, [](Machine&, Registers& r) { r.ax = 0xC; });
     EXPECT_EQ(call(), 0xC) << "a routine registered again at the vector's address";
+    // Without a routine the vector's address holds machine code: mov ax, 0Eh; iret.
+    const std::vector<std::uint8_t> code{0xB8, 0x0E, 0x00, 0xCF};
     m.remove_routine(a);
-    EXPECT_THROW(call(), MachineFault);
+    m.memory().write_bytes(a, code);
+    EXPECT_EQ(call(), 0xE);
     m.add_routine(a, [](Machine&, Registers& r) { r.ax = 0xD; });
     EXPECT_EQ(call(), 0xD);
     m.remove_routines(a.linear(), LinearAddress{a.linear().value + 1});
-    EXPECT_THROW(call(), MachineFault);
+    EXPECT_EQ(call(), 0xE);
 }
 
 TEST(Routines, OneThatDoesNothingStillTakesAFrame) {

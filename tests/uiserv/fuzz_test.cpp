@@ -17,6 +17,9 @@ TEST(Fuzz, RandomCallsOfEveryServiceNeverEscapeTheMachine) {
     const auto word = [&] { return static_cast<std::uint16_t>(rng()); };
     for (int round = 0; round < 60; ++round) {
         UiservMachine u;
+        // Far pointers made of random words lead to machine code of random bytes: a bounded
+        // run of it that does not return is a fault, an allowed answer.
+        u.machine.set_machine_code_limits(to_pit_clocks(std::chrono::milliseconds(20)), 20'000);
         // Random bytes in the data segment the calls point into, and a few keys now and then.
         for (int i = 0; i < 4096; ++i)
             u.machine.memory().write8(FarPtr{u.data_segment, static_cast<std::uint16_t>(rng())},
