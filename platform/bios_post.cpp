@@ -65,6 +65,11 @@ void install(Machine& m) {
         m.set_vector(static_cast<std::uint8_t>(v), FarPtr{memory_map::kBiosSegment, kDummyEntry});
     m.set_vector(0x4A, FarPtr{memory_map::kBiosSegment, kDummyEntry});
 
+    install_entry(m, kDivideErrorEntry, divide_error, {0x00});
+    if (m.profile().cpu == cpu::Model::I80286) {
+        install_entry(m, kInvalidOpcodeEntry, invalid_opcode, {0x06});
+        install_entry(m, kOverrunEntry, segment_overrun, {0x0D});
+    }
     install_entry(m, kTimerEntry, timer_interrupt, {0x08});
     install_entry(m, kKeyboardIrqEntry, keyboard_interrupt, {0x09});
     install_entry(m, kVideoEntry, video_service, {0x10});

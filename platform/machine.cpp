@@ -313,8 +313,6 @@ void Machine::deliver_interrupts() {
     for (int taken = 0;; ++taken) {
         // Without an open request nothing can be pending: the usual case, found by one test.
         if (!pic_.any_open_request()) return;
-        // Machine code running takes its interrupts itself, between two instructions.
-        if (depth_ != 0 && active_[depth_ - 1].machine_code) return;
         Registers& running = running_registers();
         if (!running.flag(Flag::Interrupt)) return;
         const int irq = pic_.pending_irq();
@@ -356,8 +354,9 @@ UnendingWait Machine::interrupt_storm(int irq) const {
                         describe_time(now_) + ")");
 }
 
+template <bool kDeliver>
 void Machine::advance_to(PitClocks target) {
-    if (pic_.any_open_request()) deliver_interrupts();
+    if (kDeliver && pic_.any_open_request()) deliver_interrupts();
     std::uint32_t events_without_time = 0;
     for (PitClocks due = events_.next_due_or_never(); due <= target;
          due = events_.next_due_or_never()) {
@@ -368,7 +367,7 @@ void Machine::advance_to(PitClocks target) {
             throw events_without_time_fault();
         }
         events_.run_next();
-        if (pic_.any_open_request()) deliver_interrupts();
+        if (kDeliver && pic_.any_open_request()) deliver_interrupts();
         if (host_) host_->pace(now_);
         if (gate_) gate_->reached(now_);
     }
@@ -376,6 +375,9 @@ void Machine::advance_to(PitClocks target) {
     if (host_) host_->pace(now_);
     if (gate_) gate_->reached(now_);
 }
+
+template void Machine::advance_to<true>(PitClocks);
+template void Machine::advance_to<false>(PitClocks);
 
 void Machine::elapse_to_next_event(PitClocks limit) {
     const PitClocks cap = now_ + limit;

@@ -317,12 +317,15 @@ class Machine {
     }
     template <CallForm form>
     void call_address(FarPtr target, Registers& regs, const char* what);
+    // Lets time pass to `target`, running what falls due. Hardware interrupts are delivered
+    // to native code as they come; machine code running (kDeliver false) takes them itself.
+    template <bool kDeliver = true>
     void advance_to(PitClocks target);
     void push_frame(Registers& regs, bool returns_with_iret, const char* what,
-                    const RoutineTable::Entry* routine = nullptr, bool machine_code = false) {
+                    const RoutineTable::Entry* routine = nullptr) {
         if (depth_ >= kMaxNesting) [[unlikely]]
             nesting_fault(regs, what);
-        active_[depth_++] = Active{&regs, routine, returns_with_iret, machine_code};
+        active_[depth_++] = Active{&regs, routine, returns_with_iret};
     }
 
     // --- machine code (machine_code.cpp) ---
@@ -404,7 +407,6 @@ class Machine {
         Registers* regs;
         const RoutineTable::Entry* routine;  // null for the idle CPU and a program's entry
         bool returns_with_iret;
-        bool machine_code;  // the CPU runs on regs: it takes hardware interrupts itself
     };
     std::array<Active, kMaxNesting> active_{};  // the first depth_ are active, innermost last
     std::size_t depth_ = 0;

@@ -103,7 +103,7 @@ void Machine::run_machine_code(Registers& regs, ReturnPoint back, bool returns_w
                                const char* what, const cpu::Cpu::Limits& limits,
                                cpu::Cpu::Outcome* outcome) {
     if (depth_ == 0) start_counting_calls();
-    push_frame(regs, returns_with_iret, what, nullptr, true);
+    push_frame(regs, returns_with_iret, what);
     return_points_.push_back(back);
     if (back.linear != kNoReturn) watch_for_cpu(back.linear);
     if (code_runs_++ == 0) {
@@ -197,7 +197,12 @@ void Machine::sync_cpu_time() {
     cpu_synced_clocks_ = clocks;
     const std::int64_t scaled = delta * cpu_pit_numerator_ + cpu_pit_remainder_;
     cpu_pit_remainder_ = scaled % cpu_pit_denominator_;
-    elapse(PitClocks{scaled / cpu_pit_denominator_});
+    // The CPU takes the interrupts that come meanwhile itself, at its next instruction.
+    const PitClocks target = now_ + PitClocks{scaled / cpu_pit_denominator_};
+    if (nothing_due_by(target))
+        now_ = target;
+    else
+        advance_to<false>(target);
     check_code_limits();
 }
 
@@ -250,7 +255,9 @@ void Machine::cpu_halt(bool interrupts_enabled) {
                            describe_time(now_) + ")");
     // Up to the next event, which may raise an interrupt; a live front end hears of the time
     // meanwhile and may end the session.
-    elapse_to_next_event(interrupts_enabled ? to_pit_clocks(std::chrono::seconds(1)) : kTickLength);
+    const PitClocks cap =
+        now_ + (interrupts_enabled ? to_pit_clocks(std::chrono::seconds(1)) : kTickLength);
+    advance_to<false>(std::min(cap, events_.next_due_or_never()));
     check_code_limits();
 }
 
