@@ -2,6 +2,8 @@
 #include "apps/cli.h"
 
 #include <charconv>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <ostream>
 
@@ -26,9 +28,12 @@ constexpr const char* kUsage =
     "usage: tsrdesk [--date YYYY-MM-DD] [--time HH:MM[:SS]] [--book FILE]\n"
     "               [--quiet] [--wav FILE] [--cable [PATH]]\n"
     "                                  the desk; without a terminal, its main screen as text\n"
-    "       tsrdesk run [--trace] [--memory MIB] SCRIPT.lua [ARG...]\n"
+    "       tsrdesk run [--trace] [--memory MIB] [--time-limit SECONDS]\n"
+    "                   [--instruction-limit N] SCRIPT.lua [ARG...]\n"
     "                                  run a Lua script against simulated machines; its Lua\n"
-    "                                  may use MIB MiB of memory (default 1024)\n"
+    "                                  may use MIB MiB of memory (default 1024); one run of\n"
+    "                                  machine code may last SECONDS of virtual time (default\n"
+    "                                  3600, 0 for no limit) and N instructions (no limit)\n"
     "       tsrdesk shot [--scale N] [--font FILE] [--date YYYY-MM-DD] [--time HH:MM[:SS]]\n"
     "                    [--book FILE] OUT.png\n"
     "                                  write the screen of `tsrdesk` as a PNG (scale 1-4)\n"
@@ -75,6 +80,15 @@ constexpr const char* kDeskKeys =
 // 1 TiB: more than any host this runs on has.
 constexpr std::size_t kMostLuaMemoryMiB = std::size_t{1} << 20;
 
+// A whole number from 0 up to `most`, the whole text and nothing else.
+std::optional<std::uint64_t> parse_count(const std::string& text, std::uint64_t most) {
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size() || value > most)
+        return std::nullopt;
+    return value;
+}
+
 std::optional<std::size_t> parse_memory_mib(const std::string& text) {
     std::size_t value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -94,7 +108,8 @@ int run(const std::vector<std::string>& args, std::ostream& err) {
     CommandLine line;
     try {
         // The words after the script are its own, options or not.
-        line = parse_options(args, OptionSpec{{"memory"}, {"trace"}, {}, true});
+        line = parse_options(
+            args, OptionSpec{{"memory", "time-limit", "instruction-limit"}, {"trace"}, {}, true});
     } catch (const CommandRefusal& r) {
         return usage_error(err, r.message);
     }
@@ -106,6 +121,26 @@ int run(const std::vector<std::string>& args, std::ostream& err) {
                                         std::to_string(kMostLuaMemoryMiB) + ", not \"" +
                                         memory->second + "\"");
         options.lua_memory_mib = *mib;
+    }
+    // Ten years of virtual time, and as many instructions as a 64-bit count holds.
+    constexpr std::uint64_t kMostSeconds = 10ull * 366 * 24 * 3600;
+    if (const auto t = line.options.find("time-limit"); t != line.options.end()) {
+        const auto seconds = parse_count(t->second, kMostSeconds);
+        if (!seconds)
+            return usage_error(err,
+                               "--time-limit takes the virtual seconds one run of machine "
+                               "code may last, 0 (no limit) to " +
+                                   std::to_string(kMostSeconds) + ", not \"" + t->second + "\"");
+        options.code_time_limit_ms = static_cast<std::int64_t>(*seconds) * 1000;
+    }
+    if (const auto n = line.options.find("instruction-limit"); n != line.options.end()) {
+        const auto count = parse_count(n->second, std::numeric_limits<std::uint64_t>::max());
+        if (!count)
+            return usage_error(err,
+                               "--instruction-limit takes the instructions one run of "
+                               "machine code may execute (0 for no limit), not \"" +
+                                   n->second + "\"");
+        options.code_instruction_limit = *count;
     }
     if (line.words.empty()) return usage_error(err, "run needs a script file");
     const std::vector<std::string> script_args(line.words.begin() + 1, line.words.end());

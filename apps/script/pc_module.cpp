@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <ostream>
 #include <stdexcept>
@@ -34,35 +35,60 @@ void trace_interrupt(std::ostream& out, const Machine::InterruptTrace& t) {
 
 // --- pc.machine{...} ---------------------------------------------------------------------
 
+// DS and ES of calls on a bare machine, which has no DOS to allocate the script's segment.
+constexpr std::uint16_t kBareDataSegment = 0x1000;
+
+void trace_instruction(std::ostream& out, const Registers& r, const std::string& text) {
+    std::string line = to_string(FarPtr{r.cs, r.ip}) + "  " + text;
+    if (line.size() < 44) line.resize(44, ' ');
+    out << line << "  " << to_string(r) << '\n';
+}
+
 int new_machine(lua_State* L) {
     ScriptSession& session = session_of(L);
     MachineProfile profile = profile_from_options(L, 1);
     int mode = -1;
+    bool bare = false;
     if (lua_istable(L, 1)) {
         if (get_field(L, 1, "mode") != LUA_TNIL) mode = check_u8(L, -1, "mode");
         lua_pop(L, 1);
+        if (get_field(L, 1, "bare") != LUA_TNIL) {
+            check_type(L, -1, LUA_TBOOLEAN);
+            bare = lua_toboolean(L, -1) != 0;
+        }
+        lua_pop(L, 1);
     }
+    if (bare && mode >= 0) throw_error(L, "a bare machine has no BIOS to set a video mode");
     auto* sm = static_cast<ScriptMachine*>(lua_newuserdatauv(L, sizeof(ScriptMachine), 0));
     new (sm) ScriptMachine{};
     luaL_setmetatable(L, kMachineType);
     sm->session = &session;
     sm->current = L;
-    sm->machine = std::make_unique<Machine>(std::move(profile));
+    sm->machine = std::make_unique<Machine>(std::move(profile), bare ? Boot::Bare : Boot::Full);
     sm->machine->set_machine_code_limits(
         to_pit_clocks(std::chrono::milliseconds(session.code_time_limit_ms)),
         session.code_instruction_limit);
-    const auto data = sm->machine->dos().allocate(0x1000);  // 64 KiB for the script
-    if (!data) throw MachineFault("no memory for the script's data segment");
-    sm->data_segment = *data;
+    if (bare) {
+        sm->data_segment = kBareDataSegment;
+    } else {
+        const auto data = sm->machine->dos().allocate(0x1000);  // 64 KiB for the script
+        if (!data) throw MachineFault("no memory for the script's data segment");
+        sm->data_segment = *data;
+    }
     if (mode >= 0) {
         Registers r = sm->machine->caller_registers();
         r.ax = static_cast<std::uint16_t>(mode);
         sm->machine->interrupt(0x10, r);
     }
-    if (session.trace && session.trace_out)
+    if (session.trace && session.trace_out) {
         sm->machine->set_tracer([out = session.trace_out](const Machine::InterruptTrace& t) {
             trace_interrupt(*out, t);
         });
+        sm->machine->set_instruction_tracer(
+            [out = session.trace_out](const Registers& r, const std::string& text) {
+                trace_instruction(*out, r, text);
+            });
+    }
     session.last_machine = sm->machine.get();
     return 1;
 }
@@ -133,6 +159,31 @@ int m_chain(lua_State* L) {
     return 1;
 }
 
+// m:step(regs [, n]): at most n instructions of machine code from the registers given; the
+// registers after, the instructions run and whether a HLT ended the run.
+int m_step(lua_State* L) {
+    Machine& m = machine_of(L);
+    Registers r = call_registers(self(L), L, 2);
+    const auto n = static_cast<std::uint64_t>(
+        opt_range(L, 3, 0, std::numeric_limits<std::int32_t>::max(), 1, "instruction count"));
+    const Machine::StepResult result = m.step(r, n);
+    push_registers(L, r);
+    lua_pushinteger(L, static_cast<lua_Integer>(result.instructions));
+    lua_pushboolean(L, result.halted);
+    return 3;
+}
+
+// m:a20([on]): the A20 gate, set first when `on` is given.
+int m_a20(lua_State* L) {
+    Machine& m = machine_of(L);
+    if (!lua_isnoneornil(L, 2)) {
+        check_type(L, 2, LUA_TBOOLEAN);
+        m.set_a20(lua_toboolean(L, 2) != 0);
+    }
+    lua_pushboolean(L, m.a20());
+    return 1;
+}
+
 // The Lua side of one routine call: fn(t) with the register table t, then the changes made in
 // t and those of a returned table. It runs under call_lua's protection, so that a register
 // value out of range is an error of the routine like any other.
@@ -162,29 +213,46 @@ void need_stack(lua_State* S, int slots) {
         throw ScriptError("no room on the Lua stack for another routine or timer call");
 }
 
+// How a routine returns to machine code that reaches it: "retf" (the default), "iret" or
+// "ret", with the bytes of arguments RETF n or RET n releases.
+ReturnForm return_form(lua_State* L, int index) {
+    const std::string_view name = opt_string(L, index, "retf");
+    const auto release =
+        static_cast<std::uint16_t>(opt_range(L, index + 1, 0, 0xFFFF, 0, "bytes released"));
+    if (name == "retf") return ReturnForm::retf(release);
+    if (name == "ret") return ReturnForm::ret(release);
+    if (name == "iret" && release == 0) return ReturnForm::iret();
+    if (name == "iret") throw_error(L, "an \"iret\" routine releases no arguments");
+    throw_error(L, "a routine returns by \"retf\", \"iret\" or \"ret\", not \"%s\"",
+                std::string(name).c_str());
+}
+
 int m_routine(lua_State* L) {
     ScriptMachine& sm = self(L);
     Machine& m = machine_of(L);
+    const ReturnForm returns = return_form(L, 3);
     const int ref = keep_function(L, sm, 2);
-    const FarPtr at = m.add_host_routine([&sm, ref](Machine&, Registers& regs) {
-        const CallbackScope running(sm);
-        lua_State* S = sm.current;
-        need_stack(S, 8);
-        const Registers shown = regs;
-        RoutineCall call{ref, &shown, &regs};
-        lua_pushcfunction(S, lua_entry<run_routine>);
-        lua_pushlightuserdata(S, &call);
-        call_lua(S, *sm.session, 1, 0);
-        // Reached by an interrupt, the routine's caller gets its flags from the stack: changed
-        // flags go there, as a handler that reports in CF or ZF does it.
-        const auto changed = static_cast<std::uint16_t>(shown.flags ^ regs.flags);
-        if (changed != 0 && sm.machine->returns_with_iret()) {
-            const FarPtr saved = regs.stack_top().plus(4);
-            const std::uint16_t word = sm.machine->memory().read16(saved);
-            sm.machine->memory().write16(
-                saved, static_cast<std::uint16_t>((word & ~changed) | (regs.flags & changed)));
-        }
-    });
+    const FarPtr at = m.add_host_routine(
+        [&sm, ref](Machine&, Registers& regs) {
+            const CallbackScope running(sm);
+            lua_State* S = sm.current;
+            need_stack(S, 8);
+            const Registers shown = regs;
+            RoutineCall call{ref, &shown, &regs};
+            lua_pushcfunction(S, lua_entry<run_routine>);
+            lua_pushlightuserdata(S, &call);
+            call_lua(S, *sm.session, 1, 0);
+            // Reached by an interrupt, the routine's caller gets its flags from the stack: changed
+            // flags go there, as a handler that reports in CF or ZF does it.
+            const auto changed = static_cast<std::uint16_t>(shown.flags ^ regs.flags);
+            if (changed != 0 && sm.machine->returns_with_iret()) {
+                const FarPtr saved = regs.stack_top().plus(4);
+                const std::uint16_t word = sm.machine->memory().read16(saved);
+                sm.machine->memory().write16(
+                    saved, static_cast<std::uint16_t>((word & ~changed) | (regs.flags & changed)));
+            }
+        },
+        returns);
     lua_pushinteger(L, at.segment);
     lua_pushinteger(L, at.offset);
     return 2;
@@ -244,7 +312,8 @@ constexpr luaL_Reg kMethods[] = {
     {"call", lua_entry<m_call>},       {"chain", lua_entry<m_chain>},
     {"routine", lua_entry<m_routine>}, {"keys", lua_entry<m_keys>},
     {"advance", lua_entry<m_advance>}, {"after", lua_entry<m_after>},
-    {"close", lua_entry<m_close>},     {nullptr, nullptr},
+    {"close", lua_entry<m_close>},     {"step", lua_entry<m_step>},
+    {"a20", lua_entry<m_a20>},         {nullptr, nullptr},
 };
 
 // The registry field that keeps the module's table, so that `pc` and `tsrdesk`, or a second

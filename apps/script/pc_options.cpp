@@ -34,8 +34,8 @@ MachineProfile profile_from_options(lua_State* L, int index) {
     MachineProfile p = MachineProfile::at();
     if (lua_isnoneornil(L, index)) return p;
     check_type(L, index, LUA_TTABLE);
-    constexpr const char* kKeys[] = {"profile", "model",  "date",    "time",
-                                     "mode",    "serial", "printer", "typing"};
+    constexpr const char* kKeys[] = {"profile", "model",   "date",   "time", "mode",
+                                     "serial",  "printer", "typing", "bare", "cpu"};
     if (const auto why = unknown_key(L, index, kKeys)) throw ArgumentError(index, *why);
     if (get_field(L, index, "profile") != LUA_TNIL) {
         const std::string name(check_name(L, -1, "the profile"));
@@ -46,6 +46,18 @@ MachineProfile profile_from_options(lua_State* L, int index) {
     }
     lua_pop(L, 1);
     if (get_field(L, index, "model") != LUA_TNIL) p.model_byte = check_u8(L, -1, "model");
+    lua_pop(L, 1);
+    if (get_field(L, index, "cpu") != LUA_TNIL) {
+        const std::string name(check_string(L, -1));
+        if (name == "286")
+            p.cpu = cpu::Model::I80286;
+        else if (name == "8086")
+            p.cpu = cpu::Model::I8086;
+        else if (name == "8088")
+            p.cpu = cpu::Model::I8088;
+        else
+            throw_error(L, "cpu must be \"286\", \"8086\" or \"8088\", not \"%s\"", name.c_str());
+    }
     lua_pop(L, 1);
     if (get_field(L, index, "date") != LUA_TNIL) {
         const std::string text = platform::with_nuls_shown(check_string(L, -1));
