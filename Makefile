@@ -33,11 +33,13 @@ test: deps
 	@cd $(TEST_DIR) && TEST_TMPDIR=$(abspath $(TEST_DIR))/tmp ctest --output-on-failure --timeout 300 -j$(JOBS)
 
 # Release build of the Google Benchmark programs under bench/, then runs them; then host
-# instructions per operation of the hot paths (callgrind, when valgrind is there) and the
-# resident size that closed machines leave.
+# instructions per operation of the hot paths (callgrind, when valgrind is there), the
+# interpreter against DOSBox on the program mix, and the resident size that closed machines
+# leave.
 bench: build
 	@for b in $(RELEASE_DIR)/bench/*_bench; do $$b; done
 	@bash tools/count-instructions.sh $(RELEASE_DIR)
+	@bash tools/cpu-bench.sh $(RELEASE_DIR)
 	@$(RELEASE_DIR)/apps/tsrdesk run bench/machine_memory.lua
 
 # libFuzzer targets (clang, AddressSanitizer and UndefinedBehaviorSanitizer), each run for

@@ -142,6 +142,8 @@ class Machine {
     // the run once executed. An interrupt or exception an instruction raises is entered as
     // part of it; a REP string instruction counts as one.
     StepResult step(Registers& regs, std::uint64_t instructions);
+    // Runs machine code from regs' CS:IP until a HLT has executed, uncounted.
+    void run_to_halt(Registers& regs);
     // The address line A20 (the keyboard controller's output port on the AT): off at boot,
     // so that addresses wrap at 1 MiB; on, the 64 KiB less 16 bytes above it are memory.
     [[nodiscard]] bool a20() const { return cpu_.a20(); }

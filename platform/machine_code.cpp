@@ -164,6 +164,10 @@ Machine::StepResult Machine::step(Registers& regs, std::uint64_t instructions) {
     return StepResult{out.instructions, out.halted};
 }
 
+void Machine::run_to_halt(Registers& regs) {
+    run_machine_code(regs, ReturnPoint{kNoReturn, 0, 0}, false, "run", cpu::Cpu::Limits{0, true});
+}
+
 void Machine::set_a20(bool on) {
     // The XT has no A20 gate: its 8088 has twenty address lines.
     if (profile_.cpu != cpu::Model::I80286) return;
