@@ -56,16 +56,17 @@ struct Core {
     bool is286 = true;
     std::uint16_t flags_fixed = 0x0002;  // bits that always read 1: bit 1, and 12-15 on the 8086
     std::uint8_t word_penalty = 0;       // the 8088's four clocks for each word on its bus
-    const ClockTable* clk = nullptr;
     const struct OpcodeTable* table = nullptr;
 
     LazyFlags lf;
 
-    // The instruction under way.
-    std::uint16_t start_ip = 0;        // its first byte, prefixes included
+    // The instruction under way: set in one store as each begins.
+    struct Instruction {
+        std::uint16_t start_ip = 0;     // its first byte, prefixes included
+        std::int8_t seg_override = -1;  // -1, or the segment register number of a prefix
+        std::uint8_t rep = 0;           // 0, or the REP prefix F2h/F3h
+    } insn;
     std::uint16_t last_prefix_ip = 0;  // its last prefix (where an interrupted 8086 REP resumes)
-    std::int8_t seg_override = -1;     // -1, or the segment register number of a prefix
-    std::uint8_t rep = 0;              // 0, or the REP prefix F2h/F3h
     std::uint8_t ea_clocks = 0;        // 8086: the address computation of its memory operand
 
     // Time and the run.
@@ -85,6 +86,7 @@ struct Core {
     std::uint16_t gdt_limit = 0;
 
     std::vector<std::uint8_t> watched;  // one bit per linear address: hand over to the bus
+    ClockTable clocks;                  // the model's, kept here to be one load away
 
     // --- registers ----------------------------------------------------------------------------
     std::uint16_t& reg16(unsigned n) { return r->*kWordRegs[n]; }
@@ -94,7 +96,7 @@ struct Core {
     std::uint16_t& sreg(unsigned n) { return r->*kSegRegs[n & 3]; }
     // The data segment of a memory operand: the prefix's, or DS.
     [[nodiscard]] std::uint16_t data_seg() const {
-        return seg_override >= 0 ? r->*kSegRegs[seg_override] : r->ds;
+        return insn.seg_override >= 0 ? r->*kSegRegs[insn.seg_override] : r->ds;
     }
 
     // --- memory -------------------------------------------------------------------------------
@@ -143,16 +145,11 @@ struct Core {
             return write16_split(seg, off, v, true);
         store16(mem + a, v);
     }
-    std::uint16_t read16_split(std::uint16_t seg, std::uint16_t off, bool checked) {
-        if (checked && is286 && off == 0xFFFF) throw Exception{13, true};
-        return static_cast<std::uint16_t>(read8(seg, off) |
-                                          (read8(seg, static_cast<std::uint16_t>(off + 1)) << 8));
-    }
-    void write16_split(std::uint16_t seg, std::uint16_t off, std::uint16_t v, bool checked) {
-        if (checked && is286 && off == 0xFFFF) throw Exception{13, true};
-        write8(seg, off, static_cast<std::uint8_t>(v));
-        write8(seg, static_cast<std::uint16_t>(off + 1), static_cast<std::uint8_t>(v >> 8));
-    }
+    // Out of line: the rare words that wrap (or fault), kept off the handlers' fast paths.
+    [[gnu::noinline, gnu::cold]] std::uint16_t read16_split(std::uint16_t seg, std::uint16_t off,
+                                                            bool checked);
+    [[gnu::noinline, gnu::cold]] void write16_split(std::uint16_t seg, std::uint16_t off,
+                                                    std::uint16_t v, bool checked);
     // Stack words: as other words, a word at offset FFFFh faults on the 286 (before SP moves,
     // so the instruction can restart); interrupt entry pushes without that check.
     std::uint16_t stack_read(std::uint16_t off) { return read16(r->ss, off); }
@@ -242,10 +239,10 @@ struct Core {
             off = static_cast<std::uint16_t>(off + static_cast<std::int8_t>(fetch8()));
         else if (mod == 2)
             off = static_cast<std::uint16_t>(off + fetch16());
-        ea_clocks = clk->ea[mod][rm];
-        if (seg_override >= 0) {
-            seg = seg_override;
-            ea_clocks = static_cast<std::uint8_t>(ea_clocks + clk->segment_override_ea);
+        ea_clocks = clocks.ea[mod][rm];
+        if (insn.seg_override >= 0) {
+            seg = insn.seg_override;
+            ea_clocks = static_cast<std::uint8_t>(ea_clocks + clocks.segment_override_ea);
         }
         o.seg = r->*kSegRegs[seg];
         o.off = off;

@@ -33,6 +33,18 @@ void Core::land(std::uint32_t linear) {
     }
 }
 
+std::uint16_t Core::read16_split(std::uint16_t seg, std::uint16_t off, bool checked) {
+    if (checked && is286 && off == 0xFFFF) throw Exception{13, true};
+    return static_cast<std::uint16_t>(read8(seg, off) |
+                                      (read8(seg, static_cast<std::uint16_t>(off + 1)) << 8));
+}
+
+void Core::write16_split(std::uint16_t seg, std::uint16_t off, std::uint16_t v, bool checked) {
+    if (checked && is286 && off == 0xFFFF) throw Exception{13, true};
+    write8(seg, off, static_cast<std::uint8_t>(v));
+    write8(seg, static_cast<std::uint16_t>(off + 1), static_cast<std::uint8_t>(v >> 8));
+}
+
 void Core::interrupt(std::uint8_t n) {
     const std::uint32_t slot = idt_base + 4u * n;
     if (is286 && 4u * n + 3 > idt_limit)
@@ -52,8 +64,8 @@ void Core::interrupt(std::uint8_t n) {
 }
 
 void Core::raise(const Exception& e) {
-    if (e.restart) r->ip = start_ip;
-    cycles += clk->interrupt;
+    if (e.restart) r->ip = insn.start_ip;
+    cycles += clocks.interrupt;
     interrupt(e.vector);
 }
 
@@ -65,7 +77,7 @@ void Core::fault(const std::string& what) {
 
 std::string Core::describe_current() const {
     const std::uint16_t cs = r->cs;
-    const std::uint16_t ip = start_ip;
+    const std::uint16_t ip = insn.start_ip;
     const auto byte_at = [&](unsigned i) {
         return mem[phys(cs, static_cast<std::uint16_t>(ip + i))];
     };
@@ -82,7 +94,7 @@ Cpu::Cpu(Model model, Bus& bus) {
     core_.is286 = model == Model::I80286;
     core_.flags_fixed = core_.is286 ? 0x0002 : 0xF002;
     core_.word_penalty = model == Model::I8088 ? 4 : 0;
-    core_.clk = &clock_table(model);
+    core_.clocks = clock_table(model);
     core_.table = &opcode_table(model);
     core_.bus = &bus;
     core_.mem = bus.memory();
@@ -106,7 +118,7 @@ Cpu::Outcome Cpu::run(Registers& regs, const Limits& limits) {
         Registers* r = c.r;
         bool leave = c.leave, halted = c.halted, shadow = c.shadow, rep_resume = c.rep_resume,
              trap_armed = c.trap_armed;
-        std::uint16_t start_ip = c.start_ip;
+        std::uint16_t start_ip = c.insn.start_ip;
         ~Saved() {
             c.r = r;
             c.leave = leave;
@@ -114,7 +126,7 @@ Cpu::Outcome Cpu::run(Registers& regs, const Limits& limits) {
             c.shadow = shadow;
             c.rep_resume = rep_resume;
             c.trap_armed = trap_armed;
-            c.start_ip = start_ip;
+            c.insn.start_ip = start_ip;
             c.lf.source = FlagSource::Stored;
             c.stop_at = kAttendNow;
         }
@@ -125,7 +137,7 @@ Cpu::Outcome Cpu::run(Registers& regs, const Limits& limits) {
     c.lf.source = FlagSource::Stored;
     regs.flags = static_cast<std::uint16_t>((regs.flags & kDefinedFlags) | c.flags_fixed);
     c.stop_at = kAttendNow;
-    c.start_ip = regs.ip;
+    c.insn.start_ip = regs.ip;
     c.arrived();  // the entry itself may be native
 
     Run run{limits};
@@ -155,11 +167,14 @@ template <bool kCounted, bool kTraced>
 void Cpu::loop(Run& run) {
     Core& c = core_;
     const Handler* const handlers = c.table->handler.data();
+    Registers* const r = c.r;  // the run's register file, whatever nests inside it
+    const std::uint8_t* const mem = c.mem;
     for (;;) {
         if (c.cycles >= c.stop_at) [[unlikely]] {
             if (attend(run)) return;
         }
         if constexpr (kCounted) {
+            // A REP instruction that gave way to the bus goes on as the same instruction.
             if (!c.rep_resume) {
                 if (run.executed == run.limits.instructions) {
                     run.limit_reached = true;
@@ -168,12 +183,11 @@ void Cpu::loop(Run& run) {
                 ++run.executed;
             }
         }
-        c.rep_resume = false;
         if constexpr (kTraced) trace();
-        c.start_ip = c.r->ip;
-        c.seg_override = -1;
-        c.rep = 0;
-        const std::uint8_t op = c.fetch8();
+        const std::uint16_t ip = r->ip;
+        c.insn = Core::Instruction{ip, -1, 0};
+        const std::uint8_t op = mem[((static_cast<std::uint32_t>(r->cs) << 4) + ip) & c.a20_mask];
+        r->ip = static_cast<std::uint16_t>(ip + 1);
         handlers[op](c, op);
     }
 }
@@ -192,7 +206,7 @@ bool Cpu::attend(Run& run) {
             const int vector = c.bus->acknowledge_interrupt();
             if (vector >= 0) {
                 c.halted = false;
-                c.cycles += c.clk->interrupt;
+                c.cycles += c.clocks.interrupt;
                 c.interrupt(static_cast<std::uint8_t>(vector));
                 if (c.leave) return true;
                 next = c.bus->reached(c.cycles);
@@ -222,7 +236,7 @@ bool Cpu::attend(Run& run) {
             // from its last one, losing any before it (a segment override or the REP).
             if (c.rep_resume && !c.is286) c.r->ip = c.last_prefix_ip;
             c.rep_resume = false;
-            c.cycles += c.clk->interrupt;
+            c.cycles += c.clocks.interrupt;
             c.interrupt(static_cast<std::uint8_t>(vector));
             if (c.leave) return true;
             next = c.bus->reached(c.cycles);

@@ -33,6 +33,7 @@ enum class FlagSource : std::uint8_t {
     Logic,   // AND, OR, XOR, TEST: CF = OF = 0
     Inc,     // INC: as Add with src 1, CF unchanged (in the FLAGS word)
     Dec,     // DEC: as Sub with src 1, CF unchanged
+    Shift,   // SHL, SHR, SAR: CF, OF and AF in the FLAGS word, the rest from res
 };
 
 struct LazyFlags {
@@ -80,6 +81,7 @@ struct LazyFlags {
     [[nodiscard]] bool af(std::uint16_t stored) const {
         switch (source) {
             case FlagSource::Stored:
+            case FlagSource::Shift:
                 return (stored & kAF) != 0;
             case FlagSource::Logic:
                 return false;

@@ -1,6 +1,9 @@
 // Arithmetic and logic: the ALU forms, INC/DEC, TEST, groups 1 and 3 (multiply and divide),
 // shifts and rotates, the BCD adjusts, CBW/CWD and SALC.
+#include <array>
 #include <cstdint>
+#include <type_traits>
+#include <utility>
 
 #include "cpu/opcode_table.h"
 #include "cpu/ops.h"
@@ -11,77 +14,78 @@ namespace {
 
 // --- 00-3F: op r/m,reg / reg,r/m / acc,imm -----------------------------------------------------
 
+// op r/m, reg (kToRm) or op reg, r/m.
+template <unsigned kOp, bool kWideForm, bool kToRm>
+struct AluForm : OpcodeClocks {
+    static constexpr bool kWide = kWideForm;
+    template <typename Rm>
+    static void run(Core& c, std::uint8_t, std::uint8_t modrm, const Rm& rm) {
+        auto& reg = reg_of<kWide>(c, modrm);
+        if constexpr (kToRm) {
+            const std::uint32_t res = alu<kWide>(c, kOp, rm.get(), reg);
+            if constexpr (kOp != kCmp) rm.put(res);
+        } else {
+            const std::uint32_t res = alu<kWide>(c, kOp, reg, rm.get());
+            if constexpr (kOp != kCmp)
+                reg = static_cast<std::remove_reference_t<decltype(reg)>>(res);
+        }
+    }
+};
 template <unsigned kOp>
-void alu_eb_gb(Core& c, std::uint8_t op) {
-    const std::uint8_t modrm = c.fetch8();
-    const Operand o = c.decode(modrm);
-    const std::uint32_t res = alu<false>(c, kOp, c.get8(o), c.reg8((modrm >> 3) & 7));
-    if constexpr (kOp != kCmp) c.put8(o, static_cast<std::uint8_t>(res));
-    c.charge(c.clk->op[op], o);
-}
+constexpr Handler alu_eb_gb = rm_handler<AluForm<kOp, false, true>>;
 template <unsigned kOp>
-void alu_ev_gv(Core& c, std::uint8_t op) {
-    const std::uint8_t modrm = c.fetch8();
-    const Operand o = c.decode(modrm);
-    const std::uint32_t res = alu<true>(c, kOp, c.get16(o), c.reg16((modrm >> 3) & 7));
-    if constexpr (kOp != kCmp) c.put16(o, static_cast<std::uint16_t>(res));
-    c.charge(c.clk->op[op], o);
-}
+constexpr Handler alu_ev_gv = rm_handler<AluForm<kOp, true, true>>;
 template <unsigned kOp>
-void alu_gb_eb(Core& c, std::uint8_t op) {
-    const std::uint8_t modrm = c.fetch8();
-    const Operand o = c.decode(modrm);
-    std::uint8_t& reg = c.reg8((modrm >> 3) & 7);
-    const std::uint32_t res = alu<false>(c, kOp, reg, c.get8(o));
-    if constexpr (kOp != kCmp) c.reg8((modrm >> 3) & 7) = static_cast<std::uint8_t>(res);
-    c.charge(c.clk->op[op], o);
-}
+constexpr Handler alu_gb_eb = rm_handler<AluForm<kOp, false, false>>;
 template <unsigned kOp>
-void alu_gv_ev(Core& c, std::uint8_t op) {
-    const std::uint8_t modrm = c.fetch8();
-    const Operand o = c.decode(modrm);
-    const unsigned reg = (modrm >> 3) & 7;
-    const std::uint32_t res = alu<true>(c, kOp, c.reg16(reg), c.get16(o));
-    if constexpr (kOp != kCmp) c.reg16(reg) = static_cast<std::uint16_t>(res);
-    c.charge(c.clk->op[op], o);
-}
+constexpr Handler alu_gv_ev = rm_handler<AluForm<kOp, true, false>>;
 template <unsigned kOp>
 void alu_al_ib(Core& c, std::uint8_t op) {
     const std::uint8_t imm = c.fetch8();
     const std::uint32_t res = alu<false>(c, kOp, c.r->al(), imm);
     if constexpr (kOp != kCmp) c.r->set_al(static_cast<std::uint8_t>(res));
-    c.charge(c.clk->op[op]);
+    c.charge(c.clocks.op[op]);
 }
 template <unsigned kOp>
 void alu_ax_iv(Core& c, std::uint8_t op) {
     const std::uint16_t imm = c.fetch16();
     const std::uint32_t res = alu<true>(c, kOp, c.r->ax, imm);
     if constexpr (kOp != kCmp) c.r->ax = static_cast<std::uint16_t>(res);
-    c.charge(c.clk->op[op]);
+    c.charge(c.clocks.op[op]);
 }
 
 // --- 80-83: group 1 ------------------------------------------------------------------------------
 
-template <bool kWide, bool kSignExtended>
-void group1(Core& c, std::uint8_t op) {
-    const std::uint8_t modrm = c.fetch8();
-    const unsigned reg = (modrm >> 3) & 7;
-    const Operand o = c.decode(modrm);
-    std::uint32_t imm;
-    if constexpr (kWide && !kSignExtended)
-        imm = c.fetch16();
-    else if constexpr (kWide)
-        imm = sign_extend8(c.fetch8());
-    else
-        imm = c.fetch8();
-    if constexpr (kWide) {
-        const std::uint32_t res = alu<true>(c, reg, c.get16(o), imm);
-        if (reg != kCmp) c.put16(o, static_cast<std::uint16_t>(res));
-    } else {
-        const std::uint32_t res = alu<false>(c, reg, c.get8(o), imm);
-        if (reg != kCmp) c.put8(o, static_cast<std::uint8_t>(res));
+// The ALU operation of the reg field, with an immediate: byte, word, or a byte sign-extended.
+template <unsigned kOp, bool kWideForm, bool kSignExtended, Group kGroup>
+struct Group1Form : GroupClocks<kGroup> {
+    static constexpr bool kWide = kWideForm;
+    template <typename Rm>
+    static void run(Core& c, std::uint8_t, std::uint8_t, const Rm& rm) {
+        std::uint32_t imm;
+        if constexpr (kWide && !kSignExtended)
+            imm = c.fetch16();
+        else if constexpr (kWide)
+            imm = sign_extend8(c.fetch8());
+        else
+            imm = c.fetch8();
+        const std::uint32_t res = alu<kWide>(c, kOp, rm.get(), imm);
+        if constexpr (kOp != kCmp) rm.put(res);
     }
-    c.charge(group_clocks(c, static_cast<Group>(op - 0x80), reg), o);
+};
+
+// Each reg field its own handler, reached through a table of eight.
+template <bool kWide, bool kSignExtended, Group kGroup, unsigned... kOps>
+constexpr std::array<ModRmHandler, 8> group1_table(std::integer_sequence<unsigned, kOps...>) {
+    return {rm_handler_with<Group1Form<kOps, kWide, kSignExtended, kGroup>>...};
+}
+
+template <bool kWide, bool kSignExtended, Group kGroup>
+void group1(Core& c, std::uint8_t op) {
+    static constexpr std::array<ModRmHandler, 8> kByReg =
+        group1_table<kWide, kSignExtended, kGroup>(std::make_integer_sequence<unsigned, 8>{});
+    const std::uint8_t modrm = c.fetch8();
+    kByReg[(modrm >> 3) & 7](c, op, modrm);
 }
 
 // --- INC/DEC reg, TEST ---------------------------------------------------------------------------
@@ -89,28 +93,28 @@ void group1(Core& c, std::uint8_t op) {
 void inc_dec_reg(Core& c, std::uint8_t op) {
     std::uint16_t& reg = c.reg16(op & 7);
     reg = static_cast<std::uint16_t>(inc_dec<true>(c, reg, (op & 8) != 0));
-    c.charge(c.clk->op[op]);
+    c.charge(c.clocks.op[op]);
 }
 
 void test_eb_gb(Core& c, std::uint8_t op) {
     const std::uint8_t modrm = c.fetch8();
     const Operand o = c.decode(modrm);
     alu<false>(c, kAnd, c.get8(o), c.reg8((modrm >> 3) & 7));
-    c.charge(c.clk->op[op], o);
+    c.charge(c.clocks.op[op], o);
 }
 void test_ev_gv(Core& c, std::uint8_t op) {
     const std::uint8_t modrm = c.fetch8();
     const Operand o = c.decode(modrm);
     alu<true>(c, kAnd, c.get16(o), c.reg16((modrm >> 3) & 7));
-    c.charge(c.clk->op[op], o);
+    c.charge(c.clocks.op[op], o);
 }
 void test_al_ib(Core& c, std::uint8_t op) {
     alu<false>(c, kAnd, c.r->al(), c.fetch8());
-    c.charge(c.clk->op[op]);
+    c.charge(c.clocks.op[op]);
 }
 void test_ax_iv(Core& c, std::uint8_t op) {
     alu<true>(c, kAnd, c.r->ax, c.fetch16());
-    c.charge(c.clk->op[op]);
+    c.charge(c.clocks.op[op]);
 }
 
 // --- shifts and rotates --------------------------------------------------------------------------
@@ -129,7 +133,35 @@ std::uint32_t shift(Core& c, unsigned op, std::uint32_t v, unsigned count) {
         if (op == kSetmo) op = kShl;  // the 286 treats reg field 6 as SHL
     }
     if (count == 0) return v;
-    c.cycles += static_cast<std::int64_t>(c.clk->shift_per_bit) * count;
+    c.cycles += static_cast<std::int64_t>(c.clocks.shift_per_bit) * count;
+    constexpr unsigned width = kWide ? 16 : 8;
+    if (op >= kShl && op != kSetmo && count <= width) {
+        // Shifts set every arithmetic flag: CF and OF here, AF clear, SF, ZF and PF left to
+        // be computed from the result.
+        std::uint32_t res;
+        bool cf;
+        bool of;
+        if (op == kShl) {
+            res = v << count;
+            cf = (res >> width) & 1;
+            of = ((res & sign) != 0) != cf;
+        } else if (op == kShr) {
+            cf = (v >> (count - 1)) & 1;
+            res = v >> count;
+            of = count == 1 && (v & sign) != 0;  // the top bit before the last step
+        } else {
+            const std::int32_t sv =
+                kWide ? static_cast<std::int16_t>(v) : static_cast<std::int8_t>(v);
+            cf = (sv >> (count - 1)) & 1;
+            res = static_cast<std::uint32_t>(sv >> count);
+            of = false;
+        }
+        res &= mask;
+        c.r->flags = static_cast<std::uint16_t>((c.r->flags & ~(kCF | kOF | kAF)) | (cf ? kCF : 0) |
+                                                (of ? kOF : 0));
+        c.set_lazy(FlagSource::Shift, res, 0, 0, sign);
+        return res;
+    }
     std::uint16_t flags = c.sync_flags();
     bool cf = (flags & kCF) != 0;
     std::uint32_t before = v;
@@ -220,28 +252,20 @@ std::uint32_t shift(Core& c, unsigned op, std::uint32_t v, unsigned count) {
 
 enum class Count { One, CL, Imm };
 
-template <bool kWide, Count kCount>
-void shift_group(Core& c, std::uint8_t op) {
-    const std::uint8_t modrm = c.fetch8();
-    const unsigned reg = (modrm >> 3) & 7;
-    const Operand o = c.decode(modrm);
-    unsigned count = 1;
-    if constexpr (kCount == Count::CL) count = c.r->cl();
-    if constexpr (kCount == Count::Imm) count = c.fetch8();
-    // The 8086's SETMO with CL = 0 leaves its operand alone.
-    if constexpr (kWide) {
-        const std::uint16_t v = c.get16(o);
-        c.put16(o, static_cast<std::uint16_t>(shift<true>(c, reg, v, count)));
-    } else {
-        const std::uint8_t v = c.get8(o);
-        c.put8(o, static_cast<std::uint8_t>(shift<false>(c, reg, v, count)));
+template <bool kWideForm, Count kCount, Group kGroup>
+struct ShiftForm : GroupClocks<kGroup> {
+    static constexpr bool kWide = kWideForm;
+    template <typename Rm>
+    static void run(Core& c, std::uint8_t, std::uint8_t modrm, const Rm& rm) {
+        unsigned count = 1;
+        if constexpr (kCount == Count::CL) count = c.r->cl();
+        if constexpr (kCount == Count::Imm) count = c.fetch8();
+        // The 8086's SETMO with CL = 0 leaves its operand alone, as every count of 0 does.
+        rm.put(shift<kWide>(c, (modrm >> 3) & 7, rm.get(), count));
     }
-    const Group g = op == 0xC0 ? Group::GC0
-                    : op == 0xC1
-                        ? Group::GC1
-                        : static_cast<Group>(static_cast<unsigned>(Group::GD0) + (op - 0xD0));
-    c.charge(group_clocks(c, g, reg), o);
-}
+};
+template <bool kWide, Count kCount, Group kGroup>
+constexpr Handler shift_group = rm_handler<ShiftForm<kWide, kCount, kGroup>>;
 
 // --- F6/F7: group 3 ------------------------------------------------------------------------------
 
@@ -251,7 +275,7 @@ void shift_group(Core& c, std::uint8_t op) {
 
 // The 8086 turns a REP prefix on a multiply or divide into a negation of the result.
 bool negates(const Core& c) {
-    return !c.is286 && c.rep != 0;
+    return !c.is286 && c.insn.rep != 0;
 }
 
 void mul8(Core& c, std::uint8_t src, bool is_signed) {
@@ -399,7 +423,7 @@ void imul3(Core& c, std::uint8_t op) {
     const bool wide = p != static_cast<std::int16_t>(p);
     c.sync_flags();
     c.set_arith(static_cast<std::uint16_t>((wide ? kCF | kOF : 0) | Core::szp16(p)));
-    c.charge(c.clk->op[op], o);
+    c.charge(c.clocks.op[op], o);
 }
 
 // --- BCD and ASCII adjusts
@@ -425,7 +449,7 @@ void daa(Core& c, std::uint8_t op) {
     const bool of = !(old_al & 0x80) && (al & 0x80);
     c.set_arith(static_cast<std::uint16_t>(Core::szp8(al) | (af ? kAF : 0) | (cf ? kCF : 0) |
                                            (of ? kOF : 0)));
-    c.charge(c.clk->op[op]);
+    c.charge(c.clocks.op[op]);
 }
 
 void das(Core& c, std::uint8_t op) {
@@ -448,7 +472,7 @@ void das(Core& c, std::uint8_t op) {
     const bool of = (old_al & 0x80) && !(al & 0x80);
     c.set_arith(static_cast<std::uint16_t>(Core::szp8(al) | (af ? kAF : 0) | (cf ? kCF : 0) |
                                            (of ? kOF : 0)));
-    c.charge(c.clk->op[op]);
+    c.charge(c.clocks.op[op]);
 }
 
 void aaa_aas(Core& c, std::uint8_t op) {
@@ -466,12 +490,12 @@ void aaa_aas(Core& c, std::uint8_t op) {
     }
     c.r->set_al(c.r->al() & 0x0F);
     c.set_arith(static_cast<std::uint16_t>(Core::szp8(c.r->al()) | (adjust ? kAF | kCF : 0)));
-    c.charge(c.clk->op[op]);
+    c.charge(c.clocks.op[op]);
 }
 
 void aam(Core& c, std::uint8_t op) {
     const std::uint8_t base = c.fetch8();
-    c.charge(c.clk->op[op]);
+    c.charge(c.clocks.op[op]);
     if (base == 0) {
         // The 8086 has set the flags of a zero result by the time it gives up.
         if (!c.is286) {
@@ -494,32 +518,34 @@ void aad(Core& c, std::uint8_t op) {
     // Flags as an 8-bit ADD of AL and AH x base leaves them.
     const std::uint32_t res = alu<false>(c, kAdd, al, product & 0xFF);
     c.r->ax = static_cast<std::uint16_t>(res & 0xFF);
-    c.charge(c.clk->op[op]);
+    c.charge(c.clocks.op[op]);
 }
 
 void salc(Core& c, std::uint8_t op) {
     c.r->set_al(c.cf() ? 0xFF : 0x00);
-    c.charge(c.clk->op[op]);
+    c.charge(c.clocks.op[op]);
 }
 
 void cbw(Core& c, std::uint8_t op) {
     c.r->ax = sign_extend8(c.r->al());
-    c.charge(c.clk->op[op]);
+    c.charge(c.clocks.op[op]);
 }
 void cwd(Core& c, std::uint8_t op) {
     c.r->dx = (c.r->ax & 0x8000) ? 0xFFFF : 0x0000;
-    c.charge(c.clk->op[op]);
+    c.charge(c.clocks.op[op]);
 }
 
 // FE: INC/DEC byte; the other reg fields are undefined.
-void group4(Core& c, std::uint8_t op) {
-    const std::uint8_t modrm = c.fetch8();
-    const unsigned reg = (modrm >> 3) & 7;
-    if (reg > 1) return invalid_opcode(c, op);
-    const Operand o = c.decode(modrm);
-    c.put8(o, static_cast<std::uint8_t>(inc_dec<false>(c, c.get8(o), reg == 1)));
-    c.charge(group_clocks(c, Group::GFE_FF, reg), o);
-}
+struct IncDecByteForm : GroupClocks<Group::GFE_FF> {
+    static constexpr bool kWide = false;
+    template <typename Rm>
+    static void run(Core& c, std::uint8_t op, std::uint8_t modrm, const Rm& rm) {
+        const unsigned reg = (modrm >> 3) & 7;
+        if (reg > 1) return invalid_opcode(c, op);
+        rm.put(inc_dec<false>(c, rm.get(), reg == 1));
+    }
+};
+constexpr Handler group4 = rm_handler<IncDecByteForm>;
 
 constexpr const char* kGroup1[8] = {"add", "or", "adc", "sbb", "and", "sub", "xor", "cmp"};
 constexpr const char* kShifts286[8] = {"rol", "ror", "rcl", "rcr", "shl", "shr", "sal", "sar"};
@@ -564,10 +590,10 @@ void install_alu(OpcodeTable& t, Model model) {
         t.set(0x69, imul3<false>, "imul", Args::GvEvIv);
         t.set(0x6B, imul3<true>, "imul", Args::GvEvIb);
     }
-    t.set_group(0x80, group1<false, false>, kGroup1, Args::EbIb);
-    t.set_group(0x81, group1<true, false>, kGroup1, Args::EvIv);
-    t.set_group(0x82, group1<false, false>, kGroup1, Args::EbIb);
-    t.set_group(0x83, group1<true, true>, kGroup1, Args::EvIb);
+    t.set_group(0x80, group1<false, false, Group::G80>, kGroup1, Args::EbIb);
+    t.set_group(0x81, group1<true, false, Group::G81>, kGroup1, Args::EvIv);
+    t.set_group(0x82, group1<false, false, Group::G82>, kGroup1, Args::EbIb);
+    t.set_group(0x83, group1<true, true, Group::G83>, kGroup1, Args::EvIb);
     t.set(0x84, test_eb_gb, "test", Args::EbGb);
     t.set(0x85, test_ev_gv, "test", Args::EvGv);
     t.set(0xA8, test_al_ib, "test", Args::ALIb);
@@ -576,13 +602,13 @@ void install_alu(OpcodeTable& t, Model model) {
     t.set(0x99, cwd, "cwd", Args::None);
     const char* const* shifts = is286 ? kShifts286 : kShifts8086;
     if (is286) {
-        t.set_group(0xC0, shift_group<false, Count::Imm>, shifts, Args::EbIb);
-        t.set_group(0xC1, shift_group<true, Count::Imm>, shifts, Args::EvIb);
+        t.set_group(0xC0, shift_group<false, Count::Imm, Group::GC0>, shifts, Args::EbIb);
+        t.set_group(0xC1, shift_group<true, Count::Imm, Group::GC1>, shifts, Args::EvIb);
     }
-    t.set_group(0xD0, shift_group<false, Count::One>, shifts, Args::Eb1);
-    t.set_group(0xD1, shift_group<true, Count::One>, shifts, Args::Ev1);
-    t.set_group(0xD2, shift_group<false, Count::CL>, shifts, Args::EbCL);
-    t.set_group(0xD3, shift_group<true, Count::CL>, shifts, Args::EvCL);
+    t.set_group(0xD0, shift_group<false, Count::One, Group::GD0>, shifts, Args::Eb1);
+    t.set_group(0xD1, shift_group<true, Count::One, Group::GD1>, shifts, Args::Ev1);
+    t.set_group(0xD2, shift_group<false, Count::CL, Group::GD2>, shifts, Args::EbCL);
+    t.set_group(0xD3, shift_group<true, Count::CL, Group::GD3>, shifts, Args::EvCL);
     t.set(0xD4, aam, "aam", Args::Ib);
     t.set(0xD5, aad, "aad", Args::Ib);
     t.set(0xD6, salc, "salc", Args::None);

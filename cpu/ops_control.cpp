@@ -48,16 +48,16 @@ bool condition(const Core& c) {
 template <unsigned kCondition>
 void jcc(Core& c, std::uint8_t op) {
     const auto disp = static_cast<std::int8_t>(c.fetch8());
-    c.charge(c.clk->op[op]);
+    c.charge(c.clocks.op[op]);
     if (condition<kCondition>(c)) {
         c.r->ip = static_cast<std::uint16_t>(c.r->ip + disp);
-        c.cycles += c.clk->jump_taken;
+        c.cycles += c.clocks.jump_taken;
     }
 }
 
 void loop_family(Core& c, std::uint8_t op) {
     const auto disp = static_cast<std::int8_t>(c.fetch8());
-    c.charge(c.clk->op[op]);
+    c.charge(c.clocks.op[op]);
     bool taken;
     if (op == 0xE3) {
         taken = c.r->cx == 0;
@@ -69,7 +69,7 @@ void loop_family(Core& c, std::uint8_t op) {
     }
     if (taken) {
         c.r->ip = static_cast<std::uint16_t>(c.r->ip + disp);
-        c.cycles += c.clk->loop_taken;
+        c.cycles += c.clocks.loop_taken;
     }
 }
 
@@ -77,30 +77,30 @@ void loop_family(Core& c, std::uint8_t op) {
 
 void jmp_short(Core& c, std::uint8_t op) {
     const auto disp = static_cast<std::int8_t>(c.fetch8());
-    c.charge(c.clk->op[op]);
+    c.charge(c.clocks.op[op]);
     c.jump_near(static_cast<std::uint16_t>(c.r->ip + disp));
 }
 void jmp_near(Core& c, std::uint8_t op) {
     const std::uint16_t disp = c.fetch16();
-    c.charge(c.clk->op[op]);
+    c.charge(c.clocks.op[op]);
     c.jump_near(static_cast<std::uint16_t>(c.r->ip + disp));
 }
 void jmp_far(Core& c, std::uint8_t op) {
     const std::uint16_t ip = c.fetch16();
     const std::uint16_t cs = c.fetch16();
-    c.charge(c.clk->op[op]);
+    c.charge(c.clocks.op[op]);
     c.jump_far(cs, ip);
 }
 void call_near(Core& c, std::uint8_t op) {
     const std::uint16_t disp = c.fetch16();
-    c.charge(c.clk->op[op]);
+    c.charge(c.clocks.op[op]);
     c.push16(c.r->ip);
     c.jump_near(static_cast<std::uint16_t>(c.r->ip + disp));
 }
 void call_far(Core& c, std::uint8_t op) {
     const std::uint16_t ip = c.fetch16();
     const std::uint16_t cs = c.fetch16();
-    c.charge(c.clk->op[op]);
+    c.charge(c.clocks.op[op]);
     c.push16(c.r->cs);
     c.push16(c.r->ip);
     c.jump_far(cs, ip);
@@ -108,14 +108,14 @@ void call_far(Core& c, std::uint8_t op) {
 void ret_near(Core& c, std::uint8_t op) {
     // C2/C3 (and the 8086's C0/C1 aliases): bit 0 clear means an immediate to release.
     const std::uint16_t release = (op & 1) ? 0 : c.fetch16();
-    c.charge(c.clk->op[op]);
+    c.charge(c.clocks.op[op]);
     const std::uint16_t ip = c.pop16();
     c.r->sp = static_cast<std::uint16_t>(c.r->sp + release);
     c.jump_near(ip);
 }
 void ret_far(Core& c, std::uint8_t op) {
     const std::uint16_t release = (op & 1) ? 0 : c.fetch16();
-    c.charge(c.clk->op[op]);
+    c.charge(c.clocks.op[op]);
     const std::uint16_t ip = c.pop16();
     const std::uint16_t cs = c.pop16();
     c.r->sp = static_cast<std::uint16_t>(c.r->sp + release);
@@ -126,23 +126,23 @@ void ret_far(Core& c, std::uint8_t op) {
 // ------------------------------------------------------------------------------------
 
 void int3(Core& c, std::uint8_t op) {
-    c.charge(c.clk->op[op]);
+    c.charge(c.clocks.op[op]);
     c.interrupt(3);
 }
 void int_n(Core& c, std::uint8_t op) {
     const std::uint8_t n = c.fetch8();
-    c.charge(c.clk->op[op]);
+    c.charge(c.clocks.op[op]);
     c.interrupt(n);
 }
 void into(Core& c, std::uint8_t op) {
-    c.charge(c.clk->op[op]);
+    c.charge(c.clocks.op[op]);
     if (c.of()) {
-        c.cycles += c.clk->int_taken;
+        c.cycles += c.clocks.int_taken;
         c.interrupt(4);
     }
 }
 void iret(Core& c, std::uint8_t op) {
-    c.charge(c.clk->op[op]);
+    c.charge(c.clocks.op[op]);
     const std::uint16_t ip = c.pop16();
     const std::uint16_t cs = c.pop16();
     c.load_flags(c.pop16());
@@ -166,14 +166,14 @@ void enter(Core& c, std::uint8_t op) {
     }
     c.r->bp = frame;
     c.r->sp = static_cast<std::uint16_t>(c.r->sp - size);
-    c.charge(c.clk->op[op]);
-    c.cycles += static_cast<std::int64_t>(c.clk->enter_per_level) * level;
+    c.charge(c.clocks.op[op]);
+    c.cycles += static_cast<std::int64_t>(c.clocks.enter_per_level) * level;
 }
 void leave(Core& c, std::uint8_t op) {
     const std::uint16_t bp = c.stack_read(c.r->bp);
     c.r->sp = static_cast<std::uint16_t>(c.r->bp + 2);
     c.r->bp = bp;
-    c.charge(c.clk->op[op]);
+    c.charge(c.clocks.op[op]);
 }
 void bound(Core& c, std::uint8_t op) {
     const std::uint8_t modrm = c.fetch8();
@@ -183,7 +183,7 @@ void bound(Core& c, std::uint8_t op) {
     const auto lower = static_cast<std::int16_t>(c.read16(o.seg, o.off));
     const auto upper =
         static_cast<std::int16_t>(c.read16(o.seg, static_cast<std::uint16_t>(o.off + 2)));
-    c.charge(c.clk->op[op], o);
+    c.charge(c.clocks.op[op], o);
     if (index < lower || index > upper) throw Exception{5, true};
 }
 
@@ -244,7 +244,7 @@ void group5(Core& c, std::uint8_t op) {
 // ------------------------------------------------------------------
 
 void flag_op(Core& c, std::uint8_t op) {
-    c.charge(c.clk->op[op]);
+    c.charge(c.clocks.op[op]);
     switch (op) {
         case 0xF5:
             c.sync_flags();
@@ -273,7 +273,7 @@ void flag_op(Core& c, std::uint8_t op) {
 }
 
 void hlt(Core& c, std::uint8_t op) {
-    c.charge(c.clk->op[op]);
+    c.charge(c.clocks.op[op]);
     c.halted = true;
     c.stop_at = kAttendNow;
 }
@@ -281,14 +281,14 @@ void hlt(Core& c, std::uint8_t op) {
 // WAIT and ESC on a PC without a coprocessor: WAIT goes on at once; ESC computes its operand
 // and does nothing with it. The 286 raises interrupt 7 where its MSW asks for emulation.
 void wait(Core& c, std::uint8_t op) {
-    c.charge(c.clk->op[op]);
+    c.charge(c.clocks.op[op]);
     if (c.is286 && (c.msw & 0x000A) == 0x000A) throw Exception{7, true};
 }
 void esc(Core& c, std::uint8_t op) {
     const std::uint8_t modrm = c.fetch8();
     if (c.is286 && (c.msw & 0x000C) != 0) throw Exception{7, true};
     const Operand o = c.decode(modrm);
-    c.charge(c.clk->op[op], o);
+    c.charge(c.clocks.op[op], o);
     // The 286 reads the operand for the coprocessor: one that runs past FFFFh faults.
     if (c.is286 && o.mem && o.off == 0xFFFF) throw Exception{13, true};
 }
@@ -298,7 +298,7 @@ void esc(Core& c, std::uint8_t op) {
 
 unsigned instruction_length(const Core& c) {
     const std::uint16_t cs = c.r->cs;
-    const std::uint16_t ip = c.start_ip;
+    const std::uint16_t ip = c.insn.start_ip;
     return disassemble(
                c.model,
                [&](unsigned i) { return c.mem[c.phys(cs, static_cast<std::uint16_t>(ip + i))]; },
@@ -327,11 +327,11 @@ void prefix(Core& c, std::uint8_t op) {
     unsigned count = 0;
     for (;;) {
         c.last_prefix_ip = static_cast<std::uint16_t>(c.r->ip - 1);
-        c.cycles += c.clk->op[op].reg;
+        c.cycles += c.clocks.op[op].reg;
         if ((op & 0xE7) == 0x26)
-            c.seg_override = static_cast<std::int8_t>((op >> 3) & 3);
+            c.insn.seg_override = static_cast<std::int8_t>((op >> 3) & 3);
         else if (op == 0xF2 || op == 0xF3)
-            c.rep = op;
+            c.insn.rep = op;
         op = c.fetch8();
         if (!is_prefix(c, op)) break;
         // A run of prefixes may be endless (a segment full of them): it gives way to the bus

@@ -1,6 +1,7 @@
 // Data moves: MOV in all its forms, LEA, LDS/LES, XCHG, the stack (PUSH, POP, PUSHA, POPA,
 // PUSHF, POPF), LAHF/SAHF, XLAT, and IN/OUT.
 #include <cstdint>
+#include <type_traits>
 
 #include "cpu/opcode_table.h"
 #include "cpu/ops.h"
@@ -9,30 +10,23 @@ namespace tsrdesk::cpu {
 
 namespace {
 
-void mov_eb_gb(Core& c, std::uint8_t op) {
-    const std::uint8_t modrm = c.fetch8();
-    const Operand o = c.decode(modrm);
-    c.put8(o, c.reg8((modrm >> 3) & 7));
-    c.charge(c.clk->op[op], o);
-}
-void mov_ev_gv(Core& c, std::uint8_t op) {
-    const std::uint8_t modrm = c.fetch8();
-    const Operand o = c.decode(modrm);
-    c.put16(o, c.reg16((modrm >> 3) & 7));
-    c.charge(c.clk->op[op], o);
-}
-void mov_gb_eb(Core& c, std::uint8_t op) {
-    const std::uint8_t modrm = c.fetch8();
-    const Operand o = c.decode(modrm);
-    c.reg8((modrm >> 3) & 7) = c.get8(o);
-    c.charge(c.clk->op[op], o);
-}
-void mov_gv_ev(Core& c, std::uint8_t op) {
-    const std::uint8_t modrm = c.fetch8();
-    const Operand o = c.decode(modrm);
-    c.reg16((modrm >> 3) & 7) = c.get16(o);
-    c.charge(c.clk->op[op], o);
-}
+// MOV r/m, reg (kToRm) or MOV reg, r/m.
+template <bool kWideForm, bool kToRm>
+struct MovForm : OpcodeClocks {
+    static constexpr bool kWide = kWideForm;
+    template <typename Rm>
+    static void run(Core& c, std::uint8_t, std::uint8_t modrm, const Rm& rm) {
+        auto& reg = reg_of<kWide>(c, modrm);
+        if constexpr (kToRm)
+            rm.put(reg);
+        else
+            reg = static_cast<std::remove_reference_t<decltype(reg)>>(rm.get());
+    }
+};
+constexpr Handler mov_eb_gb = rm_handler<MovForm<false, true>>;
+constexpr Handler mov_ev_gv = rm_handler<MovForm<true, true>>;
+constexpr Handler mov_gb_eb = rm_handler<MovForm<false, false>>;
+constexpr Handler mov_gv_ev = rm_handler<MovForm<true, false>>;
 
 // 8C: MOV r/m, sreg. The 8086 decodes only two bits of the segment field; the 286 has four
 // segment registers and raises interrupt 6 for the others.
@@ -42,7 +36,7 @@ void mov_ew_sw(Core& c, std::uint8_t op) {
     if (c.is286 && n > 3) return invalid_opcode(c, op);
     const Operand o = c.decode(modrm);
     c.put16(o, c.sreg(n));
-    c.charge(c.clk->op[op], o);
+    c.charge(c.clocks.op[op], o);
 }
 // 8E: MOV sreg, r/m. A new SS holds off interrupts for one instruction, so that SP can follow.
 void mov_sw_ew(Core& c, std::uint8_t op) {
@@ -51,7 +45,7 @@ void mov_sw_ew(Core& c, std::uint8_t op) {
     if (c.is286 && (n > 3 || n == kCS)) return invalid_opcode(c, op);
     const Operand o = c.decode(modrm);
     c.sreg(n) = c.get16(o);
-    c.charge(c.clk->op[op], o);
+    c.charge(c.clocks.op[op], o);
     if ((n & 3) == kSS) {
         c.shadow = true;
         c.stop_at = kAttendNow;
@@ -63,12 +57,12 @@ void lea(Core& c, std::uint8_t op) {
     if ((modrm >> 6) == 3) {
         // No address to load: the 286 raises interrupt 6; the 8086 leaves the register alone.
         if (c.is286) return invalid_opcode(c, op);
-        c.charge(c.clk->op[op]);
+        c.charge(c.clocks.op[op]);
         return;
     }
     const Operand o = c.decode(modrm);
     c.reg16((modrm >> 3) & 7) = o.off;
-    c.charge(c.clk->op[op], o);
+    c.charge(c.clocks.op[op], o);
 }
 
 // C4/C5: LES/LDS reg, m16:16.
@@ -76,7 +70,7 @@ void load_far(Core& c, std::uint8_t op) {
     const std::uint8_t modrm = c.fetch8();
     if ((modrm >> 6) == 3) {
         if (c.is286) return invalid_opcode(c, op);
-        c.charge(c.clk->op[op]);
+        c.charge(c.clocks.op[op]);
         return;
     }
     const Operand o = c.decode(modrm);
@@ -87,55 +81,52 @@ void load_far(Core& c, std::uint8_t op) {
         c.r->es = segment;
     else
         c.r->ds = segment;
-    c.charge(c.clk->op[op], o);
+    c.charge(c.clocks.op[op], o);
 }
 
 void mov_al_moffs(Core& c, std::uint8_t op) {
     const std::uint16_t off = c.fetch16();
     c.r->set_al(c.read8(c.data_seg(), off));
-    c.charge(c.clk->op[op]);
+    c.charge(c.clocks.op[op]);
 }
 void mov_ax_moffs(Core& c, std::uint8_t op) {
     const std::uint16_t off = c.fetch16();
     c.r->ax = c.read16(c.data_seg(), off);
-    c.charge(c.clk->op[op]);
+    c.charge(c.clocks.op[op]);
 }
 void mov_moffs_al(Core& c, std::uint8_t op) {
     const std::uint16_t off = c.fetch16();
     c.write8(c.data_seg(), off, c.r->al());
-    c.charge(c.clk->op[op]);
+    c.charge(c.clocks.op[op]);
 }
 void mov_moffs_ax(Core& c, std::uint8_t op) {
     const std::uint16_t off = c.fetch16();
     c.write16(c.data_seg(), off, c.r->ax);
-    c.charge(c.clk->op[op]);
+    c.charge(c.clocks.op[op]);
 }
 
 void mov_reg8_imm(Core& c, std::uint8_t op) {
     c.reg8(op & 7) = c.fetch8();
-    c.charge(c.clk->op[op]);
+    c.charge(c.clocks.op[op]);
 }
 void mov_reg16_imm(Core& c, std::uint8_t op) {
     c.reg16(op & 7) = c.fetch16();
-    c.charge(c.clk->op[op]);
+    c.charge(c.clocks.op[op]);
 }
 
 // C6/C7: MOV r/m, immediate. The 286 raises interrupt 6 for a reg field other than 0; the
 // 8086 ignores the field.
-void mov_eb_ib(Core& c, std::uint8_t op) {
-    const std::uint8_t modrm = c.fetch8();
-    if (c.is286 && ((modrm >> 3) & 7) != 0) return invalid_opcode(c, op);
-    const Operand o = c.decode(modrm);
-    c.put8(o, c.fetch8());
-    c.charge(c.clk->op[op], o);
-}
-void mov_ev_iv(Core& c, std::uint8_t op) {
-    const std::uint8_t modrm = c.fetch8();
-    if (c.is286 && ((modrm >> 3) & 7) != 0) return invalid_opcode(c, op);
-    const Operand o = c.decode(modrm);
-    c.put16(o, c.fetch16());
-    c.charge(c.clk->op[op], o);
-}
+template <bool kWideForm>
+struct MovImmForm : OpcodeClocks {
+    static constexpr bool kWide = kWideForm;
+    template <typename Rm>
+    static void run(Core& c, std::uint8_t op, std::uint8_t modrm, const Rm& rm) {
+        if (c.is286 && ((modrm >> 3) & 7) != 0) invalid_opcode(c, op);
+        rm.put(kWide ? c.fetch16() : c.fetch8());
+    }
+};
+constexpr Handler mov_eb_ib = rm_handler<MovImmForm<false>>;
+constexpr Handler mov_ev_iv = rm_handler<MovImmForm<true>>;
 
 void xchg_eb_gb(Core& c, std::uint8_t op) {
     const std::uint8_t modrm = c.fetch8();
@@ -143,7 +134,7 @@ void xchg_eb_gb(Core& c, std::uint8_t op) {
     const std::uint8_t v = c.get8(o);
     c.put8(o, c.reg8((modrm >> 3) & 7));
     c.reg8((modrm >> 3) & 7) = v;
-    c.charge(c.clk->op[op], o);
+    c.charge(c.clocks.op[op], o);
 }
 void xchg_ev_gv(Core& c, std::uint8_t op) {
     const std::uint8_t modrm = c.fetch8();
@@ -151,14 +142,14 @@ void xchg_ev_gv(Core& c, std::uint8_t op) {
     const std::uint16_t v = c.get16(o);
     c.put16(o, c.reg16((modrm >> 3) & 7));
     c.reg16((modrm >> 3) & 7) = v;
-    c.charge(c.clk->op[op], o);
+    c.charge(c.clocks.op[op], o);
 }
 void xchg_ax(Core& c, std::uint8_t op) {
     std::uint16_t& reg = c.reg16(op & 7);
     const std::uint16_t v = reg;
     reg = c.r->ax;
     c.r->ax = v;
-    c.charge(c.clk->op[op]);
+    c.charge(c.clocks.op[op]);
 }
 
 // --- the stack ----------------------------------------------------------------------------------
@@ -169,21 +160,21 @@ void push_reg(Core& c, std::uint8_t op) {
     const std::uint16_t v =
         (n == 4 && !c.is286) ? static_cast<std::uint16_t>(c.r->sp - 2) : c.reg16(n);
     c.push16(v);
-    c.charge(c.clk->op[op]);
+    c.charge(c.clocks.op[op]);
 }
 void pop_reg(Core& c, std::uint8_t op) {
     const std::uint16_t v = c.pop16();
     c.reg16(op & 7) = v;
-    c.charge(c.clk->op[op]);
+    c.charge(c.clocks.op[op]);
 }
 void push_seg(Core& c, std::uint8_t op) {
     c.push16(c.sreg((op >> 3) & 3));
-    c.charge(c.clk->op[op]);
+    c.charge(c.clocks.op[op]);
 }
 void pop_seg(Core& c, std::uint8_t op) {
     const unsigned n = (op >> 3) & 3;
     c.sreg(n) = c.pop16();
-    c.charge(c.clk->op[op]);
+    c.charge(c.clocks.op[op]);
     if (n == kSS) {
         c.shadow = true;
         c.stop_at = kAttendNow;
@@ -196,7 +187,7 @@ void pop_ev(Core& c, std::uint8_t op) {
     const std::uint16_t v = c.pop16();
     const Operand o = c.decode(modrm);
     c.put16(o, v);
-    c.charge(c.clk->op[op], o);
+    c.charge(c.clocks.op[op], o);
 }
 
 void pusha(Core& c, std::uint8_t op) {
@@ -209,7 +200,7 @@ void pusha(Core& c, std::uint8_t op) {
     c.push16(c.r->bp);
     c.push16(c.r->si);
     c.push16(c.r->di);
-    c.charge(c.clk->op[op]);
+    c.charge(c.clocks.op[op]);
 }
 void popa(Core& c, std::uint8_t op) {
     c.r->di = c.pop16();
@@ -220,46 +211,46 @@ void popa(Core& c, std::uint8_t op) {
     c.r->dx = c.pop16();
     c.r->cx = c.pop16();
     c.r->ax = c.pop16();
-    c.charge(c.clk->op[op]);
+    c.charge(c.clocks.op[op]);
 }
 void push_iv(Core& c, std::uint8_t op) {
     c.push16(c.fetch16());
-    c.charge(c.clk->op[op]);
+    c.charge(c.clocks.op[op]);
 }
 void push_ib(Core& c, std::uint8_t op) {
     c.push16(sign_extend8(c.fetch8()));
-    c.charge(c.clk->op[op]);
+    c.charge(c.clocks.op[op]);
 }
 
 void pushf(Core& c, std::uint8_t op) {
     c.push16(c.flags_image());
-    c.charge(c.clk->op[op]);
+    c.charge(c.clocks.op[op]);
 }
 void popf(Core& c, std::uint8_t op) {
     c.load_flags(c.pop16());
-    c.charge(c.clk->op[op]);
+    c.charge(c.clocks.op[op]);
 }
 void sahf(Core& c, std::uint8_t op) {
     c.sync_flags();
     constexpr std::uint16_t low = kSF | kZF | kAF | kPF | kCF;
     c.r->flags = static_cast<std::uint16_t>((c.r->flags & ~low) | (c.r->ah() & low));
-    c.charge(c.clk->op[op]);
+    c.charge(c.clocks.op[op]);
 }
 void lahf(Core& c, std::uint8_t op) {
     c.r->set_ah(static_cast<std::uint8_t>(c.flags_image()));
-    c.charge(c.clk->op[op]);
+    c.charge(c.clocks.op[op]);
 }
 
 void xlat(Core& c, std::uint8_t op) {
     c.r->set_al(c.read8(c.data_seg(), static_cast<std::uint16_t>(c.r->bx + c.r->al())));
-    c.charge(c.clk->op[op]);
+    c.charge(c.clocks.op[op]);
 }
 
 // --- ports: each access may change what falls due, so the run loop looks at once ---------------
 
 void in_al_ib(Core& c, std::uint8_t op) {
     const std::uint8_t port = c.fetch8();
-    c.charge(c.clk->op[op]);
+    c.charge(c.clocks.op[op]);
     c.r->set_al(c.bus->in8(port));
     c.stop_at = kAttendNow;
 }
@@ -274,39 +265,39 @@ void out16(Core& c, std::uint16_t port, std::uint16_t v) {
 }
 void in_ax_ib(Core& c, std::uint8_t op) {
     const std::uint8_t port = c.fetch8();
-    c.charge(c.clk->op[op]);
+    c.charge(c.clocks.op[op]);
     c.r->ax = in16(c, port);
     c.stop_at = kAttendNow;
 }
 void out_ib_al(Core& c, std::uint8_t op) {
     const std::uint8_t port = c.fetch8();
-    c.charge(c.clk->op[op]);
+    c.charge(c.clocks.op[op]);
     c.bus->out8(port, c.r->al());
     c.stop_at = kAttendNow;
 }
 void out_ib_ax(Core& c, std::uint8_t op) {
     const std::uint8_t port = c.fetch8();
-    c.charge(c.clk->op[op]);
+    c.charge(c.clocks.op[op]);
     out16(c, port, c.r->ax);
     c.stop_at = kAttendNow;
 }
 void in_al_dx(Core& c, std::uint8_t op) {
-    c.charge(c.clk->op[op]);
+    c.charge(c.clocks.op[op]);
     c.r->set_al(c.bus->in8(c.r->dx));
     c.stop_at = kAttendNow;
 }
 void in_ax_dx(Core& c, std::uint8_t op) {
-    c.charge(c.clk->op[op]);
+    c.charge(c.clocks.op[op]);
     c.r->ax = in16(c, c.r->dx);
     c.stop_at = kAttendNow;
 }
 void out_dx_al(Core& c, std::uint8_t op) {
-    c.charge(c.clk->op[op]);
+    c.charge(c.clocks.op[op]);
     c.bus->out8(c.r->dx, c.r->al());
     c.stop_at = kAttendNow;
 }
 void out_dx_ax(Core& c, std::uint8_t op) {
-    c.charge(c.clk->op[op]);
+    c.charge(c.clocks.op[op]);
     out16(c, c.r->dx, c.r->ax);
     c.stop_at = kAttendNow;
 }

@@ -26,7 +26,7 @@ void string_op(Core& c, std::uint8_t op) {
     const auto check = [&](std::uint16_t& index, unsigned passes = 1) {
         if (kWide && c.is286 && index == 0xFFFF) {
             index = static_cast<std::uint16_t>(index + step);
-            if (c.rep != 0) c.r->cx = static_cast<std::uint16_t>(c.r->cx - passes);
+            if (c.insn.rep != 0) c.r->cx = static_cast<std::uint16_t>(c.r->cx - passes);
             throw Exception{13, true};
         }
     };
@@ -106,24 +106,25 @@ void string_op(Core& c, std::uint8_t op) {
                 break;
         }
     };
-    if (c.rep == 0) {
-        c.charge(c.clk->op[op]);
+    if (c.insn.rep == 0) {
+        c.charge(c.clocks.op[op]);
         pass();
         return;
     }
-    c.cycles += c.clk->rep_start;
-    const std::uint8_t per_pass = c.clk->rep_pass[kOp];
+    c.rep_resume = false;
+    c.cycles += c.clocks.rep_start;
+    const std::uint8_t per_pass = c.clocks.rep_pass[kOp];
     while (c.r->cx != 0) {
         pass();
         c.r->cx = static_cast<std::uint16_t>(c.r->cx - 1);
         c.cycles += per_pass;
         if constexpr (kOp == kCmps || kOp == kScas) {
             // REPE ends on a difference, REPNE on an equality.
-            if (c.zf() != (c.rep == 0xF3)) return;
+            if (c.zf() != (c.insn.rep == 0xF3)) return;
         }
         if (c.r->cx != 0 && c.cycles >= c.stop_at) [[unlikely]] {
             // Resumes from its first prefix once the bus has been attended to.
-            c.r->ip = c.start_ip;
+            c.r->ip = c.insn.start_ip;
             c.rep_resume = true;
             return;
         }

@@ -37,7 +37,7 @@ void group7(Core& c, std::uint8_t modrm) {
     const bool memory = (modrm >> 6) != 3;
     if (reg == 5 || reg == 7 || (reg < 4 && !memory)) throw Exception{6, true};
     const Operand o = c.decode(modrm);
-    c.charge(FormClocks{c.clk->system, c.clk->system}, o);
+    c.charge(FormClocks{c.clocks.system, c.clocks.system}, o);
     switch (reg) {
         case 0:
             store_table(c, o, c.gdt_base, c.gdt_limit);
@@ -59,7 +59,7 @@ void group7(Core& c, std::uint8_t modrm) {
             const std::uint16_t v = c.get16(o);
             if (v & kMswPe)
                 c.fault("LMSW sets PE (protected mode) at " +
-                        to_string(FarPtr{c.r->cs, c.start_ip}) +
+                        to_string(FarPtr{c.r->cs, c.insn.start_ip}) +
                         ": the machine runs real mode only");
             c.msw = static_cast<std::uint16_t>((c.msw & ~0x000F) | (v & 0x000F) | (c.msw & kMswPe));
             break;
@@ -73,11 +73,11 @@ void two_byte(Core& c, std::uint8_t /*op*/) {
         case 0x01:
             return group7(c, c.fetch8());
         case 0x05:
-            c.fault("LOADALL at " + to_string(FarPtr{c.r->cs, c.start_ip}) +
+            c.fault("LOADALL at " + to_string(FarPtr{c.r->cs, c.insn.start_ip}) +
                     ": the machine does not support it");
         case 0x06:
             c.msw = static_cast<std::uint16_t>(c.msw & ~kMswTs);
-            c.cycles += c.clk->system;
+            c.cycles += c.clocks.system;
             return;
         default:
             // 0F 00 (SLDT, STR, LLDT, LTR, VERR, VERW), LAR and LSL have no real-mode form.
