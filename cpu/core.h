@@ -191,7 +191,7 @@ struct Core {
     }
 
     // --- ModRM ----------------------------------------------------------------------------------
-    Operand decode(std::uint8_t modrm) {
+    [[gnu::always_inline]] Operand decode(std::uint8_t modrm) {
         Operand o;
         const unsigned mod = modrm >> 6;
         const unsigned rm = modrm & 7;

@@ -332,7 +332,7 @@ TEST(MachineOptions, ProfileModelModeAndPorts) {
     expect_error("pc.machine{date = 'yesterday'}", "YYYY-MM-DD");
     expect_error("pc.machine{bogus = 1}",
                  "bad argument #1 to 'machine' (unknown key \"bogus\"; the keys are profile, "
-                 "model, date, time, mode, serial, printer, typing)");
+                 "model, date, time, mode, serial, printer, typing, bare, cpu)");
 }
 
 // A NUL byte would cut a path or a name short where the system reads it: the file written or
