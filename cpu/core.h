@@ -13,6 +13,7 @@
 
 #include "cpu/address.h"
 #include "cpu/bus.h"
+#include "cpu/bytes.h"
 #include "cpu/clocks.h"
 #include "cpu/lazy_flags.h"
 #include "cpu/model.h"
@@ -103,23 +104,8 @@ struct Core {
     [[nodiscard]] std::uint32_t phys(std::uint16_t seg, std::uint16_t off) const {
         return ((static_cast<std::uint32_t>(seg) << 4) + off) & a20_mask;
     }
-    static std::uint16_t load16(const std::uint8_t* p) {
-        if constexpr (std::endian::native == std::endian::little) {
-            std::uint16_t v;
-            std::memcpy(&v, p, 2);
-            return v;
-        } else {
-            return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-        }
-    }
-    static void store16(std::uint8_t* p, std::uint16_t v) {
-        if constexpr (std::endian::native == std::endian::little) {
-            std::memcpy(p, &v, 2);
-        } else {
-            p[0] = static_cast<std::uint8_t>(v);
-            p[1] = static_cast<std::uint8_t>(v >> 8);
-        }
-    }
+    static std::uint16_t load16(const std::uint8_t* p) { return load_le16(p); }
+    static void store16(std::uint8_t* p, std::uint16_t v) { store_le16(p, v); }
     // A byte at a physical address that may lie beyond the memory (a 286 table base): open
     // bus there.
     [[nodiscard]] std::uint8_t read_phys8(std::uint32_t a) const {

@@ -359,55 +359,39 @@ void div16(Core& c, std::uint16_t src, bool is_signed) {
     c.set_arith(Core::szp16(c.r->ax));
 }
 
-template <bool kWide>
-void group3(Core& c, std::uint8_t op) {
-    const std::uint8_t modrm = c.fetch8();
-    const unsigned reg = (modrm >> 3) & 7;
-    const Operand o = c.decode(modrm);
-    c.charge(group_clocks(c, kWide ? Group::GF7 : Group::GF6, reg), o);
-    if constexpr (kWide) {
+template <bool kWideForm, Group kGroup>
+struct Group3Form : GroupClocks<kGroup> {
+    static constexpr bool kWide = kWideForm;
+    template <typename Rm>
+    static void run(Core& c, std::uint8_t, std::uint8_t modrm, const Rm& rm) {
+        const unsigned reg = (modrm >> 3) & 7;
         switch (reg) {
             case 0:
             case 1:  // TEST (1 is an alias)
-                alu<true>(c, kAnd, c.get16(o), c.fetch16());
+                alu<kWide>(c, kAnd, rm.get(), kWide ? c.fetch16() : c.fetch8());
                 break;
             case 2:
-                c.put16(o, static_cast<std::uint16_t>(~c.get16(o)));
+                rm.put(~rm.get() & kMask<kWide>);
                 break;
             case 3:
-                c.put16(o, static_cast<std::uint16_t>(alu<true>(c, kSub, 0, c.get16(o))));
+                rm.put(alu<kWide>(c, kSub, 0, rm.get()));
                 break;
             case 4:
             case 5:
-                mul16(c, c.get16(o), reg == 5);
+                if constexpr (kWide)
+                    mul16(c, static_cast<std::uint16_t>(rm.get()), reg == 5);
+                else
+                    mul8(c, static_cast<std::uint8_t>(rm.get()), reg == 5);
                 break;
             default:
-                div16(c, c.get16(o), reg == 7);
-                break;
-        }
-    } else {
-        switch (reg) {
-            case 0:
-            case 1:
-                alu<false>(c, kAnd, c.get8(o), c.fetch8());
-                break;
-            case 2:
-                c.put8(o, static_cast<std::uint8_t>(~c.get8(o)));
-                break;
-            case 3:
-                c.put8(o, static_cast<std::uint8_t>(alu<false>(c, kSub, 0, c.get8(o))));
-                break;
-            case 4:
-            case 5:
-                mul8(c, c.get8(o), reg == 5);
-                break;
-            default:
-                div8(c, c.get8(o), reg == 7);
+                if constexpr (kWide)
+                    div16(c, static_cast<std::uint16_t>(rm.get()), reg == 7);
+                else
+                    div8(c, static_cast<std::uint8_t>(rm.get()), reg == 7);
                 break;
         }
     }
-    (void)op;
-}
+};
 
 // --- 69/6B: IMUL reg, r/m, immediate ------------------------------------------------------------
 
@@ -426,50 +410,33 @@ void imul3(Core& c, std::uint8_t op) {
     c.charge(c.clocks.op[op], o);
 }
 
-// --- BCD and ASCII adjusts
-// ------------------------------------------------------------------------
+// --- BCD and ASCII adjusts --------------------------------------------------------------------
 
-void daa(Core& c, std::uint8_t op) {
+// DAA (27h) and DAS (2Fh): AL adjusted by 6 and 60h as its digits and the carries ask.
+void decimal_adjust(Core& c, std::uint8_t op) {
+    const bool subtract = op == 0x2F;
     const std::uint16_t flags = c.sync_flags();
     const std::uint8_t old_al = c.r->al();
     const bool old_cf = (flags & kCF) != 0;
     const bool old_af = (flags & kAF) != 0;
+    const auto adjust = [&](std::uint8_t al, int by) {
+        return static_cast<std::uint8_t>(subtract ? al - by : al + by);
+    };
     std::uint8_t al = old_al;
     bool af = false, cf = false;
     if ((al & 0x0F) > 9 || old_af) {
-        al = static_cast<std::uint8_t>(al + 6);
+        al = adjust(al, 6);
         af = true;
+        // The 286's DAS counts the borrow of the low adjust.
+        if (subtract && c.is286) cf = old_cf || old_al < 6;
     }
     // The 8086 compares with 9Fh when AF was set; the 286 always with 99h.
     if (old_al > (old_af && !c.is286 ? 0x9F : 0x99) || old_cf) {
-        al = static_cast<std::uint8_t>(al + 0x60);
+        al = adjust(al, 0x60);
         cf = true;
     }
     c.r->set_al(al);
-    const bool of = !(old_al & 0x80) && (al & 0x80);
-    c.set_arith(static_cast<std::uint16_t>(Core::szp8(al) | (af ? kAF : 0) | (cf ? kCF : 0) |
-                                           (of ? kOF : 0)));
-    c.charge(c.clocks.op[op]);
-}
-
-void das(Core& c, std::uint8_t op) {
-    const std::uint16_t flags = c.sync_flags();
-    const std::uint8_t old_al = c.r->al();
-    const bool old_cf = (flags & kCF) != 0;
-    const bool old_af = (flags & kAF) != 0;
-    std::uint8_t al = old_al;
-    bool af = false, cf = false;
-    if ((al & 0x0F) > 9 || old_af) {
-        al = static_cast<std::uint8_t>(al - 6);
-        af = true;
-        if (c.is286) cf = old_cf || old_al < 6;  // the borrow of the low adjust counts
-    }
-    if (old_al > (old_af && !c.is286 ? 0x9F : 0x99) || old_cf) {
-        al = static_cast<std::uint8_t>(al - 0x60);
-        cf = true;
-    }
-    c.r->set_al(al);
-    const bool of = (old_al & 0x80) && !(al & 0x80);
+    const bool of = subtract ? (old_al & 0x80) && !(al & 0x80) : !(old_al & 0x80) && (al & 0x80);
     c.set_arith(static_cast<std::uint16_t>(Core::szp8(al) | (af ? kAF : 0) | (cf ? kCF : 0) |
                                            (of ? kOF : 0)));
     c.charge(c.clocks.op[op]);
@@ -578,8 +545,8 @@ void install_alu(OpcodeTable& t, Model model) {
     install_alu_row<kSub>(t);
     install_alu_row<kXor>(t);
     install_alu_row<kCmp>(t);
-    t.set(0x27, daa, "daa", Args::None);
-    t.set(0x2F, das, "das", Args::None);
+    t.set(0x27, decimal_adjust, "daa", Args::None);
+    t.set(0x2F, decimal_adjust, "das", Args::None);
     t.set(0x37, aaa_aas, "aaa", Args::None);
     t.set(0x3F, aaa_aas, "aas", Args::None);
     for (unsigned op = 0x40; op < 0x48; ++op)
@@ -612,8 +579,8 @@ void install_alu(OpcodeTable& t, Model model) {
     t.set(0xD4, aam, "aam", Args::Ib);
     t.set(0xD5, aad, "aad", Args::Ib);
     t.set(0xD6, salc, "salc", Args::None);
-    t.set_group(0xF6, group3<false>, kGroup3, Args::Eb);
-    t.set_group(0xF7, group3<true>, kGroup3, Args::Ev);
+    t.set_group(0xF6, rm_handler<Group3Form<false, Group::GF6>>, kGroup3, Args::Eb);
+    t.set_group(0xF7, rm_handler<Group3Form<true, Group::GF7>>, kGroup3, Args::Ev);
     t.set_group(0xFE, group4, kGroup4, Args::Eb);
 }
 

@@ -52,14 +52,18 @@ void mov_sw_ew(Core& c, std::uint8_t op) {
     }
 }
 
+// LEA, LES and LDS with a register operand have no address to load: the 286 raises interrupt
+// 6; the 8086 leaves the register alone. True when the instruction is over.
+bool without_memory_operand(Core& c, std::uint8_t op, std::uint8_t modrm) {
+    if ((modrm >> 6) != 3) return false;
+    invalid_opcode(c, op);
+    c.charge(c.clocks.op[op]);
+    return true;
+}
+
 void lea(Core& c, std::uint8_t op) {
     const std::uint8_t modrm = c.fetch8();
-    if ((modrm >> 6) == 3) {
-        // No address to load: the 286 raises interrupt 6; the 8086 leaves the register alone.
-        if (c.is286) return invalid_opcode(c, op);
-        c.charge(c.clocks.op[op]);
-        return;
-    }
+    if (without_memory_operand(c, op, modrm)) return;
     const Operand o = c.decode(modrm);
     c.reg16((modrm >> 3) & 7) = o.off;
     c.charge(c.clocks.op[op], o);
@@ -68,11 +72,7 @@ void lea(Core& c, std::uint8_t op) {
 // C4/C5: LES/LDS reg, m16:16.
 void load_far(Core& c, std::uint8_t op) {
     const std::uint8_t modrm = c.fetch8();
-    if ((modrm >> 6) == 3) {
-        if (c.is286) return invalid_opcode(c, op);
-        c.charge(c.clocks.op[op]);
-        return;
-    }
+    if (without_memory_operand(c, op, modrm)) return;
     const Operand o = c.decode(modrm);
     const std::uint16_t offset = c.read16(o.seg, o.off);
     const std::uint16_t segment = c.read16(o.seg, static_cast<std::uint16_t>(o.off + 2));
@@ -128,22 +128,19 @@ struct MovImmForm : OpcodeClocks {
 constexpr Handler mov_eb_ib = rm_handler<MovImmForm<false>>;
 constexpr Handler mov_ev_iv = rm_handler<MovImmForm<true>>;
 
-void xchg_eb_gb(Core& c, std::uint8_t op) {
-    const std::uint8_t modrm = c.fetch8();
-    const Operand o = c.decode(modrm);
-    const std::uint8_t v = c.get8(o);
-    c.put8(o, c.reg8((modrm >> 3) & 7));
-    c.reg8((modrm >> 3) & 7) = v;
-    c.charge(c.clocks.op[op], o);
-}
-void xchg_ev_gv(Core& c, std::uint8_t op) {
-    const std::uint8_t modrm = c.fetch8();
-    const Operand o = c.decode(modrm);
-    const std::uint16_t v = c.get16(o);
-    c.put16(o, c.reg16((modrm >> 3) & 7));
-    c.reg16((modrm >> 3) & 7) = v;
-    c.charge(c.clocks.op[op], o);
-}
+template <bool kWideForm>
+struct XchgForm : OpcodeClocks {
+    static constexpr bool kWide = kWideForm;
+    template <typename Rm>
+    static void run(Core& c, std::uint8_t, std::uint8_t modrm, const Rm& rm) {
+        auto& reg = reg_of<kWide>(c, modrm);
+        const std::uint32_t v = rm.get();
+        rm.put(reg);
+        reg = static_cast<std::remove_reference_t<decltype(reg)>>(v);
+    }
+};
+constexpr Handler xchg_eb_gb = rm_handler<XchgForm<false>>;
+constexpr Handler xchg_ev_gv = rm_handler<XchgForm<true>>;
 void xchg_ax(Core& c, std::uint8_t op) {
     std::uint16_t& reg = c.reg16(op & 7);
     const std::uint16_t v = reg;

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cpu/bytes.h"
 #include "platform/far_ptr.h"
 
 namespace tsrdesk::platform {
@@ -169,23 +170,8 @@ class Memory {
     }
 
     // Little-endian words at host addresses inside the array; on a little-endian host one move.
-    static std::uint16_t load16(const std::uint8_t* p) {
-        if constexpr (std::endian::native == std::endian::little) {
-            std::uint16_t v;
-            std::memcpy(&v, p, 2);
-            return v;
-        } else {
-            return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-        }
-    }
-    static void store16(std::uint8_t* p, std::uint16_t v) {
-        if constexpr (std::endian::native == std::endian::little) {
-            std::memcpy(p, &v, 2);
-        } else {
-            p[0] = static_cast<std::uint8_t>(v);
-            p[1] = static_cast<std::uint8_t>(v >> 8);
-        }
-    }
+    static std::uint16_t load16(const std::uint8_t* p) { return cpu::load_le16(p); }
+    static void store16(std::uint8_t* p, std::uint16_t v) { cpu::store_le16(p, v); }
 
     std::uint8_t* bytes_;
 };

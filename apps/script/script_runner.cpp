@@ -110,18 +110,20 @@ std::string_view without_first_line_comment(std::string_view text) {
     return end == std::string_view::npos ? std::string_view{} : text.substr(end);
 }
 
+ScriptSession session_for(const ScriptOptions& options, std::ostream& err) {
+    ScriptSession session;
+    session.trace = options.trace;
+    session.trace_out = &err;
+    session.code_time_limit_ms = options.code_time_limit_ms;
+    session.code_instruction_limit = options.code_instruction_limit;
+    return session;
+}
+
 }  // namespace
 
 int run_script_source(const std::string& source, const std::string& chunk_name,
                       const ScriptOptions& options, std::ostream& err) {
-    ScriptSession session{options.trace,
-                          &err,
-                          nullptr,
-                          nullptr,
-                          nullptr,
-                          {},
-                          options.code_time_limit_ms,
-                          options.code_instruction_limit};
+    ScriptSession session = session_for(options, err);
     const BudgetedState state = new_state(session, options.lua_memory_mib);
     lua_State* L = state.state.get();
     const int load = luaL_loadbuffer(L, source.data(), source.size(), chunk_name.c_str());
@@ -130,14 +132,7 @@ int run_script_source(const std::string& source, const std::string& chunk_name,
 
 int run_script(const std::string& path, const std::vector<std::string>& args,
                const ScriptOptions& options, std::ostream& err) {
-    ScriptSession session{options.trace,
-                          &err,
-                          nullptr,
-                          nullptr,
-                          nullptr,
-                          {},
-                          options.code_time_limit_ms,
-                          options.code_instruction_limit};
+    ScriptSession session = session_for(options, err);
     const BudgetedState state = new_state(session, options.lua_memory_mib);
     lua_State* L = state.state.get();
     lua_createtable(L, static_cast<int>(args.size()), 1);
