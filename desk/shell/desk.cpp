@@ -5,12 +5,12 @@
 #include "common/alarm_list_layout.h"
 #include "desk/book/book_error.h"
 #include "desk/book/book_path.h"
-#include "desk/shell/book_keeper.h"
+#include "desk/shell/appointments/book_keeper.h"
 #include "desk/shell/key_codes.h"
-#include "desk/shell/layout.h"
-#include "desk/shell/pc_text.h"
+#include "desk/shell/calls/desk_segment.h"
+#include "desk/shell/screen/pc_text.h"
 #include "desk/shell/scoped.h"
-#include "desk/shell/sys_calls.h"
+#include "desk/shell/calls/sysserv_calls.h"
 #include "platform/bda.h"
 
 namespace tsrdesk::shell {

@@ -10,16 +10,16 @@
 #include <string_view>
 #include <vector>
 
-#include "desk/shell/calls.h"
-#include "desk/shell/clock_follower.h"
-#include "desk/shell/data_stack.h"
-#include "desk/shell/key_hook.h"
-#include "desk/shell/palette.h"
-#include "desk/shell/place.h"
+#include "desk/shell/calls/caller.h"
+#include "desk/shell/timer/clock_follower.h"
+#include "desk/shell/calls/data_stack.h"
+#include "desk/shell/dialogs/key_hook.h"
+#include "desk/shell/screen/palette.h"
+#include "desk/shell/screen/place.h"
 #include "desk/shell/shell_options.h"
-#include "desk/shell/timer_hook.h"
-#include "desk/shell/ui_calls.h"
-#include "desk/shell/video.h"
+#include "desk/shell/timer/timer_hook.h"
+#include "desk/shell/calls/uiserv_calls.h"
+#include "desk/shell/screen/video.h"
 #include "platform/machine_fault.h"
 
 namespace tsrdesk::shell {

@@ -2,10 +2,10 @@
 #include <array>
 
 #include "desk/shell/desk.h"
-#include "desk/shell/layout.h"
+#include "desk/shell/calls/desk_segment.h"
 #include "desk/shell/scoped.h"
 #include "desk/shell/screens.h"
-#include "desk/shell/today_panel.h"
+#include "desk/shell/appointments/today_panel.h"
 
 namespace tsrdesk::shell {
 

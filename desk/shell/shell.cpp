@@ -2,7 +2,7 @@
 #include "desk/shell/shell.h"
 
 #include "desk/shell/desk.h"
-#include "desk/shell/layout.h"
+#include "desk/shell/calls/desk_segment.h"
 #include "platform/program_image.h"
 
 namespace tsrdesk::shell {

@@ -7,7 +7,7 @@
 
 #include "desk/book/book_error.h"
 #include "desk/book/book_file.h"
-#include "desk/shell/pc_text.h"
+#include "desk/shell/screen/pc_text.h"
 #include "desk_fixture.h"
 #include "support/fifo_guard.h"
 

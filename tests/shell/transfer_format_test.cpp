@@ -1,5 +1,5 @@
 // The desk's transfer format: the check over a parcel, its blocks, and what a receiver refuses.
-#include "desk/shell/transfer_format.h"
+#include "desk/shell/transfer/transfer_format.h"
 
 #include <gtest/gtest.h>
 

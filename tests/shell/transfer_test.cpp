@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "cable/transfer_desk.h"
-#include "desk/shell/transfer_format.h"
+#include "desk/shell/transfer/transfer_format.h"
 #include "two_desks.h"
 
 namespace tsrdesk::shell {

@@ -1,0 +1,147 @@
+// Keeping the book, its file and the alarm queue in step.
+#include "desk/shell/appointments/book_keeper.h"
+
+#include "common/alarm_list_layout.h"
+#include "desk/book/appointment.h"
+#include "desk/book/book_error.h"
+#include "desk/book/book_sync.h"
+#include "desk/book/text_rules.h"
+#include "desk/shell/calls/desk_segment.h"
+#include "desk/shell/calls/sysserv_calls.h"
+
+namespace tsrdesk::shell {
+
+namespace {
+
+namespace layout_of = common::alarm_list;
+
+}  // namespace
+
+std::string popup_label(const std::string& label) {
+    const std::string spaced = label + ' ';
+    if (label.ends_with(' ') || book::text_refusal(spaced, book::kMaxLabelChars, "the label"))
+        return label;
+    return spaced;
+}
+
+BookKeeper::BookKeeper(const Calls& calls, const std::filesystem::path& file,
+                       const std::string& label, bool read_only)
+    : calls_(&calls), file_(file), read_only_(read_only) {
+    synchronize();
+    // A desk that may not write shows the book without ringing it: it could not save where
+    // the popup moves an appointment to.
+    if (read_only_) return;
+    // The book's calls run on a stack of their own: they may be made from the timer hook,
+    // while a dialog's frames stand on the desk's stack.
+    Registers caller = calls.registers();
+    caller.ss = calls.segment();
+    caller.sp = layout::kBookStackTop;
+    caller.set_flag(platform::Flag::Interrupt, true);
+    alarms_ = std::make_unique<book::AlarmList>(calls.machine(), caller, popup_label(label));
+    system_data_ = system_data_segment(calls);
+    synchronize();
+}
+
+std::vector<std::uint8_t> BookKeeper::queue_fingerprint() const {
+    if (!alarms_) return {};
+    const platform::Memory& memory = calls_->memory();
+    const std::uint16_t block = alarms_->segment();
+    const std::uint8_t count = memory.read8(FarPtr{block, layout_of::alarmCount.offset});
+    std::vector<std::uint8_t> bytes{count};
+    const auto order = memory.read_bytes(FarPtr{block, layout_of::kAlarmOrder}, 2u * count);
+    bytes.insert(bytes.end(), order.begin(), order.end());
+    if (count > 0) {
+        const std::uint16_t first = memory.read16(FarPtr{block, layout_of::kAlarmOrder});
+        const auto stamp = memory.read_bytes(FarPtr{block, first}, layout_of::kRepeat);
+        bytes.insert(bytes.end(), stamp.begin(), stamp.end());
+    }
+    return bytes;
+}
+
+void BookKeeper::synchronize() {
+    if (!alarms_) {
+        try {
+            book_ = file_.load();
+            problem_.reset();
+        } catch (const book::BookError& e) {
+            problem_ = e.what();
+        }
+    } else {
+        try {
+            const book::SyncResult result = book::synchronize(*alarms_, file_, book_);
+            for (const book::QueueChange& c : result.changes)
+                if (c.kind == book::QueueChange::Kind::Ended) notice_ = book::ended_notice(c);
+            problem_.reset();
+        } catch (const book::BookError& e) {
+            problem_ = e.what();
+        }
+    }
+    fingerprint_ = queue_fingerprint();
+    ++version_;
+}
+
+void BookKeeper::keep_in_step() {
+    if (held_ > 0 || closed_) return;
+    // The queue is written anew each minute, and after a popup that held it: so what waited
+    // (an appointment of the same minute as one that rang, one of the next century before
+    // midnight, the minutes a step of the clock passed over) comes into it.
+    const bool publish_due = alarms_ && alarms_->publish_due();
+    if (!publish_due && queue_fingerprint() == fingerprint_ && !file_.changed_on_disk()) return;
+    synchronize();
+}
+
+std::optional<std::string> BookKeeper::change(const Change& change) {
+    if (read_only_)
+        return "This desk was started not to write the book " + file_.path().string() + ".";
+    try {
+        book_ = file_.update(change);
+        notice_.reset();
+    } catch (const book::BookConflict& e) {
+        synchronize();
+        return std::string(e.what());
+    } catch (const book::BookError& e) {
+        return std::string(e.what());
+    } catch (const std::invalid_argument& e) {
+        return std::string(e.what());
+    }
+    synchronize();
+    return std::nullopt;
+}
+
+std::optional<std::string> BookKeeper::add(const book::Appointment& a) {
+    return change([&](book::Book& b) { b.add(a); });
+}
+
+std::optional<std::string> BookKeeper::replace(const book::Appointment& old,
+                                               const book::Appointment& now) {
+    return change([&](book::Book& b) {
+        if (!b.replace(old, now))
+            throw book::BookConflict(file_.path().string() +
+                                     ": the appointment was changed meanwhile (its alarm rang, "
+                                     "or another program saved it); it is shown as it is now");
+    });
+}
+
+std::optional<std::string> BookKeeper::remove(const book::Appointment& a) {
+    return change([&](book::Book& b) {
+        if (!b.remove(a))
+            throw book::BookConflict(file_.path().string() +
+                                     ": the appointment was changed or deleted meanwhile; it is "
+                                     "shown as it is now");
+    });
+}
+
+void BookKeeper::close() {
+    if (closed_) return;
+    if (alarms_) synchronize();
+    withdraw();
+    if (alarms_) calls_->call(0x1A, 0x0700);
+}
+
+void BookKeeper::withdraw() noexcept {
+    closed_ = true;
+    if (alarms_ && system_data_ != 0)
+        calls_->memory().write16(FarPtr{system_data_, layout_of::alarmListSegment.offset}, 0);
+}
+
+}  // namespace tsrdesk::shell

@@ -1,0 +1,93 @@
+// The desk's appointment book: the appointments in memory, their file, and the alarm queue that
+// alarmpop rings from, kept in step with each other.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "desk/book/alarm_list.h"
+#include "desk/book/book.h"
+#include "desk/book/book_file.h"
+#include "desk/shell/calls/caller.h"
+
+namespace tsrdesk::shell {
+
+class BookKeeper {
+  public:
+    // Reads the book (a file that cannot be read leaves it empty, and problem() says why) and
+    // writes the queue. `read_only` keeps the file as it is: the book is shown and followed as
+    // others change it, but it takes no changes and writes no queue, so none of it rings.
+    // Throws std::invalid_argument for a label the popup cannot show whole.
+    BookKeeper(const Calls& calls, const std::filesystem::path& file, const std::string& label,
+               bool read_only);
+
+    [[nodiscard]] const book::Book& book() const { return book_; }
+    // Why the file cannot be used now (it names the file and line), if it cannot.
+    [[nodiscard]] const std::optional<std::string>& problem() const { return problem_; }
+    // What the book last did of its own that a person must hear of: an appointment that rang
+    // on its last day in the book's years and stays there. Until the person's next change.
+    [[nodiscard]] const std::optional<std::string>& notice() const { return notice_; }
+    [[nodiscard]] const std::filesystem::path& path() const { return file_.path(); }
+    // Counts the changes of the book, so that a view can tell it must be drawn again.
+    [[nodiscard]] std::uint64_t version() const { return version_; }
+
+    // A person's change: a transaction on the file as it is now, then the queue. The reason
+    // when it was refused; nothing changed then.
+    std::optional<std::string> add(const book::Appointment& a);
+    std::optional<std::string> replace(const book::Appointment& old, const book::Appointment& now);
+    std::optional<std::string> remove(const book::Appointment& a);
+
+    // From the timer: follows what alarmpop did to the queue and what other programs saved to
+    // the file, and writes the queue anew when the clock's minute has changed. Costs a look at
+    // the clock, the file's status and the queue when nothing changed.
+    void keep_in_step();
+    // While it lives, keep_in_step leaves the book alone: a person is changing it, and their
+    // change goes first (what alarmpop did meanwhile follows it).
+    class Hold {
+      public:
+        explicit Hold(BookKeeper& keeper) : keeper_(&keeper) { ++keeper.held_; }
+        ~Hold() { --keeper_->held_; }
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+      private:
+        BookKeeper* keeper_;
+    };
+
+    // The desk ends: a last round, then the queue is taken back from alarmpop (word 10Dh of the
+    // SystemDataBlock cleared, the clock alarm reset) before DOS frees its block.
+    void close();
+    // The same without any call, for a desk that ends by a fault.
+    void withdraw() noexcept;
+
+  private:
+    using Change = std::function<void(book::Book&)>;
+    std::optional<std::string> change(const Change& change);
+    void synchronize();
+    void publish();
+    // What alarmpop changes when it rings: the count, the order and the first entry's date.
+    [[nodiscard]] std::vector<std::uint8_t> queue_fingerprint() const;
+
+    const Calls* calls_;
+    book::BookFile file_;
+    bool read_only_;
+    book::Book book_;
+    std::optional<std::string> problem_;
+    std::optional<std::string> notice_;
+    std::unique_ptr<book::AlarmList> alarms_;
+    std::uint16_t system_data_ = 0;
+    std::vector<std::uint8_t> fingerprint_;
+    std::uint64_t version_ = 0;
+    int held_ = 0;
+    bool closed_ = false;
+};
+
+// The label as the popup's title shows it: followed by a blank before the popup count, when
+// there is room for one.
+[[nodiscard]] std::string popup_label(const std::string& label);
+
+}  // namespace tsrdesk::shell

@@ -1,0 +1,191 @@
+// Drawing the Today panel: a heading for each day that has appointments, from today on for a
+// week, and the appointments of the day under it, those gone by in the dim colour.
+#include "desk/shell/appointments/today_panel.h"
+
+#include <algorithm>
+
+#include "desk/book/fields.h"
+#include "desk/book/occurrence.h"
+#include "desk/shell/appointments/book_keeper.h"
+#include "desk/shell/desk.h"
+#include "desk/shell/calls/desk_segment.h"
+#include "desk/shell/screen/pc_text.h"
+#include "desk/shell/calls/sysserv_calls.h"
+
+namespace tsrdesk::shell {
+
+namespace {
+
+using namespace std::chrono;
+using book::Moment;
+
+constexpr int kDaysShown = 7;
+// A rule that rings many times a week shows at most this many of them.
+constexpr int kMostPerAppointment = 16;
+
+struct Line {
+    std::string text;
+    std::uint8_t attribute;
+};
+
+struct Shown {
+    Moment when;
+    const book::Appointment* appointment;
+};
+
+std::string two_digits(unsigned v) {
+    return std::string(1, static_cast<char>('0' + v / 10 % 10)) + static_cast<char>('0' + v % 10);
+}
+
+// "Mon 03 Jun 1991" in the language of the status line.
+std::string day_heading(const NameTables& names, year_month_day date) {
+    const unsigned weekday = std::chrono::weekday{sys_days{date}}.c_encoding();
+    std::string day = names.days.substr(weekday * 3, 3);
+    while (day.ends_with(' '))
+        day.pop_back();
+    return day + " " + two_digits(unsigned(date.day())) + " " +
+           names.months.substr((unsigned(date.month()) - 1) * 3, 3) + " " +
+           std::to_string(int(date.year()));
+}
+
+std::string_view rule_label(book::Repeat repeat) {
+    switch (repeat) {
+        case book::Repeat::Once:
+            return "";
+        case book::Repeat::Daily:
+            return "daily";
+        case book::Repeat::ExceptFriSat:
+            return "Sun to Thu";
+        case book::Repeat::Weekly:
+            return "weekly";
+        case book::Repeat::Monthly:
+            return "monthly";
+        case book::Repeat::Yearly:
+            return "yearly";
+    }
+    return "";
+}
+
+// The moment the machine's clock reads, to the minute.
+Moment clock_now(const Calls& calls) {
+    const DosDate d = calls.clock_date();
+    const ClockTime t = calls.clock_time();
+    const year_month_day date{year{d.year}, month{static_cast<unsigned>(d.month)},
+                              day{static_cast<unsigned>(d.day)}};
+    return Moment{local_days{date}} + hours{t.hour} + minutes{t.minute};
+}
+
+std::vector<Shown> occurrences(const book::Book& book, Moment from, Moment until) {
+    std::vector<Shown> out;
+    for (const auto& a : book.appointments()) {
+        Moment after = from - minutes{1};
+        for (int n = 0; n < kMostPerAppointment; ++n) {
+            const auto next = book::next_occurrence(a, after);
+            if (!next || *next >= until) break;
+            out.push_back({*next, &a});
+            after = *next;
+        }
+    }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Shown& a, const Shown& b) { return a.when < b.when; });
+    return out;
+}
+
+// `text` in lines of at most 56 characters, each after `indent`.
+void add_wrapped(std::vector<Line>& lines, const std::string& text, std::string_view indent,
+                 std::uint8_t attribute) {
+    for (const std::string& line : wrapped({text}, 56))
+        lines.push_back({std::string(indent) + line, attribute});
+}
+
+std::vector<Line> panel_lines(Desk& desk, std::size_t rows) {
+    const Palette& p = desk.palette();
+    std::vector<Line> lines;
+    if (!desk.book_keeper()) return lines;
+    const BookKeeper& keeper = *desk.book_keeper();
+    if (const auto& problem = keeper.problem()) {
+        lines.push_back({" The appointment book cannot be used:", p.heading});
+        add_wrapped(lines, pc_text(*problem), "   ", p.desk);
+        lines.push_back({" Mend the file; the desk leaves it as it is.", p.desk});
+        return lines;
+    }
+    if (keeper.book().empty()) {
+        lines.push_back({" No appointments yet.", p.desk});
+        lines.push_back({" Press A, then Ins, to add one.", p.dim});
+        return lines;
+    }
+    if (const auto& notice = keeper.notice()) {
+        add_wrapped(lines, pc_text(*notice), " ", p.heading);
+        lines.push_back({"", p.desk});
+    }
+    const Moment now = clock_now(desk.calls());
+    const local_days today = floor<days>(now);
+    const NameTables names = name_tables(desk.calls());
+    const auto shown = occurrences(keeper.book(), Moment{today}, Moment{today + days{kDaysShown}});
+    lines.push_back({" Today, " + day_heading(names, year_month_day{today}), p.heading});
+    local_days day = today;
+    std::size_t today_count = 0;
+    for (const Shown& s : shown) {
+        const local_days on = floor<days>(s.when);
+        if (on != day) {
+            if (day == today && today_count == 0) lines.push_back({"   Nothing today.", p.dim});
+            day = on;
+            lines.push_back({" " + day_heading(names, year_month_day{on}), p.heading});
+        }
+        if (on == today) ++today_count;
+        const auto minute = (s.when - on).count();
+        std::string line = "   " + two_digits(static_cast<unsigned>(minute / 60)) + ":" +
+                           two_digits(static_cast<unsigned>(minute % 60)) + "  " +
+                           pc_text(s.appointment->text);
+        const std::string_view rule = rule_label(s.appointment->repeat);
+        line.resize(std::max<std::size_t>(line.size() + 2, 58 - rule.size()), ' ');
+        line += rule;
+        lines.push_back({line, s.when < now ? p.dim : p.desk});
+    }
+    if (day == today && today_count == 0) lines.push_back({"   Nothing today.", p.dim});
+    if (shown.empty() || floor<days>(shown.back().when) == today) {
+        const auto later = book::coming_occurrences(
+            keeper.book(), Moment{today + days{kDaysShown}} - minutes{1}, 1);
+        if (!later.empty()) {
+            const auto& a = keeper.book().appointments()[later.front().index];
+            lines.push_back(
+                {" Next: " + book::format_date(year_month_day{floor<days>(later.front().when)}) +
+                     " " + book::format_time(a.time) + "  " + pc_text(a.text),
+                 p.dim});
+        }
+    }
+    if (lines.size() > rows) {
+        lines.resize(rows - 1);
+        lines.push_back({"   More in the book: press A to see them all.", p.dim});
+    }
+    return lines;
+}
+
+}  // namespace
+
+void draw_today_contents(Desk& desk) {
+    const ScreenRect& panel = layout::kTodayPanel;
+    const int first = panel.top() + 1, last = panel.bottom() - 1;
+    const int left = panel.left() + 1, width = panel.right() - panel.left() - 1;
+    const auto lines = panel_lines(desk, static_cast<std::size_t>(last - first + 1));
+    for (int row = first; row <= last; ++row) {
+        desk.video().fill(row, left, width, ' ', desk.palette().desk);
+        const std::size_t i = static_cast<std::size_t>(row - first);
+        if (i < lines.size())
+            desk.video().write(row, left, std::string_view(lines[i].text).substr(0, width),
+                               lines[i].attribute);
+    }
+}
+
+void draw_today_panel(Desk& desk) {
+    const ScreenRect& panel = layout::kTodayPanel;
+    draw_box(desk.calls(), FrameStyle::Single, panel);
+    // A demo clock's desk shows a copy of the book, and says so where the book is first seen.
+    const std::string_view title = desk.options().book_copied_from.empty()
+                                       ? " Today "
+                                       : " Today, from a copy of the book (demo clock) ";
+    desk.video().write(panel.top(), panel.left() + 2, title, desk.palette().desk);
+    draw_today_contents(desk);
+}
+
+}  // namespace tsrdesk::shell

@@ -1,0 +1,167 @@
+// The desk's INT 16h hook: F10, F1, one-key answers and the menu bar.
+#include "desk/shell/dialogs/key_hook.h"
+
+#include "desk/shell/key_codes.h"
+#include "desk/shell/calls/desk_segment.h"
+#include "desk/shell/scoped.h"
+
+namespace tsrdesk::shell {
+
+namespace {
+
+constexpr std::uint16_t kAnswerYes = 0x1579, kAnswerNo = 0x316E;
+
+}  // namespace
+
+KeyHook::KeyHook(const Calls& calls, const Video& video, Handlers handlers)
+    : calls_(&calls),
+      video_(&video),
+      handlers_(std::move(handlers)),
+      hook_(calls, 0x16, calls.at(layout::kKeyHookEntry),
+            [this](Machine& m, Registers& r) { handle(m, r); }) {}
+
+KeyHook::Answering::Answering(KeyHook& hook, bool quit_question)
+    : hook_(&hook), was_answering_(hook.answering_), was_quit_question_(hook.quit_question_) {
+    hook.answering_ = true;
+    hook.quit_question_ = quit_question;
+    hook.pending_.clear();
+}
+
+KeyHook::Answering::~Answering() {
+    hook_->answering_ = was_answering_;
+    hook_->quit_question_ = was_quit_question_;
+    hook_->pending_.clear();
+}
+
+void KeyHook::pass_on(Machine& m, Registers& r) {
+    m.chain(hook_.previous(), r);
+    // The BIOS reports a key test in the zero flag; our own IRET must hand it on.
+    m.set_returned_flag(r, platform::Flag::Zero, r.flag(platform::Flag::Zero));
+}
+
+void KeyHook::handle(Machine& m, Registers& r) {
+    const std::uint8_t function = r.ah();
+    const bool read = function == 0x00 || function == 0x10;
+    const bool test = function == 0x01 || function == 0x11;
+    if (!read && !test) return pass_on(m, r);
+    if (handlers_.popup_showing()) {
+        if (handlers_.popup_key_call) {
+            bool waits = false;
+            if (read) {
+                Registers waiting = r;
+                waiting.ax = 0x0100;
+                m.chain(hook_.previous(), waiting);
+                waits = waiting.flag(platform::Flag::Zero);
+            }
+            handlers_.popup_key_call(waits);
+        }
+        return pass_on(m, r);
+    }
+    if (!pending_.empty()) {
+        r.ax = pending_.front();
+        if (read) pending_.pop_front();
+        if (test) m.set_returned_flag(r, platform::Flag::Zero, false);
+        return;
+    }
+    if (test) {
+        // A program that polls (the alarm of 61h/15h tests, then reads what it found) must not
+        // see F10 or F1 either: they are taken and handled here, and the test reports the key
+        // that waits after them, if any, so the program goes on as it was.
+        if (!answering_) take_desk_keys(m, r);
+        return pass_on(m, r);
+    }
+
+    const ScopedCount depth(depth_);
+    for (;;) {
+        if (depth_ == 1) {
+            show_bar();
+            if (handlers_.waiting) handlers_.waiting();
+        }
+        Registers key = r;
+        m.chain(hook_.previous(), key);
+        if (answering_) {
+            if (const auto given = answer(key.ax)) {
+                r.ax = *given;
+                return;
+            }
+            continue;
+        }
+        if (keys::is_quit_key(key.ax)) {
+            handlers_.quit();
+            continue;
+        }
+        if (key.ax == keys::kF1 && !in_help_) {
+            const ScopedFlag helping(in_help_);
+            handlers_.help();
+            continue;
+        }
+        r.ax = key.ax;
+        return;
+    }
+}
+
+void KeyHook::take_desk_keys(Machine& m, const Registers& caller) {
+    while (!handlers_.popup_showing()) {
+        Registers test = caller;
+        test.ax = 0x0100;
+        m.chain(hook_.previous(), test);
+        if (test.flag(platform::Flag::Zero)) return;
+        if (!keys::is_quit_key(test.ax) && (test.ax != keys::kF1 || in_help_)) return;
+        (void)take_waiting_key(m, caller);
+    }
+}
+
+std::optional<std::uint16_t> KeyHook::take_waiting_key(Machine& m, const Registers& caller) {
+    if (handlers_.popup_showing()) return std::nullopt;
+    Registers test = caller;
+    test.ax = 0x0100;
+    m.chain(hook_.previous(), test);
+    if (test.flag(platform::Flag::Zero)) return std::nullopt;
+    Registers key = caller;
+    key.ax = 0x0000;
+    m.chain(hook_.previous(), key);
+    const ScopedCount depth(depth_);
+    if (keys::is_quit_key(key.ax)) {
+        handlers_.quit();
+        return std::nullopt;
+    }
+    if (key.ax == keys::kF1 && !in_help_) {
+        const ScopedFlag helping(in_help_);
+        handlers_.help();
+        return std::nullopt;
+    }
+    return key.ax;
+}
+
+std::optional<std::uint16_t> KeyHook::answer(std::uint16_t key) {
+    const std::uint8_t ch = keys::character(key);
+    if (ch == 'y' || ch == 'Y' || key == keys::kEnter) {
+        pending_.push_back(keys::kEnter);
+        return kAnswerYes;
+    }
+    if (ch == 'n' || ch == 'N') {
+        pending_.push_back(keys::kEnter);
+        return kAnswerNo;
+    }
+    if (keys::is_quit_key(key)) {
+        if (!quit_question_) quit_requested_ = true;
+        return keys::kEsc;
+    }
+    if (key == keys::kEsc) return keys::kEsc;
+    return std::nullopt;
+}
+
+void KeyHook::show_bar() {
+    if (!bar_) return;
+    const ScreenPos at = calls_->cursor();
+    const ScreenRect& rows = bar_->rows;
+    const int width = rows.right() - rows.left() + 1;
+    const bool on_item =
+        at.row >= rows.top() && at.row <= rows.bottom() && at.column == rows.left() + 1;
+    if (!on_item) return;
+    for (int row = rows.top(); row <= rows.bottom(); ++row)
+        video_->paint(row, rows.left(), width, row == at.row ? bar_->selected : bar_->normal);
+    if (bar_->on_current) bar_->on_current(at.row - rows.top());
+}
+
+}  // namespace tsrdesk::shell

@@ -1,0 +1,95 @@
+// The desk's hook on INT 16h. Every key that the desk's dialogs read, and those that uiserv's
+// menu, message boxes and questions read for it, pass through here, so that:
+// - F10 (or Ctrl-C) asks whether to quit wherever the person is, and F1 shows the help of
+//   the place;
+//   the dialog that waits never sees either key and goes on as it was after the answer;
+// - a yes/no question takes y, n and Enter at once (Enter means yes), without a second Enter;
+// - the current line of a menu is shown as a bar, following the cursor that the menu puts on
+//   it before each key.
+// While the alarm popup shows, keys pass untouched: it is alarmpop's turn.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <utility>
+
+#include "desk/shell/calls/vector_hook.h"
+#include "desk/shell/screen/video.h"
+
+namespace tsrdesk::shell {
+
+// The item rows of a menu that show a bar on the current one.
+struct MenuBar {
+    ScreenRect rows;  // the inside of the menu's frame
+    std::uint8_t normal = 0;
+    std::uint8_t selected = 0;
+    std::function<void(int)> on_current;  // told the index of the row the bar is on
+};
+
+class KeyHook {
+  public:
+    struct Handlers {
+        std::function<void()> quit;  // F10: asks; ends the desk or returns
+        std::function<void()> help;  // F1
+        std::function<bool()> popup_showing;
+        std::function<void()> waiting;  // before the desk waits for a key (not from inside
+                                        // the hook's own questions)
+        // The alarm popup reads or tests the keyboard; `waits` for a read with no key waiting:
+        // its sound is over, it waits for Esc.
+        std::function<void(bool waits)> popup_key_call;
+    };
+
+    KeyHook(const Calls& calls, const Video& video, Handlers handlers);
+    void release() { hook_.release(); }
+
+    // While it lives, keys answer a yes/no question: y or Enter give "y", n gives "n", each
+    // followed by Enter; Esc and F10 give Esc; other keys are passed over. `quit_question`
+    // says whether the question is the quit question itself (then F10 only cancels it).
+    class Answering {
+      public:
+        Answering(KeyHook& hook, bool quit_question);
+        ~Answering();
+        Answering(const Answering&) = delete;
+        Answering& operator=(const Answering&) = delete;
+
+      private:
+        KeyHook* hook_;
+        bool was_answering_;
+        bool was_quit_question_;
+    };
+    // Whether F10 cancelled a question, asking to quit next; reading clears it.
+    bool take_quit_request() { return std::exchange(quit_requested_, false); }
+
+    // The key that waits in the BIOS buffer, taken from it, for a desk that must not wait for
+    // one (a transfer tests the keyboard between two blocks). F10 and F1 are handled as a read
+    // handles them and give none.
+    std::optional<std::uint16_t> take_waiting_key(Machine& m, const Registers& caller);
+
+    // The menu whose current line shows a bar; none to stop.
+    void set_menu_bar(std::optional<MenuBar> bar) { bar_ = std::move(bar); }
+
+  private:
+    void handle(Machine& m, Registers& r);
+    void pass_on(Machine& m, Registers& r);
+    // Takes F10 and F1 from the front of the BIOS buffer and handles them, until another key
+    // or none waits there.
+    void take_desk_keys(Machine& m, const Registers& caller);
+    [[nodiscard]] std::optional<std::uint16_t> answer(std::uint16_t key);
+    void show_bar();
+
+    const Calls* calls_;
+    const Video* video_;
+    Handlers handlers_;
+    VectorHook hook_;
+    std::deque<std::uint16_t> pending_;  // keys given before the keyboard is read again
+    bool answering_ = false;
+    bool quit_question_ = false;
+    bool quit_requested_ = false;
+    bool in_help_ = false;
+    int depth_ = 0;  // reads in progress: above 1 inside a dialog the hook itself opened
+    std::optional<MenuBar> bar_;
+};
+
+}  // namespace tsrdesk::shell

@@ -1,0 +1,45 @@
+// The status line's language (61h/28h): English, French or German.
+#include <array>
+
+#include "desk/shell/desk.h"
+#include "desk/shell/calls/desk_segment.h"
+#include "desk/shell/screens.h"
+#include "desk/shell/screen/submenu.h"
+#include "desk/shell/calls/sysserv_calls.h"
+
+namespace tsrdesk::shell {
+
+namespace {
+
+constexpr std::array<std::string_view, 3> kHelp{
+    "Enter chooses the language of the status line's days,",
+    "months and key names, and of the Today panel's dates.",
+    "Esc goes back.",
+};
+constexpr Place kPlace{kSubMenuKeys, "Language", kHelp};
+// In their own words; 87h is c with cedilla in code page 437.
+constexpr std::array<std::string_view, 3> kNames{"English",
+                                                 "Fran\x87"
+                                                 "ais",
+                                                 "Deutsch"};
+
+}  // namespace
+
+void run_language(Desk& desk) {
+    const Desk::InPlace here(desk, kPlace);
+    const std::uint8_t now = language(desk.calls());
+    std::vector<std::string> items, marks;
+    for (std::size_t i = 0; i < kNames.size(); ++i) {
+        items.emplace_back(kNames[i]);
+        marks.emplace_back(i == now ? "in use" : "");
+    }
+    const auto chosen = desk.menu(
+        kSubMenuCorner, "Language", items, marks, {0, static_cast<std::uint8_t>(now < 3 ? now : 0)},
+        {"Sun Jan NUM CAPS SC INS", "Dim Jan NUM MAJ SC INS", "So Jan NUM GR RL ENF"});
+    if (!chosen) return;
+    set_language(desk.calls(), chosen->current);
+    // The line takes a new language at its next minute; switching it on again shows it now.
+    status_line_on(desk.calls(), layout::kStatusLine);
+}
+
+}  // namespace tsrdesk::shell

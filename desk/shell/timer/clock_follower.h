@@ -1,0 +1,33 @@
+// Keeps the PC's clock on the host's local time, as a program that sets the clock from a time
+// source would: the desk compares the two once a second and sets the PC's clock when they part
+// (the zone's offset changed for summer time, the host's clock was set, the host slept).
+#pragma once
+
+#include <chrono>
+
+#include "desk/shell/calls/caller.h"
+#include "desk/shell/shell_options.h"
+
+namespace tsrdesk::shell {
+
+class ClockFollower {
+  public:
+    // The PC's clock differs from the host's by the pacing (virtual time runs up to a second
+    // ahead of the wall clock) and by the seconds both are read in; a larger difference is a
+    // step, which the PC's clock follows.
+    static constexpr std::chrono::seconds kTolerance{5};
+
+    ClockFollower(const Calls& calls, HostClock host) : calls_(&calls), host_(std::move(host)) {}
+
+    // When the PC's clock and the host's differ by kTolerance or more, sets the PC's to the
+    // host's through the BIOS (the real-time clock's date and time, INT 1Ah AH=05h and 03h,
+    // and the tick count that the status line and DOS count time by, AH=01h) and DOS (its date,
+    // INT 21h AH=2Bh, which a set tick count no longer moves on at midnight). Whether it did.
+    bool follow() const;
+
+  private:
+    const Calls* calls_;
+    HostClock host_;
+};
+
+}  // namespace tsrdesk::shell

@@ -1,0 +1,172 @@
+// The Transfer screen: the note or an appointment sent to the desk at the other end of the
+// printer cable, or a parcel received from it, through sysserv's block transfer (61h/30h).
+#include <array>
+
+#include "desk/book/fields.h"
+#include "desk/shell/appointments/book_keeper.h"
+#include "desk/shell/desk.h"
+#include "desk/shell/calls/desk_segment.h"
+#include "desk/shell/note/note_file.h"
+#include "desk/shell/screen/pc_text.h"
+#include "desk/shell/screens.h"
+#include "desk/shell/screen/submenu.h"
+#include "desk/shell/transfer/transfer_box.h"
+#include "desk/shell/transfer/transfer_messages.h"
+#include "desk/shell/transfer/transfer_progress.h"
+
+namespace tsrdesk::shell {
+
+namespace {
+
+static_assert(kNoteMaxChars <= kLargestParcel, "a whole note goes in one transfer");
+
+constexpr std::array<std::string_view, 9> kHelp{
+    "Two desks joined by the printer cable move a note or an",
+    "appointment: one chooses Receive, the other Send.",
+    "Start both with tsrdesk --cable and the same path.",
+    "",
+    "The sender waits 30 seconds for the other desk; the",
+    "receiver waits until something comes. A bar shows the",
+    "blocks as they go. Nothing is kept until all of it has",
+    "arrived whole; a note that came asks before it replaces",
+    "yours. Esc stops the waiting.",
+};
+constexpr Place kPlace{kSubMenuKeys, "Transfer", kHelp};
+
+constexpr int kPortRow = 9, kPortColumn = 20, kPortWidth = 58;
+constexpr std::uint8_t kPeerClock = 0x20;  // printer status: the other desk's clock line
+// The appointment chooser: under the title row, down to row 22.
+constexpr ScreenPos kChooserCorner{2, 2};
+constexpr std::uint8_t kChooserHeight = 21;
+// uiserv's menu takes this many items at the most.
+constexpr std::size_t kMostItems = 127;
+
+// Whether the other end shows a desk's idle lines. Read only while no transfer runs: a
+// status read takes the other desk's next line change.
+void show_port(Desk& desk) {
+    const bool there = (desk.calls().printer_status() & kPeerClock) != 0;
+    std::string line = !desk.options().cable_plugged ? "At the printer port: no cable."
+                       : there                       ? "At the printer port: a desk, ready."
+                               : "At the printer port: no desk ready (none, or it is busy).";
+    line.resize(kPortWidth, ' ');
+    desk.video().write(kPortRow, kPortColumn, line, desk.palette().desk);
+}
+
+std::string characters(std::size_t n) {
+    return with_thousands(n) + (n == 1 ? " character" : " characters");
+}
+
+void send_note(Desk& desk) {
+    const NoteLoad loaded = load_note(desk.options().note_file, kNoteMaxChars);
+    if (!loaded.text && !desk.unsaved_note()) {
+        desk.refuse({"The note cannot be sent: it cannot be read.", pc_text(loaded.error)});
+        return;
+    }
+    const std::string note = desk.unsaved_note().value_or(loaded.text.value_or(""));
+    if (note.empty()) {
+        desk.refuse({"The note is empty: there is nothing to send.",
+                     "Type one first: Note, in the main menu."});
+        return;
+    }
+    send_with_progress(desk, ParcelKind::Note, note, "The note: " + characters(note.size()),
+                       "the note");
+}
+
+// An appointment of the book, chosen in a menu; none when the person goes back.
+std::optional<book::Appointment> choose_appointment(Desk& desk) {
+    // A copy: the book may change while the person chooses (an alarm moves an entry on).
+    std::vector<book::Appointment> all = desk.book_keeper()->book().appointments();
+    const std::size_t in_book = all.size();
+    if (all.size() > kMostItems) all.resize(kMostItems);
+    if (all.empty()) {
+        desk.refuse(
+            {"The book has no appointment to send.", "Add one first: Appointments, then Ins."});
+        return std::nullopt;
+    }
+    std::vector<std::string> items;
+    for (const auto& a : all) {
+        std::string rule(book::repeat_name(a.repeat));
+        rule.resize(14, ' ');
+        items.push_back(book::format_date(a.date) + "  " + book::format_time(a.time) + "  " + rule +
+                        "  " + pc_text(a.text));
+    }
+    const auto mark = desk.data().mark();
+    Desk::SavedArea saved(desk, layout::kWorkArea);
+    desk.video().clear(layout::kWorkArea, desk.palette().desk);
+    desk.show_hint(in_book > all.size()
+                       ? "Enter sends the one under the bar; the first " +
+                             std::to_string(all.size()) + " of " + std::to_string(in_book) +
+                             " are listed."
+                       : std::string("Enter sends the appointment under the bar; Esc goes back."));
+    const auto chosen =
+        desk.menu(kChooserCorner, "Send which appointment?", items, {}, {}, {}, kChooserHeight);
+    saved.restore();
+    if (!chosen) return std::nullopt;
+    return all[chosen->current];
+}
+
+void send_appointment(Desk& desk) {
+    const auto chosen = choose_appointment(desk);
+    if (!chosen) return;
+    const std::string line = pc_text(book::format_appointment(*chosen));
+    // The whole appointment is wider than the box: its text goes on a row of its own.
+    const std::string subject = "The appointment: " + book::format_date(chosen->date) + " " +
+                                book::format_time(chosen->time) + " " +
+                                std::string(book::repeat_name(chosen->repeat)) + "\n  " +
+                                pc_text(chosen->text);
+    send_with_progress(desk, ParcelKind::Appointment, line, subject, "the appointment");
+}
+
+}  // namespace
+
+void tell(Desk& desk, const TransferMessage& message) {
+    if (message.trouble)
+        desk.refuse(message.lines);
+    else
+        desk.inform(message.title, message.lines);
+}
+
+int seconds_left(std::uint32_t patience, std::uint32_t waited) {
+    if (waited >= patience) return 0;
+    return static_cast<int>(((patience - waited) * 65'536ull + 1'193'181ull) / 1'193'182ull);
+}
+
+void run_transfer(Desk& desk) {
+    const Desk::InPlace here(desk, kPlace);
+    MenuPosition at;
+    for (;;) {
+        show_port(desk);
+        std::optional<MenuPosition> chosen;
+        {
+            const Desk::EverySecond follow(desk, [&desk] { show_port(desk); });
+            chosen = desk.menu(kSubMenuCorner, "Transfer",
+                               {"Note to send", "Appointment to send", "Receive"}, {}, at,
+                               {"The note to the desk at the other end of the cable.",
+                                "An appointment of the book to the other desk.",
+                                "Wait for what the other desk sends."});
+        }
+        if (!chosen) return;
+        at = *chosen;
+        // The port's line says nothing true while a transfer holds the port, and the ends of
+        // it would stand beside the transfer's box; it is shown again when the menu comes back.
+        desk.video().fill(kPortRow, kPortColumn, kPortWidth, ' ', desk.palette().desk);
+        if (!desk.options().cable_plugged) {
+            desk.refuse({"No cable: this desk was started without --cable, so nothing can",
+                         "come to it or go from it. Start both desks with tsrdesk --cable."});
+            continue;
+        }
+        switch (at.current) {
+            case 0:
+                send_note(desk);
+                break;
+            case 1:
+                send_appointment(desk);
+                break;
+            default:
+                receive_with_progress(desk);
+                break;
+        }
+    }
+}
+
+}  // namespace tsrdesk::shell
