@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "desk/shell/desk.h"
+#include "desk/shell/quit_desk.h"
 #include "desk/shell/shell.h"
 
 namespace tsrdesk::shell {

@@ -1,11 +1,22 @@
-// The main menu: one item for each thing the services do, reached by its first letter.
+// The main menu's items and its loop.
+#include "desk/shell/main_menu.h"
+
 #include <array>
 
-#include "desk/shell/desk.h"
-#include "desk/shell/calls/desk_segment.h"
-#include "desk/shell/scoped.h"
-#include "desk/shell/screens.h"
+#include "desk/shell/appointments/appointment_list.h"
 #include "desk/shell/appointments/today_panel.h"
+#include "desk/shell/calls/data_stack.h"
+#include "desk/shell/desk.h"
+#include "desk/shell/dialogs/dialogs.h"
+#include "desk/shell/note/note_screen.h"
+#include "desk/shell/scoped.h"
+#include "desk/shell/screen/palette.h"
+#include "desk/shell/screen/places.h"
+#include "desk/shell/screen/screen_layout.h"
+#include "desk/shell/screen/video.h"
+#include "desk/shell/service_screens/service_screens.h"
+#include "desk/shell/timer/timer_work.h"
+#include "desk/shell/transfer/transfer_screen.h"
 
 namespace tsrdesk::shell {
 
@@ -57,54 +68,55 @@ std::vector<std::string> labels() {
 
 }  // namespace
 
-void Desk::draw_main_menu_inactive() {
-    const auto mark = data_.mark();
+void MainMenu::draw_inactive() {
+    DataStack& data = desk_->data();
+    const auto mark = data.mark();
     std::vector<std::string> list{"Desk"};
     const auto items = labels();
     list.insert(list.end(), items.begin(), items.end());
-    draw_menu_inactive(calls_, layout::kMenuCorner, data_.put_strings(list), std::nullopt);
+    draw_menu_inactive(desk_->caller(), layout::kMenuCorner, data.put_strings(list), std::nullopt);
 }
 
-void Desk::draw_desk() {
-    video_->clear({{1, 0}, {23, 79}}, palette_.desk);
-    draw_main_menu_inactive();
-    draw_today_panel(*this);
-    if (place_) show_keys(*place_);
+void MainMenu::draw_desk() {
+    desk_->video().clear({{1, 0}, {23, 79}}, desk_->palette().desk);
+    draw_inactive();
+    draw_today_panel(*desk_);
+    desk_->places().show_current_keys();
 }
 
-void Desk::main_loop() {
+void MainMenu::run() {
     std::vector<std::string_view> hints;
     for (const auto& item : kMainItems)
         hints.push_back(item.hint);
-    const InPlace here(*this, kMainPlace);
+    const InPlace here(desk_->places(), kMainPlace);
     draw_desk();
     for (;;) {
         std::optional<MenuPosition> chosen;
         {
-            const ScopedFlag at_menu(at_main_menu_);
-            const LiveView panel(*this, [this] { draw_today_contents(*this); });
-            chosen = menu(layout::kMenuCorner, "Desk", labels(), {}, main_menu_, hints);
+            const ScopedFlag waiting(waiting_);
+            const LiveView panel(desk_->timers(), [this] { draw_today_contents(*desk_); });
+            chosen = desk_->dialogs().menu(layout::kMenuCorner, "Desk", labels(), {}, at_, hints);
         }
         if (!chosen) {
-            confirm_quit();
+            desk_->dialogs().confirm_quit();
             continue;
         }
-        main_menu_ = *chosen;
+        at_ = *chosen;
         run_item(chosen->current);
     }
 }
 
-void Desk::run_item(int item) {
+void MainMenu::run_item(int item) {
     if (item < 0 || item >= static_cast<int>(kMainItems.size())) return;
     const MainItem& chosen = kMainItems[static_cast<std::size_t>(item)];
     if (!chosen.run) {
-        confirm_quit();
+        desk_->dialogs().confirm_quit();
         return;
     }
     // The screen of the item stands alone: none of the Today panel shows around its menus and
     // boxes. The whole desk comes back when it ends.
-    video_->clear(layout::kTodayPanel, palette_.desk);
-    chosen.run(*this);
+    desk_->video().clear(layout::kTodayPanel, desk_->palette().desk);
+    chosen.run(*desk_);
     draw_desk();
 }
 

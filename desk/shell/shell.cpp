@@ -1,9 +1,11 @@
 // The shell program: its image and its entry point.
 #include "desk/shell/shell.h"
 
-#include "desk/shell/desk.h"
+#include "desk/shell/calls/caller.h"
 #include "desk/shell/calls/desk_segment.h"
-#include "platform/program_image.h"
+#include "desk/shell/calls/dos_calls.h"
+#include "desk/shell/desk.h"
+#include "platform/resident.h"
 
 namespace tsrdesk::shell {
 
@@ -14,8 +16,7 @@ constexpr std::uint8_t kRetf = 0xCB, kIret = 0xCF;
 }  // namespace
 
 std::vector<std::uint8_t> Shell::image() const {
-    platform::ProgramImage image(layout::kImageEnd);
-    image.put(0x100, 0xE9);  // JMP to the code
+    platform::ProgramImage image = platform::resident::new_image(layout::kImageEnd);
     image.put(layout::kKeySourceEntry, kRetf);
     image.put(layout::kDeleteHookEntry, kRetf);
     image.put(layout::kKeyHookEntry, kIret);
@@ -27,7 +28,7 @@ void Shell::start(platform::Machine& machine, platform::Registers& regs) {
     Desk desk(machine, options_, regs.cs);
     if (on_main_menu_wait_) desk.on_main_menu_wait([this, &desk] { on_main_menu_wait_(desk); });
     const std::uint8_t code = desk.run();
-    desk.calls().exit(code);
+    exit_program(desk.caller(), code);
 }
 
 int run_shell(platform::Machine& machine, const ShellOptions& options) {

@@ -24,7 +24,7 @@ class Shell : public platform::Program {
     void start(platform::Machine& machine, platform::Registers& regs) override;
 
     // Called each time the main menu waits for a key; it may end the desk by throwing
-    // QuitDesk (desk.h).
+    // QuitDesk (quit_desk.h).
     void on_main_menu_wait(std::function<void(Desk&)> callback) {
         on_main_menu_wait_ = std::move(callback);
     }

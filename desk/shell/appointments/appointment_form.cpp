@@ -5,10 +5,18 @@
 #include <array>
 
 #include "desk/book/fields.h"
-#include "desk/shell/desk.h"
-#include "desk/shell/key_codes.h"
-#include "desk/shell/screen/pc_text.h"
+#include "desk/shell/appointments/book_clock.h"
+#include "desk/shell/calls/bios_calls.h"
 #include "desk/shell/calls/sysserv_calls.h"
+#include "desk/shell/calls/uiserv_calls.h"
+#include "desk/shell/desk.h"
+#include "desk/shell/dialogs/dialogs.h"
+#include "desk/shell/dialogs/field_editor.h"
+#include "desk/shell/key_codes.h"
+#include "desk/shell/screen/palette.h"
+#include "desk/shell/screen/pc_text.h"
+#include "desk/shell/screen/places.h"
+#include "desk/shell/screen/video.h"
 #include "platform/cp437.h"
 
 namespace tsrdesk::shell {
@@ -65,15 +73,15 @@ std::string pc(const std::string& utf8_text) {
 // it would take no character. The person's Insert state comes back when the field is left.
 class TypedOver {
   public:
-    explicit TypedOver(const Calls& calls) : calls_(calls), was_(calls.insert_state()) {
-        calls.set_insert_state(false);
+    explicit TypedOver(const Caller& caller) : caller_(caller), was_(insert_state(caller)) {
+        set_insert_state(caller, false);
     }
-    ~TypedOver() { calls_.set_insert_state(was_); }
+    ~TypedOver() { set_insert_state(caller_, was_); }
     TypedOver(const TypedOver&) = delete;
     TypedOver& operator=(const TypedOver&) = delete;
 
   private:
-    const Calls& calls_;
+    const Caller& caller_;
     bool was_;
 };
 
@@ -91,7 +99,7 @@ class Form {
           first_(snapshot()) {}
 
     bool run() {
-        Desk::SavedArea saved(desk_, kBox);
+        SavedArea saved(desk_.dialogs(), kBox);
         draw();
         const bool done = edit();
         saved.restore();
@@ -117,7 +125,7 @@ class Form {
         const Video& video = desk_.video();
         const Palette& p = desk_.palette();
         video.clear(kBox, p.dialog);
-        draw_box(desk_.calls(), FrameStyle::Double, kBox);
+        draw_box(desk_.caller(), FrameStyle::Double, kBox);
         const std::string heading = " " + std::string(title_) + " ";
         video.write(kBox.top(), 40 - static_cast<int>(heading.size()) / 2, heading, p.dialog);
         video.write(kDateRow, 12, "Date", p.dialog);
@@ -153,18 +161,15 @@ class Form {
     }
 
     std::string weekday_name(std::chrono::year_month_day d) const {
-        const NameTables names = name_tables(desk_.calls());
+        const NameTables names = name_tables(desk_.caller());
         const unsigned w = std::chrono::weekday{std::chrono::sys_days{d}}.c_encoding();
         return names.days.substr(w * 3, 3);
     }
 
     // The date's example is today's date as the field takes it, so that it can be typed as shown.
     [[nodiscard]] std::string date_hint() const {
-        const DosDate d = desk_.calls().clock_date();
-        const std::chrono::year_month_day today{std::chrono::year{d.year},
-                                                std::chrono::month{static_cast<unsigned>(d.month)},
-                                                std::chrono::day{static_cast<unsigned>(d.day)}};
-        return "The day as YYYY-MM-DD: today is " + book::format_date(today) + ".";
+        return "The day as YYYY-MM-DD: today is " + book::format_date(clock_day(desk_.caller())) +
+               ".";
     }
 
     // What the text's field holds as typed so far, against its room.
@@ -191,7 +196,7 @@ class Form {
     std::uint16_t edit_text(std::string& value, std::uint8_t row, std::uint8_t width,
                             std::uint16_t room, bool replace,
                             std::function<void(FarPtr)> on_buffer = {}) {
-        Desk::Field field;
+        FieldEditor::Field field;
         field.on_buffer = std::move(on_buffer);
         field.at = {row, kFieldColumn};
         field.width = width;
@@ -200,33 +205,34 @@ class Form {
                           keys::kEditorUp,    keys::kEditorDown, keys::kEditorEsc,
                           keys::kEditorF2};
         field.replace_on_first_key = replace;
-        return desk_.edit(field, value);
+        return desk_.fields().edit(field, value);
     }
 
     // The date's field; its weekday follows each key typed (the editor asks for the next key
     // once the buffer holds what the last one made).
     std::uint16_t edit_date() {
         std::optional<FarPtr> buffer;
-        const Desk::KeySource keys(desk_, [this, &buffer] {
-            if (buffer) show_weekday(desk_.calls().memory().read_string(*buffer, 10));
-            return desk_.read_editor_key();
+        const FieldEditor::KeySource keys(desk_.fields(), [this, &buffer] {
+            if (buffer) show_weekday(desk_.caller().memory().read_string(*buffer, 10));
+            return desk_.fields().read_key();
         });
-        const TypedOver over(desk_.calls());
+        const TypedOver over(desk_.caller());
         return edit_text(date_, kDateRow, 11, 10, true, [&buffer](FarPtr b) { buffer = b; });
     }
 
     std::uint16_t edit_time() {
-        const TypedOver over(desk_.calls());
+        const TypedOver over(desk_.caller());
         return edit_text(time_, kTimeRow, 6, 5, true);
     }
 
     // The text's field; its hint counts the characters as they are typed.
     std::uint16_t edit_text_field() {
         std::optional<FarPtr> buffer;
-        const Desk::KeySource keys(desk_, [this, &buffer] {
+        const FieldEditor::KeySource keys(desk_.fields(), [this, &buffer] {
             if (buffer)
-                show_hint(text_hint(desk_.calls().memory().read_string(*buffer, kTextRoom).size()));
-            return desk_.read_editor_key();
+                show_hint(
+                    text_hint(desk_.caller().memory().read_string(*buffer, kTextRoom).size()));
+            return desk_.fields().read_key();
         });
         return edit_text(text_, kTextRow, 37, kTextRoom, false,
                          [&buffer](FarPtr b) { buffer = b; });
@@ -236,8 +242,8 @@ class Form {
     std::uint16_t choose_rule() {
         for (;;) {
             show_values();
-            desk_.calls().set_cursor({kRepeatRow, kFieldColumn});
-            const std::uint16_t key = desk_.calls().read_key();
+            set_cursor(desk_.caller(), {kRepeatRow, kFieldColumn});
+            const std::uint16_t key = read_key(desk_.caller());
             const std::uint8_t ch = keys::character(key);
             if (key == keys::kSpace || key == keys::kRight || ch == '+') {
                 rule_ = (rule_ + 1) % kRules.size();
@@ -297,7 +303,7 @@ class Form {
             show_values();
             if (key == keys::kEditorEsc) {
                 if (snapshot() == first_ ||
-                    desk_.ask("Unsaved", " Drop the changes (Y/N)? ") == Answer::Yes)
+                    desk_.dialogs().ask("Unsaved", " Drop the changes (Y/N)? ") == Answer::Yes)
                     return false;
                 continue;
             }
@@ -307,7 +313,7 @@ class Form {
                 continue;
             }
             if (const auto why = refusal(at)) {
-                desk_.refuse({pc_text(*why)});
+                desk_.dialogs().refuse({pc_text(*why)});
                 continue;
             }
             const bool save =
@@ -326,14 +332,14 @@ class Form {
         for (const Field f : {Field::Date, Field::Time, Field::Repeat, Field::Text}) {
             if (const auto why = refusal(f)) {
                 at = f;
-                desk_.refuse({pc_text(*why)});
+                desk_.dialogs().refuse({pc_text(*why)});
                 return false;
             }
         }
         const book::Appointment a{*book::parse_date(utf8(date_)), *book::parse_time(utf8(time_)),
                                   kRules[rule_], *book::parse_text(utf8(text_))};
         if (const auto why = save_(a)) {
-            desk_.refuse({"The appointment was not saved:", pc_text(*why)});
+            desk_.dialogs().refuse({"The appointment was not saved:", pc_text(*why)});
             return false;
         }
         return true;
@@ -352,7 +358,7 @@ class Form {
 
 bool run_appointment_form(Desk& desk, std::string_view title, const book::Appointment& start,
                           const SaveAppointment& save) {
-    const Desk::InPlace here(desk, kPlace);
+    const InPlace here(desk.places(), kPlace);
     return Form(desk, title, start, save).run();
 }
 

@@ -1,19 +1,28 @@
 // The appointment book's screen: every appointment in time order, one a line, with keys to add,
 // change and delete them. The list follows the book while the person looks at it, as when an
 // alarm has moved an appointment on.
+#include "desk/shell/appointments/appointment_list.h"
+
 #include <algorithm>
 #include <array>
 
 #include "desk/book/fields.h"
-#include "desk/book/occurrence.h"
 #include "desk/shell/appointments/appointment_form.h"
+#include "desk/shell/appointments/book_clock.h"
 #include "desk/shell/appointments/book_keeper.h"
-#include "desk/shell/desk.h"
-#include "desk/shell/key_codes.h"
-#include "desk/shell/calls/desk_segment.h"
-#include "desk/shell/screen/pc_text.h"
-#include "desk/shell/screens.h"
+#include "desk/shell/calls/bios_calls.h"
 #include "desk/shell/calls/sysserv_calls.h"
+#include "desk/shell/calls/uiserv_calls.h"
+#include "desk/shell/desk.h"
+#include "desk/shell/dialogs/dialogs.h"
+#include "desk/shell/key_codes.h"
+#include "desk/shell/screen/palette.h"
+#include "desk/shell/screen/pc_text.h"
+#include "desk/shell/screen/places.h"
+#include "desk/shell/screen/screen_layout.h"
+#include "desk/shell/screen/video.h"
+#include "desk/shell/shell_options.h"
+#include "desk/shell/timer/timer_work.h"
 
 namespace tsrdesk::shell {
 
@@ -54,11 +63,11 @@ class AppointmentList {
         draw_frame();
         for (;;) {
             draw_rows();
-            desk_.calls().set_cursor(kCursorAway);
+            set_cursor(desk_.caller(), kCursorAway);
             std::uint16_t key = 0;
             {
-                const Desk::LiveView view(desk_, [this] { draw_rows(); });
-                key = desk_.calls().read_key();
+                const LiveView view(desk_.timers(), [this] { draw_rows(); });
+                key = read_key(desk_.caller());
             }
             if (!handle(key)) return;
         }
@@ -73,7 +82,7 @@ class AppointmentList {
         const Video& video = desk_.video();
         const Palette& p = desk_.palette();
         video.clear(layout::kWorkArea, p.desk);
-        draw_box(desk_.calls(), FrameStyle::Double, kFrame);
+        draw_box(desk_.caller(), FrameStyle::Double, kFrame);
         video.write(kFrame.top(), 3,
                     copied() ? " Appointments: a copy of the book (demo clock) " : " Appointments ",
                     p.desk);
@@ -88,7 +97,7 @@ class AppointmentList {
         current_ = n == 0 ? 0 : std::min(current_, n - 1);
         top_ = std::min(top_, current_);
         if (current_ >= top_ + kRows) top_ = current_ - kRows + 1;
-        const NameTables names = name_tables(desk_.calls());
+        const NameTables names = name_tables(desk_.caller());
         const auto now = clock_now();
         for (int row = kFirstRow; row <= kLastRow; ++row) {
             const std::size_t i = top_ + static_cast<std::size_t>(row - kFirstRow);
@@ -124,11 +133,12 @@ class AppointmentList {
         const std::string count =
             std::to_string(n) + (n == 1 ? " appointment in " : " appointments in ");
         if (copied())
-            desk_.show_hint(count + "a copy for the demo clock; " +
-                            pc_text(desk_.options().book_copied_from.string()) + " stays as it is");
+            desk_.places().show_hint(count + "a copy for the demo clock; " +
+                                     pc_text(desk_.options().book_copied_from.string()) +
+                                     " stays as it is");
         else
-            desk_.show_hint(count + pc_text(keeper_.path().string()));
-        if (const auto& problem = keeper_.problem()) desk_.show_hint(pc_text(*problem));
+            desk_.places().show_hint(count + pc_text(keeper_.path().string()));
+        if (const auto& problem = keeper_.problem()) desk_.places().show_hint(pc_text(*problem));
     }
 
     [[nodiscard]] bool copied() const { return !desk_.options().book_copied_from.empty(); }
@@ -137,19 +147,12 @@ class AppointmentList {
     bool refused_while_unusable() {
         const auto& problem = keeper_.problem();
         if (!problem) return false;
-        desk_.refuse({"The appointment book cannot be used now:", pc_text(*problem),
-                      "Mend the file; the desk leaves it as it is."});
+        desk_.dialogs().refuse({"The appointment book cannot be used now:", pc_text(*problem),
+                                "Mend the file; the desk leaves it as it is."});
         return true;
     }
 
-    [[nodiscard]] book::Moment clock_now() const {
-        const DosDate d = desk_.calls().clock_date();
-        const ClockTime t = desk_.calls().clock_time();
-        return book::Moment{
-                   local_days{year_month_day{year{d.year}, month{static_cast<unsigned>(d.month)},
-                                             day{static_cast<unsigned>(d.day)}}}} +
-               hours{t.hour} + minutes{t.minute};
-    }
+    [[nodiscard]] book::Moment clock_now() const { return clock_minute(desk_.caller()); }
 
     // What a new appointment starts as: today at the next full hour.
     [[nodiscard]] Appointment fresh() const {
@@ -195,9 +198,10 @@ class AppointmentList {
         if (all().empty() || refused_while_unusable()) return;
         const BookKeeper::Hold hold(keeper_);
         const Appointment doomed = all()[current_];
-        if (desk_.ask("Delete", " Delete this appointment (Y/N)? ") != Answer::Yes) return;
+        if (desk_.dialogs().ask("Delete", " Delete this appointment (Y/N)? ") != Answer::Yes)
+            return;
         if (const auto why = keeper_.remove(doomed))
-            desk_.refuse({"The appointment was not deleted:", pc_text(*why)});
+            desk_.dialogs().refuse({"The appointment was not deleted:", pc_text(*why)});
     }
 
     // False when the person goes back.
@@ -217,7 +221,7 @@ class AppointmentList {
         if (key == keys::kIns) {
             // The BIOS flipped the Insert state as it took the key; here Ins adds, and the
             // editors' mode (INS on the status line) stays as it was.
-            desk_.calls().set_insert_state(!desk_.calls().insert_state());
+            set_insert_state(desk_.caller(), !insert_state(desk_.caller()));
         }
         if (key == keys::kIns || typed('a') || keys::character(key) == '+') add();
         if (key == keys::kEnter || typed('c')) change();
@@ -234,7 +238,7 @@ class AppointmentList {
 }  // namespace
 
 void run_appointments(Desk& desk) {
-    const Desk::InPlace here(desk, kPlace);
+    const InPlace here(desk.places(), kPlace);
     AppointmentList(desk).run();
 }
 

@@ -6,6 +6,7 @@
 #include "desk/book/book_error.h"
 #include "desk/book/book_sync.h"
 #include "desk/book/text_rules.h"
+#include "desk/shell/calls/bios_calls.h"
 #include "desk/shell/calls/desk_segment.h"
 #include "desk/shell/calls/sysserv_calls.h"
 
@@ -24,27 +25,27 @@ std::string popup_label(const std::string& label) {
     return spaced;
 }
 
-BookKeeper::BookKeeper(const Calls& calls, const std::filesystem::path& file,
+BookKeeper::BookKeeper(const Caller& caller, const std::filesystem::path& file,
                        const std::string& label, bool read_only)
-    : calls_(&calls), file_(file), read_only_(read_only) {
+    : caller_(&caller), file_(file), read_only_(read_only) {
     synchronize();
     // A desk that may not write shows the book without ringing it: it could not save where
     // the popup moves an appointment to.
     if (read_only_) return;
     // The book's calls run on a stack of their own: they may be made from the timer hook,
     // while a dialog's frames stand on the desk's stack.
-    Registers caller = calls.registers();
-    caller.ss = calls.segment();
-    caller.sp = layout::kBookStackTop;
-    caller.set_flag(platform::Flag::Interrupt, true);
-    alarms_ = std::make_unique<book::AlarmList>(calls.machine(), caller, popup_label(label));
-    system_data_ = system_data_segment(calls);
+    Registers on_own_stack = caller.registers();
+    on_own_stack.ss = caller.segment();
+    on_own_stack.sp = layout::kBookStackTop;
+    on_own_stack.set_flag(platform::Flag::Interrupt, true);
+    alarms_ = std::make_unique<book::AlarmList>(caller.machine(), on_own_stack, popup_label(label));
+    system_data_ = system_data_segment(caller);
     synchronize();
 }
 
 std::vector<std::uint8_t> BookKeeper::queue_fingerprint() const {
     if (!alarms_) return {};
-    const platform::Memory& memory = calls_->memory();
+    const platform::Memory& memory = caller_->memory();
     const std::uint16_t block = alarms_->segment();
     const std::uint8_t count = memory.read8(FarPtr{block, layout_of::alarmCount.offset});
     std::vector<std::uint8_t> bytes{count};
@@ -135,13 +136,13 @@ void BookKeeper::close() {
     if (closed_) return;
     if (alarms_) synchronize();
     withdraw();
-    if (alarms_) calls_->call(0x1A, 0x0700);
+    if (alarms_) reset_clock_alarm(*caller_);
 }
 
 void BookKeeper::withdraw() noexcept {
     closed_ = true;
     if (alarms_ && system_data_ != 0)
-        calls_->memory().write16(FarPtr{system_data_, layout_of::alarmListSegment.offset}, 0);
+        caller_->memory().write16(FarPtr{system_data_, layout_of::alarmListSegment.offset}, 0);
 }
 
 }  // namespace tsrdesk::shell

@@ -22,7 +22,7 @@ class BookKeeper {
     // writes the queue. `read_only` keeps the file as it is: the book is shown and followed as
     // others change it, but it takes no changes and writes no queue, so none of it rings.
     // Throws std::invalid_argument for a label the popup cannot show whole.
-    BookKeeper(const Calls& calls, const std::filesystem::path& file, const std::string& label,
+    BookKeeper(const Caller& caller, const std::filesystem::path& file, const std::string& label,
                bool read_only);
 
     [[nodiscard]] const book::Book& book() const { return book_; }
@@ -72,7 +72,7 @@ class BookKeeper {
     // What alarmpop changes when it rings: the count, the order and the first entry's date.
     [[nodiscard]] std::vector<std::uint8_t> queue_fingerprint() const;
 
-    const Calls* calls_;
+    const Caller* caller_;
     book::BookFile file_;
     bool read_only_;
     book::Book book_;

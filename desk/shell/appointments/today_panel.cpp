@@ -6,11 +6,16 @@
 
 #include "desk/book/fields.h"
 #include "desk/book/occurrence.h"
+#include "desk/shell/appointments/book_clock.h"
 #include "desk/shell/appointments/book_keeper.h"
-#include "desk/shell/desk.h"
-#include "desk/shell/calls/desk_segment.h"
-#include "desk/shell/screen/pc_text.h"
 #include "desk/shell/calls/sysserv_calls.h"
+#include "desk/shell/calls/uiserv_calls.h"
+#include "desk/shell/desk.h"
+#include "desk/shell/screen/palette.h"
+#include "desk/shell/screen/pc_text.h"
+#include "desk/shell/screen/screen_layout.h"
+#include "desk/shell/screen/video.h"
+#include "desk/shell/shell_options.h"
 
 namespace tsrdesk::shell {
 
@@ -66,15 +71,6 @@ std::string_view rule_label(book::Repeat repeat) {
     return "";
 }
 
-// The moment the machine's clock reads, to the minute.
-Moment clock_now(const Calls& calls) {
-    const DosDate d = calls.clock_date();
-    const ClockTime t = calls.clock_time();
-    const year_month_day date{year{d.year}, month{static_cast<unsigned>(d.month)},
-                              day{static_cast<unsigned>(d.day)}};
-    return Moment{local_days{date}} + hours{t.hour} + minutes{t.minute};
-}
-
 std::vector<Shown> occurrences(const book::Book& book, Moment from, Moment until) {
     std::vector<Shown> out;
     for (const auto& a : book.appointments()) {
@@ -118,9 +114,9 @@ std::vector<Line> panel_lines(Desk& desk, std::size_t rows) {
         add_wrapped(lines, pc_text(*notice), " ", p.heading);
         lines.push_back({"", p.desk});
     }
-    const Moment now = clock_now(desk.calls());
+    const Moment now = clock_minute(desk.caller());
     const local_days today = floor<days>(now);
-    const NameTables names = name_tables(desk.calls());
+    const NameTables names = name_tables(desk.caller());
     const auto shown = occurrences(keeper.book(), Moment{today}, Moment{today + days{kDaysShown}});
     lines.push_back({" Today, " + day_heading(names, year_month_day{today}), p.heading});
     local_days day = today;
@@ -179,7 +175,7 @@ void draw_today_contents(Desk& desk) {
 
 void draw_today_panel(Desk& desk) {
     const ScreenRect& panel = layout::kTodayPanel;
-    draw_box(desk.calls(), FrameStyle::Single, panel);
+    draw_box(desk.caller(), FrameStyle::Single, panel);
     // A demo clock's desk shows a copy of the book, and says so where the book is first seen.
     const std::string_view title = desk.options().book_copied_from.empty()
                                        ? " Today "

@@ -5,215 +5,207 @@ namespace tsrdesk::shell {
 
 namespace {
 
-Registers with_ax(const Calls& calls, std::uint16_t ax) {
-    Registers r = calls.registers();
+Registers with_ax(const Caller& caller, std::uint16_t ax) {
+    Registers r = caller.registers();
     r.ax = ax;
     return r;
 }
 
-Registers sys(const Calls& calls, Registers r) {
-    return calls.call(0x61, r);
+Registers sys(const Caller& caller, Registers r) {
+    return caller.call(0x61, r);
 }
 
-Registers sys(const Calls& calls, std::uint16_t ax) {
-    return calls.call(0x61, ax);
+Registers sys(const Caller& caller, std::uint16_t ax) {
+    return caller.call(0x61, ax);
 }
 
 constexpr std::uint8_t kKeep = 0x80;  // a byte with bit 7 set leaves its setting
 
 // 28h with AL = 01h: a byte with bit 7 set leaves its value.
-void write28(const Calls& calls, std::uint8_t language, std::uint8_t setting) {
-    Registers r = with_ax(calls, 0x2801);
+void write28(const Caller& caller, std::uint8_t language, std::uint8_t setting) {
+    Registers r = with_ax(caller, 0x2801);
     r.dx = Registers::word(language, setting);
-    sys(calls, r);
+    sys(caller, r);
 }
 
 }  // namespace
 
-bool has_signature(const Calls& calls, std::uint8_t vector, std::string_view signature) {
-    const FarPtr handler = calls.get_vector(vector);
-    if (handler == FarPtr{}) return false;
-    const auto bytes = calls.memory().read_bytes(handler.plus(-static_cast<int>(signature.size())),
-                                                 signature.size());
-    return std::string(bytes.begin(), bytes.end()) == signature;
-}
-
-ScreenSize choose_video_segment(const Calls& calls) {
-    const Registers r = sys(calls, 0x0D00);
+ScreenSize choose_video_segment(const Caller& caller) {
+    const Registers r = sys(caller, 0x0D00);
     return {r.ah(), r.al()};
 }
 
-void status_line_on(const Calls& calls, ScreenPos at) {
-    Registers r = with_ax(calls, 0x2E01);
+void status_line_on(const Caller& caller, ScreenPos at) {
+    Registers r = with_ax(caller, 0x2E01);
     r.dx = at.word();
-    sys(calls, r);
+    sys(caller, r);
 }
 
-void status_line_off(const Calls& calls) {
-    sys(calls, 0x2E00);
+void status_line_off(const Caller& caller) {
+    sys(caller, 0x2E00);
 }
 
-std::uint8_t language(const Calls& calls) {
-    return sys(calls, 0x2800).dh();
+std::uint8_t language(const Caller& caller) {
+    return sys(caller, 0x2800).dh();
 }
 
-void set_language(const Calls& calls, std::uint8_t language) {
-    write28(calls, language, kKeep);
+void set_language(const Caller& caller, std::uint8_t language) {
+    write28(caller, language, kKeep);
 }
 
-std::uint8_t setting28(const Calls& calls) {
-    return sys(calls, 0x2800).dl();
+std::uint8_t setting28(const Caller& caller) {
+    return sys(caller, 0x2800).dl();
 }
 
-void set_setting28(const Calls& calls, std::uint8_t value) {
-    write28(calls, kKeep, value);
+void set_setting28(const Caller& caller, std::uint8_t value) {
+    write28(caller, kKeep, value);
 }
 
-NameTables name_tables(const Calls& calls) {
-    const Registers r = sys(calls, 0x2900);
+NameTables name_tables(const Caller& caller) {
+    const Registers r = sys(caller, 0x2900);
     const auto text = [&](std::uint16_t offset, std::size_t n) {
-        const auto bytes = calls.memory().read_bytes(FarPtr{r.ds, offset}, n);
+        const auto bytes = caller.memory().read_bytes(FarPtr{r.ds, offset}, n);
         return std::string(bytes.begin(), bytes.end());
     };
     return {text(r.bx, 21), text(r.dx, 36), text(r.si, 11)};
 }
 
-void play(const Calls& calls, Sound sound) {
-    sys(calls, static_cast<std::uint16_t>(0x1500 | static_cast<int>(sound)));
+void play(const Caller& caller, Sound sound) {
+    sys(caller, static_cast<std::uint16_t>(0x1500 | static_cast<int>(sound)));
 }
 
-bool sound_on(const Calls& calls, SoundSwitch which) {
-    return sys(calls, static_cast<std::uint16_t>(0x1800 | static_cast<int>(which))).dl() != 0;
+bool sound_on(const Caller& caller, SoundSwitch which) {
+    return sys(caller, static_cast<std::uint16_t>(0x1800 | static_cast<int>(which))).dl() != 0;
 }
 
-void set_sound_on(const Calls& calls, SoundSwitch which, bool on) {
-    Registers r = with_ax(calls, static_cast<std::uint16_t>(0x1801 + static_cast<int>(which)));
+void set_sound_on(const Caller& caller, SoundSwitch which, bool on) {
+    Registers r = with_ax(caller, static_cast<std::uint16_t>(0x1801 + static_cast<int>(which)));
     r.set_dl(on ? 1 : 0);
-    sys(calls, r);
+    sys(caller, r);
 }
 
-std::uint16_t setting18(const Calls& calls) {
-    return sys(calls, 0x1808).dx;
+std::uint16_t setting18(const Caller& caller) {
+    return sys(caller, 0x1808).dx;
 }
 
-void set_setting18(const Calls& calls, std::uint16_t value) {
-    Registers r = with_ax(calls, 0x1809);
+void set_setting18(const Caller& caller, std::uint16_t value) {
+    Registers r = with_ax(caller, 0x1809);
     r.dx = value;
-    sys(calls, r);
+    sys(caller, r);
 }
 
-std::uint8_t cursor_shape(const Calls& calls) {
-    return sys(calls, 0x0F00).bl();
+std::uint8_t cursor_shape(const Caller& caller) {
+    return sys(caller, 0x0F00).bl();
 }
 
-std::uint8_t set_cursor_shape(const Calls& calls, std::uint8_t code) {
-    Registers r = with_ax(calls, 0x0F01);
+std::uint8_t set_cursor_shape(const Caller& caller, std::uint8_t code) {
+    Registers r = with_ax(caller, 0x0F01);
     r.bx = code;
-    return sys(calls, r).bl();
+    return sys(caller, r).bl();
 }
 
-std::optional<std::uint8_t> serial_settings(const Calls& calls, int port) {
-    Registers r = with_ax(calls, 0x1900);
+std::optional<std::uint8_t> serial_settings(const Caller& caller, int port) {
+    Registers r = with_ax(caller, 0x1900);
     r.dx = static_cast<std::uint16_t>(port);
-    r = sys(calls, r);
+    r = sys(caller, r);
     if (r.ah() != 0) return std::nullopt;
     return r.al();
 }
 
-std::uint8_t setting0E(const Calls& calls) {
-    return sys(calls, 0x0E00).dl();
+std::uint8_t setting0E(const Caller& caller) {
+    return sys(caller, 0x0E00).dl();
 }
 
-void set_setting0E(const Calls& calls, std::uint8_t value) {
-    Registers r = with_ax(calls, 0x0E01);
+void set_setting0E(const Caller& caller, std::uint8_t value) {
+    Registers r = with_ax(caller, 0x0E01);
     r.set_dl(value);
-    sys(calls, r);
+    sys(caller, r);
 }
 
-bool flag1E(const Calls& calls) {
-    return sys(calls, 0x1E00).bx == 1;
+bool flag1E(const Caller& caller) {
+    return sys(caller, 0x1E00).bx == 1;
 }
 
-void set_flag1E(const Calls& calls, bool on) {
-    Registers r = with_ax(calls, 0x1E01);
+void set_flag1E(const Caller& caller, bool on) {
+    Registers r = with_ax(caller, 0x1E01);
     r.bx = on ? 1 : 0;
-    sys(calls, r);
+    sys(caller, r);
 }
 
-FlagPair flags1F(const Calls& calls) {
-    const Registers r = sys(calls, 0x1F00);
+FlagPair flags1F(const Caller& caller) {
+    const Registers r = sys(caller, 0x1F00);
     return {r.dl() == 1, r.dh() == 1};
 }
 
-void set_flags1F(const Calls& calls, FlagPair flags) {
-    Registers r = with_ax(calls, 0x1F01);
+void set_flags1F(const Caller& caller, FlagPair flags) {
+    Registers r = with_ax(caller, 0x1F01);
     r.dx = Registers::word(flags.second ? 1 : 0, flags.first ? 1 : 0);
-    sys(calls, r);
+    sys(caller, r);
 }
 
-bool flag20(const Calls& calls) {
-    return sys(calls, 0x2000).dl() == 1;
+bool flag20(const Caller& caller) {
+    return sys(caller, 0x2000).dl() == 1;
 }
 
-void set_flag20(const Calls& calls, bool on) {
-    Registers r = with_ax(calls, 0x2001);
+void set_flag20(const Caller& caller, bool on) {
+    Registers r = with_ax(caller, 0x2001);
     r.set_dl(on ? 1 : 0);
-    sys(calls, r);
+    sys(caller, r);
 }
 
-ValuePair setting23(const Calls& calls) {
-    const Registers r = sys(calls, 0x2300);
+ValuePair setting23(const Caller& caller) {
+    const Registers r = sys(caller, 0x2300);
     return {r.dh(), r.dl()};
 }
 
-void set_setting23(const Calls& calls, ValuePair values) {
-    Registers r = with_ax(calls, 0x2301);
+void set_setting23(const Caller& caller, ValuePair values) {
+    Registers r = with_ax(caller, 0x2301);
     r.dx = Registers::word(static_cast<std::uint8_t>(values.high & 0x7F),
                            static_cast<std::uint8_t>(values.low & 0x7F));
-    sys(calls, r);
+    sys(caller, r);
 }
 
-std::uint16_t system_data_segment(const Calls& calls) {
-    return sys(calls, 0x2200).ds;
+std::uint16_t system_data_segment(const Caller& caller) {
+    return sys(caller, 0x2200).ds;
 }
 
-std::string sysserv_version(const Calls& calls) {
-    const Registers r = sys(calls, 0x2C00);
-    return calls.memory().read_string(FarPtr{r.ds, r.dx}, 16);
+std::string sysserv_version(const Caller& caller) {
+    const Registers r = sys(caller, 0x2C00);
+    return caller.memory().read_string(FarPtr{r.ds, r.dx}, 16);
 }
 
-ScreenPos screen_origin(const Calls& calls) {
-    return ScreenPos::from_word(sys(calls, 0x1000).dx);
+ScreenPos screen_origin(const Caller& caller) {
+    return ScreenPos::from_word(sys(caller, 0x1000).dx);
 }
 
-bool shift_test(const Calls& calls) {
-    return sys(calls, 0x2F00).al() != 0;
+bool shift_test(const Caller& caller) {
+    return sys(caller, 0x2F00).al() != 0;
 }
 
 namespace {
 
-BlockResult transfer(const Calls& calls, std::uint8_t subfunction, FarPtr buffer,
+BlockResult transfer(const Caller& caller, std::uint8_t subfunction, FarPtr buffer,
                      std::uint16_t count) {
-    Registers r = with_ax(calls, static_cast<std::uint16_t>(0x3000 | subfunction));
+    Registers r = with_ax(caller, static_cast<std::uint16_t>(0x3000 | subfunction));
     r.ds = buffer.segment;
     r.dx = buffer.offset;
     r.cx = count;
-    r = sys(calls, r);
+    r = sys(caller, r);
     return {r.dl(), r.cx};
 }
 
 }  // namespace
 
-BlockResult send_block(const Calls& calls, FarPtr data, std::uint16_t length) {
-    return transfer(calls, 0x00, data, length);
+BlockResult send_block(const Caller& caller, FarPtr data, std::uint16_t length) {
+    return transfer(caller, 0x00, data, length);
 }
 
-BlockResult receive_block(const Calls& calls, FarPtr buffer, std::uint16_t size) {
-    return transfer(calls, 0x01, buffer, size);
+BlockResult receive_block(const Caller& caller, FarPtr buffer, std::uint16_t size) {
+    return transfer(caller, 0x01, buffer, size);
 }
 
-void set_transfer_lines_idle(const Calls& calls) {
-    sys(calls, 0x3002);
+void set_transfer_lines_idle(const Caller& caller) {
+    sys(caller, 0x3002);
 }
 
 }  // namespace tsrdesk::shell

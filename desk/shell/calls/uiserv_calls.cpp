@@ -5,8 +5,8 @@ namespace tsrdesk::shell {
 
 namespace {
 
-Registers with_rect(const Calls& calls, std::uint16_t ax, ScreenRect rect) {
-    Registers r = calls.registers();
+Registers with_rect(const Caller& caller, std::uint16_t ax, ScreenRect rect) {
+    Registers r = caller.registers();
     r.ax = ax;
     r.bx = 0;
     r.dx = rect.top_left.word();
@@ -16,30 +16,31 @@ Registers with_rect(const Calls& calls, std::uint16_t ax, ScreenRect rect) {
 
 }  // namespace
 
-void draw_box(const Calls& calls, FrameStyle style, ScreenRect rect) {
-    calls.call(
-        0x60, with_rect(calls, static_cast<std::uint16_t>(0x0900 | static_cast<int>(style)), rect));
+void draw_box(const Caller& caller, FrameStyle style, ScreenRect rect) {
+    caller.call(
+        0x60,
+        with_rect(caller, static_cast<std::uint16_t>(0x0900 | static_cast<int>(style)), rect));
 }
 
-void save_rect(const Calls& calls, ScreenRect rect, FarPtr buffer) {
-    Registers r = with_rect(calls, 0x0801, rect);
+void save_rect(const Caller& caller, ScreenRect rect, FarPtr buffer) {
+    Registers r = with_rect(caller, 0x0801, rect);
     r.ds = buffer.segment;
     r.si = buffer.offset;
-    calls.call(0x60, r);
+    caller.call(0x60, r);
 }
 
-void restore_rect(const Calls& calls, ScreenRect rect, FarPtr buffer) {
-    Registers r = with_rect(calls, 0x0803, rect);
+void restore_rect(const Caller& caller, ScreenRect rect, FarPtr buffer) {
+    Registers r = with_rect(caller, 0x0803, rect);
     r.ds = buffer.segment;
     r.si = buffer.offset;
-    calls.call(0x60, r);
+    caller.call(0x60, r);
 }
 
 namespace {
 
-Registers menu_registers(const Calls& calls, std::uint8_t mode, ScreenPos corner, FarPtr items,
+Registers menu_registers(const Caller& caller, std::uint8_t mode, ScreenPos corner, FarPtr items,
                          std::optional<FarPtr> second, MenuPosition start) {
-    Registers r = calls.registers();
+    Registers r = caller.registers();
     r.ax = static_cast<std::uint16_t>(0x0F00 | mode);
     r.cx = Registers::word(start.top, start.current);
     r.dx = corner.word();
@@ -57,43 +58,44 @@ Registers menu_registers(const Calls& calls, std::uint8_t mode, ScreenPos corner
 
 }  // namespace
 
-std::optional<MenuPosition> menu_select(const Calls& calls, ScreenPos corner, FarPtr items,
+std::optional<MenuPosition> menu_select(const Caller& caller, ScreenPos corner, FarPtr items,
                                         std::optional<FarPtr> second, MenuPosition start,
                                         std::uint8_t height_limit) {
     const auto mode = static_cast<std::uint8_t>((height_limit << 3) | 0x01);
-    const Registers r = calls.call(0x60, menu_registers(calls, mode, corner, items, second, start));
+    const Registers r =
+        caller.call(0x60, menu_registers(caller, mode, corner, items, second, start));
     if (r.ax == 0xFFFF) return std::nullopt;
     return MenuPosition{r.ah(), r.al()};
 }
 
-void draw_menu_inactive(const Calls& calls, ScreenPos corner, FarPtr items,
+void draw_menu_inactive(const Caller& caller, ScreenPos corner, FarPtr items,
                         std::optional<FarPtr> second) {
-    calls.call(0x60, menu_registers(calls, 0x00, corner, items, second, {}));
+    caller.call(0x60, menu_registers(caller, 0x00, corner, items, second, {}));
 }
 
-void show_message(const Calls& calls, ScreenPos corner, FarPtr list) {
-    Registers r = calls.registers();
+void show_message(const Caller& caller, ScreenPos corner, FarPtr list) {
+    Registers r = caller.registers();
     r.ax = 0x1200;
     r.bx = 0;
     r.dx = corner.word();
     r.ds = list.segment;
     r.si = list.offset;
-    calls.call(0x60, r);
+    caller.call(0x60, r);
 }
 
-void show_message_wait(const Calls& calls, ScreenPos corner, FarPtr lines, bool wait) {
-    Registers r = calls.registers();
+void show_message_wait(const Caller& caller, ScreenPos corner, FarPtr lines, bool wait) {
+    Registers r = caller.registers();
     r.ax = 0x1400;
     r.bx = 0;
     r.cx = wait ? 1 : 0;
     r.dx = corner.word();
     r.ds = lines.segment;
     r.si = lines.offset;
-    calls.call(0x60, r);
+    caller.call(0x60, r);
 }
 
-Answer ask_yes_no(const Calls& calls, ScreenPos corner, std::optional<FarPtr> question) {
-    Registers r = calls.registers();
+Answer ask_yes_no(const Caller& caller, ScreenPos corner, std::optional<FarPtr> question) {
+    Registers r = caller.registers();
     r.ax = 0x1300;
     r.bx = 0;
     r.dx = corner.word();
@@ -103,23 +105,23 @@ Answer ask_yes_no(const Calls& calls, ScreenPos corner, std::optional<FarPtr> qu
     } else {
         r.si = 0xFFFF;
     }
-    r = calls.call(0x60, r);
+    r = caller.call(0x60, r);
     if (r.ax == 0x0001) return Answer::Yes;
     if (r.ax == 0x0000) return Answer::No;
     return Answer::Cancelled;
 }
 
-std::uint16_t edit_line(const Calls& calls, FarPtr block) {
-    Registers r = calls.registers();
+std::uint16_t edit_line(const Caller& caller, FarPtr block) {
+    Registers r = caller.registers();
     r.ax = 0x0100;
     r.ds = block.segment;
     r.si = block.offset;
-    return calls.call(0x60, r).ax;
+    return caller.call(0x60, r).ax;
 }
 
-std::string uiserv_version(const Calls& calls) {
-    const Registers r = calls.call(0x60, 0x0000);
-    return calls.memory().read_string(FarPtr{r.ds, r.dx}, 16);
+std::string uiserv_version(const Caller& caller) {
+    const Registers r = caller.call(0x60, 0x0000);
+    return caller.memory().read_string(FarPtr{r.ds, r.dx}, 16);
 }
 
 }  // namespace tsrdesk::shell

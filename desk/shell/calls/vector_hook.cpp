@@ -1,27 +1,34 @@
 // Taking over an interrupt vector and giving it back.
 #include "desk/shell/calls/vector_hook.h"
 
+#include "platform/resident.h"
+
 namespace tsrdesk::shell {
 
-VectorHook::VectorHook(const Calls& calls, std::uint8_t vector, FarPtr handler,
+namespace resident = platform::resident;
+
+VectorHook::VectorHook(const Caller& caller, std::uint8_t vector, FarPtr handler,
                        platform::Routine routine)
-    : calls_(&calls), vector_(vector), handler_(handler) {
-    previous_ = calls.get_vector(vector);
-    calls.machine().add_routine(handler, std::move(routine));
-    calls.set_vector(vector, handler);
+    : caller_(&caller), vector_(vector), handler_(handler) {
+    Machine& m = caller.machine();
+    previous_ = resident::get_vector(m, caller.registers(), vector);
+    m.add_routine(handler, std::move(routine));
+    resident::set_vector(m, caller.registers(), vector, handler);
     installed_ = true;
 }
 
 VectorHook::~VectorHook() {
     if (!installed_) return;
-    Machine& m = calls_->machine();
+    Machine& m = caller_->machine();
     if (m.vector(vector_) == handler_) m.set_vector(vector_, previous_);
 }
 
 void VectorHook::release() {
     if (!installed_) return;
     installed_ = false;
-    if (calls_->get_vector(vector_) == handler_) calls_->set_vector(vector_, previous_);
+    Machine& m = caller_->machine();
+    if (resident::get_vector(m, caller_->registers(), vector_) == handler_)
+        resident::set_vector(m, caller_->registers(), vector_, previous_);
 }
 
 }  // namespace tsrdesk::shell

@@ -11,8 +11,9 @@ namespace tsrdesk::shell {
 
 class VectorHook {
   public:
-    // Registers `routine` at `handler` and points `vector` at it (DOS 35h, then 25h).
-    VectorHook(const Calls& calls, std::uint8_t vector, FarPtr handler, platform::Routine routine);
+    // Puts `routine` at `handler` and points `vector` at it (DOS 35h, then 25h).
+    VectorHook(const Caller& caller, std::uint8_t vector, FarPtr handler,
+               platform::Routine routine);
     // A hook still installed (the desk ended by a fault) is undone by writing the vector
     // table directly: no DOS call may run while an exception unwinds.
     ~VectorHook();
@@ -24,7 +25,7 @@ class VectorHook {
     void release();
 
   private:
-    const Calls* calls_;
+    const Caller* caller_;
     std::uint8_t vector_;
     FarPtr handler_;
     FarPtr previous_;

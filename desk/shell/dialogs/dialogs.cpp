@@ -1,11 +1,18 @@
-// The dialogs every screen of the desk builds on: questions, message boxes and menus of
-// uiserv, each in the dialog colours over a saved piece of the screen.
+// The dialogs in the dialog colours over saved pieces of the screen.
+#include "desk/shell/dialogs/dialogs.h"
+
 #include <algorithm>
 
-#include "desk/shell/desk.h"
-#include "desk/shell/calls/desk_segment.h"
-#include "desk/shell/screen/pc_text.h"
+#include "desk/shell/calls/bios_calls.h"
+#include "desk/shell/calls/data_stack.h"
 #include "desk/shell/calls/sysserv_calls.h"
+#include "desk/shell/dialogs/key_hook.h"
+#include "desk/shell/quit_desk.h"
+#include "desk/shell/screen/palette.h"
+#include "desk/shell/screen/pc_text.h"
+#include "desk/shell/screen/places.h"
+#include "desk/shell/screen/screen_layout.h"
+#include "desk/shell/screen/video.h"
 
 namespace tsrdesk::shell {
 
@@ -54,109 +61,108 @@ ScreenPos centred(int row, int width) {
 
 }  // namespace
 
-Desk::SavedArea::SavedArea(Desk& desk, ScreenRect rect) : desk_(&desk), rect_(rect) {
+SavedArea::SavedArea(Dialogs& dialogs, ScreenRect rect) : dialogs_(&dialogs), rect_(rect) {
     const int cells = (rect.bottom() - rect.top() + 1) * (rect.right() - rect.left() + 1);
-    buffer_ = desk.data_.reserve(static_cast<std::size_t>(cells) * 2);
-    save_rect(desk.calls_, rect, buffer_);
-    ++desk.overlays_;
+    buffer_ = dialogs.data_->reserve(static_cast<std::size_t>(cells) * 2);
+    save_rect(*dialogs.caller_, rect, buffer_);
+    ++dialogs.standing_;
 }
 
-void Desk::SavedArea::restore() {
+void SavedArea::restore() {
     if (restored_) return;
     restored_ = true;
-    restore_rect(desk_->calls_, rect_, buffer_);
-    --desk_->overlays_;
+    restore_rect(*dialogs_->caller_, rect_, buffer_);
+    --dialogs_->standing_;
 }
 
 // PromptInput draws the question three rows high, as wide as its prompt, two edges, the
 // answer and the cursor after it; here centred, in the dialog colours.
-Answer Desk::pose(std::optional<FarPtr> question, std::size_t prompt_size, bool quit_question) {
+Answer Dialogs::pose(std::optional<FarPtr> question, std::size_t prompt_size, bool quit_question) {
     const int width = static_cast<int>(prompt_size) + 4;
     const ScreenPos corner = centred(layout::kQuestionRow, width);
     const ScreenRect box{corner, {byte(corner.row + 2), byte(corner.column + width - 1)}};
     SavedArea saved(*this, box);
-    video_->paint(box, palette_.dialog);
+    video_->paint(box, palette_->dialog);
     video_->paint(corner.row + 1, corner.column + 1 + static_cast<int>(prompt_size), 2,
-                  palette_.field);
+                  palette_->field);
     Answer answer;
     {
-        const KeyHook::Answering answering(*key_hook_, quit_question);
-        answer = ask_yes_no(calls_, corner, question);
+        const KeyHook::Answering answering(*keys_, quit_question);
+        answer = ask_yes_no(*caller_, corner, question);
     }
     saved.restore();
     return answer;
 }
 
-Answer Desk::ask(std::string_view title, std::string_view prompt) {
-    const auto mark = data_.mark();
-    const FarPtr question = data_.put_strings({std::string(title), std::string(prompt)}, false);
+Answer Dialogs::ask(std::string_view title, std::string_view prompt) {
+    const auto mark = data_->mark();
+    const FarPtr question = data_->put_strings({std::string(title), std::string(prompt)}, false);
     const Answer answer = pose(question, prompt.size(), false);
-    if (key_hook_->take_quit_request()) confirm_quit();
+    if (keys_->take_quit_request()) confirm_quit();
     return answer;
 }
 
-void Desk::confirm_quit() {
-    const auto mark = data_.mark();
+void Dialogs::confirm_quit() {
+    const auto mark = data_->mark();
     if (pose(std::nullopt, kBuiltInPrompt.size(), true) == Answer::Yes) throw QuitDesk{};
 }
 
-void Desk::refuse(const std::vector<std::string>& given) {
+void Dialogs::refuse(const std::vector<std::string>& given) {
     const auto lines = wrapped(given, kWidestLine);
     const int width = widest(lines) + 4;
     const int height = static_cast<int>(lines.size()) + 2;
     if (width * height > kMessageWaitCells) {
-        play(calls_, Sound::Beep);
+        play(*caller_, Sound::Beep);
         inform("", lines);
         return;
     }
-    const auto mark = data_.mark();
+    const auto mark = data_->mark();
     const ScreenPos corner = centred(8, width);
     const ScreenRect box{corner, {byte(corner.row + height - 1), byte(corner.column + width - 1)}};
     SavedArea saved(*this, box);
-    video_->paint(box, palette_.dialog);
-    show_message_wait(calls_, corner, data_.put_strings(without_empty_lines(lines)), true);
+    video_->paint(box, palette_->dialog);
+    show_message_wait(*caller_, corner, data_->put_strings(without_empty_lines(lines)), true);
     saved.restore();
 }
 
-void Desk::inform(std::string_view title, const std::vector<std::string>& given) {
+void Dialogs::inform(std::string_view title, const std::vector<std::string>& given) {
     const auto lines = wrapped(given, kWidestLine);
-    const auto mark = data_.mark();
+    const auto mark = data_->mark();
     const int width = widest(lines, title.size()) + 4;
     const int height = static_cast<int>(lines.size()) + 2;
     const ScreenPos corner = centred(std::max(1, 12 - height / 2), width);
     const ScreenRect box{corner, {byte(corner.row + height - 1), byte(corner.column + width - 1)}};
-    const ScreenPos cursor = calls_.cursor();
+    const ScreenPos cursor_at = cursor(*caller_);
     SavedArea saved(*this, box);
-    video_->paint(box, palette_.dialog);
+    video_->paint(box, palette_->dialog);
     std::vector<std::string> list{std::string(title)};
     const auto body = without_empty_lines(lines);
     list.insert(list.end(), body.begin(), body.end());
-    show_message(calls_, corner, data_.put_strings(list));
-    const std::uint8_t shape = set_cursor_shape(calls_, 0);
-    (void)calls_.read_key();
+    show_message(*caller_, corner, data_->put_strings(list));
+    const std::uint8_t shape = set_cursor_shape(*caller_, 0);
+    (void)read_key(*caller_);
     saved.restore();
-    set_cursor_shape(calls_, shape);
-    calls_.set_cursor(cursor);
+    set_cursor_shape(*caller_, shape);
+    set_cursor(*caller_, cursor_at);
 }
 
-void Desk::show_help() {
-    if (!place_) return;
-    std::vector<std::string> lines(place_->help.begin(), place_->help.end());
+void Dialogs::show_help(const Place& place) {
+    std::vector<std::string> lines(place.help.begin(), place.help.end());
     lines.emplace_back();
     lines.emplace_back("Any key goes back.");
-    inform(place_->help_title, lines);
+    inform(place.help_title, lines);
 }
 
-std::optional<MenuPosition> Desk::menu(ScreenPos corner, std::string_view title,
-                                       const std::vector<std::string>& items,
-                                       const std::vector<std::string>& second_column,
-                                       MenuPosition start,
-                                       const std::vector<std::string_view>& hints,
-                                       std::uint8_t height_limit) {
-    const auto mark = data_.mark();
+std::optional<MenuPosition> Dialogs::menu(ScreenPos corner, std::string_view title,
+                                          const std::vector<std::string>& items,
+                                          const std::vector<std::string>& second_column,
+                                          MenuPosition start,
+                                          const std::vector<std::string_view>& hints,
+                                          std::uint8_t height_limit) {
+    const auto mark = data_->mark();
     std::vector<std::string> list{std::string(title)};
     list.insert(list.end(), items.begin(), items.end());
-    const FarPtr item_list = data_.put_strings(list);
+    const FarPtr item_list = data_->put_strings(list);
     std::optional<FarPtr> second;
     int width = widest(list);
     if (!second_column.empty()) {
@@ -164,7 +170,7 @@ std::optional<MenuPosition> Desk::menu(ScreenPos corner, std::string_view title,
         std::vector<std::string> column = second_column;
         for (auto& text : column)
             if (text.empty()) text = " ";
-        second = data_.put_strings(column);
+        second = data_->put_strings(column);
         width += widest(column) + 1;
     }
     // The height limit counts the frame's two rows.
@@ -173,15 +179,15 @@ std::optional<MenuPosition> Desk::menu(ScreenPos corner, std::string_view title,
                          : static_cast<int>(items.size());
     const ScreenRect inside{{byte(corner.row + 1), byte(corner.column + 1)},
                             {byte(corner.row + rows), byte(corner.column + width + 2)}};
-    const BarOn bar(*key_hook_,
-                    MenuBar{inside, palette_.desk, palette_.selected, [&](int index) {
+    const BarOn bar(*keys_,
+                    MenuBar{inside, palette_->desk, palette_->selected, [&](int index) {
                                 if (index >= 0 && index < static_cast<int>(hints.size()))
-                                    show_hint(hints[static_cast<std::size_t>(index)]);
+                                    places_->show_hint(hints[static_cast<std::size_t>(index)]);
                             }});
-    const auto chosen = menu_select(calls_, corner, item_list, second, start, height_limit);
+    const auto chosen = menu_select(*caller_, corner, item_list, second, start, height_limit);
     // An item chosen by its letter is chosen without the bar moving there: the hint row must
     // tell of that item, not of the one the bar left.
-    if (chosen && chosen->current < hints.size()) show_hint(hints[chosen->current]);
+    if (chosen && chosen->current < hints.size()) places_->show_hint(hints[chosen->current]);
     return chosen;
 }
 

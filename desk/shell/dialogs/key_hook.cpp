@@ -1,9 +1,11 @@
 // The desk's INT 16h hook: F10, F1, one-key answers and the menu bar.
 #include "desk/shell/dialogs/key_hook.h"
 
-#include "desk/shell/key_codes.h"
+#include "desk/shell/calls/bios_calls.h"
 #include "desk/shell/calls/desk_segment.h"
+#include "desk/shell/key_codes.h"
 #include "desk/shell/scoped.h"
+#include "platform/bda.h"
 
 namespace tsrdesk::shell {
 
@@ -13,11 +15,11 @@ constexpr std::uint16_t kAnswerYes = 0x1579, kAnswerNo = 0x316E;
 
 }  // namespace
 
-KeyHook::KeyHook(const Calls& calls, const Video& video, Handlers handlers)
-    : calls_(&calls),
+KeyHook::KeyHook(const Caller& caller, const Video& video, Handlers handlers)
+    : caller_(&caller),
       video_(&video),
       handlers_(std::move(handlers)),
-      hook_(calls, 0x16, calls.at(layout::kKeyHookEntry),
+      hook_(caller, 0x16, caller.at(layout::kKeyHookEntry),
             [this](Machine& m, Registers& r) { handle(m, r); }) {}
 
 KeyHook::Answering::Answering(KeyHook& hook, bool quit_question)
@@ -133,6 +135,32 @@ std::optional<std::uint16_t> KeyHook::take_waiting_key(Machine& m, const Registe
     return key.ax;
 }
 
+bool KeyHook::take_escape() {
+    bool escape = false;
+    while (const auto key = take_waiting_key(caller_->machine(), caller_->registers()))
+        escape = escape || *key == keys::kEsc;
+    return escape;
+}
+
+bool KeyHook::escape_waiting() const {
+    using namespace platform::bda;
+    const platform::Memory& memory = caller_->memory();
+    const auto word = [&memory](std::uint16_t offset) {
+        return memory.read16(FarPtr{kSegment, offset});
+    };
+    const std::uint16_t first = word(kKeyBufferFirst.offset), last = word(kKeyBufferLast.offset);
+    // A ring the BIOS would not keep (poked by a program) is not read: no Esc is seen in it.
+    if (first >= last || last - first > 0x100) return false;
+    std::uint16_t at = word(kKeyHead.offset);
+    const std::uint16_t tail = word(kKeyTail.offset);
+    for (int slots = (last - first) / 2; at != tail && slots > 0; --slots) {
+        if (at < first || at >= last) return false;
+        if (word(at) == keys::kEsc) return true;
+        at = static_cast<std::uint16_t>(at + 2 >= last ? first : at + 2);
+    }
+    return false;
+}
+
 std::optional<std::uint16_t> KeyHook::answer(std::uint16_t key) {
     const std::uint8_t ch = keys::character(key);
     if (ch == 'y' || ch == 'Y' || key == keys::kEnter) {
@@ -153,7 +181,7 @@ std::optional<std::uint16_t> KeyHook::answer(std::uint16_t key) {
 
 void KeyHook::show_bar() {
     if (!bar_) return;
-    const ScreenPos at = calls_->cursor();
+    const ScreenPos at = cursor(*caller_);
     const ScreenRect& rows = bar_->rows;
     const int width = rows.right() - rows.left() + 1;
     const bool on_item =

@@ -15,6 +15,7 @@
 #include <optional>
 #include <utility>
 
+#include "desk/shell/calls/caller.h"
 #include "desk/shell/calls/vector_hook.h"
 #include "desk/shell/screen/video.h"
 
@@ -41,7 +42,7 @@ class KeyHook {
         std::function<void(bool waits)> popup_key_call;
     };
 
-    KeyHook(const Calls& calls, const Video& video, Handlers handlers);
+    KeyHook(const Caller& caller, const Video& video, Handlers handlers);
     void release() { hook_.release(); }
 
     // While it lives, keys answer a yes/no question: y or Enter give "y", n gives "n", each
@@ -62,10 +63,13 @@ class KeyHook {
     // Whether F10 cancelled a question, asking to quit next; reading clears it.
     bool take_quit_request() { return std::exchange(quit_requested_, false); }
 
-    // The key that waits in the BIOS buffer, taken from it, for a desk that must not wait for
-    // one (a transfer tests the keyboard between two blocks). F10 and F1 are handled as a read
-    // handles them and give none.
-    std::optional<std::uint16_t> take_waiting_key(Machine& m, const Registers& caller);
+    // Takes the keys that wait, without waiting for one, for a desk that must not wait (a
+    // transfer tests the keyboard between two blocks): whether Esc was among them. Other keys
+    // are passed over; F10 and F1 do what they do everywhere.
+    bool take_escape();
+    // Whether an Esc waits in the BIOS keyboard buffer, read in place: every key is left there.
+    // The timer's work may ask it while a long service call runs, before the keys can be taken.
+    [[nodiscard]] bool escape_waiting() const;
 
     // The menu whose current line shows a bar; none to stop.
     void set_menu_bar(std::optional<MenuBar> bar) { bar_ = std::move(bar); }
@@ -76,10 +80,13 @@ class KeyHook {
     // Takes F10 and F1 from the front of the BIOS buffer and handles them, until another key
     // or none waits there.
     void take_desk_keys(Machine& m, const Registers& caller);
+    // The key that waits in the BIOS buffer, taken from it. F10 and F1 are handled as a read
+    // handles them and give none.
+    std::optional<std::uint16_t> take_waiting_key(Machine& m, const Registers& caller);
     [[nodiscard]] std::optional<std::uint16_t> answer(std::uint16_t key);
     void show_bar();
 
-    const Calls* calls_;
+    const Caller* caller_;
     const Video* video_;
     Handlers handlers_;
     VectorHook hook_;

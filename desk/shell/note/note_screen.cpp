@@ -1,17 +1,22 @@
-// The note: one line of text edited with uiserv's line editor in a frame, kept in a file of
-// its own. It is saved when the editor ends (Enter or Esc), when the desk quits or its
-// terminal hangs up, and while the person types, within a second of each pause, so nothing
-// typed is lost.
+// The note's screen: the editor in its frame, its keys under it, and the saving.
+#include "desk/shell/note/note_screen.h"
+
 #include <algorithm>
 #include <array>
 
 #include "desk/shell/desk.h"
+#include "desk/shell/dialogs/dialogs.h"
+#include "desk/shell/dialogs/field_editor.h"
 #include "desk/shell/key_codes.h"
-#include "desk/shell/calls/desk_segment.h"
 #include "desk/shell/note/note_file.h"
-#include "desk/shell/screen/pc_text.h"
 #include "desk/shell/scoped.h"
-#include "desk/shell/screens.h"
+#include "desk/shell/screen/palette.h"
+#include "desk/shell/screen/pc_text.h"
+#include "desk/shell/screen/places.h"
+#include "desk/shell/screen/screen_layout.h"
+#include "desk/shell/screen/video.h"
+#include "desk/shell/shell_options.h"
+#include "desk/shell/timer/timer_work.h"
 
 namespace tsrdesk::shell {
 
@@ -60,15 +65,15 @@ class NoteKeeper {
     }
     // From the timer: while the editor waits for a key its buffer is whole, so it is saved.
     void save_if_waiting() {
-        if (waiting_ && buffer_) save(desk_.calls().memory().read_string(*buffer_, kNoteMaxChars));
+        if (waiting_ && buffer_) save(desk_.caller().memory().read_string(*buffer_, kNoteMaxChars));
     }
     // After the editor has gone (the desk ends from inside it) its buffer still holds the text.
     void save_buffer() {
-        if (buffer_) save(desk_.calls().memory().read_string(*buffer_, kNoteMaxChars));
+        if (buffer_) save(desk_.caller().memory().read_string(*buffer_, kNoteMaxChars));
     }
     std::uint16_t next_key() {
         const ScopedFlag waiting(waiting_);
-        return desk_.read_editor_key();
+        return desk_.fields().read_key();
     }
     void set_buffer(FarPtr buffer) { buffer_ = buffer; }
     [[nodiscard]] const std::optional<std::string>& failure() const { return failure_; }
@@ -84,11 +89,11 @@ class NoteKeeper {
 }  // namespace
 
 void run_note(Desk& desk) {
-    const Desk::InPlace here(desk, kNotePlace);
+    const InPlace here(desk.places(), kNotePlace);
     const NoteLoad loaded = load_note(desk.options().note_file, kNoteMaxChars);
     if (!loaded.text) {
-        desk.refuse({"The note cannot be opened:", pc_text(loaded.error),
-                     "Mend or move the file; the desk leaves it as it is."});
+        desk.dialogs().refuse({"The note cannot be opened:", pc_text(loaded.error),
+                               "Mend or move the file; the desk leaves it as it is."});
         return;
     }
     // A note that could not be saved last time comes back as it was typed.
@@ -103,9 +108,9 @@ void run_note(Desk& desk) {
     video.paint(kFrame.row + 1, kFrame.column + 3, kFrameWidth - 4, desk.palette().field);
 
     NoteKeeper keeper(desk, *loaded.text);
-    const Desk::KeySource keys(desk, [&keeper] { return keeper.next_key(); });
-    const Desk::EverySecond autosave(desk, [&keeper] { keeper.save_if_waiting(); });
-    Desk::Field field;
+    const FieldEditor::KeySource keys(desk.fields(), [&keeper] { return keeper.next_key(); });
+    const EverySecond autosave(desk.timers(), [&keeper] { keeper.save_if_waiting(); });
+    FieldEditor::Field field;
     field.at = kFrame;
     field.width = kFrameWidth;
     field.max_length = kNoteMaxChars;
@@ -114,7 +119,7 @@ void run_note(Desk& desk) {
     field.end_keys = {keys::kEditorEnter, keys::kEditorEsc};
     field.on_buffer = [&keeper](FarPtr buffer) { keeper.set_buffer(buffer); };
     try {
-        desk.edit(field, text);
+        desk.fields().edit(field, text);
     } catch (...) {
         // The desk ends from inside the editor (F10, or a hangup that ends the terminal's
         // session): what was typed since the last save is in the buffer, and goes to the file.
@@ -125,8 +130,8 @@ void run_note(Desk& desk) {
     desk.unsaved_note().reset();
     if (keeper.failure()) {
         desk.unsaved_note() = text;
-        desk.refuse({"The note could not be saved:", pc_text(*keeper.failure()),
-                     "It stays in the desk: open the note again to retry."});
+        desk.dialogs().refuse({"The note could not be saved:", pc_text(*keeper.failure()),
+                               "It stays in the desk: open the note again to retry."});
     }
 }
 

@@ -1,10 +1,18 @@
 // The cursor shapes of sysserv (61h/0Fh): normal, alternative and hidden.
+#include "desk/shell/service_screens/service_screens.h"
+
 #include <array>
 
-#include "desk/shell/desk.h"
-#include "desk/shell/screens.h"
-#include "desk/shell/screen/submenu.h"
+#include "desk/shell/calls/bios_calls.h"
+#include "desk/shell/calls/data_stack.h"
 #include "desk/shell/calls/sysserv_calls.h"
+#include "desk/shell/calls/uiserv_calls.h"
+#include "desk/shell/desk.h"
+#include "desk/shell/dialogs/dialogs.h"
+#include "desk/shell/screen/palette.h"
+#include "desk/shell/screen/places.h"
+#include "desk/shell/screen/submenu.h"
+#include "desk/shell/screen/video.h"
 
 namespace tsrdesk::shell {
 
@@ -36,35 +44,35 @@ void show_shape(Desk& desk, std::size_t index) {
     const ScreenPos corner{9, 12};
     const auto width = static_cast<std::uint8_t>(line.size() + 6);
     const ScreenRect box{corner, {13, static_cast<std::uint8_t>(corner.column + width)}};
-    Desk::SavedArea saved(desk, box);
+    SavedArea saved(desk.dialogs(), box);
     desk.video().paint(box, desk.palette().dialog);
-    show_message(desk.calls(), corner, desk.data().put_strings(list));
-    const std::uint8_t previous = set_cursor_shape(desk.calls(), kCodes[index]);
+    show_message(desk.caller(), corner, desk.data().put_strings(list));
+    const std::uint8_t previous = set_cursor_shape(desk.caller(), kCodes[index]);
     if (kCodes[index] != 0)
-        desk.calls().set_cursor({static_cast<std::uint8_t>(corner.row + 1),
-                                 static_cast<std::uint8_t>(corner.column + 2 + line.size() + 1)});
-    (void)desk.calls().read_key();
+        set_cursor(desk.caller(), {static_cast<std::uint8_t>(corner.row + 1),
+                                   static_cast<std::uint8_t>(corner.column + 2 + line.size() + 1)});
+    (void)read_key(desk.caller());
     saved.restore();
     // Hidden lasts only until the cursor moves; the shape it had stays the one in use.
-    if (kCodes[index] == 0) set_cursor_shape(desk.calls(), previous == 0 ? 1 : previous);
+    if (kCodes[index] == 0) set_cursor_shape(desk.caller(), previous == 0 ? 1 : previous);
 }
 
 }  // namespace
 
 void run_cursor(Desk& desk) {
-    const Desk::InPlace here(desk, kPlace);
+    const InPlace here(desk.places(), kPlace);
     MenuPosition at;
     for (;;) {
-        const std::uint8_t now = cursor_shape(desk.calls());
+        const std::uint8_t now = cursor_shape(desk.caller());
         std::vector<std::string> items, marks;
         for (std::size_t i = 0; i < kCodes.size(); ++i) {
             items.emplace_back(kNames[i]);
             marks.emplace_back(kCodes[i] == now ? "in use" : " ");
         }
-        const auto chosen =
-            desk.menu(kSubMenuCorner, "Cursor", items, marks, at,
-                      {"An underline, the PC's usual cursor.", "A tall cursor, as for overwriting.",
-                       "Out of sight until a program moves it."});
+        const auto chosen = desk.dialogs().menu(
+            kSubMenuCorner, "Cursor", items, marks, at,
+            {"An underline, the PC's usual cursor.", "A tall cursor, as for overwriting.",
+             "Out of sight until a program moves it."});
         if (!chosen) return;
         at = *chosen;
         show_shape(desk, at.current);

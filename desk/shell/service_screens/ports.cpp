@@ -1,9 +1,12 @@
 // The serial ports' line settings, as sysserv reads them from the ports (61h/19h).
+#include "desk/shell/service_screens/service_screens.h"
+
 #include <array>
 
-#include "desk/shell/desk.h"
-#include "desk/shell/screens.h"
 #include "desk/shell/calls/sysserv_calls.h"
+#include "desk/shell/desk.h"
+#include "desk/shell/dialogs/dialogs.h"
+#include "desk/shell/screen/places.h"
 #include "platform/text_format.h"
 
 namespace tsrdesk::shell {
@@ -28,10 +31,10 @@ std::string describe_line_settings(std::uint8_t settings) {
 }  // namespace
 
 void run_ports(Desk& desk) {
-    const Desk::InPlace here(desk, kPlace);
+    const InPlace here(desk.places(), kPlace);
     std::vector<std::string> lines;
     for (int port = 0; port < 4; ++port) {
-        const auto settings = serial_settings(desk.calls(), port);
+        const auto settings = serial_settings(desk.caller(), port);
         std::string line = "COM" + std::to_string(port + 1) + "  ";
         line += settings
                     ? describe_line_settings(*settings) + "  (" + platform::hex(*settings, 2) + "h)"
@@ -40,7 +43,7 @@ void run_ports(Desk& desk) {
     }
     lines.emplace_back();
     lines.emplace_back("sysserv names speeds up to 9600 bit/s.");
-    desk.inform("Serial ports", lines);
+    desk.dialogs().inform("Serial ports", lines);
 }
 
 }  // namespace tsrdesk::shell

@@ -1,10 +1,14 @@
 // The sound switches of sysserv (61h/18h) and the three sounds (61h/15h).
+#include "desk/shell/service_screens/service_screens.h"
+
 #include <array>
 
-#include "desk/shell/desk.h"
-#include "desk/shell/screens.h"
-#include "desk/shell/screen/submenu.h"
 #include "desk/shell/calls/sysserv_calls.h"
+#include "desk/shell/calls/uiserv_calls.h"
+#include "desk/shell/desk.h"
+#include "desk/shell/dialogs/dialogs.h"
+#include "desk/shell/screen/places.h"
+#include "desk/shell/screen/submenu.h"
 
 namespace tsrdesk::shell {
 
@@ -35,7 +39,7 @@ constexpr std::array<std::string_view, 3> kHear{"Hear the click", "Hear the beep
 }  // namespace
 
 void run_sounds(Desk& desk) {
-    const Desk::InPlace here(desk, kPlace);
+    const InPlace here(desk.places(), kPlace);
     const std::vector<std::string_view> hints{"All sounds at once: off silences every one of them.",
                                               "The key click of programs.",
                                               "The beep of message boxes.",
@@ -48,22 +52,22 @@ void run_sounds(Desk& desk) {
         std::vector<std::string> items, states;
         for (const auto& s : kSwitches) {
             items.emplace_back(s.label);
-            states.emplace_back(on_off(sound_on(desk.calls(), s.which)));
+            states.emplace_back(on_off(sound_on(desk.caller(), s.which)));
         }
         for (const auto& h : kHear)
             items.emplace_back(h);
-        const auto chosen = desk.menu(kSubMenuCorner, "Sounds", items, states, at, hints);
+        const auto chosen = desk.dialogs().menu(kSubMenuCorner, "Sounds", items, states, at, hints);
         if (!chosen) return;
         at = *chosen;
         if (at.current < kSwitches.size()) {
             const SoundSwitch which = kSwitches[at.current].which;
-            set_sound_on(desk.calls(), which, !sound_on(desk.calls(), which));
+            set_sound_on(desk.caller(), which, !sound_on(desk.caller(), which));
             continue;
         }
         const auto sound = static_cast<Sound>(at.current - kSwitches.size());
-        if (sound == Sound::Alarm) desk.show_hint("The alarm sounds: any key stops it.");
-        play(desk.calls(), sound);
-        desk.show_hint("");
+        if (sound == Sound::Alarm) desk.places().show_hint("The alarm sounds: any key stops it.");
+        play(desk.caller(), sound);
+        desk.places().show_hint("");
     }
 }
 

@@ -1,57 +1,33 @@
 // Setting the PC's clock from the host's.
 #include "desk/shell/timer/clock_follower.h"
 
-#include "common/bcd.h"
+#include "desk/shell/calls/bios_calls.h"
+#include "desk/shell/calls/dos_calls.h"
 #include "platform/virtual_time.h"
 
 namespace tsrdesk::shell {
 
 namespace {
 
-using common::from_bcd;
-using common::to_bcd;
 using platform::CalendarTime;
 
 // The PC's clock as the BIOS reads it, to the second.
-CalendarTime pc_clock(const Calls& calls) {
-    Registers date = calls.call(0x1A, 0x0400);
-    Registers time = calls.call(0x1A, 0x0200);
-    if (const Registers again = calls.call(0x1A, 0x0400);
-        again.cx != date.cx || again.dx != date.dx) {
+CalendarTime pc_clock(const Caller& caller) {
+    ClockDate date = clock_date(caller);
+    ClockTime time = clock_time(caller);
+    if (const ClockDate again = clock_date(caller); again != date) {
         date = again;  // midnight came between the calls
-        time = calls.call(0x1A, 0x0200);
+        time = clock_time(caller);
     }
-    return {from_bcd(date.ch()) * 100 + from_bcd(date.cl()),
-            from_bcd(date.dh()),
-            from_bcd(date.dl()),
-            from_bcd(time.ch()),
-            from_bcd(time.cl()),
-            from_bcd(time.dh())};
+    return {date.year, date.month, date.day, time.hour, time.minute, time.second};
 }
 
-void set_pc_clock(const Calls& calls, const CalendarTime& t) {
-    Registers r = calls.registers();
-    r.ax = 0x0500;
-    r.cx = Registers::word(to_bcd(t.year / 100), to_bcd(t.year % 100));
-    r.dx = Registers::word(to_bcd(t.month), to_bcd(t.day));
-    calls.call(0x1A, r);
-    r = calls.registers();
-    r.ax = 0x0300;
-    r.cx = Registers::word(to_bcd(t.hour), to_bcd(t.minute));
-    r.dx = Registers::word(to_bcd(t.second), 0);
-    calls.call(0x1A, r);
+void set_pc_clock(const Caller& caller, const CalendarTime& t) {
+    set_clock_date(caller, {t.year, t.month, t.day});
+    set_clock_time(caller, {t.hour, t.minute, t.second});
     const std::int64_t second_of_day = t.hour * 3600 + t.minute * 60 + t.second;
-    const auto ticks = static_cast<std::uint32_t>(second_of_day * platform::kPitHz / 65536);
-    r = calls.registers();
-    r.ax = 0x0100;
-    r.cx = static_cast<std::uint16_t>(ticks >> 16);
-    r.dx = static_cast<std::uint16_t>(ticks);
-    calls.call(0x1A, r);
-    r = calls.registers();
-    r.ax = 0x2B00;
-    r.cx = static_cast<std::uint16_t>(t.year);
-    r.dx = Registers::word(static_cast<std::uint8_t>(t.month), static_cast<std::uint8_t>(t.day));
-    calls.call(0x21, r);
+    set_ticks(caller, static_cast<std::uint32_t>(second_of_day * platform::kPitHz / 65536));
+    set_dos_date(caller, t.year, t.month, t.day);
 }
 
 }  // namespace
@@ -61,9 +37,9 @@ bool ClockFollower::follow() const {
     const CalendarTime host = host_();
     // The PC's clock and DOS hold the years 1980 to 2099.
     if (!host.valid() || host.year < 1980 || host.year > 2099) return false;
-    const auto apart = host.to_sys_seconds() - pc_clock(*calls_).to_sys_seconds();
+    const auto apart = host.to_sys_seconds() - pc_clock(*caller_).to_sys_seconds();
     if (apart < kTolerance && apart > -kTolerance) return false;
-    set_pc_clock(*calls_, host);
+    set_pc_clock(*caller_, host);
     return true;
 }
 

@@ -17,16 +17,17 @@ class ClockFollower {
     // step, which the PC's clock follows.
     static constexpr std::chrono::seconds kTolerance{5};
 
-    ClockFollower(const Calls& calls, HostClock host) : calls_(&calls), host_(std::move(host)) {}
+    ClockFollower(const Caller& caller, HostClock host)
+        : caller_(&caller), host_(std::move(host)) {}
 
     // When the PC's clock and the host's differ by kTolerance or more, sets the PC's to the
-    // host's through the BIOS (the real-time clock's date and time, INT 1Ah AH=05h and 03h,
-    // and the tick count that the status line and DOS count time by, AH=01h) and DOS (its date,
-    // INT 21h AH=2Bh, which a set tick count no longer moves on at midnight). Whether it did.
+    // host's through the BIOS (the real-time clock's date and time, and the tick count that the
+    // status line and DOS count time by) and DOS (its date, which a set tick count no longer
+    // moves on at midnight). Whether it did.
     bool follow() const;
 
   private:
-    const Calls* calls_;
+    const Caller* caller_;
     HostClock host_;
 };
 

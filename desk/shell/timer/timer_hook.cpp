@@ -6,11 +6,11 @@
 
 namespace tsrdesk::shell {
 
-TimerHook::TimerHook(const Calls& calls, std::function<void()> every_tick,
+TimerHook::TimerHook(const Caller& caller, std::function<void()> every_tick,
                      std::function<void()> every_second)
     : every_tick_(std::move(every_tick)),
       every_second_(std::move(every_second)),
-      hook_(calls, 0x08, calls.at(layout::kTimerHookEntry),
+      hook_(caller, 0x08, caller.at(layout::kTimerHookEntry),
             [this](Machine& m, Registers& r) { handle(m, r); }) {}
 
 void TimerHook::handle(Machine& m, Registers& r) {

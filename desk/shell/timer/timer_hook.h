@@ -17,7 +17,7 @@ class TimerHook {
     // About one second of ticks (18.2 a second).
     static constexpr int kTicksPerRound = 18;
 
-    TimerHook(const Calls& calls, std::function<void()> every_tick,
+    TimerHook(const Caller& caller, std::function<void()> every_tick,
               std::function<void()> every_second);
     void release() { hook_.release(); }
 

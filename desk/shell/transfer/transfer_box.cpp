@@ -3,8 +3,13 @@
 
 #include <algorithm>
 
+#include "desk/shell/calls/bios_calls.h"
 #include "desk/shell/calls/sysserv_calls.h"
 #include "desk/shell/calls/uiserv_calls.h"
+#include "desk/shell/desk.h"
+#include "desk/shell/dialogs/key_hook.h"
+#include "desk/shell/screen/palette.h"
+#include "desk/shell/screen/video.h"
 
 namespace tsrdesk::shell {
 
@@ -27,17 +32,22 @@ std::string with_thousands(std::size_t n) {
     return digits;
 }
 
+int seconds_left(std::uint32_t patience, std::uint32_t waited) {
+    if (waited >= patience) return 0;
+    return static_cast<int>(((patience - waited) * 65'536ull + 1'193'181ull) / 1'193'182ull);
+}
+
 TransferBox::TransferBox(Desk& desk, std::string_view title)
-    : desk_(desk), saved_(desk, kBox), cursor_(desk.calls().cursor()) {
+    : desk_(desk), saved_(desk.dialogs(), kBox), cursor_(cursor(desk.caller())) {
     const Video& video = desk_.video();
     video.clear(kBox, desk_.palette().dialog);
-    draw_box(desk_.calls(), FrameStyle::Double, kBox);
+    draw_box(desk_.caller(), FrameStyle::Double, kBox);
     video.write(kBox.top(), kBox.left() + 2, " " + std::string(title) + " ",
                 desk_.palette().dialog);
     // The box has no field to type in: no cursor blinks in it.
-    cursor_shape_ = set_cursor_shape(desk_.calls(), 0);
-    escape_notice_.emplace(desk_, [this] {
-        if (stopping_shown_ || !desk_.escape_waiting()) return;
+    cursor_shape_ = set_cursor_shape(desk_.caller(), 0);
+    escape_notice_.emplace(desk_.timers(), [this] {
+        if (stopping_shown_ || !desk_.keys().escape_waiting()) return;
         set_state("Stopping.", "");
         stopping_shown_ = true;
     });
@@ -79,8 +89,8 @@ void TransferBox::close() {
     closed_ = true;
     escape_notice_.reset();
     saved_.restore();
-    set_cursor_shape(desk_.calls(), cursor_shape_);
-    desk_.calls().set_cursor(cursor_);
+    set_cursor_shape(desk_.caller(), cursor_shape_);
+    set_cursor(desk_.caller(), cursor_);
 }
 
 }  // namespace tsrdesk::shell

@@ -9,9 +9,13 @@
 #include <string>
 #include <string_view>
 
-#include "desk/shell/desk.h"
+#include "desk/shell/calls/caller.h"
+#include "desk/shell/dialogs/dialogs.h"
+#include "desk/shell/timer/timer_work.h"
 
 namespace tsrdesk::shell {
+
+class Desk;
 
 class TransferBox {
   public:
@@ -35,17 +39,20 @@ class TransferBox {
     void write_line(int row, std::string_view text) const;
 
     Desk& desk_;
-    Desk::SavedArea saved_;
+    SavedArea saved_;
     ScreenPos cursor_;
     std::uint8_t cursor_shape_ = 1;
     bool closed_ = false;
     // A block's call to sysserv waits up to half a second for the other desk, and Esc is taken
     // only between two calls: the box says at once that Esc has been seen.
-    std::optional<Desk::EveryTick> escape_notice_;
+    std::optional<EveryTick> escape_notice_;
     bool stopping_shown_ = false;
 };
 
 // 4096 as "4,096".
 std::string with_thousands(std::size_t n);
+
+// How long a countdown of `patience` ticks has left after `waited`, in whole seconds.
+int seconds_left(std::uint32_t patience, std::uint32_t waited);
 
 }  // namespace tsrdesk::shell

@@ -49,7 +49,7 @@ class TransferLink {
     };
 
     // Reserves the block buffer in the desk's data area for as long as the link lives.
-    TransferLink(const Calls& calls, DataStack& data);
+    TransferLink(const Caller& caller, DataStack& data);
 
     // `patience` in ticks; none waits until `between` stops it.
     Result send(std::span<const std::uint8_t> block, std::optional<std::uint32_t> patience,
@@ -60,7 +60,7 @@ class TransferLink {
     template <typename Call>
     Result repeat(std::optional<std::uint32_t> patience, const Between& between, Call call);
 
-    const Calls* calls_;
+    const Caller* caller_;
     DataStack::Mark mark_;
     FarPtr buffer_;
 };

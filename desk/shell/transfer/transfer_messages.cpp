@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "desk/shell/dialogs/dialogs.h"
+
 namespace tsrdesk::shell {
 
 namespace {
@@ -165,6 +167,13 @@ std::optional<TransferMessage> arrival_failure_message(const TransferEnd& end) {
             return trouble({"What came is not what a desk sends:", end.detail, nothing});
     }
     return std::nullopt;
+}
+
+void tell(Dialogs& dialogs, const TransferMessage& message) {
+    if (message.trouble)
+        dialogs.refuse(message.lines);
+    else
+        dialogs.inform(message.title, message.lines);
 }
 
 }  // namespace tsrdesk::shell

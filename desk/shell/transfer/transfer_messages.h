@@ -1,5 +1,5 @@
 // What a person is told when a transfer between desks ends: what happened, with sysserv's
-// result where one ended it, and what to do next.
+// result where one ended it, and what to do next; and the message box that tells it.
 #pragma once
 
 #include <optional>
@@ -10,6 +10,8 @@
 #include "desk/shell/transfer/transfer_session.h"
 
 namespace tsrdesk::shell {
+
+class Dialogs;
 
 struct TransferMessage {
     bool trouble = false;  // a refusal (beeps) rather than a notice
@@ -27,5 +29,8 @@ std::optional<TransferMessage> sent_message(const SendResult& result, std::strin
 // The receiver's message for a transfer that did not bring a parcel. None when the person
 // stopped the waiting before anything came.
 std::optional<TransferMessage> arrival_failure_message(const TransferEnd& end);
+
+// A message box with `message`: one that beeps for trouble, a titled one otherwise.
+void tell(Dialogs& dialogs, const TransferMessage& message);
 
 }  // namespace tsrdesk::shell

@@ -6,12 +6,20 @@
 
 #include "desk/book/fields.h"
 #include "desk/shell/appointments/book_keeper.h"
+#include "desk/shell/calls/data_stack.h"
 #include "desk/shell/desk.h"
+#include "desk/shell/dialogs/dialogs.h"
+#include "desk/shell/dialogs/key_hook.h"
 #include "desk/shell/note/note_file.h"
 #include "desk/shell/screen/pc_text.h"
+#include "desk/shell/screen/places.h"
+#include "desk/shell/shell_options.h"
 #include "desk/shell/transfer/transfer_box.h"
+#include "desk/shell/transfer/transfer_format.h"
+#include "desk/shell/transfer/transfer_link.h"
 #include "desk/shell/transfer/transfer_messages.h"
 #include "desk/shell/transfer/transfer_progress.h"
+#include "desk/shell/transfer/transfer_session.h"
 #include "platform/cp437.h"
 
 namespace tsrdesk::shell {
@@ -70,7 +78,8 @@ Kept keep_note(Desk& desk, const std::string& note) {
                   "Your note stays as it was."}}};
     const std::string present = present_note(desk).text.value_or("");
     if (!present.empty() && present != note &&
-        desk.ask("A note came", " Replace your note with the one that came (Y/N)? ") != Answer::Yes)
+        desk.dialogs().ask("A note came", " Replace your note with the one that came (Y/N)? ") !=
+            Answer::Yes)
         return {ReplyOutcome::Declined,
                 {},
                 {false, "Received", {"The note that came was not kept; yours stays as it was."}}};
@@ -114,8 +123,8 @@ Kept keep_appointment(Desk& desk, const std::string& line) {
 
 // The transfer in its box and what became of it; what the person is to be told.
 std::optional<TransferMessage> receive_in_box(Desk& desk) {
-    const Desk::InPlace here(desk, kPlace);
-    desk.show_hint("Receiving from the desk at the other end of the printer cable.");
+    const InPlace here(desk.places(), kPlace);
+    desk.places().show_hint("Receiving from the desk at the other end of the printer cable.");
     const auto mark = desk.data().mark();
     TransferBox box(desk, "Receive");
     box.set_subject("Nothing yet.");
@@ -125,20 +134,20 @@ std::optional<TransferMessage> receive_in_box(Desk& desk) {
     std::optional<Kept> kept;
     std::optional<TransferMessage> failure;
     {
-        TransferLink link(desk.calls(), desk.data());
+        TransferLink link(desk.caller(), desk.data());
         TransferWatch watch;
         watch.waiting = [&](TransferStage stage, std::uint32_t waited) {
             if (stage == TransferStage::Data)
                 box.set_state("The other desk does not answer: waiting (" +
                               std::to_string(seconds_left(kNextBlockTicks, waited)) + " s).");
-            return !desk.escape_pressed();
+            return !desk.keys().take_escape();
         };
         watch.moved = [&](const ParcelHeader& header, std::size_t done) {
             if (done == 0) box.set_subject(describe(header));
             box.set_progress(done, header.length);
             box.set_state("Receiving: " + with_thousands(done) + " of " +
                           with_thousands(header.length) + " bytes.");
-            return !desk.escape_pressed();
+            return !desk.keys().take_escape();
         };
         const Arrival arrival = receive_parcel(
             link,
@@ -161,14 +170,14 @@ std::optional<TransferMessage> receive_in_box(Desk& desk) {
         }
     }
     box.close();
-    desk.show_hint("");
+    desk.places().show_hint("");
     return kept ? kept->message : failure;
 }
 
 }  // namespace
 
 void receive_with_progress(Desk& desk) {
-    if (const auto message = receive_in_box(desk)) tell(desk, *message);
+    if (const auto message = receive_in_box(desk)) tell(desk.dialogs(), *message);
 }
 
 }  // namespace tsrdesk::shell

@@ -1,17 +1,26 @@
-// The Transfer screen: the note or an appointment sent to the desk at the other end of the
-// printer cable, or a parcel received from it, through sysserv's block transfer (61h/30h).
+// The Transfer screen's menu, the port's line, and what is chosen to send.
+#include "desk/shell/transfer/transfer_screen.h"
+
 #include <array>
 
 #include "desk/book/fields.h"
 #include "desk/shell/appointments/book_keeper.h"
+#include "desk/shell/calls/bios_calls.h"
+#include "desk/shell/calls/data_stack.h"
+#include "desk/shell/calls/uiserv_calls.h"
 #include "desk/shell/desk.h"
-#include "desk/shell/calls/desk_segment.h"
+#include "desk/shell/dialogs/dialogs.h"
 #include "desk/shell/note/note_file.h"
+#include "desk/shell/screen/palette.h"
 #include "desk/shell/screen/pc_text.h"
-#include "desk/shell/screens.h"
+#include "desk/shell/screen/places.h"
+#include "desk/shell/screen/screen_layout.h"
 #include "desk/shell/screen/submenu.h"
+#include "desk/shell/screen/video.h"
+#include "desk/shell/shell_options.h"
+#include "desk/shell/timer/timer_work.h"
 #include "desk/shell/transfer/transfer_box.h"
-#include "desk/shell/transfer/transfer_messages.h"
+#include "desk/shell/transfer/transfer_format.h"
 #include "desk/shell/transfer/transfer_progress.h"
 
 namespace tsrdesk::shell {
@@ -44,7 +53,7 @@ constexpr std::size_t kMostItems = 127;
 // Whether the other end shows a desk's idle lines. Read only while no transfer runs: a
 // status read takes the other desk's next line change.
 void show_port(Desk& desk) {
-    const bool there = (desk.calls().printer_status() & kPeerClock) != 0;
+    const bool there = (printer_status(desk.caller()) & kPeerClock) != 0;
     std::string line = !desk.options().cable_plugged ? "At the printer port: no cable."
                        : there                       ? "At the printer port: a desk, ready."
                                : "At the printer port: no desk ready (none, or it is busy).";
@@ -59,13 +68,14 @@ std::string characters(std::size_t n) {
 void send_note(Desk& desk) {
     const NoteLoad loaded = load_note(desk.options().note_file, kNoteMaxChars);
     if (!loaded.text && !desk.unsaved_note()) {
-        desk.refuse({"The note cannot be sent: it cannot be read.", pc_text(loaded.error)});
+        desk.dialogs().refuse(
+            {"The note cannot be sent: it cannot be read.", pc_text(loaded.error)});
         return;
     }
     const std::string note = desk.unsaved_note().value_or(loaded.text.value_or(""));
     if (note.empty()) {
-        desk.refuse({"The note is empty: there is nothing to send.",
-                     "Type one first: Note, in the main menu."});
+        desk.dialogs().refuse({"The note is empty: there is nothing to send.",
+                               "Type one first: Note, in the main menu."});
         return;
     }
     send_with_progress(desk, ParcelKind::Note, note, "The note: " + characters(note.size()),
@@ -79,7 +89,7 @@ std::optional<book::Appointment> choose_appointment(Desk& desk) {
     const std::size_t in_book = all.size();
     if (all.size() > kMostItems) all.resize(kMostItems);
     if (all.empty()) {
-        desk.refuse(
+        desk.dialogs().refuse(
             {"The book has no appointment to send.", "Add one first: Appointments, then Ins."});
         return std::nullopt;
     }
@@ -91,15 +101,15 @@ std::optional<book::Appointment> choose_appointment(Desk& desk) {
                         "  " + pc_text(a.text));
     }
     const auto mark = desk.data().mark();
-    Desk::SavedArea saved(desk, layout::kWorkArea);
+    SavedArea saved(desk.dialogs(), layout::kWorkArea);
     desk.video().clear(layout::kWorkArea, desk.palette().desk);
-    desk.show_hint(in_book > all.size()
-                       ? "Enter sends the one under the bar; the first " +
-                             std::to_string(all.size()) + " of " + std::to_string(in_book) +
-                             " are listed."
-                       : std::string("Enter sends the appointment under the bar; Esc goes back."));
-    const auto chosen =
-        desk.menu(kChooserCorner, "Send which appointment?", items, {}, {}, {}, kChooserHeight);
+    desk.places().show_hint(
+        in_book > all.size()
+            ? "Enter sends the one under the bar; the first " + std::to_string(all.size()) +
+                  " of " + std::to_string(in_book) + " are listed."
+            : std::string("Enter sends the appointment under the bar; Esc goes back."));
+    const auto chosen = desk.dialogs().menu(kChooserCorner, "Send which appointment?", items, {},
+                                            {}, {}, kChooserHeight);
     saved.restore();
     if (!chosen) return std::nullopt;
     return all[chosen->current];
@@ -119,31 +129,19 @@ void send_appointment(Desk& desk) {
 
 }  // namespace
 
-void tell(Desk& desk, const TransferMessage& message) {
-    if (message.trouble)
-        desk.refuse(message.lines);
-    else
-        desk.inform(message.title, message.lines);
-}
-
-int seconds_left(std::uint32_t patience, std::uint32_t waited) {
-    if (waited >= patience) return 0;
-    return static_cast<int>(((patience - waited) * 65'536ull + 1'193'181ull) / 1'193'182ull);
-}
-
 void run_transfer(Desk& desk) {
-    const Desk::InPlace here(desk, kPlace);
+    const InPlace here(desk.places(), kPlace);
     MenuPosition at;
     for (;;) {
         show_port(desk);
         std::optional<MenuPosition> chosen;
         {
-            const Desk::EverySecond follow(desk, [&desk] { show_port(desk); });
-            chosen = desk.menu(kSubMenuCorner, "Transfer",
-                               {"Note to send", "Appointment to send", "Receive"}, {}, at,
-                               {"The note to the desk at the other end of the cable.",
-                                "An appointment of the book to the other desk.",
-                                "Wait for what the other desk sends."});
+            const EverySecond follow(desk.timers(), [&desk] { show_port(desk); });
+            chosen = desk.dialogs().menu(kSubMenuCorner, "Transfer",
+                                         {"Note to send", "Appointment to send", "Receive"}, {}, at,
+                                         {"The note to the desk at the other end of the cable.",
+                                          "An appointment of the book to the other desk.",
+                                          "Wait for what the other desk sends."});
         }
         if (!chosen) return;
         at = *chosen;
@@ -151,8 +149,9 @@ void run_transfer(Desk& desk) {
         // it would stand beside the transfer's box; it is shown again when the menu comes back.
         desk.video().fill(kPortRow, kPortColumn, kPortWidth, ' ', desk.palette().desk);
         if (!desk.options().cable_plugged) {
-            desk.refuse({"No cable: this desk was started without --cable, so nothing can",
-                         "come to it or go from it. Start both desks with tsrdesk --cable."});
+            desk.dialogs().refuse(
+                {"No cable: this desk was started without --cable, so nothing can",
+                 "come to it or go from it. Start both desks with tsrdesk --cable."});
             continue;
         }
         switch (at.current) {

@@ -1,10 +1,17 @@
 // Sending a parcel to the other desk, with its box and progress bar.
 #include <array>
 
+#include "desk/shell/calls/data_stack.h"
 #include "desk/shell/desk.h"
+#include "desk/shell/dialogs/dialogs.h"
+#include "desk/shell/dialogs/key_hook.h"
+#include "desk/shell/screen/places.h"
 #include "desk/shell/transfer/transfer_box.h"
+#include "desk/shell/transfer/transfer_format.h"
+#include "desk/shell/transfer/transfer_link.h"
 #include "desk/shell/transfer/transfer_messages.h"
 #include "desk/shell/transfer/transfer_progress.h"
+#include "desk/shell/transfer/transfer_session.h"
 
 namespace tsrdesk::shell {
 
@@ -22,8 +29,9 @@ constexpr std::string_view kChooseReceive = "There: Transfer, then Receive.  Esc
 // The transfer in its box; what the person is to be told of it.
 std::optional<TransferMessage> send_in_box(Desk& desk, ParcelKind kind, const std::string& parcel,
                                            std::string_view subject, std::string_view what) {
-    const Desk::InPlace here(desk, kPlace);
-    desk.show_hint("Sending " + std::string(what) + " to the desk at the other end of the cable.");
+    const InPlace here(desk.places(), kPlace);
+    desk.places().show_hint("Sending " + std::string(what) +
+                            " to the desk at the other end of the cable.");
     const auto mark = desk.data().mark();
     TransferBox box(desk, "Send");
     box.set_subject(subject);
@@ -31,7 +39,7 @@ std::optional<TransferMessage> send_in_box(Desk& desk, ParcelKind kind, const st
     box.set_state("Waiting for the other desk to receive.", kChooseReceive);
     std::optional<SendResult> sent;
     {
-        TransferLink link(desk.calls(), desk.data());
+        TransferLink link(desk.caller(), desk.data());
         TransferWatch watch;
         watch.waiting = [&](TransferStage stage, std::uint32_t waited) {
             switch (stage) {
@@ -50,7 +58,7 @@ std::optional<TransferMessage> send_in_box(Desk& desk, ParcelKind kind, const st
                                   std::to_string(seconds_left(kNextBlockTicks, waited)) + " s).");
                     break;
             }
-            return !desk.escape_pressed();
+            return !desk.keys().take_escape();
         };
         watch.moved = [&](const ParcelHeader& header, std::size_t done) {
             box.set_progress(done, header.length);
@@ -60,13 +68,13 @@ std::optional<TransferMessage> send_in_box(Desk& desk, ParcelKind kind, const st
             else
                 box.set_state("Sent whole. Waiting for the other desk to keep it.",
                               "Esc stops waiting");
-            return !desk.escape_pressed();
+            return !desk.keys().take_escape();
         };
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(parcel.data());
         sent = send_parcel(link, kind, {bytes, parcel.size()}, watch);
     }
     box.close();
-    desk.show_hint("");
+    desk.places().show_hint("");
     return sent_message(*sent, what);
 }
 
@@ -74,7 +82,8 @@ std::optional<TransferMessage> send_in_box(Desk& desk, ParcelKind kind, const st
 
 void send_with_progress(Desk& desk, ParcelKind kind, const std::string& parcel,
                         std::string_view subject, std::string_view what) {
-    if (const auto message = send_in_box(desk, kind, parcel, subject, what)) tell(desk, *message);
+    if (const auto message = send_in_box(desk, kind, parcel, subject, what))
+        tell(desk.dialogs(), *message);
 }
 
 }  // namespace tsrdesk::shell
