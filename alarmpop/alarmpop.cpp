@@ -89,20 +89,21 @@ void AlarmPop::handle(Machine& m, Registers& r) {
 void AlarmPop::run_popup(Machine& m, const Registers& regs, std::uint16_t block,
                          const ResumePoint& me) {
     const ActivationRecord record{m, FarPtr{me.stack_segment, me.record}};
-    Registers on = regs;
+    // The popup sequence works on a copy of the caller's registers, DS and ES on the block.
+    Registers popup_regs = regs;
     bool replacing = false;
     for (;;) {
         try {
             if (!replacing) {
-                popupSequence(m, on, record);
+                popupSequence(m, popup_regs, record);
             } else {
-                if (const auto again = findAlarmList(m, on)) block = *again;
-                on.ds = on.es = block;
-                readClockStamp(m, on, record);
+                if (const auto again = findAlarmList(m, popup_regs)) block = *again;
+                popup_regs.ds = popup_regs.es = block;
+                readClockStamp(m, popup_regs, record);
                 const platform::SegmentView data = m.segment(block);
                 data.set(layout::popupDepth,
                          static_cast<std::uint8_t>(data.get(layout::popupDepth) + 1));
-                replacementSequence(m, on, record);
+                replacementSequence(m, popup_regs, record);
             }
             m.segment(block).set(layout::popupDepth, std::uint8_t{0});
             return;
