@@ -44,8 +44,7 @@ void AlarmPopup::shows(bool waits_for_esc) {
     show_keys(sounds ? Phase::Sounding : Phase::Waiting);
 }
 
-void AlarmPopup::gone() {
-    if (!attributes_ && phase_ == Phase::None) return;
+void AlarmPopup::give_back() {
     if (attributes_) video_->set_attributes(kPopupArea, *attributes_);
     attributes_.reset();
     phase_ = Phase::None;

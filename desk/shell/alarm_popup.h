@@ -28,10 +28,13 @@ class AlarmPopup {
     // waiting: its sound is over, and the next Esc closes it.
     void shows(bool waits_for_esc);
     // No popup shows now: what it had taken back, if anything.
-    void gone();
+    void gone() {
+        if (attributes_ || phase_ != Phase::None) give_back();
+    }
 
   private:
     enum class Phase { None, Sounding, Waiting };
+    void give_back();
     void show_keys(Phase phase);
 
     const Caller* caller_;

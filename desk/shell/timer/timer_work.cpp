@@ -6,6 +6,7 @@
 namespace tsrdesk::shell {
 
 void TimerWork::run_tick_work() {
+    if (tick_work_.empty()) return;
     const int standing = dialogs_standing_();
     // A copy: work may end an EveryTick.
     const auto works = tick_work_;
