@@ -81,35 +81,77 @@ void MemoryArena::merge_free_blocks() {
     }
 }
 
+std::optional<std::uint16_t> MemoryArena::damaged_header() const {
+    std::uint32_t at = first_;
+    for (;;) {
+        const Header h = read(static_cast<std::uint16_t>(at));
+        const std::uint32_t next = at + 1 + h.paragraphs;
+        if ((h.kind != kMiddle && h.kind != kLast) || next > end_) return h.at;
+        if (h.kind == kLast) return std::nullopt;
+        if (next >= end_) return h.at;
+        at = next;
+    }
+}
+
+MemoryArena::Error MemoryArena::check() const {
+    std::vector<Header> headers;
+    return walk(headers);
+}
+
 std::uint16_t MemoryArena::largest_free() const {
     std::vector<Header> headers;
     if (walk(headers) != Error::None) return 0;
-    std::uint16_t largest = 0;
-    for (const auto& h : headers)
-        if (h.owner == kOwnerFree) largest = std::max(largest, h.paragraphs);
-    return largest;
+    std::uint32_t largest = 0;
+    std::uint32_t run = 0;  // free blocks in a row, joined: their headers but the first count
+    bool in_run = false;
+    for (const auto& h : headers) {
+        if (h.owner != kOwnerFree) {
+            in_run = false;
+            continue;
+        }
+        run = in_run ? run + 1 + h.paragraphs : h.paragraphs;
+        in_run = true;
+        largest = std::max(largest, run);
+    }
+    return static_cast<std::uint16_t>(std::min<std::uint32_t>(largest, 0xFFFF));
 }
 
-MemoryArena::Result MemoryArena::allocate(std::uint16_t paragraphs, std::uint16_t owner) {
+MemoryArena::Result MemoryArena::allocate(std::uint16_t paragraphs, std::uint16_t owner, Fit fit) {
     merge_free_blocks();
     std::vector<Header> headers;
     if (walk(headers) != Error::None) return {Error::ArenaDamaged, 0, 0};
-    for (Header h : headers) {
+    const Header* chosen = nullptr;
+    for (const Header& h : headers) {
         if (h.owner != kOwnerFree || h.paragraphs < paragraphs) continue;
-        if (h.paragraphs > paragraphs) {
-            // Split: the rest becomes a free block of its own.
-            const Header rest{static_cast<std::uint16_t>(h.at + 1 + paragraphs), h.kind, kOwnerFree,
-                              static_cast<std::uint16_t>(h.paragraphs - paragraphs - 1)};
-            write(rest);
-            h.kind = kMiddle;
-            h.paragraphs = paragraphs;
+        if (fit == Fit::First) {
+            chosen = &h;
+            break;
         }
-        h.owner = owner;
-        write(h);
-        set_name(static_cast<std::uint16_t>(h.at + 1), "");
-        return {Error::None, static_cast<std::uint16_t>(h.at + 1), 0};
+        if (!chosen || fit == Fit::Last || h.paragraphs < chosen->paragraphs) chosen = &h;
     }
-    return {Error::InsufficientMemory, 0, largest_free()};
+    if (!chosen) return {Error::InsufficientMemory, 0, largest_free()};
+    Header h = *chosen;
+    if (h.paragraphs > paragraphs) {
+        const auto rest = static_cast<std::uint16_t>(h.paragraphs - paragraphs - 1);
+        if (fit == Fit::Last) {
+            // The free rest stays below; the new block takes the top.
+            const Header top{static_cast<std::uint16_t>(h.at + 1 + rest), h.kind, owner,
+                             paragraphs};
+            write(top);
+            h.kind = kMiddle;
+            h.paragraphs = rest;
+            write(h);
+            set_name(static_cast<std::uint16_t>(top.at + 1), "");
+            return {Error::None, static_cast<std::uint16_t>(top.at + 1), 0};
+        }
+        write(Header{static_cast<std::uint16_t>(h.at + 1 + paragraphs), h.kind, kOwnerFree, rest});
+        h.kind = kMiddle;
+        h.paragraphs = paragraphs;
+    }
+    h.owner = owner;
+    write(h);
+    set_name(static_cast<std::uint16_t>(h.at + 1), "");
+    return {Error::None, static_cast<std::uint16_t>(h.at + 1), 0};
 }
 
 MemoryArena::Error MemoryArena::free(std::uint16_t segment, std::uint16_t& paragraphs) {
@@ -117,7 +159,6 @@ MemoryArena::Error MemoryArena::free(std::uint16_t segment, std::uint16_t& parag
     if (walk(headers) != Error::None) return Error::ArenaDamaged;
     for (Header h : headers) {
         if (h.at + 1 != segment) continue;
-        if (h.owner == kOwnerFree) return Error::InvalidBlock;
         paragraphs = h.paragraphs;
         h.owner = kOwnerFree;
         write(h);
@@ -133,24 +174,25 @@ MemoryArena::Result MemoryArena::resize(std::uint16_t segment, std::uint16_t par
     if (walk(headers) != Error::None) return {Error::ArenaDamaged, 0, 0};
     for (std::size_t i = 0; i < headers.size(); ++i) {
         Header h = headers[i];
-        if (h.at + 1 != segment || h.owner == kOwnerFree) continue;
+        if (h.at + 1 != segment) continue;
         old_paragraphs = h.paragraphs;
         const bool next_free = i + 1 < headers.size() && headers[i + 1].owner == kOwnerFree;
         const std::uint32_t available =
             h.paragraphs + (next_free ? 1u + headers[i + 1].paragraphs : 0u);
-        if (paragraphs > available)
-            return {Error::InsufficientMemory, 0, static_cast<std::uint16_t>(available)};
+        const bool fits = paragraphs <= available;
+        const auto size = static_cast<std::uint16_t>(fits ? paragraphs : available);
         std::uint8_t last_kind = next_free ? headers[i + 1].kind : h.kind;
-        if (paragraphs < available) {
+        if (size < available) {
             // What is left over becomes a free block after this one.
-            write(Header{static_cast<std::uint16_t>(h.at + 1 + paragraphs), last_kind, kOwnerFree,
-                         static_cast<std::uint16_t>(available - paragraphs - 1)});
+            write(Header{static_cast<std::uint16_t>(h.at + 1 + size), last_kind, kOwnerFree,
+                         static_cast<std::uint16_t>(available - size - 1)});
             last_kind = kMiddle;
         }
         h.kind = last_kind;
-        h.paragraphs = paragraphs;
+        h.paragraphs = size;
         write(h);
         merge_free_blocks();
+        if (!fits) return {Error::InsufficientMemory, 0, size};
         return {Error::None, segment, 0};
     }
     return {Error::InvalidBlock, 0, 0};

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,15 +45,30 @@ class MemoryArena {
     // The blocks in address order; Error::ArenaDamaged when a header is not valid.
     [[nodiscard]] Error blocks(std::vector<Block>& out) const;
 
-    // First fit. On success the block belongs to `owner`.
-    Result allocate(std::uint16_t paragraphs, std::uint16_t owner);
-    // Frees the block at `segment`; `paragraphs` returns its size.
+    // Where a new block goes (function 58h): the first free block large enough, the smallest,
+    // or the top of the last.
+    enum class Fit : std::uint8_t { First = 0, Best = 1, Last = 2 };
+
+    // On success the block belongs to `owner`. Free blocks next to each other are joined
+    // first; with InsufficientMemory, `largest` is the largest block there is.
+    Result allocate(std::uint16_t paragraphs, std::uint16_t owner, Fit fit = Fit::First);
+    // Frees the block at `segment` (a free one stays free); `paragraphs` returns its size.
+    // InvalidBlock when no block starts there.
     Error free(std::uint16_t segment, std::uint16_t& paragraphs);
-    // Grows or shrinks the block at `segment`; `old_paragraphs` returns the size before.
+    // Grows or shrinks the block at `segment`; `old_paragraphs` returns the size before. A
+    // grow beyond the free memory after the block fails with InsufficientMemory and `largest`
+    // the most it can have, and leaves the block that large, as DOS does.
     Result resize(std::uint16_t segment, std::uint16_t paragraphs, std::uint16_t& old_paragraphs);
+    // Whether the chain of headers holds together.
+    [[nodiscard]] Error check() const;
+    // The segment of the first header that is not valid, when the chain does not hold.
+    [[nodiscard]] std::optional<std::uint16_t> damaged_header() const;
     void set_name(std::uint16_t segment, const std::string& name);
     void set_owner(std::uint16_t segment, std::uint16_t owner);
+    // The largest block an allocation can have, counting free blocks next to each other as
+    // one.
     [[nodiscard]] std::uint16_t largest_free() const;
+    [[nodiscard]] std::uint16_t first_header() const { return first_; }
 
   private:
     struct Header {

@@ -118,7 +118,8 @@ TEST(Loader, StartsLikeDosAndKeepsTheParagraphsAsked) {
     EXPECT_EQ(toy.entry.ds, psp);
     EXPECT_EQ(toy.entry.ss, psp);
     EXPECT_EQ(toy.entry.ip, 0x0100);
-    EXPECT_EQ(toy.entry.sp, 0xFFFC) << "a zero word pushed below FFFEh";
+    EXPECT_EQ(toy.entry.sp, 0xFFFE);
+    EXPECT_EQ(m.memory().read16(FarPtr{psp, 0xFFFE}), 0) << "a RET goes to PSP:0000, INT 20h";
     EXPECT_EQ(m.memory().read16(FarPtr{psp, 0}), 0x20CD);
     EXPECT_EQ(m.memory().read8(FarPtr{psp, 0x100}), 0x90);
 
