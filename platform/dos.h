@@ -41,6 +41,7 @@ class Dos {
     static constexpr std::uint16_t kInt29Entry = 0x0030;
     static constexpr std::uint16_t kShellReturn = 0x0034;  // INT 22h of a program the shell ran
     static constexpr std::uint16_t kCaseMapEntry = 0x0038;
+    static constexpr std::uint16_t kSystemDta = 0x0040;       // 128 bytes: outside callers' DTA
     static constexpr std::uint16_t kFirstBlockWord = 0x00FE;  // word before the list of lists
     static constexpr std::uint16_t kListOfLists = 0x0100;
     static constexpr std::uint16_t kCriticalErrorFlag = 0x017F;

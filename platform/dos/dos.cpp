@@ -44,6 +44,7 @@ Dos::Dos(Machine& machine)
     date_ = std::chrono::sys_days{std::chrono::year_month_day{
         std::chrono::year{t.year}, std::chrono::month{static_cast<unsigned>(t.month)},
         std::chrono::day{static_cast<unsigned>(t.day)}}};
+    dta_ = dos_address(kSystemDta);
     code_runner_ = [](Machine&, Registers& r) {
         throw MachineFault("machine code at " + to_string(FarPtr{r.cs, r.ip}) +
                            ": this machine has no CPU to run it");
@@ -120,6 +121,36 @@ void Dos::install_vectors() {
         mem.write8(dos_address(static_cast<std::uint16_t>(kSystemHandles + h)),
                    h < 5 ? static_cast<std::uint8_t>(h) : 0xFF);
     mem.write8(dos_address(kCriticalErrorFlag), 0);
+}
+
+void Dos::mount_drive(const std::filesystem::path& folder) {
+    drive_.mount(folder);
+    current_folder_.clear();
+    search_folders_.clear();
+}
+
+void Dos::join_host_streams(HostStreams* streams) {
+    streams_ = streams;
+    using Stream = HostStreams::Stream;
+    const struct {
+        std::uint8_t entry;
+        Stream stream;
+        FileTable::Device device;
+    } standard[] = {{FileTable::kStandardInput, Stream::Input, FileTable::Device::HostInput},
+                    {FileTable::kStandardOutput, Stream::Output, FileTable::Device::HostOutput},
+                    {FileTable::kStandardError, Stream::Error, FileTable::Device::HostError}};
+    for (const auto& s : standard) {
+        if (!streams || !streams->joined(s.stream)) {
+            files_.set_standard(s.entry, FileTable::Device::Console, FileTable::kConsoleInfo);
+            continue;
+        }
+        // A terminal shows as the console device does; a file or pipe as a file on C:.
+        files_.set_standard(
+            s.entry, s.device,
+            streams->is_terminal(s.stream)
+                ? FileTable::kConsoleInfo
+                : static_cast<std::uint16_t>(FileTable::kDriveC | FileTable::kNotWritten));
+    }
 }
 
 void Dos::report(const std::string& what) const {

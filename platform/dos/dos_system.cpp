@@ -1,6 +1,6 @@
 // DOS's own state for programs: vectors, the DTA, date and time, version, Ctrl-Break
 // checking, verify, country, the list of lists, the extended error, file name parsing.
-#include <cstring>
+#include <algorithm>
 
 #include "platform/bcd.h"
 #include "platform/bda.h"
@@ -16,7 +16,6 @@ namespace {
 namespace L = dos_layout;
 
 constexpr std::uint16_t kCountryUsa = 1;
-constexpr std::uint32_t kCentisecondsPerDay = 24u * 60 * 60 * 100;
 
 }  // namespace
 
@@ -52,8 +51,10 @@ void Dos::set_time(Registers& r) {
         return;
     }
     const std::uint32_t centiseconds = ((r.ch() * 60u + r.cl()) * 60u + r.dh()) * 100u + r.dl();
-    const auto ticks = static_cast<std::uint32_t>(static_cast<std::uint64_t>(centiseconds) *
-                                                  bda::kTicksPerDay / kCentisecondsPerDay);
+    // The inverse of 2Ch's reckoning, rounded up, so that the time read back is the one set.
+    constexpr std::uint64_t kPerTick = 65536 * 100;
+    const auto ticks = static_cast<std::uint32_t>(std::min<std::uint64_t>(
+        (std::uint64_t{centiseconds} * kPitHz + kPerTick - 1) / kPerTick, bda::kTicksPerDay - 1));
     Registers set = r;
     set.ax = 0x0100;
     set.cx = static_cast<std::uint16_t>(ticks >> 16);

@@ -1,0 +1,143 @@
+// Helpers of the DOS tests: a host folder for drive C:, program files whose "code" is C++
+// (the DOS's code runner looks up a behaviour by the first bytes at the entry), INT 21h from
+// inside such a program, and standard streams the test reads and writes.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/dos.h"
+#include "platform/machine.h"
+
+namespace tsrdesk::platform::testing {
+
+// A fresh folder under $TEST_TMPDIR (or /tmp), removed with everything in it at the end.
+class TempFolder {
+  public:
+    TempFolder() {
+        const char* base = std::getenv("TEST_TMPDIR");
+        std::string pattern = std::string(base && *base ? base : "/tmp") + "/dos-test-XXXXXX";
+        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        path_ = pattern;
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ec);
+        std::filesystem::remove_all(path_, ec);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    [[nodiscard]] const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path write(const std::string& name, const std::string& bytes) const {
+        const auto p = path_ / name;
+        std::filesystem::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << bytes;
+        return p;
+    }
+    std::filesystem::path write(const std::string& name,
+                                const std::vector<std::uint8_t>& bytes) const {
+        return write(name, std::string(bytes.begin(), bytes.end()));
+    }
+    [[nodiscard]] std::string read(const std::string& name) const {
+        std::ifstream in(path_ / name, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    [[nodiscard]] bool exists(const std::string& name) const {
+        return std::filesystem::exists(path_ / name);
+    }
+
+  private:
+    std::filesystem::path path_;
+};
+
+// Program files whose code the test writes in C++: a .COM made by com() starts with the bytes
+// F4h and a number, and the code runner runs the behaviour registered under that number with
+// the program's registers, as machine code at the entry would.
+class FakePrograms {
+  public:
+    using Body = std::function<void(Machine&, Registers&)>;
+
+    explicit FakePrograms(Machine& m) {
+        m.dos().set_code_runner([this](Machine& mm, Registers& r) {
+            const std::uint8_t marker = mm.memory().read8(FarPtr{r.cs, r.ip});
+            const std::uint8_t id =
+                mm.memory().read8(FarPtr{r.cs, static_cast<std::uint16_t>(r.ip + 1)});
+            ASSERT_EQ(marker, 0xF4) << "no fake program at the entry";
+            auto it = bodies_.find(id);
+            ASSERT_NE(it, bodies_.end()) << "no behaviour " << int(id);
+            it->second(mm, r);
+            // Falling off the end is a RET to PSP:0000, INT 20h.
+            Registers quit = r;
+            quit.ax = 0x4C00;
+            mm.interrupt(0x21, quit);
+        });
+    }
+    // The bytes of a .COM that runs `body`, padded to `size` bytes.
+    std::vector<std::uint8_t> com(Body body, std::size_t size = 16) {
+        const auto id = static_cast<std::uint8_t>(bodies_.size() + 1);
+        bodies_[id] = std::move(body);
+        std::vector<std::uint8_t> bytes(std::max<std::size_t>(size, 2), 0x90);
+        bytes[0] = 0xF4;
+        bytes[1] = id;
+        return bytes;
+    }
+
+  private:
+    std::map<std::uint8_t, Body> bodies_;
+};
+
+// INT 21h from inside a program: its registers, changed by `setup`, and the results.
+inline Registers dos_call(Machine& m, const Registers& program,
+                          const std::function<void(Registers&)>& setup) {
+    Registers r = program;
+    setup(r);
+    m.interrupt(0x21, r);
+    return r;
+}
+
+// The text `s` with a NUL after it at `at`; returns `at`.
+inline FarPtr put_string(Machine& m, FarPtr at, const std::string& s) {
+    m.memory().write_string(at, s);
+    return at;
+}
+
+// Standard streams for tests: input from a string, output and error kept.
+class TestStreams : public HostStreams {
+  public:
+    explicit TestStreams(std::string input = {}, bool terminal = false)
+        : input_(std::move(input)), terminal_(terminal) {}
+    bool joined(Stream) const override { return true; }
+    bool is_terminal(Stream) const override { return terminal_; }
+    std::size_t read(std::span<std::uint8_t> into) override {
+        const std::size_t n = std::min(into.size(), input_.size() - at_);
+        std::copy_n(input_.begin() + static_cast<std::ptrdiff_t>(at_), n, into.begin());
+        at_ += n;
+        return n;
+    }
+    bool input_waiting() override { return at_ < input_.size(); }
+    bool write(Stream s, std::span<const std::uint8_t> bytes) override {
+        (s == Stream::Output ? out : err).append(bytes.begin(), bytes.end());
+        return true;
+    }
+    std::string out, err;
+
+  private:
+    std::string input_;
+    std::size_t at_ = 0;
+    bool terminal_;
+};
+
+}  // namespace tsrdesk::platform::testing
