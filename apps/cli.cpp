@@ -12,6 +12,7 @@
 #include "apps/calendar_commands.h"
 #include "apps/command_options.h"
 #include "apps/desk_options.h"
+#include "apps/dos_command.h"
 #include "apps/live_desk.h"
 #include "apps/script/script_runner.h"
 #include "apps/shot_command.h"
@@ -37,6 +38,11 @@ constexpr const char* kUsage =
     "       tsrdesk shot [--scale N] [--font FILE] [--date YYYY-MM-DD] [--time HH:MM[:SS]]\n"
     "                    [--book FILE] OUT.png\n"
     "                                  write the screen of `tsrdesk` as a PNG (scale 1-4)\n"
+    "       tsrdesk dos [--drive DIR] [--xt] [--no-services] [--keys KEYS] [--limit SECONDS]\n"
+    "                   [--env NAME=VALUE]... [--date YYYY-MM-DD] [--time HH:MM[:SS]]\n"
+    "                   [--screen] [--trace] PROG [ARG...] [';' PROG [ARG...]]...\n"
+    "                                  run DOS programs from DIR (drive C:) with the three\n"
+    "                                  services resident; `tsrdesk dos --help` tells more\n"
     "       tsrdesk add --date YYYY-MM-DD --time HH:MM [--repeat RULE] [--book FILE] TEXT\n"
     "                                  add an appointment to the book; RULE is once (the\n"
     "                                  default), daily, except-fri-sat, weekly, monthly or\n"
@@ -198,6 +204,7 @@ int dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
         }
         if (args[0] == "run") return run(args, err);
         if (args[0] == "shot") return run_shot_command(args, out, err);
+        if (args[0] == "dos") return run_dos_command(args, out, err);
         if (is_book_command(args[0])) return run_book_command(args, out, err);
         if (is_calendar_command(args[0])) return run_calendar_command(args, out, err);
         // A word with a dash is an option the desk does not take, not a misspelt command.

@@ -260,6 +260,7 @@ void LiveTerminal::dispatch(TerminalInput input) {
     // burst of them (a paste without brackets) waits for room in the BIOS buffer instead of
     // overflowing it. The first key of an idle queue is presented at once.
     if (auto* keys = std::get_if<KeyInput>(&input)) {
+        if (options_.on_key && options_.on_key(*keys)) return;
         type_key(machine_.keyboard(), *keys, options_.type_ahead, left_out_);
         return;
     }

@@ -28,6 +28,9 @@ struct LiveOptions {
     // Keys the host handles itself (F12: HostAction::Screenshot); an exception it throws is
     // shown as a notice. Suspend is handled here.
     std::function<void(HostAction)> on_host_action;
+    // A key the host takes for itself before the PC gets it (the quit key of `tsrdesk dos`):
+    // true when it took the key. It may throw to end the session.
+    std::function<bool(const KeyInput&)> on_key;
     std::string title = "tsrdesk";
     // How far virtual time may run ahead of the wall clock before the machine waits. The
     // machine runs in bursts of this length and sleeps between them.

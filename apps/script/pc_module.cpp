@@ -88,6 +88,9 @@ int new_machine(lua_State* L) {
             [out = session.trace_out](const Registers& r, const std::string& text) {
                 trace_instruction(*out, r, text);
             });
+        if (!bare)
+            sm->machine->dos().set_trace(
+                [out = session.trace_out](const std::string& s) { *out << "dos: " << s << '\n'; });
     }
     session.last_machine = sm->machine.get();
     return 1;
@@ -328,6 +331,7 @@ int open_pc(lua_State* L) {
         luaL_setfuncs(L, kMethods, 0);
         luaL_setfuncs(L, kMemoryMethods, 0);
         luaL_setfuncs(L, kScreenMethods, 0);
+        luaL_setfuncs(L, kDosMethods, 0);
         lua_setfield(L, -2, "__index");
         lua_pushcfunction(L, lua_entry<machine_gc>);
         lua_setfield(L, -2, "__gc");

@@ -95,6 +95,7 @@ MachineProfile profile_from_options(lua_State* L, int index);
 // The methods of the other files, each behind lua_entry, each list ended by {nullptr, nullptr}.
 extern const luaL_Reg kMemoryMethods[];
 extern const luaL_Reg kScreenMethods[];
+extern const luaL_Reg kDosMethods[];
 
 // The bodies of pc.cable(m1, m2) (which registers the cable type and its methods on first use)
 // and of pc.together(f1, f2), to run behind lua_entry.

@@ -1,0 +1,345 @@
+// The options of `tsrdesk dos` and the run of its programs, headless or live.
+#include "apps/dos_command.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <ostream>
+
+#include "alarmpop/alarmpop.h"
+#include "apps/boot_screen.h"
+#include "apps/command_options.h"
+#include "apps/desk_options.h"
+#include "apps/dos_streams.h"
+#include "apps/script/key_names.h"
+#include "platform/dos.h"
+#include "platform/machine.h"
+#include "platform/text_format.h"
+#include "sysserv/sysserv.h"
+#include "terminal/live_terminal.h"
+#include "uiserv/uiserv.h"
+
+namespace tsrdesk::app {
+
+namespace {
+
+using platform::Machine;
+
+constexpr const char* kDosUsage =
+    "usage: tsrdesk dos [--drive DIR] [--xt] [--no-services] [--keys KEYS] [--limit SECONDS]\n"
+    "                   [--env NAME=VALUE]... [--date YYYY-MM-DD] [--time HH:MM[:SS]]\n"
+    "                   [--screen] [--trace] PROG [ARG...] [';' PROG [ARG...]]...\n"
+    "Runs the DOS program PROG (a .COM or .EXE file, named with or without its extension)\n"
+    "from drive C:, the folder DIR (the current folder by default), on an AT with sysserv,\n"
+    "uiserv and alarmpop resident. Programs after ';' (a word of its own) run next in the same\n"
+    "machine, so that a program that stays resident serves the ones after it.\n"
+    "  --drive DIR      the folder that is drive C: and the current folder; names are found\n"
+    "                   without regard to case, only 8.3 names are there, nothing outside DIR\n"
+    "  --xt             a 4.77 MHz XT with an 8088 instead of the 8 MHz AT\n"
+    "  --no-services    leave sysserv, uiserv and alarmpop out\n"
+    "  --keys KEYS      keys for the BIOS keyboard, typed at the scripts' pace and held back\n"
+    "                   while its buffer is full: text and <Enter> <Esc> <Tab> <Up> <Down>\n"
+    "                   <Left> <Right> <F1>..<F10> <Ctrl-C> ... (\"<<\" for \"<\")\n"
+    "  --limit SECONDS  end the run after SECONDS of the machine's time (status 124)\n"
+    "  --env NAME=VALUE add to the environment (COMSPEC, PATH and PROMPT are there already)\n"
+    "  --date, --time   the day and time the PC's clock starts at (default: now)\n"
+    "  --screen         print the text screen when the programs have ended\n"
+    "  --trace          tell on standard error what DOS does of note: programs loaded and\n"
+    "                   ended, functions it does not provide\n"
+    "When standard output is a terminal, the programs run live there: their screen drawn, the\n"
+    "keys typed going to them; F10 asks whether to end the run (y or Enter ends it, F10 again\n"
+    "gives the program its F10). Otherwise they run headless: what a program writes to its\n"
+    "standard output goes to stdout, its standard error to stderr, its standard input comes\n"
+    "from stdin. In live mode a stream that is not a terminal is joined in the same way.\n"
+    "Exit status: the last program's return code; 2 for a usage error, 124 when --limit\n"
+    "ended the run, 125 when the machine stopped (a fault), 126 when DOS cannot load the\n"
+    "program, 127 when there is no such program, 130 when F10 ended it.\n";
+
+struct Invocation {
+    std::string program;
+    std::vector<std::string> arguments;
+};
+
+struct DosRunOptions {
+    std::filesystem::path drive = ".";
+    bool xt = false;
+    bool services = true;
+    std::vector<platform::KeyEvent> keys;
+    std::optional<platform::PitClocks> limit;
+    std::vector<std::pair<std::string, std::string>> environment;
+    DeskOptions clock;
+    bool screen = false;
+    bool trace = false;
+    std::vector<Invocation> programs;
+};
+
+// --limit has passed: an exit past everything the machine is doing.
+struct LimitReached : platform::NonLocalExit {};
+// The person ended the live run with the quit key.
+struct QuitKey : platform::NonLocalExit {};
+
+// --env may come more than once, which parse_options does not take: its values are taken
+// out of the options part first.
+std::vector<std::string> take_environment(const std::vector<std::string>& args,
+                                          std::vector<std::string>& values) {
+    std::vector<std::string> rest;
+    bool options = true;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (i > 0 && options && (a == "--" || a.rfind("--", 0) != 0)) options = false;
+        if (options && a == "--env") {
+            if (i + 1 == args.size()) throw CommandRefusal{"--env needs NAME=VALUE", true};
+            values.push_back(args[++i]);
+            continue;
+        }
+        if (options && a.rfind("--env=", 0) == 0) {
+            values.push_back(a.substr(6));
+            continue;
+        }
+        rest.push_back(a);
+    }
+    return rest;
+}
+
+std::optional<platform::PitClocks> parse_limit(const std::string& text) {
+    double seconds = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+    if (error != std::errc{} || end != text.data() + text.size() || !std::isfinite(seconds) ||
+        seconds <= 0 || seconds > 1e9)
+        return std::nullopt;
+    return platform::to_pit_clocks(std::chrono::duration<double>(seconds));
+}
+
+// Throws CommandRefusal for what the person must type differently.
+DosRunOptions parse_dos_options(const std::vector<std::string>& args) {
+    std::vector<std::string> env_values;
+    const std::vector<std::string> rest = take_environment(args, env_values);
+    const CommandLine line =
+        parse_options(rest, OptionSpec{{"drive", "keys", "limit", "date", "time"},
+                                       {"xt", "no-services", "screen", "trace"},
+                                       {},
+                                       true});
+    DosRunOptions o;
+    const auto value = [&](const char* name) -> std::optional<std::string> {
+        const auto found = line.options.find(name);
+        if (found == line.options.end()) return std::nullopt;
+        if (found->second.empty())
+            throw CommandRefusal{std::string("--") + name + " needs a value", true};
+        return found->second;
+    };
+    if (const auto drive = value("drive")) o.drive = *drive;
+    o.xt = line.has("xt");
+    o.services = !line.has("no-services");
+    o.screen = line.has("screen");
+    o.trace = line.has("trace");
+    if (const auto keys = value("keys")) {
+        try {
+            o.keys = script::parse_keys(*keys);
+        } catch (const std::invalid_argument& e) {
+            throw CommandRefusal{std::string("--keys: ") + e.what(), false};
+        }
+    }
+    if (const auto limit = value("limit")) {
+        o.limit = parse_limit(*limit);
+        if (!o.limit)
+            throw CommandRefusal{
+                "--limit takes the seconds of machine time the run may last "
+                "(a number above 0, such as 5 or 0.5), not \"" +
+                    *limit + "\"",
+                false};
+    }
+    for (const std::string& v : env_values) {
+        const std::size_t equals = v.find('=');
+        if (equals == std::string::npos || equals == 0)
+            throw CommandRefusal{"--env takes NAME=VALUE, not \"" + v + "\"", false};
+        o.environment.emplace_back(v.substr(0, equals), v.substr(equals + 1));
+    }
+    o.clock.date = value("date");
+    o.clock.time = value("time");
+    for (const std::string& word : line.words) {
+        if (word == ";") {
+            if (o.programs.empty() || o.programs.back().program.empty())
+                throw CommandRefusal{"a program must come before each ';'", true};
+            o.programs.emplace_back();
+            continue;
+        }
+        if (o.programs.empty()) o.programs.emplace_back();
+        Invocation& now = o.programs.back();
+        if (now.program.empty())
+            now.program = word;
+        else
+            now.arguments.push_back(word);
+    }
+    if (o.programs.size() > 1 && o.programs.back().program.empty())
+        throw CommandRefusal{"a program must follow each ';'", true};
+    if (o.programs.empty()) throw CommandRefusal{"dos needs a program to run (PROG)", true};
+    return o;
+}
+
+std::string joined(const std::vector<std::string>& words) {
+    std::string out;
+    for (const auto& w : words)
+        out += (out.empty() ? "" : " ") + w;
+    return out;
+}
+
+std::unique_ptr<Machine> boot(const DosRunOptions& o, bool live) {
+    platform::MachineProfile profile =
+        o.xt ? platform::MachineProfile::xt() : platform::MachineProfile::at();
+    profile.clock_start = desk_clock_start(o.clock);
+    // A person's keys and pastes reach the PC as soon as its buffer takes them.
+    if (live) profile.typing_interval = platform::to_pit_clocks(std::chrono::milliseconds(2));
+    auto machine = std::make_unique<Machine>(std::move(profile));
+    for (const auto& [name, value] : o.environment)
+        machine->dos().set_environment(name, value);
+    machine->dos().mount_drive(o.drive);
+    if (o.services) {
+        machine->load(std::make_unique<sysserv::SysServ>());
+        machine->load(std::make_unique<uiserv::UiServ>());
+        machine->load(std::make_unique<alarmpop::AlarmPop>());
+    }
+    return machine;
+}
+
+// Runs the programs one after another; the last one's return code.
+int run_programs(Machine& m, const DosRunOptions& o) {
+    if (!o.keys.empty()) m.keyboard().type(o.keys);
+    if (o.limit) m.schedule(m.now() + *o.limit, [] { throw LimitReached{}; });
+    int status = 0;
+    for (const Invocation& p : o.programs)
+        status = m.dos().exec_file(p.program, joined(p.arguments)).exit_code;
+    return status;
+}
+
+// The live run: the screen on the terminal, keys from it, F10 to end it.
+int run_live(Machine& m, const DosRunOptions& o, std::ostream& out) {
+    int terminal_fd = STDIN_FILENO;
+    if (::isatty(STDIN_FILENO) != 1) {
+        terminal_fd = ::open("/dev/tty", O_RDWR | O_CLOEXEC);
+        if (terminal_fd < 0)
+            throw std::runtime_error("no terminal to run on: /dev/tty cannot be opened");
+    }
+    struct CloseTerminal {
+        int fd;
+        ~CloseTerminal() {
+            if (fd != STDIN_FILENO) ::close(fd);
+        }
+    } close_terminal{terminal_fd};
+    ProcessStreams streams(true);
+    m.dos().join_host_streams(&streams);
+    terminal::LiveTerminal* live = nullptr;
+    bool asking = false;
+    terminal::LiveOptions options;
+    options.title = "tsrdesk dos " + o.programs.front().program;
+    options.terminal_fd = terminal_fd;
+    options.on_key = [&](const terminal::KeyInput& key) {
+        const bool stroke =
+            key.events.size() == 1 && key.events[0].kind == platform::KeyEvent::Kind::Stroke;
+        const std::uint16_t code = stroke ? key.events[0].code : 0;
+        constexpr std::uint16_t kF10 = 0x4400;
+        if (!asking) {
+            if (code != kF10) return false;
+            asking = true;
+            if (live) live->notify("F10: y or Enter ends the run; F10 again gives the program F10");
+            return true;
+        }
+        asking = false;
+        const std::uint8_t c = static_cast<std::uint8_t>(code);
+        if (code != kF10 && (c == 'y' || c == 'Y' || c == '\r')) throw QuitKey{};
+        return false;
+    };
+    int status = 0;
+    {
+        terminal::LiveTerminal terminal(m, options);
+        live = &terminal;
+        try {
+            status = run_programs(m, o);
+        } catch (const terminal::SessionEnded& ended) {
+            status = ended.exit_status();
+        }
+    }
+    m.dos().join_host_streams(nullptr);
+    // Back on the plain terminal: what the programs left on the screen stays to be read.
+    const platform::Screen screen = m.screen();
+    int last = -1;
+    for (int row = 0; row < screen.rows(); ++row)
+        if (!screen.row_text(row).empty()) last = row;
+    for (int row = 0; row <= last; ++row)
+        out << screen.row_text(row) << '\n';
+    return status;
+}
+
+int usage(std::ostream& err, const CommandRefusal& r) {
+    err << "tsrdesk dos: " << r.message << '\n';
+    if (r.show_usage) err << kDosUsage;
+    return 2;
+}
+
+}  // namespace
+
+int run_dos_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (args.size() == 2 && (args[1] == "--help" || args[1] == "-h")) {
+        out << kDosUsage;
+        return 0;
+    }
+    DosRunOptions options;
+    try {
+        options = parse_dos_options(args);
+    } catch (const CommandRefusal& r) {
+        return usage(err, r);
+    }
+    const bool live = ::isatty(STDOUT_FILENO) == 1;
+    std::unique_ptr<Machine> machine;
+    try {
+        machine = boot(options, live);
+    } catch (const std::invalid_argument& e) {
+        err << "tsrdesk dos: " << e.what() << '\n';
+        return 2;
+    }
+    if (options.trace)
+        machine->dos().set_trace([&err](const std::string& s) { err << "dos: " << s << '\n'; });
+    const std::string& first = options.programs.front().program;
+    int status = 0;
+    try {
+        if (live) {
+            status = run_live(*machine, options, out);
+        } else {
+            ProcessStreams streams(false);
+            machine->dos().join_host_streams(&streams);
+            try {
+                status = run_programs(*machine, options);
+            } catch (...) {
+                streams.flush();
+                machine->dos().join_host_streams(nullptr);
+                throw;
+            }
+            streams.flush();
+            machine->dos().join_host_streams(nullptr);
+        }
+    } catch (const platform::DosLoadError& e) {
+        err << "tsrdesk dos: " << e.what() << '\n';
+        return e.code() == platform::DosError::FileNotFound ||
+                       e.code() == platform::DosError::PathNotFound
+                   ? kDosNotFound
+                   : kDosCannotLoad;
+    } catch (const LimitReached&) {
+        err << "tsrdesk dos: " << first
+            << " ran for the " + platform::describe_time(*options.limit) +
+                   " of machine time --limit allows without "
+                   "ending, and was stopped\n";
+        status = kDosLimitReached;
+    } catch (const QuitKey&) {
+        return kDosQuit;
+    } catch (const platform::MachineFault& e) {
+        err << "tsrdesk dos: the machine stopped: " << e.what() << '\n';
+        status = kDosMachineStopped;
+    }
+    if (options.screen) print_screen(machine->screen(), out);
+    return status;
+}
+
+}  // namespace tsrdesk::app
