@@ -8,7 +8,9 @@ set -euo pipefail
 # gzip-compressed fonts and the PC font of console-data. Calendars: libical. Tools: tmux for the
 # end-to-end desk test, tzdata for the zone of the desk's summer-time test, lua5.4 for the Lua
 # module test, clang with libFuzzer for `make fuzz`, valgrind for instruction counts, nasm for
-# the processor's test programs, dosbox (its normal core) for `make bench`'s speed comparison.
+# the processor's test programs, the DOS example clients and the DOS probes, dosbox (its normal
+# core) for `make bench`'s speed comparison and as a second DOS for the probes
+# (tools/compare-with-dosbox.sh).
 packages=(g++ make cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev liblua5.4-dev
           libncurses-dev libvterm-dev libpulse-dev libpng-dev zlib1g-dev console-data libical-dev
           tmux tzdata lua5.4 clang libclang-rt-14-dev valgrind nasm dosbox)
