@@ -45,6 +45,7 @@ Dos::Dos(Machine& machine)
         std::chrono::year{t.year}, std::chrono::month{static_cast<unsigned>(t.month)},
         std::chrono::day{static_cast<unsigned>(t.day)}}};
     dta_ = dos_address(kSystemDta);
+    shell_environment_ = {{"COMSPEC", "C:\\COMMAND.COM"}, {"PATH", "C:\\"}, {"PROMPT", "$P$G"}};
     code_runner_ = [](Machine&, Registers& r) {
         throw MachineFault("machine code at " + to_string(FarPtr{r.cs, r.ip}) +
                            ": this machine has no CPU to run it");

@@ -112,23 +112,6 @@ void Dos::write_shell_environment() {
 // made when the host first runs a program file.
 void Dos::ensure_shell() {
     if (shell_psp_ != 0) return;
-    if (shell_environment_.empty())
-        shell_environment_ = {{"COMSPEC", "C:\\COMMAND.COM"}, {"PATH", "C:\\"}, {"PROMPT", "$P$G"}};
-    else if (std::none_of(shell_environment_.begin(), shell_environment_.end(),
-                          [](const auto& v) { return v.first == "COMSPEC"; })) {
-        // Values the host set before the shell was there come after the shell's own.
-        auto given = std::move(shell_environment_);
-        shell_environment_ = {{"COMSPEC", "C:\\COMMAND.COM"}, {"PATH", "C:\\"}, {"PROMPT", "$P$G"}};
-        for (auto& [name, value] : given) {
-            const auto same = [&](const auto& v) { return v.first == name; };
-            const auto at =
-                std::find_if(shell_environment_.begin(), shell_environment_.end(), same);
-            if (at != shell_environment_.end())
-                at->second = value;
-            else
-                shell_environment_.emplace_back(name, value);
-        }
-    }
     const auto block = arena_.allocate(L::kPspParagraphs, MemoryArena::kOwnerSystem);
     if (block.error != MemoryArena::Error::None)
         throw MachineFault(

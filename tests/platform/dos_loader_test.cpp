@@ -84,6 +84,8 @@ class ProgramFile : public ::testing::Test {
 
 TEST_F(ProgramFile, AComStartsAsFromTheShell) {
     m.dos().set_environment("probe", "yes");
+    m.dos().set_environment("ComSpec", "C:\\SHELL.COM");
+    m.dos().set_environment("PROMPT", "");
     Registers entry;
     std::uint16_t psp = 0;
     // What the program sees while it runs: its PSP, its block's header and its environment.
@@ -134,7 +136,8 @@ TEST_F(ProgramFile, AComStartsAsFromTheShell) {
     EXPECT_EQ(byte(0x51), 0x21);
     EXPECT_EQ(byte(0x52), 0xCB);
 
-    EXPECT_EQ(environment, "COMSPEC=C:\\COMMAND.COM;PATH=C:\\;PROMPT=$P$G;PROBE=yes;");
+    EXPECT_EQ(environment, "COMSPEC=C:\\SHELL.COM;PATH=C:\\;PROBE=yes;")
+        << "names upper-cased, a value replaced, an empty one removed";
     EXPECT_EQ(name, "C:\\PSP.COM");
     const auto fcb_text = [&](std::size_t at) {
         return std::to_string(byte(at)) + "[" +
