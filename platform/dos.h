@@ -149,6 +149,9 @@ class Dos {
     // The output of the console functions: TAB expanded, DOS's column kept, to handle 1.
     void console_out(Registers& regs, std::uint8_t c);
     void emit(Registers& regs, std::uint8_t c);
+    // DOS's output column after `c`: CR back to 0, Backspace one left, a control character
+    // not at all.
+    void advance_column(std::uint8_t c);
     // Writes to the console device through INT 29h; `cooked` expands TAB and keeps the column.
     void console_device_write(Registers& regs, std::span<const std::uint8_t> bytes, bool cooked);
     void check_break(Registers& regs);
@@ -198,6 +201,9 @@ class Dos {
                                 std::uint16_t paragraphs);
     void exec_call(Registers& regs);
     void load_overlay(Registers& regs);
+    // The program file named at `name` (as given: 4Bh takes no extension search), read and
+    // checked; the error to return when it cannot be loaded.
+    DosError program_file_at(FarPtr name, std::string& dos_text, LoadModule& module) const;
     // The program file `path` names, read whole; with `search`, a name without extension is
     // tried as .COM, then .EXE, as the shell finds programs. `dos_text` gets "C:\PROG.COM".
     DosError find_program(std::string_view path, bool search, std::vector<std::uint8_t>& bytes,

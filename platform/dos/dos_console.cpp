@@ -221,13 +221,17 @@ void Dos::flush_standard_input() {
         ring.pop();
 }
 
-void Dos::emit(Registers& regs, std::uint8_t c) {
+void Dos::advance_column(std::uint8_t c) {
     if (c == kReturn)
         column_ = 0;
     else if (c == kBackspace)
         column_ = column_ > 0 ? column_ - 1 : 0;
     else if (c >= 0x20)
         ++column_;
+}
+
+void Dos::emit(Registers& regs, std::uint8_t c) {
+    advance_column(c);
     std::size_t done = 0;
     if (FileTable::Entry* out = entry_of(1)) write_entry(regs, *out, std::span(&c, 1), done, true);
 }
@@ -241,14 +245,7 @@ void Dos::console_device_write(Registers& regs, std::span<const std::uint8_t> by
             } while (column_ % 8 != 0);
             continue;
         }
-        if (cooked) {
-            if (c == kReturn)
-                column_ = 0;
-            else if (c == kBackspace)
-                column_ = column_ > 0 ? column_ - 1 : 0;
-            else if (c >= 0x20)
-                ++column_;
-        }
+        if (cooked) advance_column(c);
         Registers out = regs;
         out.set_al(c);
         machine_.interrupt(0x29, out);

@@ -74,7 +74,7 @@ std::optional<FarPtr> Dos::handle_slot(std::uint16_t psp, std::uint16_t handle) 
         if (handle >= L::kDefaultHandleCount) return std::nullopt;
         return dos_address(static_cast<std::uint16_t>(kSystemHandles + handle));
     }
-    const SegmentView p = const_cast<Machine&>(machine_).segment(psp);
+    const SegmentView p = machine_.segment(psp);
     if (handle >= p.get(L::kPspHandleCount)) return std::nullopt;
     const std::uint32_t table = p.get(L::kPspHandleTable);
     return FarPtr{static_cast<std::uint16_t>(table >> 16), static_cast<std::uint16_t>(table)}.plus(

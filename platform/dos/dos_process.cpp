@@ -42,6 +42,14 @@ std::string block_name(const std::string& file) {
     return upper(base.substr(0, std::min(base.find('.'), std::size_t{8})));
 }
 
+FarPtr far_pointer(std::uint32_t segment_offset) {
+    return FarPtr{static_cast<std::uint16_t>(segment_offset >> 16),
+                  static_cast<std::uint16_t>(segment_offset)};
+}
+std::uint32_t far_dword(FarPtr p) {
+    return static_cast<std::uint32_t>(p.segment) << 16 | p.offset;
+}
+
 // Writes `bytes` from segment `segment` offset 0 on, across as many segments as they need.
 void write_linear(Memory& mem, std::uint16_t segment, std::span<const std::uint8_t> bytes) {
     constexpr std::size_t kChunk = 0x8000;
@@ -171,12 +179,9 @@ void Dos::make_psp(std::uint16_t psp, std::uint16_t block_paragraphs, std::uint1
     mem.fill(FarPtr{psp, 0}, 0x100, 0);
     p.set(L::kPspInt20, std::uint16_t{0x20CD});
     p.set(L::kPspMemoryTop, static_cast<std::uint16_t>(psp + block_paragraphs));
-    const auto far = [](FarPtr v) {
-        return static_cast<std::uint32_t>(v.segment) << 16 | v.offset;
-    };
-    p.set(L::kPspInt22, far(launch.terminate_address));
-    p.set(L::kPspInt23, far(machine_.vector(0x23)));
-    p.set(L::kPspInt24, far(machine_.vector(0x24)));
+    p.set(L::kPspInt22, far_dword(launch.terminate_address));
+    p.set(L::kPspInt23, far_dword(machine_.vector(0x23)));
+    p.set(L::kPspInt24, far_dword(machine_.vector(0x24)));
     p.set(L::kPspParent, parent);
     // Handles: the parent's, except those opened not to be inherited.
     mem.fill(FarPtr{psp, L::kPspHandles}, L::kDefaultHandleCount, L::kClosedHandle);
@@ -325,12 +330,9 @@ ProgramResult Dos::run(const Launch& launch, const LoadModule& module,
         mem.write8(in_dos, saved_in_dos);
         // The handlers the program may have changed come back from its PSP, as DOS does.
         const SegmentView p = machine_.segment(psp);
-        const auto far = [](std::uint32_t v) {
-            return FarPtr{static_cast<std::uint16_t>(v >> 16), static_cast<std::uint16_t>(v)};
-        };
         machine_.set_vector(0x22, saved_int22);
-        machine_.set_vector(0x23, far(p.get(L::kPspInt23)));
-        machine_.set_vector(0x24, far(p.get(L::kPspInt24)));
+        machine_.set_vector(0x23, far_pointer(p.get(L::kPspInt23)));
+        machine_.set_vector(0x24, far_pointer(p.get(L::kPspInt24)));
     };
     report((launch.full_path.empty() ? launch.name : launch.full_path) + " runs at PSP " +
            hex(psp, 4) + "h, entry " + to_string(FarPtr{regs.cs, regs.ip}));
@@ -490,26 +492,22 @@ void Dos::exec_call(Registers& r) {
     if (r.al() == 0x03) return load_overlay(r);
     if (r.al() != 0x00) return set_error(r, DosError::InvalidFunction);
     Memory& mem = machine_.memory();
-    std::vector<std::uint8_t> bytes;
     std::string dos_text;
-    if (const DosError e = find_program(read_name(FarPtr{r.ds, r.dx}), false, bytes, dos_text);
+    LoadModule module;
+    if (const DosError e = program_file_at(FarPtr{r.ds, r.dx}, dos_text, module);
         e != DosError::None)
         return set_error(r, e);
     const SegmentView block(mem, FarPtr{r.es, r.bx});
-    const auto far = [](std::uint32_t v) {
-        return FarPtr{static_cast<std::uint16_t>(v >> 16), static_cast<std::uint16_t>(v)};
-    };
     Launch launch;
     launch.name = block_name(dos_text);
     launch.full_path = dos_text;
     launch.environment = block.get(L::kExecEnvironment);
-    launch.tail = mem.read_bytes(far(block.get(L::kExecTail)), L::kPspTailBytes);
-    launch.fcb1 = mem.read_bytes(far(block.get(L::kExecFcb1)), L::kPspFcbBytes);
-    launch.fcb2 = mem.read_bytes(far(block.get(L::kExecFcb2)), L::kPspFcbBytes);
+    launch.tail = mem.read_bytes(far_pointer(block.get(L::kExecTail)), L::kPspTailBytes);
+    launch.fcb1 = mem.read_bytes(far_pointer(block.get(L::kExecFcb1)), L::kPspFcbBytes);
+    launch.fcb2 = mem.read_bytes(far_pointer(block.get(L::kExecFcb2)), L::kPspFcbBytes);
     // The child comes back to the instruction after the caller's INT 21h.
     launch.terminate_address = FarPtr{mem.read16(r.stack_top().plus(2)), mem.read16(r.stack_top())};
     try {
-        const LoadModule module = read_program_file(bytes, dos_text);
         run(launch, module, [this](Registers& child) { code_runner_(machine_, child); });
     } catch (const DosLoadError& e) {
         report(e.what());
@@ -518,23 +516,31 @@ void Dos::exec_call(Registers& r) {
     clear_carry(r);
 }
 
+DosError Dos::program_file_at(FarPtr name, std::string& dos_text, LoadModule& module) const {
+    std::vector<std::uint8_t> bytes;
+    if (const DosError e = find_program(read_name(name), false, bytes, dos_text);
+        e != DosError::None)
+        return e;
+    try {
+        module = read_program_file(bytes, dos_text);
+    } catch (const DosLoadError& e) {
+        report(e.what());
+        return e.code();
+    }
+    return DosError::None;
+}
+
 void Dos::load_overlay(Registers& r) {
     Memory& mem = machine_.memory();
-    std::vector<std::uint8_t> bytes;
     std::string dos_text;
-    if (const DosError e = find_program(read_name(FarPtr{r.ds, r.dx}), false, bytes, dos_text);
+    LoadModule module;
+    if (const DosError e = program_file_at(FarPtr{r.ds, r.dx}, dos_text, module);
         e != DosError::None)
         return set_error(r, e);
     const SegmentView block(mem, FarPtr{r.es, r.bx});
-    try {
-        const LoadModule module = read_program_file(bytes, dos_text);
-        const std::uint16_t at = block.get(L::kOverlaySegment);
-        write_linear(mem, at, module.bytes);
-        relocate(mem, at, module, block.get(L::kOverlayRelocation));
-    } catch (const DosLoadError& e) {
-        report(e.what());
-        return set_error(r, e.code());
-    }
+    const std::uint16_t at = block.get(L::kOverlaySegment);
+    write_linear(mem, at, module.bytes);
+    relocate(mem, at, module, block.get(L::kOverlayRelocation));
     clear_carry(r);
 }
 

@@ -17,12 +17,7 @@ class Console : public ::testing::Test {
     Console() : data(*m.dos().allocate(0x100)) {}
 
     Registers call(std::uint16_t ax, const std::function<void(Registers&)>& setup = {}) {
-        Registers r = m.caller_registers();
-        r.ds = r.es = data;
-        r.ax = ax;
-        if (setup) setup(r);
-        m.interrupt(0x21, r);
-        return r;
+        return testing::call_dos(m, data, ax, setup);
     }
     Registers put_char(std::uint8_t c) {
         return call(0x0200, [&](Registers& r) { r.set_dl(c); });

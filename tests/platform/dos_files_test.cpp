@@ -20,12 +20,7 @@ class DriveMachine : public ::testing::Test {
     DriveMachine() : data(*m.dos().allocate(0x1000)) { m.dos().mount_drive(folder.path()); }
 
     Registers call(std::uint16_t ax, const std::function<void(Registers&)>& setup = {}) {
-        Registers r = m.caller_registers();
-        r.ds = r.es = data;
-        r.ax = ax;
-        if (setup) setup(r);
-        m.interrupt(0x21, r);
-        return r;
+        return testing::call_dos(m, data, ax, setup);
     }
     // A call that names `name` in DS:DX.
     Registers named(std::uint16_t ax, const std::string& name, std::uint16_t cx = 0) {

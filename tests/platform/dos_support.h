@@ -108,10 +108,16 @@ inline Registers dos_call(Machine& m, const Registers& program,
     return r;
 }
 
-// The text `s` with a NUL after it at `at`; returns `at`.
-inline FarPtr put_string(Machine& m, FarPtr at, const std::string& s) {
-    m.memory().write_string(at, s);
-    return at;
+// INT 21h from outside the machine with AX = `ax` and DS = ES = `data`, the other registers as
+// `setup` sets them.
+inline Registers call_dos(Machine& m, std::uint16_t data, std::uint16_t ax,
+                          const std::function<void(Registers&)>& setup = {}) {
+    Registers r = m.caller_registers();
+    r.ds = r.es = data;
+    r.ax = ax;
+    if (setup) setup(r);
+    m.interrupt(0x21, r);
+    return r;
 }
 
 // Standard streams for tests: input from a string, output and error kept.
