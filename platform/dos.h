@@ -47,6 +47,7 @@ class Dos {
     static constexpr std::uint16_t kCriticalErrorFlag = 0x017F;
     static constexpr std::uint16_t kInDosFlag = 0x0180;
     static constexpr std::uint16_t kSystemHandles = 0x01C0;  // 20 bytes: outside callers' handles
+    static constexpr std::uint16_t kPrinterHeader = 0x01E0;  // PRN's device header, for INT 24h
 
     // A DOS program's number of the shell's drive: C:.
     static constexpr int kDrive = 2;
@@ -175,6 +176,12 @@ class Dos {
                          std::span<const std::uint8_t> bytes, std::size_t& done,
                          bool expanded = false);
     void close_handle(std::uint16_t psp, std::uint16_t handle);
+    // INT 24h for an error of a device (the printer) or of the drive's host files: AH the
+    // error's kind (80h a character device, 01h a write), DI its code (02h not ready, 0Ah
+    // write fault, 0Bh read fault). Returns the handler's answer: retry or not; an abort ends
+    // the program; ignore counts as success (true), fail as failure (false).
+    enum class Critical { Retry, Ignore, Fail };
+    Critical critical_error(Registers& regs, std::uint8_t kind, std::uint16_t code);
     void ioctl(Registers& regs);
     void create_temporary(Registers& regs);
     void file_time(Registers& regs);

@@ -116,6 +116,12 @@ void Dos::install_vectors() {
     mem.write16(nul.plus(8), 0);
     mem.write_bytes(nul.plus(10),
                     std::vector<std::uint8_t>{'N', 'U', 'L', ' ', ' ', ' ', ' ', ' '});
+    // PRN's device header, which INT 24h gets in BP:SI for the printer's errors.
+    const FarPtr prn = dos_address(kPrinterHeader);
+    mem.write32(prn, 0xFFFFFFFF);
+    mem.write16(prn.plus(4), 0xA0C0);
+    mem.write_bytes(prn.plus(10),
+                    std::vector<std::uint8_t>{'P', 'R', 'N', ' ', ' ', ' ', ' ', ' '});
     mem.write8(dos_address(kInDosFlag), 0);
     // Outside callers' handles: 0-4 the standard devices, as a shell's.
     for (std::uint16_t h = 0; h < 20; ++h)

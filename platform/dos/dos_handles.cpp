@@ -49,6 +49,9 @@ const DeviceName* device_named(const DosPath& path) {
     return nullptr;
 }
 
+// INT 17h's status bits of a printer that did not take the byte: time-out, I/O error, paper out.
+constexpr std::uint8_t kPrinterTrouble = 0x29;
+
 DosError host_error(int error, DosError fallback) {
     switch (error) {
         case ENOENT:
@@ -170,6 +173,42 @@ DosError Dos::open_file(std::string_view name, std::uint8_t mode, std::uint16_t 
     return install_handle(std::move(entry), handle);
 }
 
+Dos::Critical Dos::critical_error(Registers& regs, std::uint8_t kind, std::uint16_t code) {
+    // The handler runs out of DOS, with the critical error flag set.
+    Memory& mem = machine_.memory();
+    const FarPtr in_dos = dos_address(kInDosFlag);
+    const FarPtr flag = dos_address(kCriticalErrorFlag);
+    const std::uint8_t saved_in_dos = mem.read8(in_dos);
+    Registers h = regs;
+    h.set_ah(kind);
+    h.set_al((kind & 0x80) ? 0 : kDrive);
+    h.di = code;
+    h.bp = memory_map::kDosSegment;
+    h.si = (kind & 0x80) ? kPrinterHeader : static_cast<std::uint16_t>(kListOfLists + 0x22);
+    mem.write8(in_dos, 0);
+    mem.write8(flag, 1);
+    try {
+        machine_.interrupt(0x24, h);
+    } catch (...) {
+        mem.write8(flag, 0);
+        mem.write8(in_dos, saved_in_dos);
+        throw;
+    }
+    mem.write8(flag, 0);
+    mem.write8(in_dos, saved_in_dos);
+    switch (h.al()) {
+        case 0:
+            return Critical::Ignore;
+        case 1:
+            return Critical::Retry;
+        case 2:
+            terminate(regs, 0, kEndedByCriticalError, 0);
+        default:
+            last_error_ = extended_error(code == 0x0B ? DosError::ReadFault : DosError::WriteFault);
+            return Critical::Fail;
+    }
+}
+
 DosError Dos::read_entry(Registers& regs, FileTable::Entry& entry, std::span<std::uint8_t> into,
                          std::size_t& done) {
     done = 0;
@@ -236,13 +275,21 @@ DosError Dos::write_entry(Registers& regs, FileTable::Entry& entry,
             done = bytes.size();
             return DosError::None;
         case Device::Printer:
+            // A printer that is off, out of paper or failing is a critical error for each
+            // byte it does not take.
             for (const std::uint8_t c : bytes) {
-                Registers p = regs;
-                p.ax = static_cast<std::uint16_t>(0x0000 | c);
-                p.dx = 0;
-                machine_.interrupt(0x17, p);
+                for (;;) {
+                    Registers p = regs;
+                    p.ax = c;
+                    p.dx = 0;
+                    machine_.interrupt(0x17, p);
+                    if ((p.ah() & kPrinterTrouble) == 0) break;
+                    const Critical answer = critical_error(regs, 0x81, 0x02);
+                    if (answer == Critical::Fail) return DosError::FailOnInt24;
+                    if (answer == Critical::Ignore) break;
+                }
+                ++done;
             }
-            done = bytes.size();
             return DosError::None;
         default:
             done = bytes.size();

@@ -474,6 +474,59 @@ TEST_F(Exec, AnOverlayIsLoadedWhereTheCallerSaysAndRelocatedByItsFactor) {
     });
 }
 
+TEST_F(Exec, APrinterThatIsNotReadyIsACriticalErrorForInt24h) {
+    // A printer out of paper (its raw status lines: not busy, no error, paper out), then taking
+    // bytes again.
+    bool paper = false;
+    std::string printed;
+    m.parallel_ports().front().plug([&]() -> std::uint8_t { return paper ? 0x88 : 0xA8; },
+                                    [&](std::uint8_t b) { printed += static_cast<char>(b); });
+    std::vector<std::uint16_t> asked;  // DI of each INT 24h call
+    std::uint8_t answer = 0;
+    m.set_vector(0x24, m.add_host_routine([&](Machine& mm, Registers& r) {
+        asked.push_back(r.di);
+        EXPECT_EQ(r.ah() & 0x80, 0x80) << "a character device";
+        EXPECT_EQ(mm.memory().read_string(FarPtr{r.bp, static_cast<std::uint16_t>(r.si + 10)}, 3),
+                  "PRN");
+        if (answer == 1) paper = true;  // the person puts paper in, and says retry
+        r.set_al(answer);
+    }));
+    const auto print = [&](Machine& mm, Registers& r) {
+        mm.memory().write_string(FarPtr{r.cs, 0x200}, "ab");
+        return dos_call(mm, r, [&](Registers& c) {
+            c.ax = 0x4000;
+            c.bx = 4;
+            c.cx = 2;
+            c.dx = 0x200;
+        });
+    };
+    std::uint16_t fail_ax = 0;
+    int ignored_count = 0;
+    std::string after_retry;
+    run_com("PRINT.COM", [&](Machine& mm, Registers& r) {
+        answer = 3;
+        const Registers failed = print(mm, r);
+        fail_ax = failed.flag(Flag::Carry) ? failed.ax : 0;
+        answer = 0;
+        ignored_count = print(mm, r).ax;
+        answer = 1;
+        print(mm, r);
+        after_retry = printed;
+        paper = false;
+        answer = 2;
+        print(mm, r);
+        ADD_FAILURE() << "abort did not end the program";
+    });
+    EXPECT_EQ(fail_ax, 0x53) << "fail: the call fails";
+    EXPECT_EQ(ignored_count, 2) << "ignore: as if it printed";
+    ASSERT_GE(after_retry.size(), 2u);
+    EXPECT_EQ(after_retry.substr(after_retry.size() - 2), "ab") << "retry, with paper: printed";
+    EXPECT_EQ(asked.size(), 5u) << "fail once, ignore for each byte, retry once, abort";
+    for (const std::uint16_t code : asked)
+        EXPECT_EQ(code, 0x02) << "not ready";
+    EXPECT_EQ(m.dos().arena().check(), MemoryArena::Error::None);
+}
+
 TEST_F(Exec, ADamagedArenaStopsTheMachineWhenTheProgramEnds) {
     try {
         run_com("WRECK.COM", [&](Machine& mm, Registers& r) {
