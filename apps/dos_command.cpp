@@ -207,7 +207,9 @@ std::unique_ptr<Machine> boot(const DosRunOptions& o, bool live) {
 
 // Runs the programs one after another; the last one's return code.
 int run_programs(Machine& m, const DosRunOptions& o) {
-    if (!o.keys.empty()) m.keyboard().type(o.keys);
+    // The typist starts one key's time after the program does, as a person would, so that a
+    // program may ready itself (a client that keeps the buffer full while it waits for a popup).
+    if (!o.keys.empty()) m.keyboard().type_at(m.now() + m.profile().typing_interval, o.keys);
     if (o.limit) m.schedule(m.now() + *o.limit, [] { throw LimitReached{}; });
     int status = 0;
     for (const Invocation& p : o.programs)

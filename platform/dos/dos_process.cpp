@@ -254,8 +254,11 @@ ProgramResult Dos::run(const Launch& launch, const LoadModule& module,
     const std::uint32_t image = module.paragraphs();
     const std::uint32_t least =
         L::kPspParagraphs + image + (exe ? module.min_extra : (kComStackBytes + 15) / 16);
+    // A .COM and an .EXE that loads high take the largest block; another .EXE what its header
+    // allows at most.
     const std::uint32_t most =
-        exe ? std::min<std::uint32_t>(L::kPspParagraphs + image + module.max_extra, 0xFFFF)
+        exe && !module.loads_high()
+            ? std::min<std::uint32_t>(L::kPspParagraphs + image + module.max_extra, 0xFFFF)
             : 0xFFFF;
     if (largest < least) {
         if (environment != 0) free_block(environment);

@@ -7,7 +7,8 @@
 # the case folder or in PROGRAMS when it is built.
 # usage: run_case.sh TSRDESK CASES NAME [PROGRAMS]
 set -u
-tsrdesk=$1 cases=$2 name=$3 programs=${4:-$2}
+tsrdesk=$1 name=$3
+cases=$(cd "$2" && pwd) programs=$(cd "${4:-$2}" && pwd)
 work=$(mktemp -d "${TEST_TMPDIR:-/tmp}/dos-case-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/drive"
