@@ -41,9 +41,9 @@ constexpr const char* kDosUsage =
     "                   without regard to case, only 8.3 names are there, nothing outside DIR\n"
     "  --xt             a 4.77 MHz XT with an 8088 instead of the 8 MHz AT\n"
     "  --no-services    leave sysserv, uiserv and alarmpop out\n"
-    "  --keys KEYS      keys for the BIOS keyboard, typed at the scripts' pace and held back\n"
-    "                   while its buffer is full: text and <Enter> <Esc> <Tab> <Up> <Down>\n"
-    "                   <Left> <Right> <F1>..<F10> <Ctrl-C> ... (\"<<\" for \"<\")\n"
+    "  --keys KEYS      keys for the BIOS keyboard, typed at the scripts' pace from the start\n"
+    "                   and held back while its buffer is full: text and <Enter> <Esc> <Tab>\n"
+    "                   <Up> <Down> <Left> <Right> <F1>..<F10> <Ctrl-C> ... (\"<<\" for \"<\")\n"
     "  --limit SECONDS  end the run after SECONDS of the machine's time (status 124)\n"
     "  --env NAME=VALUE add to the environment (COMSPEC, PATH and PROMPT are there already)\n"
     "  --date, --time   the day and time the PC's clock starts at (default: now)\n"
@@ -275,6 +275,18 @@ int run_live(Machine& m, const DosRunOptions& o, std::ostream& out) {
     return status;
 }
 
+// After a fault: whether the program wrote over the vectors the BIOS and DOS set at boot
+// (08h-2Fh, none of them 0000:0000 until then), which is why control went astray.
+std::string vector_table_hint(const Machine& m) {
+    int zeroed = 0;
+    for (int v = 0x08; v < 0x30; ++v)
+        if (m.vector(static_cast<std::uint8_t>(v)) == platform::FarPtr{0, 0}) ++zeroed;
+    if (zeroed == 0) return {};
+    return " (" + std::to_string(zeroed) +
+           " of the vectors 08h-2Fh that the BIOS and DOS set now hold 0000:0000: the program "
+           "has overwritten the interrupt vector table)";
+}
+
 int usage(std::ostream& err, const CommandRefusal& r) {
     err << "tsrdesk dos: " << r.message << '\n';
     if (r.show_usage) err << kDosUsage;
@@ -337,7 +349,8 @@ int run_dos_command(const std::vector<std::string>& args, std::ostream& out, std
     } catch (const QuitKey&) {
         return kDosQuit;
     } catch (const platform::MachineFault& e) {
-        err << "tsrdesk dos: the machine stopped: " << e.what() << '\n';
+        err << "tsrdesk dos: the machine stopped: " << e.what() << vector_table_hint(*machine)
+            << '\n';
         status = kDosMachineStopped;
     }
     if (options.screen) print_screen(machine->screen(), out);

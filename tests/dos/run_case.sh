@@ -4,11 +4,13 @@
 # the program and the paths NAME.files names are copied into an empty folder, the drive;
 # NAME.args are its arguments, NAME.in its standard input, NAME.opts options of `tsrdesk dos`
 # itself (one a line). The program file is NAME.COM or NAME.EXE (or what NAME.prog names), in
-# the case folder or in PROGRAMS when it is built.
-# usage: run_case.sh TSRDESK CASES NAME [PROGRAMS]
+# the case folder or in PROGRAMS when it is built. OPTIONs after PROGRAMS go to every case
+# (--xt runs it on the XT).
+# usage: run_case.sh TSRDESK CASES NAME [PROGRAMS [OPTION...]]
 set -u
 tsrdesk=$1 name=$3
 cases=$(cd "$2" && pwd) programs=$(cd "${4:-$2}" && pwd)
+shift $(($# < 4 ? $# : 4))
 work=$(mktemp -d "${TEST_TMPDIR:-/tmp}/dos-case-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/drive"
@@ -34,7 +36,7 @@ if [ -f "$cases/$name.files" ]; then
 fi
 args=()
 [ -f "$cases/$name.args" ] && read -r -a args < "$cases/$name.args"
-opts=()
+opts=("$@")
 if [ -f "$cases/$name.opts" ]; then
   while IFS= read -r opt || [ -n "$opt" ]; do [ -n "$opt" ] && opts+=("$opt"); done < "$cases/$name.opts"
 fi
