@@ -338,7 +338,9 @@ ProgramResult Dos::run(const Launch& launch, const LoadModule& module,
         machine_.set_vector(0x24, far_pointer(p.get(L::kPspInt24)));
     };
     report((launch.full_path.empty() ? launch.name : launch.full_path) + " runs at PSP " +
-           hex(psp, 4) + "h, entry " + to_string(FarPtr{regs.cs, regs.ip}));
+           hex(psp, 4) + "h" +
+           (environment != 0 ? ", environment " + hex(environment, 4) + "h" : std::string()) +
+           ", entry " + to_string(FarPtr{regs.cs, regs.ip}));
 
     ProgramResult result{psp, 0, false, 0};
     std::uint8_t kind = kEndedNormally;

@@ -6,6 +6,11 @@
 # itself (one a line). The program file is NAME.COM or NAME.EXE (or what NAME.prog names), in
 # the case folder or in PROGRAMS when it is built. OPTIONs after PROGRAMS go to every case
 # (--xt runs it on the XT).
+#
+# NAME.segments marks words of the output that are segments where DOS put the program: lines
+# "LINE FIELD psp" or "LINE FIELD environment" (FIELD counted from 1, fields split at blanks).
+# What DOSBox printed there is where DOSBox put it; the case expects there the segments this
+# DOS names in its trace of the run, in the same four lower-case hex digits.
 # usage: run_case.sh TSRDESK CASES NAME [PROGRAMS [OPTION...]]
 set -u
 tsrdesk=$1 name=$3
@@ -45,15 +50,32 @@ input=/dev/null
 expected_rc=0
 [ -f "$cases/$name.rc" ] && expected_rc=$(tr -d '\r\n ' < "$cases/$name.rc")
 
+expected=$cases/$name.out
+if [ -f "$cases/$name.segments" ]; then
+  opts+=(--trace)
+fi
 (cd "$work/drive" && "$tsrdesk" dos --drive "$work/drive" "${opts[@]}" "$program" "${args[@]}" \
     < "$input" > "$work/stdout" 2> "$work/stderr")
 rc=$?
+if [ -f "$cases/$name.segments" ]; then
+  psp=$(sed -n 's/^dos: .* runs at PSP \([0-9A-F]\{4\}\)h.*/\1/p' "$work/stderr" | head -1 | tr A-F a-f)
+  env=$(sed -n 's/^dos: .* runs at PSP .*, environment \([0-9A-F]\{4\}\)h.*/\1/p' "$work/stderr" | head -1 | tr A-F a-f)
+  expected=$work/expected
+  awk -v psp="$psp" -v env="$env" -v marks="$cases/$name.segments" '
+    BEGIN { while ((getline m < marks) > 0) { split(m, f, " "); what[f[1] " " f[2]] = f[3]; has[f[1]] = 1 } }
+    !has[NR] { print; next }
+    { cr = sub(/\r$/, ""); n = split($0, w, " "); line = ""
+      for (i = 1; i <= n; i++) {
+        k = what[NR " " i]; if (k == "psp") w[i] = psp; else if (k == "environment") w[i] = env
+        line = line (i > 1 ? " " : "") w[i] }
+      printf "%s%s\n", line, cr ? "\r" : "" }' "$cases/$name.out" > "$expected"
+fi
 
 status=0
-if ! cmp -s "$work/stdout" "$cases/$name.out"; then
+if ! cmp -s "$work/stdout" "$expected"; then
   echo "case $name: standard output differs from $name.out (< expected, > got):"
-  cmp "$cases/$name.out" "$work/stdout" | head -1
-  diff "$cases/$name.out" "$work/stdout" | head -40
+  cmp "$expected" "$work/stdout" | head -1
+  diff "$expected" "$work/stdout" | head -40
   status=1
 fi
 if [ "$rc" != "$expected_rc" ]; then
