@@ -27,6 +27,19 @@ class InDos {
     std::uint8_t before_;
 };
 
+// Runs the machine code at CS:IP as a program's entry, on a machine that has a processor to
+// run it (one whose Machine::enter takes an entry and registers alone); otherwise the program
+// cannot start.
+template <typename M>
+void run_machine_code(M& m, Registers& r) {
+    if constexpr (requires { m.enter(FarPtr{r.cs, r.ip}, r); }) {
+        m.enter(FarPtr{r.cs, r.ip}, r);
+    } else {
+        throw MachineFault("machine code at " + to_string(FarPtr{r.cs, r.ip}) +
+                           ": this machine has no CPU to run it");
+    }
+}
+
 // Functions that programs call from anywhere, and that do not count as being in DOS.
 bool leaves_in_dos_alone(std::uint8_t function) {
     return function == 0x33 || function == 0x50 || function == 0x51 || function == 0x59 ||
@@ -46,10 +59,7 @@ Dos::Dos(Machine& machine)
         std::chrono::day{static_cast<unsigned>(t.day)}}};
     dta_ = dos_address(kSystemDta);
     shell_environment_ = {{"COMSPEC", "C:\\COMMAND.COM"}, {"PATH", "C:\\"}, {"PROMPT", "$P$G"}};
-    code_runner_ = [](Machine&, Registers& r) {
-        throw MachineFault("machine code at " + to_string(FarPtr{r.cs, r.ip}) +
-                           ": this machine has no CPU to run it");
-    };
+    code_runner_ = [](Machine& m, Registers& r) { run_machine_code(m, r); };
 }
 
 Dos::~Dos() = default;
