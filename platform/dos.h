@@ -178,8 +178,8 @@ class Dos {
     void close_handle(std::uint16_t psp, std::uint16_t handle);
     // INT 24h for an error of a device (the printer) or of the drive's host files: AH the
     // error's kind (80h a character device, 01h a write), DI its code (02h not ready, 0Ah
-    // write fault, 0Bh read fault). Returns the handler's answer: retry or not; an abort ends
-    // the program; ignore counts as success (true), fail as failure (false).
+    // write fault, 0Bh read fault). Returns what the handler answered; an abort ends the
+    // program here.
     enum class Critical { Retry, Ignore, Fail };
     Critical critical_error(Registers& regs, std::uint8_t kind, std::uint16_t code);
     void ioctl(Registers& regs);
@@ -193,7 +193,7 @@ class Dos {
     DosError locate(std::string_view text, DosPath& out, DosName* parsed = nullptr) const;
     void find_first(Registers& regs);
     void find_next(Registers& regs);
-    DosError find_from(FarPtr dta);
+    DosError find_from(FarPtr dta, bool first);
     void file_attributes(Registers& regs);
     void rename(Registers& regs);
 
@@ -271,8 +271,12 @@ class Dos {
     bool input_ended_ = false;
     std::uint32_t temporary_names_ = 0;
 
-    // Find first/next: the folders searched, by the number kept in the DTA.
+    // Find first/next: the folders searched, by the number kept in the DTA, and the entries of
+    // the one read last.
     std::vector<DosPath> search_folders_;
+    static constexpr std::uint16_t kNoListing = 0xFFFF;
+    std::uint16_t listed_folder_ = kNoListing;
+    std::vector<DirectoryEntry> listing_;
 };
 
 }  // namespace tsrdesk::platform

@@ -144,6 +144,7 @@ void Dos::mount_drive(const std::filesystem::path& folder) {
     drive_.mount(folder);
     current_folder_.clear();
     search_folders_.clear();
+    listed_folder_ = kNoListing;
 }
 
 void Dos::join_host_streams(HostStreams* streams) {

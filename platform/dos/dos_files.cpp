@@ -55,7 +55,7 @@ DosError Dos::locate(std::string_view text, DosPath& out, DosName* parsed) const
     return DosError::None;
 }
 
-DosError Dos::find_from(FarPtr dta) {
+DosError Dos::find_from(FarPtr dta, bool first) {
     Memory& mem = machine_.memory();
     const SegmentView d(mem, dta);
     if (d.get(L::kFindCheck) != kFindCheckValue) return DosError::NoMoreFiles;
@@ -67,22 +67,34 @@ DosError Dos::find_from(FarPtr dta) {
         pattern[i] = static_cast<char>(mem.read8(dta.plus(static_cast<int>(L::kFindPattern + i))));
     const std::uint8_t wanted = d.get(L::kFindAttributes);
 
-    std::vector<DirectoryEntry> entries;
-    if (drive_.list(folder, entries) != DosError::None) return DosError::NoMoreFiles;
-    if (!folder.empty()) {
-        // A subfolder begins with its "." and ".." entries, as on a FAT disk.
-        DirectoryEntry self;
-        if (drive_.find(folder, self) == DosError::None) {
-            DirectoryEntry up = self;
-            self.dos_name = ".";
-            up.dos_name = "..";
-            entries.insert(entries.begin(), {self, up});
+    // Find first reads the folder; find next goes on in what it read, so that a long search
+    // reads it once. An entry deleted meanwhile is passed over, as DOS passes over a deleted
+    // directory entry.
+    if (first || listed_folder_ != folder_number) {
+        listed_folder_ = folder_number;
+        listing_.clear();
+        if (drive_.list(folder, listing_) != DosError::None) {
+            listed_folder_ = kNoListing;
+            return DosError::NoMoreFiles;
+        }
+        if (!folder.empty()) {
+            // A subfolder begins with its "." and ".." entries, as on a FAT disk.
+            DirectoryEntry self;
+            if (drive_.find(folder, self) == DosError::None) {
+                DirectoryEntry up = self;
+                self.dos_name = ".";
+                up.dos_name = "..";
+                listing_.insert(listing_.begin(), {self, up});
+            }
         }
     }
+    const std::vector<DirectoryEntry>& entries = listing_;
     for (std::size_t i = d.get(L::kFindNextEntry); i < entries.size(); ++i) {
         const DirectoryEntry& e = entries[i];
         const auto name = to_fcb_name(e.dos_name, false);
         if (!name || !matches(pattern, *name) || !shows(e.attributes, wanted)) continue;
+        std::error_code ec;
+        if (!first && !std::filesystem::exists(e.host, ec)) continue;
         d.set(L::kFindNextEntry, static_cast<std::uint16_t>(i + 1));
         d.set(L::kFoundAttribute, e.attributes);
         d.set(L::kFoundTime, e.stamp.time);
@@ -119,7 +131,10 @@ void Dos::find_first(Registers& r) {
         return set_error(r, DosError::PathNotFound);
     auto known = std::find(search_folders_.begin(), search_folders_.end(), folder);
     if (known == search_folders_.end()) {
-        if (search_folders_.size() >= 0xFFFF) search_folders_.clear();
+        if (search_folders_.size() >= 0xFFFF) {
+            search_folders_.clear();
+            listed_folder_ = kNoListing;
+        }
         search_folders_.push_back(folder);
         known = search_folders_.end() - 1;
     }
@@ -134,13 +149,13 @@ void Dos::find_first(Registers& r) {
     d.set(L::kFindNextEntry, std::uint16_t{0});
     d.set(L::kFindDirectory, static_cast<std::uint16_t>(known - search_folders_.begin()));
     d.set(L::kFindCheck, kFindCheckValue);
-    if (const DosError e = find_from(dta_); e != DosError::None) return set_error(r, e);
+    if (const DosError e = find_from(dta_, true); e != DosError::None) return set_error(r, e);
     clear_carry(r);
 }
 
 // 4Fh: the next entry of the search in the DTA; error 12h after the last.
 void Dos::find_next(Registers& r) {
-    if (const DosError e = find_from(dta_); e != DosError::None) return set_error(r, e);
+    if (const DosError e = find_from(dta_, false); e != DosError::None) return set_error(r, e);
     clear_carry(r);
 }
 

@@ -11,6 +11,7 @@ namespace {
 
 constexpr std::string_view kNamePunctuation = "!#$%&'()-@^_{}~";
 constexpr std::size_t kNameChars = 8;
+constexpr int kMaxScan = 0x100;
 constexpr std::size_t kExtensionChars = 3;
 
 bool is_separator(char c) {
@@ -206,12 +207,16 @@ std::optional<DosPath> resolve(const DosPath& current, const DosName& name) {
 std::uint8_t parse_into_fcb(Memory& memory, FarPtr& source, FarPtr fcb, std::uint8_t flags,
                             std::uint32_t drives) {
     const auto peek = [&](int ahead = 0) { return memory.read8(source.plus(ahead)); };
+    // A run of blanks or of name characters longer than a command line is no name: each scan
+    // stops there, so that a segment holding no terminator cannot keep it going round.
+    const auto skip_blanks = [&] {
+        for (int i = 0; i < kMaxScan && (peek() == ' ' || peek() == '\t'); ++i)
+            source = source.plus(1);
+    };
     if (flags & 0x01) {
-        while (peek() == ' ' || peek() == '\t')
-            source = source.plus(1);
+        skip_blanks();
         if (is_fcb_separator(peek()) && peek() != ' ' && peek() != '\t') source = source.plus(1);
-        while (peek() == ' ' || peek() == '\t')
-            source = source.plus(1);
+        skip_blanks();
     }
     std::uint8_t result = 0x00;
     const std::uint8_t letter = static_cast<std::uint8_t>(dos_upper(static_cast<char>(peek())));
@@ -228,7 +233,7 @@ std::uint8_t parse_into_fcb(Memory& memory, FarPtr& source, FarPtr fcb, std::uin
         bool given = false;
         int i = 0;
         std::uint8_t c = 0;
-        while (!is_fcb_terminator(c = peek()) || c == '*') {
+        for (int scanned = 0; scanned < kMaxScan && !is_fcb_terminator(c = peek()); ++scanned) {
             given = true;
             source = source.plus(1);
             if (c == '*') {

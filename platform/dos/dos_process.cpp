@@ -208,8 +208,10 @@ void Dos::make_psp(std::uint16_t psp, std::uint16_t block_paragraphs, std::uint1
         FarPtr source{psp, L::kPspTail + 1};
         mem.fill(FarPtr{psp, L::kPspFcb1}, 0x24, 0);
         parse_into_fcb(mem, source, FarPtr{psp, L::kPspFcb1}, 0x01, 1u << (kDrive + 1));
-        while (std::string_view(" \t\r,;=+").find(static_cast<char>(mem.read8(source))) ==
-               std::string_view::npos)
+        for (int i = 0; i < L::kPspTailBytes &&
+                        std::string_view(" \t\r,;=+").find(static_cast<char>(mem.read8(source))) ==
+                            std::string_view::npos;
+             ++i)
             source = source.plus(1);
         parse_into_fcb(mem, source, FarPtr{psp, L::kPspFcb2}, 0x01, 1u << (kDrive + 1));
     }

@@ -273,6 +273,18 @@ TEST_F(DriveMachine, FindFirstAndNextWithPatternsAndAttributes) {
     const DosTimestamp host = dos_timestamp(st.st_mtime);
     EXPECT_EQ(dta.get(Field<std::uint16_t>{0x16}), host.time);
     EXPECT_EQ(dta.get(Field<std::uint16_t>{0x18}), host.date);
+    // Deleting each file found as the search goes on, as a "delete *.*" does: every one goes.
+    std::filesystem::create_directory(folder.path() / "DEL");
+    for (const char* name : {"1.TXT", "2.TXT", "3.TXT", "4.TXT"})
+        folder.write(std::string("DEL/") + name, "x");
+    int deleted = 0;
+    for (Registers r = named(0x4E00, "DEL\\*.*"); !r.flag(Flag::Carry); r = call(0x4F00)) {
+        const std::string found = m.memory().read_string(FarPtr{data, 0x11E}, 13);
+        m.memory().write_string(FarPtr{data, 0x300}, "DEL\\" + found);
+        deleted += error_of(call(0x4100, [](Registers& rr) { rr.dx = 0x300; })) == 0;
+    }
+    EXPECT_EQ(deleted, 4);
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path() / "DEL"));
     // A DTA that holds no search of DOS's: no more files, never a crash.
     m.memory().fill(FarPtr{data, 0x100}, 0x15, 0xAB);
     EXPECT_EQ(error_of(call(0x4F00)), 0x12);

@@ -164,6 +164,18 @@ TEST(DosSystem, ParseFileNameIntoAnFcb) {
         EXPECT_EQ(std::string(1, drive) + std::string(fcb.begin() + 1, fcb.end()), c.fcb) << c.text;
         EXPECT_EQ(r.si, c.consumed) << c.text;
     }
+    // A segment of letters or of blanks holds no end of a name: the scan stops all the same.
+    const std::uint16_t full = *m.dos().allocate(0x1000);
+    for (const std::uint8_t fill : {std::uint8_t{'A'}, std::uint8_t{' '}}) {
+        m.memory().fill(FarPtr{full, 0}, 0x10000, fill);
+        const Registers r = dos(m, 0x2901, [&](Registers& rr) {
+            rr.ds = full;
+            rr.si = 0;
+            rr.es = data;
+            rr.di = 0x20;
+        });
+        EXPECT_LE(r.si, 0x200) << "filled with " << fill;
+    }
 }
 
 }  // namespace
