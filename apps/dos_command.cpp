@@ -254,8 +254,20 @@ int run_live(Machine& m, const DosRunOptions& o, std::ostream& out) {
         if (code != kF10 && (c == 'y' || c == 'Y' || c == '\r')) throw QuitKey{};
         return false;
     };
+    // Back on the plain terminal, what the programs left on the screen stays to be read
+    // (unless --screen prints it whole), however the run ended.
+    const auto leave_screen = [&] {
+        m.dos().join_host_streams(nullptr);
+        if (o.screen) return;
+        const platform::Screen screen = m.screen();
+        int last = -1;
+        for (int row = 0; row < screen.rows(); ++row)
+            if (!screen.row_text(row).empty()) last = row;
+        for (int row = 0; row <= last; ++row)
+            out << screen.row_text(row) << '\n';
+    };
     int status = 0;
-    {
+    try {
         terminal::LiveTerminal terminal(m, options);
         live = &terminal;
         try {
@@ -263,15 +275,11 @@ int run_live(Machine& m, const DosRunOptions& o, std::ostream& out) {
         } catch (const terminal::SessionEnded& ended) {
             status = ended.exit_status();
         }
+    } catch (...) {
+        leave_screen();
+        throw;
     }
-    m.dos().join_host_streams(nullptr);
-    // Back on the plain terminal: what the programs left on the screen stays to be read.
-    const platform::Screen screen = m.screen();
-    int last = -1;
-    for (int row = 0; row < screen.rows(); ++row)
-        if (!screen.row_text(row).empty()) last = row;
-    for (int row = 0; row <= last; ++row)
-        out << screen.row_text(row) << '\n';
+    leave_screen();
     return status;
 }
 
