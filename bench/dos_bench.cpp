@@ -11,6 +11,7 @@
 
 #include "alarmpop/alarmpop.h"
 #include "platform/dos.h"
+#include "platform/dos/string_streams.h"
 #include "platform/machine.h"
 #include "sysserv/sysserv.h"
 #include "uiserv/uiserv.h"
@@ -18,30 +19,6 @@
 namespace {
 
 using namespace tsrdesk;
-
-// Standard input from a string, output counted and dropped.
-class BenchStreams : public platform::HostStreams {
-  public:
-    explicit BenchStreams(std::string input) : input_(std::move(input)) {}
-    bool joined(Stream) const override { return true; }
-    bool is_terminal(Stream) const override { return false; }
-    std::size_t read(std::span<std::uint8_t> into) override {
-        const std::size_t n = std::min(into.size(), input_.size() - at_);
-        std::copy_n(input_.begin() + static_cast<std::ptrdiff_t>(at_), n, into.begin());
-        at_ += n;
-        return n;
-    }
-    bool input_waiting() override { return at_ < input_.size(); }
-    bool write(Stream, std::span<const std::uint8_t> bytes) override {
-        written += bytes.size();
-        return true;
-    }
-    std::size_t written = 0;
-
-  private:
-    std::string input_;
-    std::size_t at_ = 0;
-};
 
 std::string file_bytes(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -53,7 +30,8 @@ std::string file_bytes(const std::filesystem::path& p) {
 // A drive with the given files, removed at the end.
 struct Drive {
     explicit Drive(const std::vector<std::pair<std::string, std::string>>& files) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "dos-bench-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "dos-bench-XXXXXX").string();
         if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
         path = pattern;
         for (const auto& [name, bytes] : files)
@@ -77,7 +55,7 @@ void BM_TrivialComWithServices(benchmark::State& state) {
     const Drive drive({{"TRIVIAL.COM", std::string("\xB8\x00\x4C\xCD\x21", 5)}});
     for (auto _ : state) {
         const auto m = boot(drive.path);
-        BenchStreams streams("");
+        platform::StringStreams streams;
         m->dos().join_host_streams(&streams);
         benchmark::DoNotOptimize(m->dos().exec_file("TRIVIAL", "").exit_code);
     }
@@ -91,10 +69,10 @@ void BM_CoptCase(benchmark::State& state) {
     const std::string input = file_bytes(cases / "COPT.in");
     for (auto _ : state) {
         const auto m = boot(drive.path);
-        BenchStreams streams(input);
+        platform::StringStreams streams(input);
         m->dos().join_host_streams(&streams);
         benchmark::DoNotOptimize(m->dos().exec_file("COPT", "RULES.86").exit_code);
-        state.counters["output bytes"] = static_cast<double>(streams.written);
+        state.counters["output bytes"] = static_cast<double>(streams.out.size());
     }
 }
 BENCHMARK(BM_CoptCase)->Unit(benchmark::kMillisecond);

@@ -1,10 +1,8 @@
 // `tsrdesk dos` refuses what it cannot run with one clear line and its own exit status.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-
 #include "apps/dos_command.h"
+#include "platform/dos_support.h"
 #include "support/cli_run.h"
 
 namespace tsrdesk::app {
@@ -12,12 +10,7 @@ namespace {
 
 using support::run_cli;
 
-std::filesystem::path fresh_folder() {
-    const char* base = std::getenv("TEST_TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/dos-cli-XXXXXX";
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    return pattern;
-}
+using platform::testing::TempFolder;
 
 TEST(DosCommand, HelpPrintsTheUsageAndTheExitStatuses) {
     const auto r = run_cli({"dos", "--help"});
@@ -61,31 +54,29 @@ TEST(DosCommand, UsageErrors) {
 }
 
 TEST(DosCommand, AMissingProgramIsToldWithWhereItWasLookedFor) {
-    const auto folder = fresh_folder();
-    const auto r = run_cli({"dos", "--drive", folder.string(), "NOPE"});
+    const TempFolder drive;
+    const std::string folder = drive.path().string();
+    const auto r = run_cli({"dos", "--drive", folder, "NOPE"});
     EXPECT_EQ(r.status, kDosNotFound);
-    EXPECT_NE(r.err.find("NOPE is not a program on drive C: (" + folder.string() + ")"),
-              std::string::npos)
+    EXPECT_NE(r.err.find("NOPE is not a program on drive C: (" + folder + ")"), std::string::npos)
         << r.err;
     EXPECT_NE(r.err.find("tried NOPE.COM and .EXE"), std::string::npos) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "one line: " << r.err;
-    std::filesystem::remove_all(folder);
 }
 
 TEST(DosCommand, AProgramDosCannotLoadIsRefused) {
-    const auto folder = fresh_folder();
+    const TempFolder drive;
     // An .EXE header that says 64 pages, in a file of 32 bytes.
     std::string header(32, '\0');
     header[0] = 'M';
     header[1] = 'Z';
     header[4] = 0x40;
     header[8] = 2;
-    std::ofstream(folder / "BAD.EXE", std::ios::binary) << header;
-    const auto r = run_cli({"dos", "--drive", folder.string(), "bad.exe"});
+    drive.write("BAD.EXE", header);
+    const auto r = run_cli({"dos", "--drive", drive.path().string(), "bad.exe"});
     EXPECT_EQ(r.status, kDosCannotLoad);
     EXPECT_NE(r.err.find("cannot load C:\\BAD.EXE: the file is truncated"), std::string::npos)
         << r.err;
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

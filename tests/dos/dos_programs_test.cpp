@@ -3,12 +3,11 @@
 // exit status, a function DOS lacks is traced, programs after ';' share one machine.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "apps/dos_command.h"
 #include "apps/script/script_runner.h"
+#include "platform/dos_support.h"
 #include "support/cli_run.h"
 
 namespace tsrdesk::app {
@@ -18,25 +17,15 @@ using support::run_cli;
 
 class DosPrograms : public ::testing::Test {
   protected:
-    DosPrograms() {
-        const char* base = std::getenv("TEST_TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/dos-run-XXXXXX";
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        folder = pattern;
-    }
-    ~DosPrograms() override { std::filesystem::remove_all(folder); }
-
     void program(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-        std::ofstream(folder / name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
+        drive.write(name, bytes);
     }
     support::CliRun dos(std::vector<std::string> words) {
-        words.insert(words.begin(), {"dos", "--drive", folder.string()});
+        words.insert(words.begin(), {"dos", "--drive", drive.path().string()});
         return run_cli(words);
     }
 
-    std::filesystem::path folder;
+    platform::testing::TempFolder drive;
 };
 
 TEST_F(DosPrograms, ProgramsThatBreakTheMachineAreToldInOneLine) {
@@ -89,10 +78,12 @@ TEST_F(DosPrograms, AResidentProgramServesTheOnesAfterItInOneMachine) {
     std::ostringstream err;
     const int status = script::run_script_source(
         "local m = require('pc').machine{}\n"
-        "m:drive('" + folder.string() + "')\n"
-        "local code, resident = m:exec('RESIDENT.COM')\n"
-        "assert(code == 0 and resident, 'the resident program stays')\n"
-        "assert(m:exec('CLIENT', {}) == 42, 'and answers the next program')\n",
+        "m:drive('" +
+            drive.path().string() +
+            "')\n"
+            "local code, resident = m:exec('RESIDENT.COM')\n"
+            "assert(code == 0 and resident, 'the resident program stays')\n"
+            "assert(m:exec('CLIENT', {}) == 42, 'and answers the next program')\n",
         "=test.lua", {}, err);
     EXPECT_EQ(status, 0) << err.str();
 }

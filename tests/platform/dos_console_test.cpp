@@ -4,13 +4,12 @@
 
 #include "dos_support.h"
 #include "platform/dos.h"
+#include "platform/dos/string_streams.h"
 #include "platform/machine.h"
 #include "test_support.h"
 
 namespace tsrdesk::platform {
 namespace {
-
-using testing::TestStreams;
 
 class Console : public ::testing::Test {
   protected:
@@ -57,7 +56,7 @@ class Console : public ::testing::Test {
 };
 
 TEST_F(Console, RedirectedInputAndOutputAsDosGivesThem) {
-    TestStreams streams("ab\r\ncd\r\nXYZ\r\n");
+    StringStreams streams("ab\r\ncd\r\nXYZ\r\n");
     m.dos().join_host_streams(&streams);
     put_char('A');
     call(0x0600, [](Registers& r) { r.set_dl('B'); });
@@ -89,7 +88,7 @@ TEST_F(Console, RedirectedInputAndOutputAsDosGivesThem) {
 }
 
 TEST_F(Console, TabsAreExpandedByTheConsoleFunctionsAndReadsEcho) {
-    TestStreams streams("x");
+    StringStreams streams("x");
     m.dos().join_host_streams(&streams);
     print("ab\tc\r\tX\r\n");
     EXPECT_EQ(streams.out, "ab      c\r        X\r\n")
@@ -104,7 +103,7 @@ TEST_F(Console, TabsAreExpandedByTheConsoleFunctionsAndReadsEcho) {
 }
 
 TEST_F(Console, BufferedInputFromRedirectedInput) {
-    TestStreams streams("hello\r\nworld\r\n0123456789\r\nend");
+    StringStreams streams("hello\r\nworld\r\n0123456789\r\nend");
     m.dos().join_host_streams(&streams);
     EXPECT_EQ(line(20), "hello");
     EXPECT_EQ(streams.out, "hello\r");
@@ -146,7 +145,7 @@ TEST_F(Console, DeviceInformationTellsAConsoleFromAFile) {
         std::uint16_t info;
     };
     for (const Case c : {Case{true, 0x80D3}, Case{false, 0x0042}}) {
-        TestStreams streams("", c.terminal);
+        StringStreams streams("", c.terminal);
         m.dos().join_host_streams(&streams);
         for (std::uint16_t h = 0; h < 3; ++h)
             EXPECT_EQ(call(0x4400, [&](Registers& r) { r.bx = h; }).dx, c.info)

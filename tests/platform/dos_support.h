@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/dos.h"
+
 #include "platform/machine.h"
 
 namespace tsrdesk::platform::testing {
@@ -119,31 +120,5 @@ inline Registers call_dos(Machine& m, std::uint16_t data, std::uint16_t ax,
     m.interrupt(0x21, r);
     return r;
 }
-
-// Standard streams for tests: input from a string, output and error kept.
-class TestStreams : public HostStreams {
-  public:
-    explicit TestStreams(std::string input = {}, bool terminal = false)
-        : input_(std::move(input)), terminal_(terminal) {}
-    bool joined(Stream) const override { return true; }
-    bool is_terminal(Stream) const override { return terminal_; }
-    std::size_t read(std::span<std::uint8_t> into) override {
-        const std::size_t n = std::min(into.size(), input_.size() - at_);
-        std::copy_n(input_.begin() + static_cast<std::ptrdiff_t>(at_), n, into.begin());
-        at_ += n;
-        return n;
-    }
-    bool input_waiting() override { return at_ < input_.size(); }
-    bool write(Stream s, std::span<const std::uint8_t> bytes) override {
-        (s == Stream::Output ? out : err).append(bytes.begin(), bytes.end());
-        return true;
-    }
-    std::string out, err;
-
-  private:
-    std::string input_;
-    std::size_t at_ = 0;
-    bool terminal_;
-};
 
 }  // namespace tsrdesk::platform::testing
