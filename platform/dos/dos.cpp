@@ -27,19 +27,6 @@ class InDos {
     std::uint8_t before_;
 };
 
-// Runs the machine code at CS:IP as a program's entry, on a machine that has a processor to
-// run it (one whose Machine::enter takes an entry and registers alone); otherwise the program
-// cannot start.
-template <typename M>
-void run_machine_code(M& m, Registers& r) {
-    if constexpr (requires { m.enter(FarPtr{r.cs, r.ip}, r); }) {
-        m.enter(FarPtr{r.cs, r.ip}, r);
-    } else {
-        throw MachineFault("machine code at " + to_string(FarPtr{r.cs, r.ip}) +
-                           ": this machine has no CPU to run it");
-    }
-}
-
 // Functions that programs call from anywhere, and that do not count as being in DOS.
 bool leaves_in_dos_alone(std::uint8_t function) {
     return function == 0x33 || function == 0x50 || function == 0x51 || function == 0x59 ||
@@ -59,7 +46,7 @@ Dos::Dos(Machine& machine)
         std::chrono::day{static_cast<unsigned>(t.day)}}};
     dta_ = dos_address(kSystemDta);
     shell_environment_ = {{"COMSPEC", "C:\\COMMAND.COM"}, {"PATH", "C:\\"}, {"PROMPT", "$P$G"}};
-    code_runner_ = [](Machine& m, Registers& r) { run_machine_code(m, r); };
+    code_runner_ = [](Machine& m, Registers& r) { m.enter(FarPtr{r.cs, r.ip}, r); };
 }
 
 Dos::~Dos() = default;
@@ -108,7 +95,8 @@ void Dos::install_vectors() {
     // The country information's case map: a far routine that upper-cases AL above 7Fh. Code
     // page 437 has no single mapping DOS applies there, so AL comes back as it is.
     mem.write8(dos_address(kCaseMapEntry), 0xCB);  // RETF
-    machine_.add_routine(dos_address(kCaseMapEntry), [](Machine&, Registers&) {});
+    machine_.add_routine(
+        dos_address(kCaseMapEntry), [](Machine&, Registers&) {}, ReturnForm::retf());
 
     // The list of lists: the first memory block's segment in the word before it, the rest
     // what a program that walks DOS's tables expects to find: no pointer leads anywhere.
