@@ -306,10 +306,7 @@ void Dos::file_time(Registers& r) {
     if (r.al() == 1) {
         if (e->is_file()) {
             e->stamp = DosTimestamp{r.cx, r.dx};
-            if (const auto seconds = unix_seconds(*e->stamp)) {
-                const struct timespec times[2] = {{*seconds, 0}, {*seconds, 0}};
-                ::futimens(e->fd, times);
-            }
+            stamp_file(e->fd, *e->stamp);
         }
         return clear_carry(r);
     }

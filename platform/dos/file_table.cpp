@@ -56,12 +56,7 @@ void FileTable::release(std::uint8_t index) {
     if (!e || e->pinned) return;
     if (--e->references > 0) return;
     if (e->fd >= 0) {
-        if (e->stamp) {
-            if (const auto seconds = unix_seconds(*e->stamp)) {
-                const struct timespec times[2] = {{*seconds, 0}, {*seconds, 0}};
-                ::futimens(e->fd, times);
-            }
-        }
+        if (e->stamp) stamp_file(e->fd, *e->stamp);
         ::close(e->fd);
     }
     *e = Entry{};

@@ -49,6 +49,13 @@ std::optional<std::int64_t> unix_seconds(DosTimestamp stamp) {
     return static_cast<std::int64_t>(t);
 }
 
+void stamp_file(int fd, DosTimestamp stamp) {
+    const auto seconds = unix_seconds(stamp);
+    if (!seconds) return;
+    const struct timespec times[2] = {{*seconds, 0}, {*seconds, 0}};
+    ::futimens(fd, times);
+}
+
 void HostDrive::mount(const fs::path& folder) {
     std::error_code ec;
     const fs::path canonical = fs::canonical(folder, ec);

@@ -23,6 +23,8 @@ struct DosTimestamp {
 DosTimestamp dos_timestamp(std::int64_t unix_seconds);
 // No value for a date or time no DOS entry can hold.
 std::optional<std::int64_t> unix_seconds(DosTimestamp stamp);
+// Gives the open host file `fd` the modification (and access) time `stamp`, when it is one.
+void stamp_file(int fd, DosTimestamp stamp);
 
 namespace dos_attribute {
 inline constexpr std::uint8_t kReadOnly = 0x01;
