@@ -22,6 +22,7 @@ main:   call    need_uiserv
         mov     dx, 0305h               ; top-left corner: row 3, column 5
         xor     bh, bh
         int     60h
+        call    below_the_boxes
         println "12h drew a box at row 3, column 5"
 
         mov     ah, 14h
@@ -29,6 +30,14 @@ main:   call    need_uiserv
         mov     dx, 0A08h
         mov     cx, 1                   ; wait for a key, then remove the box
         xor     bh, bh
-        int     60h
+        int     60h                     ; the cursor comes back where it was
         println "14h waited for a key and removed its box"
         exit    0
+
+; The cursor to row 15, column 0, so that text written to the console does not cross the boxes.
+below_the_boxes:
+        mov     ah, 02h
+        xor     bh, bh
+        mov     dx, 0F00h
+        int     10h
+        ret
