@@ -97,26 +97,22 @@ book::Book load_book(const std::vector<std::string>& args) {
     return load_existing(file, line);
 }
 
-// Each appointment as it stands now: a repeating one at its next occurrence after `now`, as
-// `next` gives it, and one that rings no more (a once appointment that has passed) at its own
-// date; in the order of those moments, appointments of one minute in the book's order.
-std::vector<book::Appointment> as_they_come(const book::Book& loaded, Moment now) {
-    std::vector<book::Appointment> shown = loaded.appointments();
-    for (book::Appointment& a : shown)
-        if (a.repeat != book::Repeat::Once)
-            if (const auto next = book::next_occurrence(a, now))
-                a.date = year_month_day{floor<days>(*next)};
-    std::stable_sort(shown.begin(), shown.end(),
-                     [](const book::Appointment& x, const book::Appointment& y) {
-                         return x.start() < y.start();
-                     });
-    return shown;
-}
-
+// Each appointment as it stands now (book::standing_order): a repeating one at its next
+// occurrence after `now`, as `next` gives it, and one that rings no more at its own date.
 int list(const std::vector<std::string>& args, std::ostream& out) {
     const book::Book loaded = load_book(args);
-    for (const book::Appointment& a : as_they_come(loaded, floor<minutes>(host_now())))
-        out << book::format_appointment(a) << '\n';
+    const auto& all = loaded.appointments();
+    std::string text;
+    text.reserve(64 * 1024 + 64);
+    for (const book::Occurrence& o : book::standing_order(loaded, floor<minutes>(host_now()))) {
+        book::append_appointment(text, all[o.index], year_month_day{floor<days>(o.when)});
+        text += '\n';
+        if (text.size() >= 64 * 1024) {
+            out << text;
+            text.clear();
+        }
+    }
+    out << text;
     return 0;
 }
 
@@ -128,9 +124,10 @@ int next(const std::vector<std::string>& args, std::ostream& out) {
         out << "no appointment to come\n";
         return 0;
     }
-    book::Appointment a = loaded.appointments()[coming[0].index];
-    a.date = year_month_day{floor<days>(coming[0].when)};
-    out << book::format_appointment(a) << '\n' << time_left(coming[0].when - now) << '\n';
+    std::string line;
+    book::append_appointment(line, loaded.appointments()[coming[0].index],
+                             year_month_day{floor<days>(coming[0].when)});
+    out << line << '\n' << time_left(coming[0].when - now) << '\n';
     return 0;
 }
 

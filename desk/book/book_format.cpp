@@ -1,6 +1,8 @@
 // Reading and writing the book's text, refusing a line the book could not keep as it is.
 #include "desk/book/book_format.h"
 
+#include <algorithm>
+
 #include "desk/book/book_error.h"
 #include "desk/book/fields.h"
 #include "desk/book/shown_text.h"
@@ -20,13 +22,20 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 std::string format_book(const Book& book) {
     std::string text(kBookHeader);
     text += '\n';
+    std::size_t size = text.size();
     for (const Appointment& a : book.appointments())
-        text += format_appointment(a) + '\n';
+        size += 33 + a.text.size();  // "YYYY-MM-DD HH:MM except-fri-sat TEXT\n" at most
+    text.reserve(size);
+    for (const Appointment& a : book.appointments()) {
+        append_appointment(text, a);
+        text += '\n';
+    }
     return text;
 }
 
 Book parse_book(std::string_view text, const std::string& name) {
     std::vector<Appointment> appointments;
+    appointments.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')));
     std::size_t line_number = 0;
     if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
     while (!text.empty()) {
@@ -48,11 +57,12 @@ Book parse_book(std::string_view text, const std::string& name) {
                          std::string(kBookHeader) + "\"");
         }
         if (line.empty()) continue;
-        const auto a = parse_appointment(line);
+        auto a = parse_appointment(line);
         if (!a) throw refuse(a.why() + " (a line reads YYYY-MM-DD HH:MM RULE TEXT)");
-        appointments.push_back(*a);
+        appointments.push_back(*std::move(a));
     }
-    return Book(std::move(appointments));
+    // parse_appointment takes only what the book can hold.
+    return Book(std::move(appointments), Book::Checked{});
 }
 
 }  // namespace tsrdesk::book

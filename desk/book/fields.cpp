@@ -42,6 +42,14 @@ int number(std::string_view digits) {
     return v;
 }
 
+// `value` in `width` decimal digits, with leading zeros; `value` has no more digits than that.
+void append_digits(std::string& out, unsigned value, int width) {
+    char digits[4];
+    for (int i = width - 1; i >= 0; --i, value /= 10)
+        digits[i] = static_cast<char>('0' + value % 10);
+    out.append(digits, static_cast<std::size_t>(width));
+}
+
 // A value as typed or as a file holds it, made safe to print: control characters and bytes that
 // are not UTF-8 escaped (\x1B), cut after 40 characters.
 std::string quoted(std::string_view s) {
@@ -80,39 +88,42 @@ std::string_view take_field(std::string_view& rest) {
 }  // namespace
 
 Parsed<year_month_day> parse_date(std::string_view text) {
-    const std::string bad = "bad date " + quoted(text) + ": ";
+    // The message is made only for a refusal: a book's file is read date by date.
+    const auto refused = [text](const std::string& why) {
+        return Parsed<year_month_day>::refused("bad date " + quoted(text) + ": " + why);
+    };
     if (text.size() != 10 || text[4] != '-' || text[7] != '-' || !all_digits(text.substr(0, 4)) ||
         !all_digits(text.substr(5, 2)) || !all_digits(text.substr(8, 2)))
-        return Parsed<year_month_day>::refused(bad + "give it as YYYY-MM-DD, e.g. 2026-12-24");
+        return refused("give it as YYYY-MM-DD, e.g. 2026-12-24");
     const int y = number(text.substr(0, 4)), m = number(text.substr(5, 2)),
               d = number(text.substr(8, 2));
     if (y < kFirstYear || y > kLastYear)
-        return Parsed<year_month_day>::refused(bad + "the book holds the years " +
-                                               std::to_string(kFirstYear) + " to " +
-                                               std::to_string(kLastYear));
-    if (m < 1 || m > 12)
-        return Parsed<year_month_day>::refused(bad + "there is no month " + std::to_string(m));
+        return refused("the book holds the years " + std::to_string(kFirstYear) + " to " +
+                       std::to_string(kLastYear));
+    if (m < 1 || m > 12) return refused("there is no month " + std::to_string(m));
     const year_month_day date{year{y}, month{static_cast<unsigned>(m)},
                               day{static_cast<unsigned>(d)}};
     if (!date.ok()) {
         const auto last =
             year_month_day_last{year{y}, month_day_last{month{static_cast<unsigned>(m)}}};
-        return Parsed<year_month_day>::refused(
-            bad + std::string(kMonthNames[static_cast<std::size_t>(m - 1)]) + " " +
-            std::to_string(y) + " has " + std::to_string(unsigned(last.day())) + " days");
+        return refused(std::string(kMonthNames[static_cast<std::size_t>(m - 1)]) + " " +
+                       std::to_string(y) + " has " + std::to_string(unsigned(last.day())) +
+                       " days");
     }
     return date;
 }
 
 Parsed<TimeOfDay> parse_time(std::string_view text) {
-    const std::string bad = "bad time " + quoted(text) + ": ";
+    const auto refused = [text](const char* why) {
+        return Parsed<TimeOfDay>::refused("bad time " + quoted(text) + ": " + why);
+    };
     const std::size_t colon = text.find(':');
     if (colon == std::string_view::npos || colon < 1 || colon > 2 || text.size() != colon + 3 ||
         !all_digits(text.substr(0, colon)) || !all_digits(text.substr(colon + 1)))
-        return Parsed<TimeOfDay>::refused(bad + "give it as HH:MM, e.g. 09:30");
+        return refused("give it as HH:MM, e.g. 09:30");
     const int h = number(text.substr(0, colon)), m = number(text.substr(colon + 1));
-    if (h > 23) return Parsed<TimeOfDay>::refused(bad + "hours go from 00 to 23");
-    if (m > 59) return Parsed<TimeOfDay>::refused(bad + "minutes go from 00 to 59");
+    if (h > 23) return refused("hours go from 00 to 23");
+    if (m > 59) return refused("minutes go from 00 to 59");
     return TimeOfDay{h, m};
 }
 
@@ -150,16 +161,43 @@ Parsed<Appointment> parse_appointment(std::string_view line) {
     return Appointment{*date, *time, *repeat, std::move(text)};
 }
 
+void append_date(std::string& out, year_month_day date) {
+    const int y = int(date.year());
+    const unsigned m = unsigned(date.month()), d = unsigned(date.day());
+    if (y < 0 || y > 9999 || m > 99 || d > 99) {  // no date of the book: as printf writes it
+        char text[24];
+        std::snprintf(text, sizeof text, "%04d-%02u-%02u", y, m, d);
+        out += text;
+        return;
+    }
+    append_digits(out, static_cast<unsigned>(y), 4);
+    out += '-';
+    append_digits(out, m, 2);
+    out += '-';
+    append_digits(out, d, 2);
+}
+
+void append_time(std::string& out, TimeOfDay time) {
+    if (time.hour < 0 || time.hour > 99 || time.minute < 0 || time.minute > 99) {
+        char text[24];
+        std::snprintf(text, sizeof text, "%02d:%02d", time.hour, time.minute);
+        out += text;
+        return;
+    }
+    append_digits(out, static_cast<unsigned>(time.hour), 2);
+    out += ':';
+    append_digits(out, static_cast<unsigned>(time.minute), 2);
+}
+
 std::string format_date(year_month_day date) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02u", int(date.year()), unsigned(date.month()),
-                  unsigned(date.day()));
+    std::string text;
+    append_date(text, date);
     return text;
 }
 
 std::string format_time(TimeOfDay time) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%02d:%02d", time.hour, time.minute);
+    std::string text;
+    append_time(text, time);
     return text;
 }
 
@@ -169,14 +207,35 @@ std::string_view repeat_name(Repeat repeat) {
     return "once";
 }
 
+void append_appointment(std::string& out, const Appointment& a) {
+    append_appointment(out, a, a.date);
+}
+
+void append_appointment(std::string& out, const Appointment& a, year_month_day date) {
+    append_date(out, date);
+    out += ' ';
+    append_time(out, a.time);
+    out += ' ';
+    out += repeat_name(a.repeat);
+    out += ' ';
+    out += a.text;
+}
+
 std::string format_appointment(const Appointment& a) {
-    return format_date(a.date) + " " + format_time(a.time) + " " +
-           std::string(repeat_name(a.repeat)) + " " + a.text;
+    std::string line;
+    line.reserve(17 + 15 + a.text.size());
+    append_appointment(line, a);
+    return line;
 }
 
 std::optional<std::string> appointment_refusal(const Appointment& a) {
-    const auto date = parse_date(format_date(a.date));
-    if (!date) return date.why();
+    // A date of the book's years that is a true calendar date is one that parse_date takes in
+    // the form format_date writes; any other is refused with parse_date's reason.
+    const int y = int(a.date.year());
+    if (y < kFirstYear || y > kLastYear || !a.date.ok()) {
+        const auto date = parse_date(format_date(a.date));
+        if (!date) return date.why();
+    }
     if (a.time.hour < 0 || a.time.hour > 23 || a.time.minute < 0 || a.time.minute > 59)
         return "bad time: hours go from 00 to 23 and minutes from 00 to 59";
     if (static_cast<std::uint8_t>(a.repeat) > static_cast<std::uint8_t>(Repeat::Yearly))

@@ -30,6 +30,12 @@ std::string format_time(TimeOfDay time);
 std::string_view repeat_name(Repeat repeat);
 // The form parse_appointment reads.
 std::string format_appointment(const Appointment& a);
+// The same forms appended to `out`, for texts of many lines.
+void append_date(std::string& out, std::chrono::year_month_day date);
+void append_time(std::string& out, TimeOfDay time);
+void append_appointment(std::string& out, const Appointment& a);
+// The line of `a` as it stands on `date`, where a repeating appointment comes next.
+void append_appointment(std::string& out, const Appointment& a, std::chrono::year_month_day date);
 // Why the book cannot hold `a`, or nothing when it can: its date, time, rule and text
 // checked as the parsers check them.
 std::optional<std::string> appointment_refusal(const Appointment& a);

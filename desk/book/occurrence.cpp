@@ -74,11 +74,21 @@ std::optional<Moment> next_stepped(const Appointment& a, Moment after) {
     return at(local_days{date}, a.time);
 }
 
-// The earliest `limit` of `all`, in order: by moment, equal moments in book order.
+// By moment, equal moments in book order.
+bool earlier(const Occurrence& x, const Occurrence& y) {
+    return x.when != y.when ? x.when < y.when : x.index < y.index;
+}
+
+// The place in the book of the first appointment that starts after `after`.
+std::size_t first_starting_after(const std::vector<Appointment>& all, Moment after) {
+    return static_cast<std::size_t>(
+        std::upper_bound(all.begin(), all.end(), after,
+                         [](Moment when, const Appointment& a) { return when < a.start(); }) -
+        all.begin());
+}
+
+// The earliest `limit` of `all`, in order.
 std::vector<Occurrence> earliest(std::vector<Occurrence> all, std::size_t limit) {
-    const auto earlier = [](const Occurrence& x, const Occurrence& y) {
-        return x.when != y.when ? x.when < y.when : x.index < y.index;
-    };
     if (all.size() > limit) {
         std::nth_element(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(limit), all.end(),
                          earlier);
@@ -169,25 +179,86 @@ std::optional<Moment> next_occurrence(const Appointment& a, Moment after) {
     return next;
 }
 
+namespace {
+
+// An appointment that rings once rings at its start, if that is to come: those of the book are
+// in time order, so the ones after a moment are the book's from the first that starts after
+// it, and of those the first `limit` are the earliest. Only the repeating ones are looked at
+// one by one.
+void add_once_after(const Book& book, Moment after, std::size_t limit,
+                    std::vector<Occurrence>& out) {
+    const auto& all = book.appointments();
+    std::size_t once = 0;
+    for (std::size_t i = first_starting_after(all, after); i < all.size() && once < limit; ++i)
+        if (all[i].repeat == Repeat::Once)
+            if (const auto when = next_occurrence(all[i], after)) {
+                out.push_back({*when, i});
+                ++once;
+            }
+}
+
+}  // namespace
+
 std::vector<Occurrence> coming_occurrences(const Book& book, Moment after, std::size_t limit) {
     std::vector<Occurrence> coming;
     const auto& all = book.appointments();
-    for (std::size_t i = 0; i < all.size(); ++i)
+    add_once_after(book, after, limit, coming);
+    for (const std::size_t i : book.repeating())
         if (const auto when = next_occurrence(all[i], after)) coming.push_back({*when, i});
     return earliest(std::move(coming), limit);
 }
 
+// A once appointment is owed at its start when that is at or after `from`.
 std::vector<Occurrence> owed_occurrences(const Book& book, Moment from, Moment now,
                                          std::size_t limit) {
     std::vector<Occurrence> owed;
     const auto& all = book.appointments();
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        auto when = next_occurrence(all[i], from - minutes{1});
+    const Moment after = from - minutes{1};
+    add_once_after(book, after, limit, owed);
+    for (const std::size_t i : book.repeating()) {
+        auto when = next_occurrence(all[i], after);
         if (!when) continue;
-        if (*when <= now && all[i].repeat != Repeat::Once) when = latest_by(all[i], *when, now);
+        if (*when <= now) when = latest_by(all[i], *when, now);
         owed.push_back({*when, i});
     }
     return earliest(std::move(owed), limit);
+}
+
+std::vector<Occurrence> occurrences_between(const Book& book, Moment from, Moment until,
+                                            int per_appointment) {
+    std::vector<Occurrence> found;
+    if (per_appointment <= 0) return found;
+    const auto& all = book.appointments();
+    for (std::size_t i = first_starting_after(all, from - minutes{1});
+         i < all.size() && all[i].start() < until; ++i)
+        if (all[i].repeat == Repeat::Once) found.push_back({all[i].start(), i});
+    for (const std::size_t i : book.repeating()) {
+        Moment after = from - minutes{1};
+        for (int n = 0; n < per_appointment; ++n) {
+            const auto next = next_occurrence(all[i], after);
+            if (!next || *next >= until) break;
+            found.push_back({*next, i});
+            after = *next;
+        }
+    }
+    std::sort(found.begin(), found.end(), earlier);
+    return found;
+}
+
+std::vector<Occurrence> standing_order(const Book& book, Moment now) {
+    const auto& all = book.appointments();
+    std::vector<Occurrence> once, repeating;
+    once.reserve(all.size() - book.repeating().size());
+    repeating.reserve(book.repeating().size());
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (all[i].repeat == Repeat::Once) once.push_back({all[i].start(), i});
+    for (const std::size_t i : book.repeating())
+        repeating.push_back({next_occurrence(all[i], now).value_or(all[i].start()), i});
+    std::sort(repeating.begin(), repeating.end(), earlier);
+    std::vector<Occurrence> standing(all.size());
+    std::merge(once.begin(), once.end(), repeating.begin(), repeating.end(), standing.begin(),
+               earlier);
+    return standing;
 }
 
 }  // namespace tsrdesk::book

@@ -47,4 +47,15 @@ std::vector<Occurrence> coming_occurrences(const Book& book, Moment after, std::
 std::vector<Occurrence> owed_occurrences(const Book& book, Moment from, Moment now,
                                          std::size_t limit);
 
+// The occurrences from `from` on and before `until`, at most `per_appointment` of each
+// appointment, earliest first (equal moments in book order).
+std::vector<Occurrence> occurrences_between(const Book& book, Moment from, Moment until,
+                                            int per_appointment);
+
+// Each appointment once, at the moment it stands at `now`: a repeating one at its next
+// occurrence after `now`, and one that rings no more (a once appointment that has passed, a
+// repeating one beyond the book's last year) at its own start; earliest first (equal moments in
+// book order).
+std::vector<Occurrence> standing_order(const Book& book, Moment now);
+
 }  // namespace tsrdesk::book

@@ -18,7 +18,8 @@ class Parsed {
     }
 
     explicit operator bool() const { return value_.has_value(); }
-    const T& operator*() const { return *value_; }
+    const T& operator*() const& { return *value_; }
+    T&& operator*() && { return std::move(*value_); }
     const T* operator->() const { return &*value_; }
     // Says what is wrong and what is expected instead; empty for a value.
     [[nodiscard]] const std::string& why() const { return why_; }

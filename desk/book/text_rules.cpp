@@ -19,10 +19,19 @@ bool is_control(char32_t c) {
     return c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0);
 }
 
+// Printable ASCII, which code page 437 shows as itself: the texts of most books, checked
+// without decoding them character by character.
+bool printable_ascii(std::string_view text) {
+    for (const char c : text)
+        if (c < 0x20 || c > 0x7E) return false;
+    return true;
+}
+
 }  // namespace
 
 std::optional<std::string> text_refusal(std::string_view utf8, std::size_t max_chars,
                                         std::string_view what) {
+    if (!utf8.empty() && utf8.size() <= max_chars && printable_ascii(utf8)) return std::nullopt;
     const std::string subject(what);
     if (utf8.empty()) return subject + " is empty";
     std::size_t chars = 0;
@@ -51,6 +60,7 @@ std::optional<std::string> text_refusal(std::string_view utf8, std::size_t max_c
 }
 
 std::string with_stand_ins(std::string_view utf8) {
+    if (printable_ascii(utf8)) return std::string(utf8);
     std::string out;
     out.reserve(utf8.size());
     while (!utf8.empty()) {

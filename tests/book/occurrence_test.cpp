@@ -2,6 +2,7 @@
 // the end of the book's years; and the fast paths against a walk of every period.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "desk/book/book.h"
@@ -121,6 +122,67 @@ TEST(Occurrence, ComingOccurrencesEarliestFirstAtMostTheLimit) {
         texts += book.appointments()[o.index].text + " ";
     EXPECT_EQ(texts, "a b c ") << "a and b ring at the same minute, in book order";
     EXPECT_EQ(coming[0].when, moment(2026, 12, 25, 9, 0));
+}
+
+// The book's queries use its time order and its list of repeating appointments; the
+// straightforward answers look at every appointment. A book of every rule, many at one
+// minute, some near the end of the book's years, made out of order and then changed.
+TEST(Occurrence, BookQueriesAgreeWithALookAtEachAppointment) {
+    std::mt19937 random(20270315);
+    const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution(lo, hi)(random); };
+    const local_days first{ymd(2020, 1, 1)};
+    const auto any_appointment = [&](int n) {
+        const int day = pick(0, 9) == 0 ? pick(29000, 29219) : pick(0, 5500);  // or 2099
+        return Appointment{year_month_day{first + days{day}},
+                           {pick(0, 2) * 8, pick(0, 1) * 30},
+                           static_cast<Repeat>(pick(0, 3) == 0 ? pick(1, 5) : 0),
+                           "n" + std::to_string(n)};
+    };
+    std::vector<Appointment> made;
+    for (int n = 0; n < 600; ++n)
+        made.push_back(any_appointment(n));
+    Book book(made);
+    for (int n = 0; n < 40; ++n) {
+        book.add(any_appointment(600 + n));
+        book.remove(book.appointments()[static_cast<std::size_t>(pick(0, 500))]);
+    }
+    book.replace(book.appointments()[7], any_appointment(700));
+    book.remove(book.appointments()[3]);
+    const auto& all = book.appointments();
+    const auto by_moment = [](const Occurrence& x, const Occurrence& y) {
+        return x.when != y.when ? x.when < y.when : x.index < y.index;
+    };
+
+    for (int round = 0; round < 60; ++round) {
+        const Moment after = Moment{first + days{pick(-30, 6000)}} + minutes{pick(0, 3) * 240};
+        std::vector<Occurrence> next, between, standing;
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            const auto when = next_occurrence(all[i], after);
+            if (when) next.push_back({*when, i});
+            const bool moves = when && all[i].repeat != Repeat::Once;
+            standing.push_back({moves ? *when : all[i].start(), i});
+            Moment from = after - minutes{1};
+            for (int n = 0; n < 16; ++n) {
+                const auto o = next_occurrence(all[i], from);
+                if (!o || *o >= after + days{7}) break;
+                between.push_back({*o, i});
+                from = *o;
+            }
+        }
+        std::sort(next.begin(), next.end(), by_moment);
+        std::sort(between.begin(), between.end(), by_moment);
+        std::sort(standing.begin(), standing.end(), by_moment);
+        for (const std::size_t limit : {0u, 1u, 5u, 255u, 100000u}) {
+            const std::vector<Occurrence> want(
+                next.begin(),
+                next.begin() + static_cast<std::ptrdiff_t>(std::min(limit, next.size())));
+            ASSERT_EQ(coming_occurrences(book, after, limit), want)
+                << "after " << shown(after) << ", at most " << limit;
+        }
+        ASSERT_EQ(occurrences_between(book, after, after + days{7}, 16), between)
+            << "from " << shown(after);
+        ASSERT_EQ(standing_order(book, after), standing) << "at " << shown(after);
+    }
 }
 
 }  // namespace

@@ -73,17 +73,9 @@ std::string_view rule_label(book::Repeat repeat) {
 
 std::vector<Shown> occurrences(const book::Book& book, Moment from, Moment until) {
     std::vector<Shown> out;
-    for (const auto& a : book.appointments()) {
-        Moment after = from - minutes{1};
-        for (int n = 0; n < kMostPerAppointment; ++n) {
-            const auto next = book::next_occurrence(a, after);
-            if (!next || *next >= until) break;
-            out.push_back({*next, &a});
-            after = *next;
-        }
-    }
-    std::stable_sort(out.begin(), out.end(),
-                     [](const Shown& a, const Shown& b) { return a.when < b.when; });
+    for (const book::Occurrence& o :
+         book::occurrences_between(book, from, until, kMostPerAppointment))
+        out.push_back({o.when, &book.appointments()[o.index]});
     return out;
 }
 

@@ -1,0 +1,142 @@
+// The book at a size beyond any person's, 10,000 and 100,000 appointments (four in five once,
+// 2020 to 2034): `tsrdesk list` and `tsrdesk next` as the commands run them, the desk from
+// boot to its first frame (the main menu and the Today panel drawn, a key awaited), and the
+// import and export of 100,000 events with the memory each takes at its peak.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <ostream>
+#include <sstream>
+
+#include "alarmpop/alarmpop.h"
+#include "apps/book_commands.h"
+#include "apps/calendar_commands.h"
+#include "bench/big_book.h"
+#include "bench/peak_memory.h"
+#include "desk/shell/quit_desk.h"
+#include "desk/shell/shell.h"
+#include "sysserv/sysserv.h"
+#include "uiserv/uiserv.h"
+
+namespace {
+
+using namespace tsrdesk;
+using namespace std::chrono;
+
+int run_command(const std::vector<std::string>& args) {
+    bench::Discard discard;
+    std::ostream out(&discard);
+    std::ostringstream err;
+    return args[0] == "import" || args[0] == "export" ? app::run_calendar_command(args, out, err)
+                                                      : app::run_book_command(args, out, err);
+}
+
+void book_command(benchmark::State& state, const char* command) {
+    const std::string book = bench::big_book_file(static_cast<int>(state.range(0))).string();
+    for (auto _ : state)
+        if (run_command({command, "--book", book}) != 0) state.SkipWithError("the command failed");
+}
+
+void ListBook(benchmark::State& state) {
+    book_command(state, "list");
+}
+BENCHMARK(ListBook)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void NextInBook(benchmark::State& state) {
+    book_command(state, "next");
+}
+BENCHMARK(NextInBook)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// From a machine's boot to the first key the main menu waits for: the desk drawn, the book
+// read, the queue written, the Today panel filled. The clock reads a day with appointments.
+void DeskFirstFrame(benchmark::State& state) {
+    const auto book = bench::big_book_file(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        const auto begun = steady_clock::now();
+        auto waited = begun;
+        platform::MachineProfile profile = platform::MachineProfile::at();
+        profile.clock_start = {2027, 3, 15, 9, 0, 0};
+        platform::Machine machine(profile);
+        machine.load(std::make_unique<sysserv::SysServ>());
+        machine.load(std::make_unique<uiserv::UiServ>());
+        machine.load(std::make_unique<alarmpop::AlarmPop>());
+        shell::ShellOptions options;
+        options.book_file = book;
+        options.note_file = bench::scratch_dir() / "note";
+        auto desk = std::make_unique<shell::Shell>(options);
+        desk->on_main_menu_wait([&](shell::Desk&) {
+            waited = steady_clock::now();
+            throw shell::QuitDesk{};
+        });
+        machine.load(std::move(desk));
+        state.SetIterationTime(duration<double>(waited - begun).count());
+    }
+}
+BENCHMARK(DeskFirstFrame)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Counters of one more run in a child process of its own: its peak resident size (what it
+// inherited from the benchmark, a few MiB, included) and its CPU seconds.
+void report_peak(benchmark::State& state, const std::function<void()>& work) {
+    const bench::PeakMemory peak = bench::peak_memory_of(work);
+    if (!peak.ok) {
+        state.SkipWithError("the run in a child process failed");
+        return;
+    }
+    state.counters["peak_MiB"] = static_cast<double>(peak.peak_kib) / 1024;
+    state.counters["grown_MiB"] = static_cast<double>(peak.peak_kib - peak.start_kib) / 1024;
+    state.counters["child_cpu_s"] = peak.cpu_seconds;
+}
+
+std::filesystem::path berlin_calendar_file(int events) {
+    const auto path = bench::scratch_dir() / ("calendar-" + std::to_string(events) + ".ics");
+    if (!std::filesystem::exists(path))
+        std::ofstream(path, std::ios::binary) << bench::berlin_calendar_of(events);
+    return path;
+}
+
+// `tsrdesk import` of a calendar of 100,000 events into a new book, saved.
+void ImportCalendar(benchmark::State& state) {
+    ::setenv("TZ", bench::kBerlinRules, 1);
+    const std::string calendar = berlin_calendar_file(static_cast<int>(state.range(0))).string();
+    const auto book = bench::scratch_dir() / "imported";
+    const auto import = [&] {
+        std::filesystem::remove(book);
+        if (run_command({"import", calendar, "--book", book.string()}) != 0)
+            state.SkipWithError("the import failed");
+    };
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove(book);
+        state.ResumeTiming();
+        import();
+    }
+    report_peak(state, import);
+}
+BENCHMARK(ImportCalendar)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// `tsrdesk export` of a book of 100,000 appointments to the standard output.
+void ExportBook(benchmark::State& state) {
+    const std::string book = bench::big_book_file(static_cast<int>(state.range(0))).string();
+    const auto run = [&] {
+        if (run_command({"export", "--book", book}) != 0) state.SkipWithError("the export failed");
+    };
+    for (auto _ : state)
+        run();
+    report_peak(state, run);
+}
+BENCHMARK(ExportBook)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::filesystem::remove_all(tsrdesk::bench::scratch_dir());
+    return 0;
+}
