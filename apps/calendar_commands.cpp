@@ -142,11 +142,13 @@ int export_calendar(const std::vector<std::string>& args, std::ostream& out) {
                                  false};
     }
     const book::Book loaded = load_existing(file, line);
-    const std::string text = calendar::write_calendar(loaded, std::time(nullptr));
     if (line.words.empty()) {
-        out << text;
+        calendar::write_calendar(loaded, std::time(nullptr), [&out](std::string_view piece) {
+            out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+        });
         return 0;
     }
+    const std::string text = calendar::write_calendar(loaded, std::time(nullptr));
     try {
         files::write_file_atomically(line.words[0], text, {{}, 0600, {}});
     } catch (const files::AtomicWriteError& e) {

@@ -1,7 +1,8 @@
-// VEVENTs built with libical and written by it.
+// VEVENTs written by libical, property by property, one event after another.
 #include "desk/calendar/calendar_export.h"
 
-#include <map>
+#include <array>
+#include <unordered_map>
 
 #include "desk/book/fields.h"
 #include "desk/calendar/event_uid.h"
@@ -11,6 +12,11 @@
 namespace tsrdesk::calendar {
 
 namespace {
+
+using book::Repeat;
+
+// How much of the text is handed on at a time.
+constexpr std::size_t kPieceSize = 64 * 1024;
 
 icaltimetype floating_time(const book::Appointment& a) {
     icaltimetype t = icaltime_null_time();
@@ -22,39 +28,99 @@ icaltimetype floating_time(const book::Appointment& a) {
     return t;
 }
 
-icalcomponent* event_of(const book::Appointment& a, const std::string& uid, icaltimetype stamp) {
-    icalcomponent* event = icalcomponent_new(ICAL_VEVENT_COMPONENT);
-    icalcomponent_add_property(event, icalproperty_new_uid(uid.c_str()));
-    icalcomponent_add_property(event, icalproperty_new_dtstamp(stamp));
-    icalcomponent_add_property(event, icalproperty_new_dtstart(floating_time(a)));
-    icalcomponent_add_property(event, icalproperty_new_summary(a.text.c_str()));
-    if (a.repeat != book::Repeat::Once) {
-        icalcomponent_add_property(event, icalproperty_new_rrule(rule_of_repeat(a.repeat)));
-        if (calendars_repeat_otherwise(a.repeat, a.date)) {
-            const std::string rule(book::repeat_name(a.repeat));
-            icalproperty* mark = icalproperty_new_x(rule.c_str());
+// The lines libical writes for a property (folded, ended by CRLF); the property is freed.
+std::string lines_of(icalproperty* property) {
+    std::string lines = take_libical_string(icalproperty_as_ical_string_r(property));
+    icalproperty_free(property);
+    return lines;
+}
+
+// A component's BEGIN and END lines as libical writes them, around its properties and
+// components: libical writes a component as its BEGIN line, each property, each component and
+// its END line.
+struct Frame {
+    std::string begin;
+    std::string end;
+};
+
+Frame frame_of(icalcomponent* component) {
+    const ComponentPtr owned(component);
+    const std::string lines = take_libical_string(icalcomponent_as_ical_string_r(component));
+    const std::size_t end = lines.rfind("END:");
+    return {lines.substr(0, end), lines.substr(end)};
+}
+
+// Writes VEVENTs as libical writes them in a calendar. The lines that are the same in many
+// events (the stamp, the rules and their marks) are written by libical once and then copied.
+class EventWriter {
+  public:
+    explicit EventWriter(icaltimetype stamp)
+        : frame_(frame_of(icalcomponent_new(ICAL_VEVENT_COMPONENT))),
+          stamp_(lines_of(icalproperty_new_dtstamp(stamp))) {
+        for (std::size_t r = 1; r < rules_.size(); ++r) {
+            const auto repeat = static_cast<Repeat>(r);
+            rules_[r] = lines_of(icalproperty_new_rrule(rule_of_repeat(repeat)));
+            icalproperty* mark = icalproperty_new_x(std::string(book::repeat_name(repeat)).c_str());
             icalproperty_set_x_name(mark, kBookRepeatProperty);
-            icalcomponent_add_property(event, mark);
+            marks_[r] = lines_of(mark);
         }
     }
-    return event;
-}
+
+    // UID, DTSTAMP, DTSTART, SUMMARY and, for a repeating appointment, RRULE and the mark of a
+    // rule that calendar programs repeat otherwise.
+    void write(const book::Appointment& a, const std::string& uid, std::string& out) const {
+        out += frame_.begin;
+        out += lines_of(icalproperty_new_uid(uid.c_str()));
+        out += stamp_;
+        out += lines_of(icalproperty_new_dtstart(floating_time(a)));
+        out += lines_of(icalproperty_new_summary(a.text.c_str()));
+        if (a.repeat != Repeat::Once) {
+            const auto r = static_cast<std::size_t>(a.repeat);
+            out += rules_[r];
+            if (calendars_repeat_otherwise(a.repeat, a.date)) out += marks_[r];
+        }
+        out += frame_.end;
+    }
+
+  private:
+    Frame frame_;
+    std::string stamp_;
+    std::array<std::string, 6> rules_;  // by Repeat
+    std::array<std::string, 6> marks_;
+};
 
 }  // namespace
 
-std::string write_calendar(const book::Book& book, std::time_t stamp) {
-    const ComponentPtr calendar(icalcomponent_new(ICAL_VCALENDAR_COMPONENT));
-    icalcomponent_add_property(calendar.get(), icalproperty_new_version("2.0"));
-    icalcomponent_add_property(calendar.get(),
+void write_calendar(const book::Book& book, std::time_t stamp, const CalendarSink& write) {
+    // The calendar's own lines come from libical as for a calendar without events; each event
+    // is written in turn, so that the whole never stands in memory as libical's objects.
+    icalcomponent* calendar = icalcomponent_new(ICAL_VCALENDAR_COMPONENT);
+    icalcomponent_add_property(calendar, icalproperty_new_version("2.0"));
+    icalcomponent_add_property(calendar,
                                icalproperty_new_prodid("-//tsrdesk//appointment book//EN"));
-    const icaltimetype utc_stamp =
-        icaltime_from_timet_with_zone(stamp, 0, icaltimezone_get_utc_timezone());
-    std::map<std::string, int> copies;
+    const Frame frame = frame_of(calendar);
+    const EventWriter events(
+        icaltime_from_timet_with_zone(stamp, 0, icaltimezone_get_utc_timezone()));
+    std::string text = frame.begin;
+    std::unordered_map<std::string, int> copies;
+    copies.reserve(book.size());
     for (const book::Appointment& a : book.appointments()) {
-        const int copy = ++copies[event_uid(a, 1)];
-        icalcomponent_add_component(calendar.get(), event_of(a, event_uid(a, copy), utc_stamp));
+        std::string uid = event_uid(a, 1);
+        if (const int copy = ++copies[uid]; copy > 1) uid = event_uid(a, copy);
+        events.write(a, uid, text);
+        if (text.size() >= kPieceSize) {
+            write(text);
+            text.clear();
+        }
     }
-    return take_libical_string(icalcomponent_as_ical_string_r(calendar.get()));
+    text += frame.end;
+    write(text);
+}
+
+std::string write_calendar(const book::Book& book, std::time_t stamp) {
+    std::string text;
+    write_calendar(book, stamp, [&text](std::string_view piece) { text += piece; });
+    return text;
 }
 
 }  // namespace tsrdesk::calendar

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <ctime>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "desk/book/book.h"
 
@@ -17,5 +19,10 @@ namespace tsrdesk::calendar {
 // time is on or not. Calendar programs show a floating time as that time in their own zone,
 // which is what the book means; read_calendar takes it back as it stands.
 std::string write_calendar(const book::Book& book, std::time_t stamp);
+
+// The same text handed to `write` piece by piece as it is made, so that a large book's never
+// stands in memory whole.
+using CalendarSink = std::function<void(std::string_view)>;
+void write_calendar(const book::Book& book, std::time_t stamp, const CalendarSink& write);
 
 }  // namespace tsrdesk::calendar
