@@ -56,7 +56,7 @@ std::string read_calendar_file(const std::string& path, bool from_input) {
     if (!text)
         throw calendar::CalendarError("cannot read " + name +
                                       ": it is larger than 64 MiB, so it is no calendar to import");
-    return *text;
+    return std::move(*text);
 }
 
 void list_refused(const std::vector<calendar::EventOutcome>& refused, std::ostream& err) {

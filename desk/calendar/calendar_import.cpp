@@ -2,7 +2,8 @@
 #include "desk/calendar/calendar_import.h"
 
 #include <algorithm>
-#include <map>
+#include <stdexcept>
+#include <unordered_map>
 
 #include "desk/book/fields.h"
 #include "desk/calendar/event_time.h"
@@ -17,13 +18,12 @@ namespace {
 ChangedOccurrences changed_occurrences(const IcsDocument& document, const LocalZone& local,
                                        book::Moment local_now) {
     ChangedOccurrences changed;
-    for (const CalendarEvent& e : document.events()) {
+    for (const CalendarEvent& e : document.changing_events()) {
         icalproperty* id = icalcomponent_get_first_property(e.event, ICAL_RECURRENCEID_PROPERTY);
-        const char* uid = icalcomponent_get_uid(e.event);
-        if (!id || !uid) continue;
         const EventTime time = read_event_time(id, icalproperty_get_recurrenceid(id), e.calendar);
         // A time that cannot be placed counts as one to come.
-        changed[uid].push_back(local_moment(time, local).value_or(local_now));
+        changed[icalcomponent_get_uid(e.event)].push_back(
+            local_moment(time, local).value_or(local_now));
     }
     return changed;
 }
@@ -31,36 +31,53 @@ ChangedOccurrences changed_occurrences(const IcsDocument& document, const LocalZ
 }  // namespace
 
 CalendarImport read_calendar(std::string_view text, const std::string& name, std::time_t now) {
-    const IcsDocument document = IcsDocument::parse(text, name);
+    IcsDocument document(text, name);
     LocalZone local;
     ZoneGaps gaps(local);
     const book::Moment local_now = local.moment_at(now);
-    const ChangedOccurrences changed = changed_occurrences(document, local, local_now);
+    ChangedOccurrences changed;
     EventContext context{local, gaps, now, local_now, changed, document};
     CalendarImport result;
-    result.events = document.events().size();
-    for (const CalendarEvent& e : document.events()) {
+    // Each event is taken as soon as it has been read. That is its outcome for good unless a
+    // VTIMEZONE came after it, or a VEVENT changes an occurrence of another (which may have
+    // come before it): then every event is taken again once the whole file is known.
+    bool whole_file_known = false;
+    const auto take = [&](const CalendarEvent& e) {
+        ++result.events;
+        if (!whole_file_known &&
+            (document.zones_came_late() || !document.changing_events().empty()))
+            return;
         EventOutcome outcome = import_event(e, context);
         if (outcome.appointment)
             result.appointments.push_back(std::move(*outcome.appointment));
         else
             result.refused.push_back(std::move(outcome));
+    };
+    document.read(take);
+    if (document.zones_came_late() || !document.changing_events().empty()) {
+        whole_file_known = true;
+        result = {};
+        changed = changed_occurrences(document, local, local_now);
+        document.read_events_again(take);
     }
     return result;
 }
 
 MergeOutcome merge_into(book::Book& book, const std::vector<book::Appointment>& incoming) {
-    std::map<std::string, std::size_t> unmatched;  // the book's appointments, as lines
+    std::unordered_map<std::string, std::size_t> unmatched;  // the book's appointments, as lines
+    unmatched.reserve(book.size());
     for (const book::Appointment& a : book.appointments())
         ++unmatched[book::format_appointment(a)];
     MergeOutcome outcome;
     std::vector<book::Appointment>& added = outcome.added;
     for (const book::Appointment& a : incoming) {
-        const auto there = unmatched.find(book::format_appointment(a));
+        const auto there =
+            unmatched.empty() ? unmatched.end() : unmatched.find(book::format_appointment(a));
         if (there != unmatched.end() && there->second > 0) {
             --there->second;
             outcome.already_there.push_back(a);
         } else {
+            if (const auto why = book::appointment_refusal(a)) throw std::invalid_argument(*why);
             added.push_back(a);
         }
     }
@@ -72,9 +89,11 @@ MergeOutcome merge_into(book::Book& book, const std::vector<book::Appointment>& 
     // The book ends up as if they were added one by one after its own: a book made of both
     // lists sorts them once, keeping each minute's appointments in that order, where adding
     // each into place would move the book's later appointments once for every one added.
-    std::vector<book::Appointment> both = book.appointments();
+    std::vector<book::Appointment> both;
+    both.reserve(book.size() + added.size());
+    both.insert(both.end(), book.appointments().begin(), book.appointments().end());
     both.insert(both.end(), added.begin(), added.end());
-    book = book::Book(std::move(both));
+    book = book::Book(std::move(both), book::Book::Checked{});
     return outcome;
 }
 

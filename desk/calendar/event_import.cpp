@@ -107,8 +107,10 @@ EventOutcome import_event(const CalendarEvent& event, EventContext& context) {
     std::optional<EventTime> start;
     if (icalproperty* dtstart = icalcomponent_get_first_property(ev, ICAL_DTSTART_PROPERTY))
         start = read_event_time(dtstart, icalproperty_get_dtstart(dtstart), event.calendar);
-    EventOutcome outcome{event.line, label_of(summary, start), std::nullopt, {}};
+    EventOutcome outcome{event.line, {}, std::nullopt, {}};
+    // The label is made only for a refusal, which names the event by it.
     const auto refuse = [&](std::string why) {
+        outcome.label = label_of(summary, start);
         outcome.refusal = std::move(why);
         return outcome;
     };
@@ -135,7 +137,8 @@ EventOutcome import_event(const CalendarEvent& event, EventContext& context) {
         return refuse("its time zone \"" + start->zone_name + "\" is broken: " + *fault);
     if (!is_true_date(*start)) return refuse("its start is not a true date and time of day");
     if (!in_book_years(start->wall.year)) return refuse(year_refusal(start->wall.year));
-    const auto local = local_moment(*start, context.local);
+    const std::optional<std::time_t> instant = instant_of(*start);
+    const auto local = local_moment(*start, context.local, instant);
     const local_days local_day = floor<days>(*local);
     const year_month_day local_date{local_day};
     if (!in_book_years(int(local_date.year()))) return refuse(year_refusal(int(local_date.year())));
@@ -181,7 +184,7 @@ EventOutcome import_event(const CalendarEvent& event, EventContext& context) {
         if (start->zone != nullptr) {
             if (const auto why = shifted_day_refusal(repeat, own_date, local_date))
                 return refuse(*why);
-            if (!context.gaps.steady(start->zone, *instant_of(*start), repeat, context.now))
+            if (!context.gaps.steady(start->zone, *instant, repeat, context.now))
                 return refuse("its time zone " + start->zone_name +
                               " changes to and from summer time on other days than the local "
                               "one, so its local time would move; the book holds one time");

@@ -119,7 +119,13 @@ std::optional<std::time_t> instant_of(const EventTime& time) {
 
 std::optional<book::Moment> local_moment(const EventTime& time, const LocalZone& local) {
     if (time.zone_unknown || !is_true_date(time)) return std::nullopt;
-    if (const auto instant = instant_of(time)) return local.moment_at(*instant);
+    return local_moment(time, local, instant_of(time));
+}
+
+std::optional<book::Moment> local_moment(const EventTime& time, const LocalZone& local,
+                                         const std::optional<std::time_t>& instant) {
+    if (time.zone_unknown || !is_true_date(time)) return std::nullopt;
+    if (instant) return local.moment_at(*instant);
     const icaltimetype& w = time.wall;
     const year_month_day date{year{w.year}, month{static_cast<unsigned>(w.month)},
                               day{static_cast<unsigned>(w.day)}};

@@ -35,5 +35,8 @@ std::optional<std::time_t> instant_of(const EventTime& time);
 // The local minute of a time (a date is its midnight); the floating time as it stands.
 // Nothing when it is no true date or the zone is unknown.
 std::optional<book::Moment> local_moment(const EventTime& time, const LocalZone& local);
+// The same for a time whose instant_of is known already.
+std::optional<book::Moment> local_moment(const EventTime& time, const LocalZone& local,
+                                         const std::optional<std::time_t>& instant);
 
 }  // namespace tsrdesk::calendar

@@ -27,21 +27,17 @@ std::time_t months_after(std::time_t t, int count) {
 
 }  // namespace
 
-int ZoneGaps::zone_offset_at(icaltimezone* zone, std::time_t t) {
-    auto& offsets = offsets_[zone];
+int ZoneGaps::gap_at(icaltimezone* zone, std::time_t t) {
     const std::time_t quarter = quarter_of(t);
-    const auto [place, fresh] = offsets.try_emplace(quarter, 0);
+    const auto [place, fresh] = gaps_.try_emplace(Quarter{zone, quarter}, 0);
     if (fresh) {
         icaltimetype utc = icaltime_from_timet_with_zone(quarter * kQuarterHour, 0,
                                                          icaltimezone_get_utc_timezone());
         int is_daylight = 0;
-        place->second = icaltimezone_get_utc_offset_of_utc_time(zone, &utc, &is_daylight);
+        place->second =
+            local_.offset_at(t) - icaltimezone_get_utc_offset_of_utc_time(zone, &utc, &is_daylight);
     }
     return place->second;
-}
-
-int ZoneGaps::gap_at(icaltimezone* zone, std::time_t t) {
-    return local_.offset_at(t) - zone_offset_at(zone, t);
 }
 
 bool ZoneGaps::steady(icaltimezone* zone, std::time_t first, book::Repeat repeat,

@@ -24,11 +24,21 @@ class ZoneGaps {
 
   private:
     int gap_at(icaltimezone* zone, std::time_t t);
-    int zone_offset_at(icaltimezone* zone, std::time_t t);
+
+    struct Quarter {
+        const icaltimezone* zone;
+        std::time_t quarter;  // quarter hours since the epoch
+        friend bool operator==(const Quarter&, const Quarter&) = default;
+    };
+    struct QuarterHash {
+        std::size_t operator()(const Quarter& q) const {
+            return std::hash<const void*>{}(q.zone) ^ (std::hash<std::time_t>{}(q.quarter) * 31);
+        }
+    };
 
     LocalZone& local_;
-    // Offsets of each zone by quarter hour since the epoch.
-    std::unordered_map<const icaltimezone*, std::unordered_map<std::time_t, int>> offsets_;
+    // The gaps to each zone by quarter hour, the finest step at which any zone's offset changes.
+    std::unordered_map<Quarter, int, QuarterHash> gaps_;
 };
 
 }  // namespace tsrdesk::calendar

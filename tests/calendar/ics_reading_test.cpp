@@ -2,8 +2,12 @@
 // of one event kept for that event, and the leniency RFC 5545 allows.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "calendar_fixtures.h"
 #include "desk/calendar/calendar_error.h"
+#include "desk/calendar/content_line.h"
+#include "desk/calendar/libical_handles.h"
 
 namespace tsrdesk::calendar {
 namespace {
@@ -147,6 +151,54 @@ TEST(IcsReading, NeverCrashesOnBrokenText) {
     const std::string long_line = vcalendar("X-LONG:" + std::string(1 << 20, 'a') + "\r\n");
     EXPECT_EQ(read(long_line).events, 0u);
     EXPECT_THROW(read(std::string(1 << 20, '\r')), CalendarError);
+}
+
+// The faults libical finds in a VEVENT holding `line`.
+int libical_faults_with(const std::string& line) {
+    const ComponentPtr event(
+        icalparser_parse_string(("BEGIN:VEVENT\r\n" + line + "\r\nEND:VEVENT\r\n").c_str()));
+    return event ? icalcomponent_count_errors(event.get()) : -1;
+}
+
+// An event's lines that libical is not given must be ones it reads without a fault: a line
+// in another form is given to it, which may refuse the event for it.
+TEST(IcsReading, LinesLeftUnreadAreOnesLibicalReadsWithoutFault) {
+    const std::vector<std::string> plain = {
+        "DTSTAMP:20260101T000000Z",
+        "CREATED:19991231T235959",
+        "LAST-MODIFIED:20261231T120000Z",
+        "DTEND:20270105T103000",
+        "DTEND;TZID=America/New_York:20270105T103000",
+        "DESCRIPTION:Agenda: points\\, and more; ok \\q \"quoted\" caf\xC3\xA9 \xFF",
+        "LOCATION:Room 1",
+        "SEQUENCE:42"};
+    for (const std::string& line : plain) {
+        EXPECT_TRUE(changes_nothing_read(line)) << line;
+        EXPECT_EQ(libical_faults_with(line), 0) << line;
+    }
+    for (const char* line :
+         {"DTSTAMP:2026", "DTSTAMP:20261301T000000Z", "DTSTAMP:20260101T240000Z",
+          "DTSTAMP;X-A=1:20260101T000000Z", "dtstamp:20260101T000000Z",
+          "DTSTAMP:", "DTEND;TZID=\"Fixed-5\":20270101T110000", "DTEND;VALUE=DATE:20270101",
+          "DESCRIPTION:", "DESCRIPTION:  ", "DESCRIPTION;LANGUAGE=en:x", "LOCATION:tab\there",
+          "SEQUENCE:", "SEQUENCE:1x", "SEQUENCE:1234567890", "SUMMARY:x", "DTSTART:20270105T093000",
+          "RRULE:FREQ=DAILY", "STATUS:CANCELLED"})
+        EXPECT_FALSE(changes_nothing_read(line)) << line;
+
+    // Lines near the plain forms, one or two bytes changed: whichever is still taken for
+    // plain must be read by libical without a fault.
+    std::mt19937 random(20260101);
+    const std::string bytes = "0123456789TZ:;,=\"\\ -+/aA\x7F\t\xC3\x80\xFF";
+    int plain_seen = 0;
+    for (int i = 0; i < 10000; ++i) {
+        std::string line = plain[random() % plain.size()];
+        for (int n = 0; n < 1 + static_cast<int>(random() % 2); ++n)
+            line[random() % line.size()] = bytes[random() % bytes.size()];
+        if (!changes_nothing_read(line)) continue;
+        ++plain_seen;
+        ASSERT_EQ(libical_faults_with(line), 0) << line;
+    }
+    EXPECT_GT(plain_seen, 1500);
 }
 
 }  // namespace

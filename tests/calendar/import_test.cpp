@@ -2,6 +2,8 @@
 // times in other zones landing at the right local time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "calendar_fixtures.h"
 #include "desk/book/fields.h"
 #include "desk/calendar/libical_handles.h"
@@ -197,11 +199,47 @@ TEST(CalendarImport, OnlyExceptionsStillToComeRefuseARepeatingEvent) {
     ASSERT_EQ(to_come.appointments.size(), 1u);
     EXPECT_EQ(book::format_appointment(to_come.appointments[0]), "2027-01-18 11:00 once Standup");
 
+    // Before its series, the change is found all the same.
+    const CalendarImport change_first =
+        read(vcalendar(moved("20270118T093000") + series("X-NOTHING:1")));
+    ASSERT_EQ(change_first.refused.size(), 1u);
+    EXPECT_EQ(change_first.refused[0].refusal, to_come.refused[0].refusal);
+    EXPECT_EQ(change_first.appointments, to_come.appointments);
+
     CalendarImport whole_range = read(
         vcalendar(vevent({"UID:s", "SUMMARY:x", "RECURRENCE-ID;RANGE=THISANDFUTURE:20270118T093000",
                           "DTSTART:20270118T100000"})));
     ASSERT_EQ(whole_range.refused.size(), 1u);
     EXPECT_EQ(whole_range.refused[0].refusal.rfind("it changes this and the later", 0), 0u);
+}
+
+// A calendar's zones count wherever they stand in it, before its events or after, each with
+// its own faults; the events keep their own lines.
+TEST(CalendarImport, ZonesCountWhereverTheyStandInTheCalendar) {
+    const LocalTimeZone utc(kUtc);
+    const std::string odd_zone = crlf_lines(
+        {"BEGIN:VTIMEZONE", "TZID:Odd", "BEGIN:STANDARD", "TZOFFSETFROM:+0100", "TZOFFSETTO:+9999",
+         "DTSTART:19700101T000000", "END:STANDARD", "END:VTIMEZONE"});
+    const std::string fixed_zone = fixed_minus_five_zone();
+    const std::string odd = vevent({"SUMMARY:Odd", "DTSTART;TZID=Odd:20270105T093000"});
+    const std::string fixed = vevent({"SUMMARY:Fixed", "DTSTART;TZID=Fixed-5:20270105T093000"});
+    const auto line_of = [](const std::string& text, const std::string& what) {
+        return 1 + static_cast<int>(std::count(text.begin(), text.begin() + text.find(what), '\n'));
+    };
+    for (const std::string& body :
+         {fixed_zone + odd_zone + odd + fixed, odd + fixed_zone + fixed + odd_zone,
+          odd + fixed + odd_zone + fixed_zone}) {
+        const std::string text = vcalendar(body);
+        const CalendarImport r = read(text);
+        ASSERT_EQ(r.appointments.size(), 1u) << text;
+        EXPECT_EQ(book::format_appointment(r.appointments[0]), "2027-01-05 14:30 once Fixed");
+        ASSERT_EQ(r.refused.size(), 1u) << text;
+        EXPECT_EQ(r.refused[0].line, line_of(text, "SUMMARY:Odd") - 1);
+        EXPECT_EQ(r.refused[0].refusal,
+                  "its time zone \"Odd\" is broken: TZOFFSETTO:+9999 on line " +
+                      std::to_string(line_of(text, "TZOFFSETTO:+9999")) +
+                      " is no UTC offset: its hours go from 00 to 23");
+    }
 }
 
 TEST(CalendarImport, TimesInOtherZonesBecomeLocalTime) {
