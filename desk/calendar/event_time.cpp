@@ -47,12 +47,28 @@ icaltimezone* known_zone(icalcomponent* calendar, const char* tzid) {
 
 // The zone's offset from UTC at the instant `t`, in seconds.
 int offset_at(icaltimezone* zone, std::time_t t) {
-    icaltimetype utc = icaltime_from_timet_with_zone(t, 0, icaltimezone_get_utc_timezone());
+    icaltimetype utc = utc_time_of(t);
     int is_daylight = 0;
     return icaltimezone_get_utc_offset_of_utc_time(zone, &utc, &is_daylight);
 }
 
 }  // namespace
+
+icaltimetype utc_time_of(std::time_t t) {
+    const sys_seconds instant{seconds{t}};
+    const sys_days day = floor<days>(instant);
+    const year_month_day date{day};
+    const hh_mm_ss<seconds> time{instant - day};
+    icaltimetype utc = icaltime_null_time();
+    utc.year = int(date.year());
+    utc.month = static_cast<int>(unsigned(date.month()));
+    utc.day = static_cast<int>(unsigned(date.day()));
+    utc.hour = static_cast<int>(time.hours().count());
+    utc.minute = static_cast<int>(time.minutes().count());
+    utc.second = static_cast<int>(time.seconds().count());
+    utc.zone = icaltimezone_get_utc_timezone();
+    return utc;
+}
 
 EventTime read_event_time(icalproperty* property, icaltimetype value, icalcomponent* calendar) {
     EventTime time;

@@ -29,6 +29,11 @@ std::string describe(const EventTime& time);
 // Whether the date as written is a true calendar date and the time a time of day.
 bool is_true_date(const EventTime& time);
 
+// An instant as a UTC date-time of libical's, as icaltime_from_timet_with_zone(t, 0, UTC)
+// gives it, without the C library's time conversion (which takes a lock on the zone each
+// time): the times of zones are looked up by the hundred thousand in a large calendar.
+icaltimetype utc_time_of(std::time_t t);
+
 // The instant of a time in a zone; nothing for a floating time.
 std::optional<std::time_t> instant_of(const EventTime& time);
 

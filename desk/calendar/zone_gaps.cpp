@@ -1,6 +1,8 @@
 // Offsets of two zones compared at the occurrences of an event.
 #include "desk/calendar/zone_gaps.h"
 
+#include "desk/calendar/event_time.h"
+
 #include <chrono>
 
 namespace tsrdesk::calendar {
@@ -31,8 +33,7 @@ int ZoneGaps::gap_at(icaltimezone* zone, std::time_t t) {
     const std::time_t quarter = quarter_of(t);
     const auto [place, fresh] = gaps_.try_emplace(Quarter{zone, quarter}, 0);
     if (fresh) {
-        icaltimetype utc = icaltime_from_timet_with_zone(quarter * kQuarterHour, 0,
-                                                         icaltimezone_get_utc_timezone());
+        icaltimetype utc = utc_time_of(quarter * kQuarterHour);
         int is_daylight = 0;
         place->second =
             local_.offset_at(t) - icaltimezone_get_utc_offset_of_utc_time(zone, &utc, &is_daylight);

@@ -6,6 +6,7 @@
 
 #include "calendar_fixtures.h"
 #include "desk/book/fields.h"
+#include "desk/calendar/event_time.h"
 #include "desk/calendar/libical_handles.h"
 
 namespace tsrdesk::calendar {
@@ -239,6 +240,19 @@ TEST(CalendarImport, ZonesCountWhereverTheyStandInTheCalendar) {
                   "its time zone \"Odd\" is broken: TZOFFSETTO:+9999 on line " +
                       std::to_string(line_of(text, "TZOFFSETTO:+9999")) +
                       " is no UTC offset: its hours go from 00 to 23");
+    }
+}
+
+// The UTC date-times of instants, made without the C library, are libical's own.
+TEST(CalendarImport, UtcTimesOfInstantsAreLibicals) {
+    for (std::time_t t = -2208988800; t < 4102444800 + 86400 * 366; t += 86400 * 37 + 3607) {
+        const icaltimetype ours = utc_time_of(t), libicals = icaltime_from_timet_with_zone(
+                                                      t, 0, icaltimezone_get_utc_timezone());
+        ASSERT_EQ(icaltime_compare(ours, libicals), 0) << t;
+        ASSERT_EQ(std::string(icaltime_as_ical_string(ours)),
+                  std::string(icaltime_as_ical_string(libicals)))
+            << t;
+        ASSERT_EQ(ours.zone, libicals.zone) << t;
     }
 }
 
