@@ -77,8 +77,7 @@ class IcsDocument::Reading {
 
     void run() {
         ChunkSource source(document_.text_);
-        const ParserPtr reader(icalparser_new());
-        if (!reader) throw CalendarError(document_.name_ + ": libical could not start its parser");
+        const ParserPtr reader = new_parser();
         icalparser_set_gen_data(reader.get(), &source);
         int content_line_start = 1;
         while (const LinePtr held{icalparser_get_line(reader.get(), &ChunkSource::next)}) {
@@ -111,17 +110,33 @@ class IcsDocument::Reading {
         }
         if (const auto why = beyond_bounds(line, open_.size()))
             throw CalendarError(located(document_.name_, line_number, *why));
-        if (first_ && open_.size() >= 2 && open_[open_.size() - 2].name == "VTIMEZONE" &&
-            (open_.back().name == "STANDARD" || open_.back().name == "DAYLIGHT")) {
-            auto& zone =
-                lines_of(open_[open_.size() - 2])[open_[open_.size() - 2].index].zone_fault;
-            if (!zone) zone = zone_offset_fault(line, line_number);
-        }
-        // An event's plain DTSTAMP, DESCRIPTION and the like cost libical most of its time and
-        // give the book nothing.
+        if (first_) note_zone_offset(line, line_number);
+        // An event's plain DTSTAMP, DESCRIPTION and the like take libical much of its time
+        // and give the book nothing.
         if (open_.size() == 2 && open_.back().in_part && open_.back().name == "VEVENT" &&
             changes_nothing_read(line))
             return;
+        const Fed fed = feed(line);
+        if (first_) note_misnamed_end(fed.state, line, line_number);
+        follow(fed, line, line_number);
+        if (fed.finished && fed.in_part) finish_part(ComponentPtr(fed.finished));
+        if (fed.finished && !fed.in_part) finish_root(ComponentPtr(fed.finished));
+    }
+
+    [[nodiscard]] ParserPtr new_parser() const {
+        ParserPtr parser(icalparser_new());
+        if (!parser) throw CalendarError(document_.name_ + ": libical could not start its parser");
+        return parser;
+    }
+
+    // What libical made of a line.
+    struct Fed {
+        icalcomponent* finished;  // the component that the line ended, if it was its parser's
+        icalparser_state state;
+        bool in_part;  // read by the parser of a calendar's component
+    };
+
+    Fed feed(char* line) {
         icalparser* parser = parser_for(line);
         icalcomponent* finished = icalparser_add_line(parser, line);
         icalparser_state state = icalparser_get_state(parser);
@@ -132,21 +147,37 @@ class IcsDocument::Reading {
             finished = icalparser_add_line(parser, line);
             state = icalparser_get_state(parser);
         }
-        const bool ends = state == ICALPARSER_END_COMP || state == ICALPARSER_SUCCESS;
-        if (first_ && ends && !open_.empty()) {
-            const std::string component = component_name(line);
-            // libical ends the innermost component whatever the END line names.
-            if (component != open_.back().name)
-                line_faults_.push_back(
-                    {line_number, "END:" + book::shown_text(component, 40) +
-                                      " ends BEGIN:" + book::shown_text(open_.back().name, 40) +
-                                      " of line " + std::to_string(open_.back().line)});
-        }
-        const bool in_part = parser == part_parser_.get();
-        switch (state) {
+        return {finished, state, parser == part_parser_.get()};
+    }
+
+    // An offset line of a VTIMEZONE's STANDARD or DAYLIGHT part that is no offset.
+    void note_zone_offset(const char* line, int line_number) {
+        if (open_.size() < 2) return;
+        const Open& zone = open_[open_.size() - 2];
+        if (zone.name != "VTIMEZONE" ||
+            (open_.back().name != "STANDARD" && open_.back().name != "DAYLIGHT"))
+            return;
+        auto& fault = lines_of(zone)[zone.index].zone_fault;
+        if (!fault) fault = zone_offset_fault(line, line_number);
+    }
+
+    // libical ends the innermost component whatever the END line names.
+    void note_misnamed_end(icalparser_state state, const char* line, int line_number) {
+        if ((state != ICALPARSER_END_COMP && state != ICALPARSER_SUCCESS) || open_.empty()) return;
+        const std::string component = component_name(line);
+        if (component != open_.back().name)
+            line_faults_.push_back(
+                {line_number, "END:" + book::shown_text(component, 40) +
+                                  " ends BEGIN:" + book::shown_text(open_.back().name, 40) +
+                                  " of line " + std::to_string(open_.back().line)});
+    }
+
+    // The components open after the line, as libical's state tells them.
+    void follow(const Fed& fed, const char* line, int line_number) {
+        switch (fed.state) {
             case ICALPARSER_BEGIN_COMP: {
-                std::vector<ComponentLines>& lines = in_part ? part_lines_ : root_lines_;
-                open_.push_back({line_number, component_name(line), in_part, lines.size()});
+                std::vector<ComponentLines>& lines = fed.in_part ? part_lines_ : root_lines_;
+                open_.push_back({line_number, component_name(line), fed.in_part, lines.size()});
                 lines.push_back({line_number, {}, {}});
                 break;
             }
@@ -155,7 +186,7 @@ class IcsDocument::Reading {
                 break;
             case ICALPARSER_SUCCESS:
                 // The parser's component has ended, and with it every one inside it.
-                while (!open_.empty() && open_.back().in_part == in_part)
+                while (!open_.empty() && open_.back().in_part == fed.in_part)
                     open_.pop_back();
                 break;
             case ICALPARSER_ERROR:
@@ -168,15 +199,13 @@ class IcsDocument::Reading {
             case ICALPARSER_IN_PROGRESS:
                 break;
         }
-        if (finished && in_part) finish_part(ComponentPtr(finished));
-        if (finished && !in_part) finish_root(ComponentPtr(finished));
     }
 
     // The parser that reads `line`: a new one for a BEGIN line at the top, or within a
     // VCALENDAR for each of its components; else the one reading the innermost component.
     icalparser* parser_for(const char* line) {
         if (open_.empty()) {
-            root_parser_.reset(icalparser_new());
+            root_parser_ = new_parser();
             root_lines_.clear();
             const bool calendar = kind_begun_by(line) == ICAL_VCALENDAR_COMPONENT;
             calendar_ = nullptr;
@@ -184,7 +213,7 @@ class IcsDocument::Reading {
             return root_parser_.get();
         }
         if (open_.size() == 1 && calendar_ && is_begin_line(line)) {
-            part_parser_.reset(icalparser_new());
+            part_parser_ = new_parser();
             part_lines_.clear();
             return part_parser_.get();
         }
