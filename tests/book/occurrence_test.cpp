@@ -155,10 +155,18 @@ TEST(Occurrence, BookQueriesAgreeWithALookAtEachAppointment) {
 
     for (int round = 0; round < 60; ++round) {
         const Moment after = Moment{first + days{pick(-30, 6000)}} + minutes{pick(0, 3) * 240};
-        std::vector<Occurrence> next, between, standing;
+        const Moment now = after + minutes{pick(0, 40 * 24 * 60)};  // the queue's owed span
+        std::vector<Occurrence> next, between, standing, owed;
         for (std::size_t i = 0; i < all.size(); ++i) {
             const auto when = next_occurrence(all[i], after);
             if (when) next.push_back({*when, i});
+            if (auto due = next_occurrence(all[i], after - minutes{1})) {
+                if (all[i].repeat != Repeat::Once)
+                    for (auto later = next_occurrence(all[i], *due); later && *later <= now;
+                         later = next_occurrence(all[i], *later))
+                        due = later;
+                owed.push_back({*due, i});
+            }
             const bool moves = when && all[i].repeat != Repeat::Once;
             standing.push_back({moves ? *when : all[i].start(), i});
             Moment from = after - minutes{1};
@@ -172,12 +180,18 @@ TEST(Occurrence, BookQueriesAgreeWithALookAtEachAppointment) {
         std::sort(next.begin(), next.end(), by_moment);
         std::sort(between.begin(), between.end(), by_moment);
         std::sort(standing.begin(), standing.end(), by_moment);
+        std::sort(owed.begin(), owed.end(), by_moment);
         for (const std::size_t limit : {0u, 1u, 5u, 255u, 100000u}) {
             const std::vector<Occurrence> want(
                 next.begin(),
                 next.begin() + static_cast<std::ptrdiff_t>(std::min(limit, next.size())));
             ASSERT_EQ(coming_occurrences(book, after, limit), want)
                 << "after " << shown(after) << ", at most " << limit;
+            const std::vector<Occurrence> want_owed(
+                owed.begin(),
+                owed.begin() + static_cast<std::ptrdiff_t>(std::min(limit, owed.size())));
+            ASSERT_EQ(owed_occurrences(book, after, now, limit), want_owed)
+                << "from " << shown(after) << " by " << shown(now) << ", at most " << limit;
         }
         ASSERT_EQ(occurrences_between(book, after, after + days{7}, 16), between)
             << "from " << shown(after);
