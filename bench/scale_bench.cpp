@@ -1,11 +1,13 @@
 // The book at a size beyond any person's, 10,000 and 100,000 appointments (four in five once,
 // 2020 to 2034): `tsrdesk list` and `tsrdesk next` as the commands run them, the desk from
 // boot to its first frame (the main menu and the Today panel drawn, a key awaited), and the
-// import and export of 100,000 events with the memory each takes at its peak.
+// import and export of 100,000 events with the memory each takes at its peak as a process of
+// its own.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -78,17 +80,16 @@ void DeskFirstFrame(benchmark::State& state) {
 }
 BENCHMARK(DeskFirstFrame)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// Counters of one more run in a child process of its own: its peak resident size (what it
-// inherited from the benchmark, a few MiB, included) and its CPU seconds.
-void report_peak(benchmark::State& state, const std::function<void()>& work) {
-    const bench::PeakMemory peak = bench::peak_memory_of(work);
+// Counters of one more run of `command` as a process of its own: its peak resident size
+// and its CPU seconds.
+void report_peak(benchmark::State& state, const std::vector<std::string>& command) {
+    const bench::PeakMemory peak = bench::peak_memory_of(command);
     if (!peak.ok) {
-        state.SkipWithError("the run in a child process failed");
+        state.SkipWithError("the run as a process of its own failed");
         return;
     }
     state.counters["peak_MiB"] = static_cast<double>(peak.peak_kib) / 1024;
-    state.counters["grown_MiB"] = static_cast<double>(peak.peak_kib - peak.start_kib) / 1024;
-    state.counters["child_cpu_s"] = peak.cpu_seconds;
+    state.counters["process_cpu_s"] = peak.cpu_seconds;
 }
 
 std::filesystem::path berlin_calendar_file(int events) {
@@ -103,36 +104,38 @@ void ImportCalendar(benchmark::State& state) {
     ::setenv("TZ", bench::kBerlinRules, 1);
     const std::string calendar = berlin_calendar_file(static_cast<int>(state.range(0))).string();
     const auto book = bench::scratch_dir() / "imported";
-    const auto import = [&] {
-        std::filesystem::remove(book);
-        if (run_command({"import", calendar, "--book", book.string()}) != 0)
-            state.SkipWithError("the import failed");
-    };
+    const std::vector<std::string> command{"import", calendar, "--book", book.string()};
     for (auto _ : state) {
         state.PauseTiming();
         std::filesystem::remove(book);
         state.ResumeTiming();
-        import();
+        if (run_command(command) != 0) state.SkipWithError("the import failed");
     }
-    report_peak(state, import);
+    std::filesystem::remove(book);
+    report_peak(state, command);
 }
 BENCHMARK(ImportCalendar)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // `tsrdesk export` of a book of 100,000 appointments to the standard output.
 void ExportBook(benchmark::State& state) {
     const std::string book = bench::big_book_file(static_cast<int>(state.range(0))).string();
-    const auto run = [&] {
-        if (run_command({"export", "--book", book}) != 0) state.SkipWithError("the export failed");
-    };
+    const std::vector<std::string> command{"export", "--book", book};
     for (auto _ : state)
-        run();
-    report_peak(state, run);
+        if (run_command(command) != 0) state.SkipWithError("the export failed");
+    report_peak(state, command);
 }
 BENCHMARK(ExportBook)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    using tsrdesk::bench::kPeakOf, tsrdesk::bench::kRun;
+    if (argc > 1 && (std::strcmp(argv[1], kPeakOf) == 0 || std::strcmp(argv[1], kRun) == 0)) {
+        const std::vector<std::string> command(argv + 2, argv + argc);
+        if (command.empty()) return 2;
+        if (std::strcmp(argv[1], kPeakOf) == 0) return tsrdesk::bench::report_peak_of(command);
+        return run_command(command);
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

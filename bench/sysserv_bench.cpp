@@ -29,11 +29,13 @@ Machine& machine_with_status_line(Machine& machine) {
 void IdleHourWithStatusLine(benchmark::State& state) {
     Machine machine;
     machine_with_status_line(machine);
-    for (auto _ : state) machine.idle(std::chrono::hours(1));
-    state.counters["simulated_s_per_s"] =
-        benchmark::Counter(3600.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["ticks_per_s"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * 3600.0 * kPitHz / 65536.0, benchmark::Counter::kIsRate);
+    for (auto _ : state)
+        machine.idle(std::chrono::hours(1));
+    state.counters["simulated_s_per_s"] = benchmark::Counter(
+        3600.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["ticks_per_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * 3600.0 * kPitHz / 65536.0,
+                           benchmark::Counter::kIsRate);
 }
 BENCHMARK(IdleHourWithStatusLine)->Unit(benchmark::kMillisecond);
 

@@ -1,6 +1,7 @@
 // Escaping and cutting a file's text for messages.
 #include "desk/book/shown_text.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/cp437.h"
@@ -29,6 +30,10 @@ std::string escaped_code_point(char32_t c) {
 }  // namespace
 
 std::string shown_text(std::string_view text, std::size_t max_chars) {
+    // Printable ASCII within the length, as most names and texts are, shows as it stands.
+    if (text.size() <= max_chars &&
+        std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; }))
+        return std::string(text);
     std::string shown;
     std::size_t chars = 0;
     while (!text.empty()) {
