@@ -5,13 +5,10 @@
 #include <chrono>
 #include <memory>
 
-#include "alarmpop/alarmpop.h"
 #include "alarmpop/layout.h"
 #include "platform/dos.h"
-#include "platform/machine.h"
+#include "support/resident_machine.h"
 #include "support/text_page.h"
-#include "sysserv/sysserv.h"
-#include "uiserv/uiserv.h"
 
 namespace tsrdesk::alarmpop {
 namespace {
@@ -25,12 +22,9 @@ struct Entry {
 };
 
 // A machine with the three programs, and an appointment application's block with its queue.
-struct AlarmMachine {
+struct AlarmMachine : support::ResidentMachine {
     explicit AlarmMachine(CalendarTime start = {1993, 5, 17, 14, 29, 50})
-        : machine(profile(start)) {
-        machine.load(std::make_unique<sysserv::SysServ>());
-        machine.load(std::make_unique<uiserv::UiServ>());
-        machine.load(std::make_unique<AlarmPop>());
+        : ResidentMachine(support::Residents::All, support::at_clock(start)) {
         block = *machine.dos().allocate(0x40);
         machine.memory().fill(FarPtr{block, 0}, 0x400, 0);
         machine.memory().write_string(FarPtr{block, L::kLabelText}, "Memo ");
@@ -47,12 +41,6 @@ struct AlarmMachine {
         machine.segment(system_data).set(L::alarmListSegment, block);
         for (int i = 0; i < 80 * 25; ++i)
             machine.memory().write8(FarPtr{0xB800, static_cast<std::uint16_t>(2 * i)}, '.');
-    }
-
-    static MachineProfile profile(CalendarTime start) {
-        MachineProfile p = MachineProfile::at();
-        p.clock_start = start;
-        return p;
     }
 
     // Entries in queue order; the clock alarm is set for the first, as the application does.
@@ -97,7 +85,6 @@ struct AlarmMachine {
         return machine.segment(block).get(L::alarm_order(i));
     }
 
-    Machine machine;
     std::uint16_t block = 0;
     std::uint16_t system_data = 0;
     int nothing_shown = 0;

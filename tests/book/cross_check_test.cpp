@@ -120,7 +120,7 @@ void ring_through(const std::string& name, Moment start, Moment end,
         if (coming.empty() || coming[0].when > end) break;
         const Moment when = coming[0].when;
         const Appointment ringing = book.appointments()[coming[0].index];
-        d.machine.rtc().set_time(DeskMachine::profile(when - minutes(1), 50).clock_start);
+        d.machine.rtc().set_time(DeskMachine::clock_at(when - minutes(1), 50));
         synchronize(alarms, file, book);  // as the desk does every few seconds
         std::string title, line;
         d.machine.schedule(d.machine.now() + platform::to_pit_clocks(seconds(15)), [&] {

@@ -8,12 +8,9 @@
 #include <memory>
 #include <ostream>
 
-#include "alarmpop/alarmpop.h"
 #include "desk/book/appointment.h"
 #include "desk/book/fields.h"
-#include "platform/machine.h"
-#include "sysserv/sysserv.h"
-#include "uiserv/uiserv.h"
+#include "support/resident_machine.h"
 
 namespace tsrdesk::book {
 
@@ -52,25 +49,20 @@ inline Appointment appointment(int y, unsigned m, unsigned d, int hour, int minu
 }
 
 // The machine's clock starts at the given moment plus `second` seconds.
-struct DeskMachine {
-    explicit DeskMachine(Moment start, int second = 0) : machine(profile(start, second)) {
-        machine.load(std::make_unique<sysserv::SysServ>());
-        machine.load(std::make_unique<uiserv::UiServ>());
-        machine.load(std::make_unique<alarmpop::AlarmPop>());
-    }
+struct DeskMachine : support::ResidentMachine {
+    explicit DeskMachine(Moment start, int second = 0)
+        : ResidentMachine(support::Residents::All, support::at_clock(clock_at(start, second))) {}
 
-    static platform::MachineProfile profile(Moment start, int second) {
-        platform::MachineProfile p = platform::MachineProfile::at();
+    static platform::CalendarTime clock_at(Moment start, int second) {
         const auto day = floor<days>(start);
         const year_month_day date{day};
         const auto minute = (start - day).count();
-        p.clock_start = {int(date.year()),
-                         static_cast<int>(unsigned(date.month())),
-                         static_cast<int>(unsigned(date.day())),
-                         static_cast<int>(minute / 60),
-                         static_cast<int>(minute % 60),
-                         second};
-        return p;
+        return {int(date.year()),
+                static_cast<int>(unsigned(date.month())),
+                static_cast<int>(unsigned(date.day())),
+                static_cast<int>(minute / 60),
+                static_cast<int>(minute % 60),
+                second};
     }
 
     std::uint8_t cmos(std::uint8_t index) {
@@ -87,7 +79,6 @@ struct DeskMachine {
     }
     std::size_t tones() { return machine.speaker().tones().size(); }
 
-    platform::Machine machine;
     platform::Registers caller = machine.caller_registers();
 };
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/machine.h"
+#include "support/registers_printer.h"
 
 namespace tsrdesk::platform::testing {
 
@@ -30,10 +31,3 @@ inline std::string screen_row(Machine& m, int row) {
 }
 
 }  // namespace tsrdesk::platform::testing
-
-namespace tsrdesk::cpu {
-// So that failed register comparisons print readably.
-inline void PrintTo(const Registers& r, std::ostream* os) {
-    *os << to_string(r);
-}
-}  // namespace tsrdesk::cpu

@@ -13,9 +13,7 @@ using testing::SysservMachine;
 using namespace platform;
 
 MachineProfile at_time(int year, int month, int day, int hour, int minute, int second) {
-    MachineProfile p = MachineProfile::at();
-    p.clock_start = CalendarTime{year, month, day, hour, minute, second};
-    return p;
+    return support::at_clock({year, month, day, hour, minute, second});
 }
 
 // sysserv with the video segment known (function 0Dh called in mode 3).

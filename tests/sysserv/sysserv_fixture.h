@@ -4,11 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <memory>
 
-#include "platform/machine.h"
+#include "support/resident_machine.h"
 #include "sysserv/layout.h"
-#include "sysserv/sysserv.h"
 
 namespace tsrdesk::sysserv::testing {
 
@@ -17,31 +15,16 @@ using platform::Machine;
 using platform::MachineProfile;
 using platform::Registers;
 
-struct SysservMachine {
+struct SysservMachine : support::ResidentMachine {
     explicit SysservMachine(MachineProfile profile = MachineProfile::at())
-        : machine(std::move(profile)) {
-        psp = machine.load(std::make_unique<SysServ>()).psp;
-    }
+        : ResidentMachine(support::Residents::Sysserv, std::move(profile)) {}
 
-    Registers call(const std::function<void(Registers&)>& setup) {
-        Registers r = machine.caller_registers();
-        setup(r);
-        machine.interrupt(0x61, r);
-        return r;
-    }
-    Registers call(std::uint16_t ax) {
-        return call([ax](Registers& r) { r.ax = ax; });
-    }
+    using ResidentMachine::call;
+    Registers call(const std::function<void(Registers&)>& setup) { return call(0x61, setup); }
+    Registers call(std::uint16_t ax) { return call(0x61, ax); }
     [[nodiscard]] platform::SegmentView data() { return machine.segment(psp); }
 
-    Machine machine;
-    std::uint16_t psp = 0;
+    std::uint16_t psp = sysserv_psp;
 };
 
 }  // namespace tsrdesk::sysserv::testing
-
-namespace tsrdesk::platform {
-inline void PrintTo(const Registers& r, std::ostream* os) {
-    *os << to_string(r);
-}
-}  // namespace tsrdesk::platform

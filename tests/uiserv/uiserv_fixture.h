@@ -10,10 +10,8 @@
 
 #include "platform/cp437.h"
 #include "platform/dos.h"
-#include "platform/machine.h"
-#include "sysserv/sysserv.h"
+#include "support/resident_machine.h"
 #include "uiserv/layout.h"
-#include "uiserv/uiserv.h"
 
 namespace tsrdesk::uiserv::testing {
 
@@ -21,20 +19,15 @@ using platform::FarPtr;
 using platform::Machine;
 using platform::Registers;
 
-struct UiservMachine {
-    UiservMachine() {
-        machine.load(std::make_unique<sysserv::SysServ>());
-        psp = machine.load(std::make_unique<UiServ>()).psp;
-        // A data segment for texts and buffers passed to the services.
-        data_segment = *machine.dos().allocate(0x1000);
-    }
+struct UiservMachine : support::ResidentMachine {
+    UiservMachine() : ResidentMachine(support::Residents::SysservAndUiserv) {}
 
+    // INT 60h with DS and ES on the data segment, then the registers `setup` fills in.
     Registers call(const std::function<void(Registers&)>& setup) {
-        Registers r = machine.caller_registers();
-        r.ds = r.es = data_segment;
-        setup(r);
-        machine.interrupt(0x60, r);
-        return r;
+        return ResidentMachine::call(0x60, [&](Registers& r) {
+            r.ds = r.es = data_segment;
+            setup(r);
+        });
     }
     // Calls a console helper directly, as uiserv's own code does.
     Registers helper(void (*fn)(Machine&, Registers&),
@@ -87,15 +80,9 @@ struct UiservMachine {
         }
     }
 
-    Machine machine;
-    std::uint16_t psp = 0;
-    std::uint16_t data_segment = 0;
+    std::uint16_t psp = uiserv_psp;
+    // A data segment for texts and buffers passed to the services.
+    std::uint16_t data_segment = *machine.dos().allocate(0x1000);
 };
 
 }  // namespace tsrdesk::uiserv::testing
-
-namespace tsrdesk::platform {
-inline void PrintTo(const Registers& r, std::ostream* os) {
-    *os << to_string(r);
-}
-}  // namespace tsrdesk::platform
