@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <sstream>
@@ -183,6 +184,20 @@ inline std::vector<std::vector<std::string>> cells_of(const Picture& rows) {
 
 }  // namespace region_detail
 
+// `picture` inside a margin of one `fill` on every side, its rows filled with it to the width
+// of the widest: the picture of a region one cell larger each way.
+inline Picture with_margin(const Picture& picture, char fill) {
+    std::size_t width = 0;
+    for (const auto& row : picture)
+        width = std::max(width, region_detail::split_cells(row).size());
+    Picture out{std::string(width + 2, fill)};
+    for (const auto& row : picture)
+        out.push_back(fill + row +
+                      std::string(width + 1 - region_detail::split_cells(row).size(), fill));
+    out.emplace_back(width + 2, fill);
+    return out;
+}
+
 // The characters of `region`, each row as UTF-8 with its blanks kept (00h shows as a blank).
 inline Picture characters(const platform::Screen& screen, Region region) {
     Picture rows;
@@ -217,7 +232,8 @@ namespace region_detail {
 inline std::string text_diff(const platform::Screen& screen, const Region& r, const Picture& want) {
     std::string problem;
     const auto wanted = wanted_cells(r, "characters", want, true, problem);
-    if (!problem.empty()) return problem;
+    if (!problem.empty())
+        return problem + "Shown:\n" + as_written(cells_of(characters(screen, r)), true);
     return diff(r,
                 "The characters of " + describe(r) +
                     " differ from the picture (- expected, + shown, ^ the cells that differ)",
@@ -228,7 +244,8 @@ inline std::string attribute_diff(const platform::Screen& screen, const Region& 
                                   const Picture& want, const Legend& legend) {
     std::string problem;
     const auto wanted = wanted_cells(r, "attributes", want, false, problem);
-    if (!problem.empty()) return problem;
+    if (!problem.empty())
+        return problem + "Shown:\n" + as_written(cells_of(attributes(screen, r, legend)), false);
     std::string keys;
     for (const Shade& shade : legend)
         keys += std::string(1, shade.letter) + " = " + hex(shade.attribute) + ", ";

@@ -1,16 +1,27 @@
 // DrawBox, SaveRestoreRect and BoxGeometry, with screens compared cell by cell.
 #include <gtest/gtest.h>
 
+#include "support/screen_region.h"
 #include "support/text_page.h"
 #include "uiserv_fixture.h"
 
 namespace tsrdesk::uiserv {
 namespace {
 
+using support::shows;
+using support::whole_rows;
 using testing::UiservMachine;
 using namespace platform;
 
 using Pic = std::vector<std::string>;
+
+// `count` times `piece`.
+std::string times(int count, const std::string& piece) {
+    std::string out;
+    for (int i = 0; i < count; ++i)
+        out += piece;
+    return out;
+}
 
 Registers draw_box(UiservMachine& u, std::uint8_t style, std::uint16_t top_left,
                    std::uint16_t bottom_right, std::uint8_t page = 0) {
@@ -57,11 +68,10 @@ TEST(DrawBox, FramesOfEachStyle) {
             rr.bx = 0x0000;
             rr.bp = 0x300;
         });
-        EXPECT_EQ(u.picture(0, 0, 4, 6), c.picture) << c.name;
+        EXPECT_TRUE(
+            shows(u.machine.screen(), {0, 0, 4, 6}, c.picture, {"y", "y", "y", "y"}, {{'y', 0x1E}}))
+            << c.name;
         EXPECT_EQ(u.cursor(), c.cursor) << c.name;
-        for (int row = 0; row < 4; ++row)
-            for (int col = 0; col < 6; ++col)
-                EXPECT_EQ(u.machine.screen().cell(row, col).attribute, 0x1E) << c.name;
         EXPECT_EQ(r.cx, c.cx);
         EXPECT_EQ(r.dx, c.dx);
         EXPECT_EQ(r.bp, 0x300);
@@ -95,14 +105,10 @@ TEST(DrawBox, FrameInTheLastCellDoesNotScroll) {
     u.fill_screen('.', 0x07);
     draw_box(u, 1, 0x1600, 0x184F);
     const Screen s = u.machine.screen();
-    EXPECT_EQ(s.row_text(0), std::string(80, '.'));
-    EXPECT_EQ(
-        s.row_text(24), "╚" + [] {
-            std::string t;
-            for (int i = 0; i < 78; ++i)
-                t += "═";
-            return t;
-        }() + "╝");
+    EXPECT_TRUE(shows(s, whole_rows(0), {std::string(80, '.')}));
+    EXPECT_TRUE(shows(s, whole_rows(21, 4),
+                      {std::string(80, '.'), "╔" + times(78, "═") + "╗",
+                       "║" + std::string(78, '.') + "║", "╚" + times(78, "═") + "╝"}));
     EXPECT_EQ(u.cursor(), 0x184F);
 }
 
@@ -114,7 +120,7 @@ TEST(DrawBox, OnTheCallersPage) {
     page.ax = 0x0501;
     u.machine.interrupt(0x10, page);
     draw_box(u, 0, 0x0000, 0x0202, 1);
-    EXPECT_EQ(u.picture(0, 0, 3, 3), (Pic{"┌─┐", "│ │", "└─┘"}));
+    EXPECT_TRUE(shows(u.machine.screen(), {0, 0, 4, 5}, {"┌─┐", "│ │", "└─┘", ""}));
     EXPECT_EQ(u.machine.memory().read8(FarPtr{0xB800, 0x0000}), ' ') << "page 0 untouched";
 }
 
@@ -154,27 +160,18 @@ TEST(DrawBox, FrameFromAnInterruptInTheMiddleOfAnotherLeavesBothWhole) {
     draw_box(u, 0, 0x0000, 0x1420);
     drawing = false;
     ASSERT_EQ(nested_frames, 1) << "the tick must land inside the drawing";
-    const Pic outer = u.picture(0, 0, 21, 33);
-    EXPECT_EQ(
-        outer.front(), "┌" + [] {
-            std::string t;
-            for (int i = 0; i < 31; ++i)
-                t += "─";
-            return t;
-        }() + "┐");
-    for (int row = 1; row < 20; ++row) {
-        EXPECT_EQ(u.picture(row, 0, 1, 1)[0], "│") << row;
-        EXPECT_EQ(u.picture(row, 32, 1, 1)[0], "│") << row;
+    // Both frames whole, on the blank screen: the inner one at rows 0-4, columns 48-55.
+    const Pic inner = {"╔══════╗", "║      ║", "║      ║", "║      ║", "╚══════╝"};
+    Pic both;
+    for (int row = 0; row <= 20; ++row) {
+        std::string line = row == 0    ? "┌" + times(31, "─") + "┐"
+                           : row == 20 ? "└" + times(31, "─") + "┘"
+                                       : "│" + std::string(31, ' ') + "│";
+        if (row < 5) line += std::string(15, ' ') + inner[static_cast<std::size_t>(row)];
+        both.push_back(line);
     }
-    EXPECT_EQ(
-        outer.back(), "└" + [] {
-            std::string t;
-            for (int i = 0; i < 31; ++i)
-                t += "─";
-            return t;
-        }() + "┘");
-    EXPECT_EQ(u.picture(0, 48, 5, 8),
-              (Pic{"╔══════╗", "║      ║", "║      ║", "║      ║", "╚══════╝"}));
+    both.emplace_back();
+    EXPECT_TRUE(shows(u.machine.screen(), whole_rows(0, 22), both));
 }
 
 TEST(SaveRestoreRect, CharactersOrCellsRowByRow) {
@@ -219,8 +216,8 @@ TEST(SaveRestoreRect, RestoreCharactersKeepsAttributesAndNotifiesSysserv) {
         rr.cx = 0x0304;
         rr.si = 0x500;
     });
-    EXPECT_EQ(u.picture(2, 2, 2, 4), (Pic{".XY.", ".ZW."}));
-    EXPECT_EQ(u.machine.screen().cell(2, 3).attribute, 0x1E);
+    EXPECT_TRUE(shows(u.machine.screen(), {1, 2, 4, 4}, {"....", ".XY.", ".ZW.", "...."},
+                      {"y", "y", "y", "y"}, {{'y', 0x1E}}));
     EXPECT_EQ(notifications, 1);
     EXPECT_EQ(r.si, 0x500);
     EXPECT_EQ(r.ax, 0x0802);
@@ -231,7 +228,8 @@ TEST(SaveRestoreRect, RestoreCharactersKeepsAttributesAndNotifiesSysserv) {
         rr.cx = 0x0001;
         rr.si = 0x600;
     });
-    EXPECT_EQ(u.machine.screen().cell(0, 1).attribute, 0x2F);
+    EXPECT_TRUE(shows(u.machine.screen(), {0, 0, 2, 3}, {"PQ.", "..."}, {"rgy", "y"},
+                      {{'y', 0x1E}, {'r', 0x4F}, {'g', 0x2F}}));
     EXPECT_EQ(notifications, 2);
     u.call([](Registers& rr) {
         rr.ax = 0x0800;

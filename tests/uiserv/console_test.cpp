@@ -1,12 +1,15 @@
 // The console helpers, called directly as uiserv's dialogs call them.
 #include <gtest/gtest.h>
 
+#include "support/screen_region.h"
 #include "uiserv/console.h"
 #include "uiserv_fixture.h"
 
 namespace tsrdesk::uiserv {
 namespace {
 
+using support::shows;
+using support::whole_rows;
 using testing::UiservMachine;
 using namespace platform;
 
@@ -26,7 +29,7 @@ TEST(PutCharAndSetCursor, WriteThroughTheBiosOnPageZero) {
             r.dx = 0x0305;
             r.bx = 0x0700;
         });
-    EXPECT_EQ(u.picture(3, 5, 1, 1), Pic{"A"});
+    EXPECT_TRUE(shows(u.machine.screen(), whole_rows(2, 3), {"", "     A", ""}));
     EXPECT_EQ(u.cursor(), 0x0300);
     EXPECT_EQ(in.bx, 0x0700);
 }
@@ -68,8 +71,9 @@ TEST(ClearInterior, BlanksInsideTheFrameKeepingAttributes) {
         r.cx = c.cx;
         const Registers before = r;
         c.fn(u.machine, r);
-        EXPECT_EQ(u.picture(0, 0, 4, 6), c.picture) << c.name;
-        EXPECT_EQ(u.machine.screen().cell(1, 1).attribute, 0x1E) << c.name;
+        EXPECT_TRUE(
+            shows(u.machine.screen(), {0, 0, 4, 6}, c.picture, {"y", "y", "y", "y"}, {{'y', 0x1E}}))
+            << c.name;
         EXPECT_EQ(r, before) << c.name;
     }
 }
@@ -102,7 +106,7 @@ TEST(PutCentredTitle, CentresWithBlanksAndSkipsEmptyTitles) {
         EXPECT_EQ(r.bh(), 0) << c.title;
         EXPECT_EQ(r.ax, 0x1234);
         if (c.title.size() <= 10) {
-            EXPECT_EQ(u.machine.screen().row_text(2), c.row) << c.title;
+            EXPECT_TRUE(shows(u.machine.screen(), whole_rows(1, 3), {"", c.row, ""})) << c.title;
         }
     }
 }
@@ -148,18 +152,31 @@ TEST(DrawTitledBox, TitleCentredOnTheTopEdgeInCaretForm) {
         const char* name;
         std::string title;
         std::uint16_t cx;
-        std::string top;
+        Pic box;  // rows 0-3
     };
     const Case cases[] = {
-        {"plain", "Hi", 0x0209, "┌── Hi ──┐"},  // inner 8, m 4, column 1 + 2
-        {"empty title", "", 0x0209, "┌────────┐"},
-        {"caret form takes two of the len cells", "a\x02", 0x020A, "┌── a^ ───┐"},
+        {"plain",
+         "Hi",
+         0x0209,
+         {"┌── Hi ──┐", "│        │", "└────────┘", ""}},  // inner 8, m 4, column 1 + 2
+        {"empty title", "", 0x0209, {"┌────────┐", "│        │", "└────────┘", ""}},
+        {"caret form takes two of the len cells",
+         "a\x02",
+         0x020A,
+         {"┌── a^ ───┐", "│         │", "└─────────┘", ""}},
         {"control character in caret form",
          "\x02"
          "a",
-         0x020A, "┌── ^B ───┐"},
-        {"control character cut to its caret", "ab\x03", 0x0207, "┌ ab^ ─┐"},
-        {"longer than the frame runs past the corner", "abcdefgh", 0x0205, "┌ abcdefgh"},
+         0x020A,
+         {"┌── ^B ───┐", "│         │", "└─────────┘", ""}},
+        {"control character cut to its caret",
+         "ab\x03",
+         0x0207,
+         {"┌ ab^ ─┐", "│      │", "└──────┘", ""}},
+        {"longer than the frame runs past the corner",
+         "abcdefgh",
+         0x0205,
+         {"┌ abcdefgh", "│    │", "└────┘", ""}},
     };
     for (const auto& c : cases) {
         UiservMachine u;
@@ -170,7 +187,7 @@ TEST(DrawTitledBox, TitleCentredOnTheTopEdgeInCaretForm) {
             rr.dx = 0x0000;
             rr.cx = c.cx;
         });
-        EXPECT_EQ(u.machine.screen().row_text(0), c.top) << c.name;
+        EXPECT_TRUE(shows(u.machine.screen(), whole_rows(0, 4), c.box)) << c.name;
         EXPECT_EQ(r.di, 0x100 + c.title.size() + 1) << c.name;
         EXPECT_EQ(r.si, 0x100) << c.name;
     }

@@ -1,11 +1,15 @@
 // Message boxes, the box that waits, and the yes/no question with its input dialog.
 #include <gtest/gtest.h>
 
+#include "support/screen_region.h"
 #include "uiserv_fixture.h"
 
 namespace tsrdesk::uiserv {
 namespace {
 
+using support::shows;
+using support::whole_rows;
+using support::with_margin;
 using testing::UiservMachine;
 using namespace platform;
 using Pic = std::vector<std::string>;
@@ -50,11 +54,12 @@ TEST(ShowMessage, DrawsTitleFrameAndLines) {
         UiservMachine u;
         u.fill_screen('.', 0x1E);
         message(u, 0x12, c.list, 0x050A);
-        EXPECT_EQ(u.picture(5, 10, static_cast<int>(c.picture.size()), c.width), c.picture)
-            << c.name;
-        EXPECT_EQ(u.picture(5, 9, 1, 1)[0], ".") << c.name;
+        const support::Region around{4, 9, static_cast<int>(c.picture.size()) + 2, c.width + 2};
+        Pic attributes(c.picture.size() + 2, "y");
+        EXPECT_TRUE(shows(u.machine.screen(), around, with_margin(c.picture, '.'), attributes,
+                          {{'y', 0x1E}}))
+            << c.name << ": the box, and the attributes stay";
         EXPECT_EQ(u.cursor(), c.cursor) << c.name;
-        EXPECT_EQ(u.machine.screen().cell(6, 11).attribute, 0x1E) << c.name << ": attributes stay";
     }
 }
 
@@ -62,8 +67,9 @@ TEST(ShowMessageWait, WithoutWaitingLeavesTheBoxAndTheCursor) {
     UiservMachine u;
     u.cursor_to(20, 30);
     const Registers r = message(u, 0x14, std::string("\0second\0\0", 9), 0x0203, 0x0000);
-    EXPECT_EQ(u.picture(2, 3, 4, 10),
-              (Pic{"╔════════╗", "║        ║", "║ second ║", "╚════════╝"}));
+    EXPECT_TRUE(
+        shows(u.machine.screen(), whole_rows(1, 6),
+              {"", "   ╔════════╗", "   ║        ║", "   ║ second ║", "   ╚════════╝", ""}));
     EXPECT_EQ(u.cursor(), 0x141E);
     EXPECT_TRUE(u.machine.speaker().tones().empty());
     EXPECT_EQ(r.cx, 0x0000);
@@ -131,9 +137,11 @@ TEST(ShowMessageWait, Exactly320CellsAreSavedWholeAndLargerBoxesStayInsideSaveAr
     EXPECT_EQ(callback(), callback_before);
     EXPECT_EQ(v.call([](Registers& rr) { rr.ax = 0x0300; }).ax, 0x4242)
         << "the callback still works";
-    EXPECT_EQ(v.machine.screen().row_text(0), std::string(80, '%')) << "saved rows come back";
-    EXPECT_EQ(v.machine.screen().row_text(9).substr(0, 41), std::string(40, ' ') + "%")
-        << "rows that did not fit are blanked";
+    Pic rows(8, std::string(80, '%'));
+    rows.insert(rows.end(), 2, std::string(40, ' ') + std::string(40, '%'));
+    rows.emplace_back(80, '%');
+    EXPECT_TRUE(shows(v.machine.screen(), whole_rows(0, 11), rows))
+        << "saved rows come back, the rows that did not fit are blanked";
 }
 
 struct AskCase {
@@ -168,11 +176,11 @@ TEST(AskYesNo, BuiltInQuestionAndTheScreenComesBack) {
     UiservMachine u;
     u.fill_screen('.', 0x07);
     const std::string before = u.machine.screen().text();
-    std::vector<std::string> shown;
+    std::optional<Screen> shown;
     const FarPtr bios16 = u.machine.vector(0x16);
     // Look at the screen while the question waits for its key.
     u.machine.set_vector(0x16, u.machine.add_host_routine([&](Machine& m, Registers& r) {
-        if (shown.empty() && r.ah() == 0x00) shown = u.picture(3, 2, 3, 24);
+        if (!shown && r.ah() == 0x00) shown = m.screen();
         m.chain(bios16, r);
         (void)m;
     }));
@@ -183,8 +191,11 @@ TEST(AskYesNo, BuiltInQuestionAndTheScreenComesBack) {
         rr.dx = 0x0302;
     });
     EXPECT_EQ(r.ax, 0x0001);
-    EXPECT_EQ(shown, (Pic{"╔════════ Quit ════════╗", "║Are you sure (Y/N)?   ║",
-                          "╚══════════════════════╝"}));
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(shows(*shown, {2, 1, 5, 26},
+                      with_margin({"╔════════ Quit ════════╗", "║Are you sure (Y/N)?   ║",
+                                   "╚══════════════════════╝"},
+                                  '.')));
     EXPECT_EQ(u.machine.screen().text(), before);
 }
 

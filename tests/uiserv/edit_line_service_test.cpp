@@ -4,6 +4,7 @@
 
 #include <deque>
 
+#include "support/screen_region.h"
 #include "support/text_page.h"
 #include "uiserv/field_block.h"
 #include "uiserv/line_editor.h"
@@ -12,6 +13,8 @@
 namespace tsrdesk::uiserv {
 namespace {
 
+using support::shows;
+using support::whole_rows;
 using testing::UiservMachine;
 using namespace platform;
 namespace fb = field_block;
@@ -128,7 +131,7 @@ TEST(EditLine, ReturnsTheEndKeyAndKeepsItsRegisterContract) {
     EXPECT_EQ(e.key_calls[0].es, 0x7777);
     EXPECT_TRUE(e.key_calls[0].flag(Flag::Interrupt));
     EXPECT_EQ(e.key_calls[1].es, 0x7777) << "ES restored after the key routine changed it";
-    EXPECT_EQ(e.picture(10, 5, 1, 8)[0], "hello!  ");
+    EXPECT_TRUE(shows(e.machine.screen(), whole_rows(9, 3), {"", "     hello!", ""}));
 }
 
 TEST(EditLine, DeletionHookGetsTheCharactersAsAString) {
@@ -151,21 +154,20 @@ TEST(EditLine, DeletionHookGetsTheCharactersAsAString) {
 TEST(EditLine, FrameTitleAndPrompt) {
     EditorMachine e;
     e.set_field({"", 0, 3, 4, 10, 1, "T", "Name: "});
-    e.on_key = [&](Machine&, Registers&) {
+    e.on_key = [&](Machine& m, Registers&) {
         if (e.key_calls.size() > 1) return;
         // While editing: a double frame, the prompt, and a 2-cell window 7 columns right.
-        EXPECT_EQ(e.picture(3, 4, 3, 10),
-                  (std::vector<std::string>{"╔══ T ═══╗", "║Name:   ║", "╚════════╝"}));
+        EXPECT_TRUE(shows(m.screen(), whole_rows(2, 5),
+                          {"", "    ╔══ T ═══╗", "    ║Name:   ║", "    ╚════════╝", ""}));
         EXPECT_EQ(e.cursor(), Registers::word(4, 4 + 7));
     };
     e.keys = {'a', 'b', 'c', 0x001B};
     EXPECT_EQ(e.edit().ax, 0x001B);
     EXPECT_EQ(e.text(), "abc");
-    const auto pic = e.picture(3, 4, 3, 10);
-    EXPECT_EQ(pic[0], "┌── T ───┐") << "single-line after the call";
-    EXPECT_EQ(pic[1], "│Name: c │")
-        << "the window scrolled with margin 0, the end position in view";
-    EXPECT_EQ(pic[2], "└────────┘");
+    EXPECT_TRUE(shows(e.machine.screen(), whole_rows(2, 5),
+                      {"", "    ┌── T ───┐", "    │Name: c │", "    └────────┘", ""}))
+        << "single-line after the call; the window scrolled with margin 0, the end position in "
+           "view";
 }
 
 TEST(EditLine, NoFrameWhenTooNarrow) {
@@ -173,7 +175,7 @@ TEST(EditLine, NoFrameWhenTooNarrow) {
     e.set_field({"xy", 0, 2, 2, 2, 1, "Title", "P"});
     e.keys = {0x000D};
     e.edit();
-    EXPECT_EQ(e.picture(1, 1, 3, 4), (std::vector<std::string>{"    ", " xy ", "    "}));
+    EXPECT_TRUE(shows(e.machine.screen(), whole_rows(0, 5), {"", "", "  xy", "", ""}));
 }
 
 TEST(EditLine, TypingFollowsTheBiosInsertBit) {
@@ -195,11 +197,13 @@ TEST(EditLine, ScrollingWindowOnTheScreen) {
         long_text.push_back(static_cast<char>('A' + i % 26));
     e.set_field({long_text, 30, 0, 0, 12});
     e.keys = {0x014B, 0x014B, 0x014B, 0x0147, 0x000D};
-    std::vector<std::string> rows;
-    e.on_key = [&](Machine&, Registers&) { rows.push_back(e.picture(0, 0, 1, 12)[0]); };
+    std::vector<Screen> shots;
+    e.on_key = [&](Machine& m, Registers&) { shots.push_back(m.screen()); };
     e.edit();
-    EXPECT_EQ(rows[0], "TUVWXYZABCD ");
-    EXPECT_EQ(rows.back(), "ABCDEFGHIJKL") << "Home shows the text start";
+    ASSERT_EQ(shots.size(), 5u);
+    EXPECT_TRUE(shows(shots.front(), whole_rows(0, 2), {"TUVWXYZABCD", ""}));
+    EXPECT_TRUE(shows(shots.back(), whole_rows(0, 2), {"ABCDEFGHIJKL", ""}))
+        << "Home shows the text start";
 }
 
 // A field whose window ends in the screen's last cell, in an 80- and a 40-column mode: typing
@@ -248,7 +252,7 @@ TEST(EditLine, EmptyEndKeyListReturnsTheFirstKey) {
     e.keys = {0x4B00};
     EXPECT_EQ(e.edit().ax, 0x4B00);
     EXPECT_EQ(e.text(), "keep");
-    EXPECT_EQ(e.picture(10, 5, 1, 4)[0], "keep");
+    EXPECT_TRUE(shows(e.machine.screen(), whole_rows(9, 3), {"", "     keep", ""}));
 }
 
 TEST(EditLine, ANestedCallClearsTheOuterRun) {

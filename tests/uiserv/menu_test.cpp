@@ -2,14 +2,17 @@
 // message box drawn from an interrupt while the menu waits.
 #include <gtest/gtest.h>
 
+#include "support/screen_region.h"
 #include "uiserv_fixture.h"
 
 namespace tsrdesk::uiserv {
 namespace {
 
+using support::shows;
+using support::whole_rows;
+using support::with_margin;
 using testing::UiservMachine;
 using namespace platform;
-using Pic = std::vector<std::string>;
 
 constexpr std::uint16_t kUp = 0x4800, kDown = 0x5000, kPgUp = 0x4900, kPgDn = 0x5100,
                         kEnter = 0x1C0D, kEsc = 0x011B, kF1 = 0x3B00, kSpace = 0x3920;
@@ -72,8 +75,9 @@ TEST(Menu, ThreeItemsStartOnTheCurrentOneAndEnterChoosesIt) {
     const Registers r = u.run(list("Pick", {"One", "Two", "Six"}), kDouble, 0, 1, {kEnter});
     EXPECT_EQ(r.ax, 0x0001);
     EXPECT_EQ(u.rows, (std::vector<int>{4}));
-    EXPECT_EQ(u.picture(2, 2, 5, 8),
-              (Pic{"┌ Pick ┐", "│ One  │", "│ Two  │", "│ Six  │", "└──────┘"}))
+    EXPECT_TRUE(
+        shows(u.machine.screen(), whole_rows(1, 7),
+              {"", "  ┌ Pick ┐", "  │ One  │", "  │ Two  │", "  │ Six  │", "  └──────┘", ""}))
         << "single-lined after the end, the items stay";
     EXPECT_EQ(u.cursor(), 0x0209) << "after the blank that follows the title";
 }
@@ -83,7 +87,9 @@ TEST(Menu, HeightLimitWindowAndEsc) {
     const Registers r = u.run(list("T", numbered(10)), kDouble | limit(7), 0, 8, {kEsc});
     EXPECT_EQ(r.ax, 0xFFFF);
     EXPECT_EQ(u.rows, (std::vector<int>{7})) << "the current item on the bottom row";
-    EXPECT_EQ(u.picture(3, 4, 5, 5), (Pic{"Item4", "Item5", "Item6", "Item7", "Item8"}));
+    EXPECT_TRUE(shows(u.machine.screen(), whole_rows(1, 9),
+                      {"", "  ┌── T ──┐", "  │ Item4 │", "  │ Item5 │", "  │ Item6 │",
+                       "  │ Item7 │", "  │ Item8 │", "  └───────┘", ""}));
     EXPECT_EQ(u.machine.segment(u.psp).get(layout::firstVisible), 0xFF);
 }
 
@@ -154,15 +160,17 @@ TEST(Menu, SecondColumnEndsBeforeTheRightEdgeAndShortListsLeaveRowsEmpty) {
                               0, {kDown, kDown, kDown, kEnter}, second, 0x0000);
     EXPECT_EQ(r.ax, 0x0103);
     // W1 = 5, W2 = 3 ("^Ax"), W = 9: the frame is 13 columns wide.
-    EXPECT_EQ(u.picture(0, 0, 5, 13), (Pic{"┌──── T ────┐", "│ Beta  ^Ax │", "│ Gamma     │",
-                                           "│ Delta     │", "└───────────┘"}));
+    EXPECT_TRUE(shows(
+        u.machine.screen(), whole_rows(0, 6),
+        {"┌──── T ────┐", "│ Beta  ^Ax │", "│ Gamma     │", "│ Delta     │", "└───────────┘", ""}));
 }
 
 TEST(Menu, StyleZeroDrawsTheInactiveLookOnly) {
     MenuMachine u;
     u.fill_screen('.', 0x07);
     u.run(list("Menu", {"ab", "cd"}), 0x00, 0, 0, {});
-    EXPECT_EQ(u.picture(2, 2, 4, 8), (Pic{"┌ Menu ┐", "│......│", "│......│", "└──────┘"}));
+    EXPECT_TRUE(shows(u.machine.screen(), {1, 1, 6, 10},
+                      with_margin({"┌ Menu ┐", "│......│", "│......│", "└──────┘"}, '.')));
     EXPECT_TRUE(u.rows.empty());
 }
 
@@ -170,16 +178,19 @@ TEST(Menu, ChoicesLeftOpen) {
     MenuMachine empty;
     EXPECT_EQ(empty.run(list("Nothing", {}), kDouble, 0, 0, {}).ax, 0xFFFF)
         << "no items: no choice, no key read";
-    EXPECT_EQ(empty.picture(2, 2, 2, 11), (Pic{"┌ Nothing ┐", "└─────────┘"}));
+    EXPECT_TRUE(shows(empty.machine.screen(), whole_rows(1, 4),
+                      {"", "  ┌ Nothing ┐", "  └─────────┘", ""}));
     MenuMachine two;
     EXPECT_EQ(two.run(list("T", {"a", "b", "c"}), kDouble | limit(2), 0, 0, {kDown, kEnter}).ax,
               0x0101)
         << "a height limit of 2 acts as 3: one item row";
     MenuMachine three;
-    std::vector<std::string> active;
-    three.on_key_read = [&] { active = three.picture(2, 2, 1, 5); };
+    std::optional<Screen> active;
+    three.on_key_read = [&] { active = three.machine.screen(); };
     EXPECT_EQ(three.run(list("T", {"xyz"}), 0x03, 0, 0, {kEnter}).ax, 0x0000);
-    EXPECT_EQ(active, (Pic{"╔═ T "})) << "style 3 draws double lines while active";
+    ASSERT_TRUE(active);
+    EXPECT_TRUE(shows(*active, whole_rows(1, 5), {"", "  ╔═ T ═╗", "  ║ xyz ║", "  ╚═════╝", ""}))
+        << "style 3 draws double lines while active";
 }
 
 // The alarm popup's case: a message box from an interrupt handler while the menu waits.
@@ -207,7 +218,8 @@ TEST(Menu, MessageBoxFromAnInterruptWhileTheMenuWaits) {
     const Registers r = u.run(list("T", numbered(4)), kDouble, 0, 0, {});
     EXPECT_TRUE(shown);
     EXPECT_EQ(r.ax, 0x0002) << "the menu went on after the box";
-    EXPECT_EQ(u.picture(16, 0, 2, 11), (Pic{"╔═ Alarm ═╗", "║ Wake up ║"}));
+    EXPECT_TRUE(shows(u.machine.screen(), whole_rows(15, 5),
+                      {"", "╔═ Alarm ═╗", "║ Wake up ║", "╚═════════╝", ""}));
 }
 
 }  // namespace

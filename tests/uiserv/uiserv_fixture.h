@@ -1,4 +1,4 @@
-// A machine with sysserv and uiserv installed, and helpers to call them and look at the screen.
+// A machine with sysserv and uiserv installed, and helpers to call them and set up the screen.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
 #include "platform/dos.h"
 #include "support/resident_machine.h"
 #include "uiserv/layout.h"
@@ -56,21 +55,6 @@ struct UiservMachine : support::ResidentMachine {
         r.bx = 0;
         machine.interrupt(0x10, r);
         return r.dx;
-    }
-    // Screen rows from `top`, each cut to `width` columns from `left`, as UTF-8 text.
-    std::vector<std::string> picture(int top, int left, int rows, int width) {
-        std::vector<std::string> out;
-        const auto screen = machine.screen();
-        for (int r = top; r < top + rows; ++r) {
-            std::string bytes = screen.row_bytes(r).substr(static_cast<std::size_t>(left),
-                                                           static_cast<std::size_t>(width));
-            std::string text;
-            for (const char c : bytes)
-                platform::append_utf8(text,
-                                      platform::cp437_to_unicode(static_cast<std::uint8_t>(c)));
-            out.push_back(text);
-        }
-        return out;
     }
     void fill_screen(std::uint8_t ch, std::uint8_t attribute) {
         for (int i = 0; i < 80 * 25; ++i) {
