@@ -4,11 +4,14 @@
 
 #include "platform/bda.h"
 #include "platform/dos.h"
+#include "support/screen_region.h"
 #include "sysserv_fixture.h"
 
 namespace tsrdesk::sysserv {
 namespace {
 
+using support::shows;
+using support::whole_rows;
 using testing::SysservMachine;
 using namespace platform;
 
@@ -37,10 +40,13 @@ struct LineMachine : SysservMachine {
             r.dx = Registers::word(row, column);
         });
     }
-    // Columns [from, from + count) of a row, as CP437 bytes.
-    std::string cells(int row, int from, int count) {
-        return machine.screen().row_bytes(row).substr(static_cast<std::size_t>(from),
-                                                      static_cast<std::size_t>(count));
+    // Whether row `row` shows `text` from column `column` and blanks elsewhere, and the rows
+    // above and below it are blank.
+    ::testing::AssertionResult shows_line(int row, int column, const std::string& text) {
+        const int top = std::max(row - 1, 0), bottom = std::min(row + 1, 24);
+        support::Picture rows(static_cast<std::size_t>(bottom - top + 1));
+        rows[static_cast<std::size_t>(row - top)] = std::string(column, ' ') + text;
+        return shows(machine.screen(), whole_rows(top, bottom - top + 1), rows);
     }
     void tick() { machine.idle(kTickLength); }
     // A mode set through the BIOS, then function 0Dh, as a program that switches modes does.
@@ -57,10 +63,9 @@ TEST(StatusLine, FillsItsColumnsAndReadsTheFillCharacter) {
     s.put_char(0x18, 0x3F, '-');
     s.put_char(0x18, 0x29, '<');
     s.line_on(0x18, 0x2A);
-    EXPECT_EQ(s.cells(0x18, 0x29, 40),
-              "< Mon 03 Jun 91 09:00 -----------------"
-              "");
-    EXPECT_EQ(s.machine.screen().cell(0x18, 0x2A).attribute, 0x07);
+    EXPECT_TRUE(shows(s.machine.screen(), whole_rows(0x17, 2),
+                      {"", std::string(0x29, ' ') + "< Mon 03 Jun 91 09:00 -----------------"},
+                      {".", "."}, {{'.', 0x07}}));
 }
 
 // Where the line lands for every row at the first columns and the last one that fits, in an
@@ -121,7 +126,7 @@ TEST(StatusLine, IndicatorsShareTheirSeparators) {
         s.put_char(2, 10 + 21, '-');
         s.set_locks(c.locks);
         s.line_on(2, 10);
-        EXPECT_EQ(s.cells(2, 10 + 22, 16), c.cells) << c.name;
+        EXPECT_TRUE(s.shows_line(2, 10, " Mon 03 Jun 91 09:00 -" + c.cells)) << c.name;
     }
 }
 
@@ -130,14 +135,16 @@ TEST(StatusLine, LockChangesRedrawTheirIndicatorOnTheNextTick) {
     s.put_char(2, 31, '-');
     s.set_locks(0x20 | 0x40);
     s.line_on(2, 10);
-    EXPECT_EQ(s.cells(2, 32, 16), " NUM CAP -------");
+    const std::string date = " Mon 03 Jun 91 09:00 -";
+    EXPECT_TRUE(s.shows_line(2, 10, date + " NUM CAP -------"));
     s.machine.keyboard().type(tap(ShiftKey::NumLock));
     s.machine.idle(std::chrono::milliseconds(200));
-    EXPECT_EQ(s.cells(2, 32, 16), "---- CAP -------") << "Caps keeps its separator a space";
+    EXPECT_TRUE(s.shows_line(2, 10, date + "---- CAP -------"))
+        << "Caps keeps its separator a space";
     EXPECT_EQ(s.data().get(layout::lastShiftState), 0x40);
     s.machine.keyboard().type(tap(ShiftKey::Insert));
     s.machine.idle(std::chrono::milliseconds(200));
-    EXPECT_EQ(s.cells(2, 32, 16), "---- CAP -- INS ");
+    EXPECT_TRUE(s.shows_line(2, 10, date + "---- CAP -- INS "));
 }
 
 TEST(StatusLine, LanguagesNameTheDayMonthAndIndicators) {
@@ -148,7 +155,7 @@ TEST(StatusLine, LanguagesNameTheDayMonthAndIndicators) {
     const Case cases[] = {
         {0, " Mon 03 Jun 91 09:00 ", " NUM CAP SC INS "},
         {1, " Lun 03 Jun 91 09:00 ", " NUM MAJ SC INS "},
-        {2, " Mo  03 Jun 91 09:00 ", " NUM GR\xE1 RL ENF "},
+        {2, " Mo  03 Jun 91 09:00 ", " NUM GRß RL ENF "},
         {5, " Mon 03 Jun 91 09:00 ", " NUM CAP SC INS "},
     };
     for (const auto& c : cases) {
@@ -159,8 +166,7 @@ TEST(StatusLine, LanguagesNameTheDayMonthAndIndicators) {
         });
         s.set_locks(0xF0);
         s.line_on(0, 1);
-        EXPECT_EQ(s.cells(0, 1, 21), c.date) << int(c.language);
-        EXPECT_EQ(s.cells(0, 23, 16), c.indicators) << int(c.language);
+        EXPECT_TRUE(s.shows_line(0, 1, c.date + " " + c.indicators)) << int(c.language);
     }
     LineMachine s(at_time(1991, 2, 10, 9, 0, 0));
     s.call([](Registers& r) {
@@ -168,7 +174,7 @@ TEST(StatusLine, LanguagesNameTheDayMonthAndIndicators) {
         r.dx = 0x0100;
     });
     s.line_on(0, 1);
-    EXPECT_EQ(s.cells(0, 1, 21), " Dim 10 F\x82v 91 09:00 ");
+    EXPECT_TRUE(s.shows_line(0, 1, " Dim 10 Fév 91 09:00"));
 }
 
 TEST(StatusLine, LanguageChangeShowsAtTheNextMinuteNotAtOnce) {
@@ -179,9 +185,9 @@ TEST(StatusLine, LanguageChangeShowsAtTheNextMinuteNotAtOnce) {
         r.dx = 0x0200;
     });
     s.tick();
-    EXPECT_EQ(s.cells(0, 1, 4), " Mon");
+    EXPECT_TRUE(s.shows_line(0, 1, " Mon 03 Jun 91 09:00"));
     s.machine.idle(std::chrono::seconds(15));
-    EXPECT_EQ(s.cells(0, 1, 21), " Mo  03 Jun 91 09:01 ");
+    EXPECT_TRUE(s.shows_line(0, 1, " Mo  03 Jun 91 09:01"));
 }
 
 TEST(StatusLine, YearsShowTwoDigits) {
@@ -189,11 +195,12 @@ TEST(StatusLine, YearsShowTwoDigits) {
         int year;
         std::string shown;
     };
-    for (const auto& c : {Case{1980, "80"}, Case{1992, "92"}, Case{1999, "99"}, Case{2000, "00"},
-                          Case{2099, "99"}}) {
+    for (const auto& c : {Case{1980, " Tue 01 Jan 80 12:00"}, Case{1992, " Wed 01 Jan 92 12:00"},
+                          Case{1999, " Fri 01 Jan 99 12:00"}, Case{2000, " Sat 01 Jan 00 12:00"},
+                          Case{2099, " Thu 01 Jan 99 12:00"}}) {
         LineMachine s(at_time(c.year, 1, 1, 12, 0, 0));
         s.line_on(0, 1);
-        EXPECT_EQ(s.cells(0, 13, 2), c.shown) << c.year;
+        EXPECT_TRUE(s.shows_line(0, 1, c.shown)) << c.year;
     }
 }
 
@@ -215,7 +222,7 @@ TEST(StatusLine, TimeOfDayFromTheTickCount) {
         set.dx = static_cast<std::uint16_t>(c.ticks - 1);
         s.machine.interrupt(0x1A, set);
         s.tick();
-        EXPECT_EQ(s.cells(0, 16, 5), c.shown) << c.ticks;
+        EXPECT_TRUE(s.shows_line(0, 1, " Mon 03 Jun 91 " + c.shown)) << c.ticks;
     }
 }
 
@@ -224,9 +231,9 @@ TEST(StatusLine, DrawsDateAndTimeOncePerMinute) {
     s.line_on(0, 1);
     s.put_char(0, 2, 'X');  // a cell of the date; only a redraw puts the day name back
     s.machine.idle(std::chrono::seconds(45));
-    EXPECT_EQ(s.cells(0, 1, 4), " Xon") << "no redraw within the minute";
+    EXPECT_TRUE(s.shows_line(0, 1, " Xon 03 Jun 91 09:00")) << "no redraw within the minute";
     s.machine.idle(std::chrono::seconds(10));
-    EXPECT_EQ(s.cells(0, 1, 21), " Mon 03 Jun 91 09:01 ");
+    EXPECT_TRUE(s.shows_line(0, 1, " Mon 03 Jun 91 09:01"));
 }
 
 TEST(StatusLine, OffLeavesItAndOnAgainRereadsAndRedraws) {
@@ -241,15 +248,14 @@ TEST(StatusLine, OffLeavesItAndOnAgainRereadsAndRedraws) {
     EXPECT_EQ(off.dx, 0x5678);
     s.set_locks(0x80);
     s.machine.idle(std::chrono::seconds(70));
-    EXPECT_EQ(s.cells(0, 1, 21), " Mon 03 Jun 91 09:00 ") << "frozen while off";
+    EXPECT_TRUE(s.shows_line(0, 1, " Mon 03 Jun 91 09:00")) << "frozen while off";
     Registers date = s.machine.caller_registers();
     date.ax = 0x2B00;
     date.cx = 1992;
     date.dx = 0x021D;  // 29 February
     s.machine.interrupt(0x21, date);
     s.line_on(0, 1);
-    EXPECT_EQ(s.cells(0, 1, 21), " Sat 29 Feb 92 09:01 ");
-    EXPECT_EQ(s.cells(0, 34, 5), " INS ");
+    EXPECT_TRUE(s.shows_line(0, 1, " Sat 29 Feb 92 09:01              INS"));
 }
 
 TEST(StatusLine, NothingIsDrawnUntilAVideoSegmentIsKnown) {
@@ -336,20 +342,11 @@ TEST(StatusLine, TheDateStepsOnOnlyAtARealMidnight) {
         }
         s.put_char(0, 1 + 21, '-');
         s.line_on(0, 1);
-        const auto line = [&] {
-            std::vector<Cell> cells;
-            for (int column = 1; column < 1 + 38; ++column)
-                cells.push_back(s.machine.screen().cell(0, column));
-            return cells;
+        // The line's cells and the rest of its row, characters and attributes.
+        const auto line_shows = [&](const std::string& text) {
+            return shows(s.machine.screen(), whole_rows(0), {" " + text}, {"."}, {{'.', 0x07}});
         };
-        const auto text = [](const std::vector<Cell>& cells) {
-            std::string t;
-            for (const Cell& cell : cells)
-                t.push_back(static_cast<char>(cell.character));
-            return t;
-        };
-        const auto before = line();
-        EXPECT_EQ(text(before), c.before) << c.name;
+        EXPECT_TRUE(line_shows(c.before)) << c.name;
         if (c.set_ticks != 0) {
             Registers set = s.machine.caller_registers();
             set.ax = 0x0100;
@@ -358,10 +355,7 @@ TEST(StatusLine, TheDateStepsOnOnlyAtARealMidnight) {
             s.machine.interrupt(0x1A, set);
         }
         s.machine.idle(std::chrono::seconds(c.seconds));
-        const auto after = line();
-        EXPECT_EQ(text(after), c.after) << c.name;
-        for (std::size_t i = 0; i < after.size(); ++i)
-            EXPECT_EQ(after[i].attribute, before[i].attribute) << c.name << ", column " << i + 1;
+        EXPECT_TRUE(line_shows(c.after)) << c.name << ": the attributes as they were";
         Registers date = s.machine.caller_registers();
         date.ax = 0x2A00;
         s.machine.interrupt(0x21, date);
@@ -373,13 +367,13 @@ TEST(StatusLine, AcrossMidnightIntoTheYear2000) {
     LineMachine s(at_time(1999, 12, 31, 23, 58, 30));
     s.put_char(3, 5 + 21, '.');
     s.line_on(3, 5);
-    EXPECT_EQ(s.cells(3, 5, 38), " Fri 31 Dec 99 23:58 .................");
+    EXPECT_TRUE(s.shows_line(3, 5, " Fri 31 Dec 99 23:58 ................."));
     s.machine.idle(std::chrono::seconds(40));  // 23:59:10
     s.machine.keyboard().type(tap(ShiftKey::CapsLock));
     s.machine.idle(std::chrono::seconds(20));  // 23:59:30
-    EXPECT_EQ(s.cells(3, 5, 38), " Fri 31 Dec 99 23:59 ..... CAP .......");
+    EXPECT_TRUE(s.shows_line(3, 5, " Fri 31 Dec 99 23:59 ..... CAP ......."));
     s.machine.idle(std::chrono::seconds(60));  // 00:00:30
-    EXPECT_EQ(s.cells(3, 5, 38), " Sat 01 Jan 00 00:00 ..... CAP .......");
+    EXPECT_TRUE(s.shows_line(3, 5, " Sat 01 Jan 00 00:00 ..... CAP ......."));
 }
 
 }  // namespace
