@@ -8,13 +8,30 @@
 #include "alarmpop/layout.h"
 #include "platform/dos.h"
 #include "support/resident_machine.h"
+#include "support/screen_region.h"
 #include "support/text_page.h"
 
 namespace tsrdesk::alarmpop {
 namespace {
 
 using namespace platform;
+using support::Picture;
+using support::shows;
+using support::whole_rows;
 namespace L = layout;
+
+const std::string kDots(80, '.');
+
+// Rows 1 to 5 of the screen of dots with a box of three rows on rows 2 to 4 at the left edge.
+Picture box_on_dots(const std::string& title, const std::string& text) {
+    std::string bottom = "╚";
+    const int width = static_cast<int>(support::cells_in(title));
+    for (int i = 0; i < width - 2; ++i)
+        bottom += "═";
+    bottom += "╝";
+    const std::string dots(static_cast<std::size_t>(80 - width), '.');
+    return {kDots, title + dots, text + dots, bottom + dots, kDots};
+}
 
 struct Entry {
     std::uint8_t day, month, year, hour, minute, repeat;
@@ -95,17 +112,13 @@ TEST(Alarm, ADueEntryPopsUpUntilEscAndTheScreenComesBack) {
     a.queue({{0x17, 0x05, 0x93, 0x14, 0x30, 0, "Call Bob"},
              {0x18, 0x05, 0x93, 0x09, 0x00, 0, "Dentist"}});
     const std::string before = a.machine.screen().text();
-    std::vector<std::string> popup;
-    a.at(20, [&] { popup = {a.row(2), a.row(3), a.row(4)}; });
+    std::optional<Screen> popup;
+    a.at(20, [&] { popup = a.machine.screen(); });
     a.esc_at(30);
     a.machine.idle(std::chrono::seconds(45));
-    ASSERT_EQ(popup.size(), 3u);
-    EXPECT_EQ(popup[0], "╔ 93/05/17 14:30 Memo 01 ╗" + std::string(54, '.'));
-    EXPECT_EQ(popup[1], "║ Call Bob               ║" + std::string(54, '.'));
-    std::string bottom = "╚";
-    for (int i = 0; i < 24; ++i)
-        bottom += "═";
-    EXPECT_EQ(popup[2], bottom + "╝" + std::string(54, '.'));
+    ASSERT_TRUE(popup);
+    EXPECT_TRUE(shows(*popup, whole_rows(1, 5),
+                      box_on_dots("╔ 93/05/17 14:30 Memo 01 ╗", "║ Call Bob               ║")));
     EXPECT_EQ(a.machine.screen().text(), before) << "the popup leaves nothing behind";
     EXPECT_EQ(a.count(), 1) << "a once entry is dropped";
     EXPECT_EQ(a.order(0), 0x230);
@@ -130,7 +143,7 @@ TEST(Alarm, EntriesOfEarlierDaysAreDueLaterDaysAreNot) {
     EXPECT_EQ(tomorrow.count(), 1);
     EXPECT_TRUE(tomorrow.alarm_set()) << "it looks again at the same time tomorrow";
     EXPECT_EQ(tomorrow.nothing_shown, 1);
-    EXPECT_EQ(tomorrow.row(2), std::string(80, '.'));
+    EXPECT_TRUE(shows(tomorrow.machine.screen(), whole_rows(0, 25), Picture(25, kDots)));
 
     // Across the ends of 1999 and 2099 the day before and the day after go by their true dates.
     struct Case {
@@ -174,14 +187,17 @@ TEST(Alarm, ASecondDueAlarmReplacesThePopup) {
     AlarmMachine a;
     a.queue(
         {{0x17, 0x05, 0x93, 0x14, 0x30, 0, "first"}, {0x17, 0x05, 0x93, 0x14, 0x31, 0, "second"}});
-    std::string first_title, second_title;
-    a.at(30, [&] { first_title = a.row(2); });   // 14:30:20
-    a.at(85, [&] { second_title = a.row(2); });  // 14:31:15
-    a.at(1, [&] { a.esc_at(99); });              // Esc at 14:31:40
+    std::optional<Screen> first, second;
+    a.at(30, [&] { first = a.machine.screen(); });   // 14:30:20
+    a.at(85, [&] { second = a.machine.screen(); });  // 14:31:15
+    a.at(1, [&] { a.esc_at(99); });                  // Esc at 14:31:40
     const std::string before = a.machine.screen().text();
     a.machine.idle(std::chrono::seconds(130));
-    EXPECT_NE(first_title.find("14:30 Memo 01"), std::string::npos) << first_title;
-    EXPECT_NE(second_title.find("14:31 Memo 02"), std::string::npos) << second_title;
+    ASSERT_TRUE(first && second);
+    EXPECT_TRUE(shows(*first, whole_rows(1, 5),
+                      box_on_dots("╔ 93/05/17 14:30 Memo 01 ╗", "║ first                  ║")));
+    EXPECT_TRUE(shows(*second, whole_rows(1, 5),
+                      box_on_dots("╔ 93/05/17 14:31 Memo 02 ╗", "║ second                 ║")));
     EXPECT_NE(a.row(3).find('.'), std::string::npos);
     EXPECT_EQ(a.machine.screen().text(), before);
     EXPECT_EQ(a.count(), 0);
@@ -194,15 +210,17 @@ TEST(Alarm, AnActivationWithNothingDueReturnsToTheWaitingPopup) {
     AlarmMachine a;
     a.queue(
         {{0x17, 0x05, 0x93, 0x14, 0x30, 0, "now"}, {0x18, 0x05, 0x93, 0x14, 0x31, 0, "tomorrow"}});
-    std::string during;
-    a.at(90, [&] { during = a.row(2); });  // 14:31:20, after the second activation
+    std::optional<Screen> during;
+    a.at(90, [&] { during = a.machine.screen(); });  // 14:31:20, after the second activation
     a.at(1, [&] { a.esc_at(110); });
     a.machine.idle(std::chrono::seconds(140));
-    EXPECT_NE(during.find("14:30 Memo 01"), std::string::npos)
-        << "the first popup still shows: " << during;
+    ASSERT_TRUE(during);
+    EXPECT_TRUE(shows(*during, whole_rows(1, 5),
+                      box_on_dots("╔ 93/05/17 14:30 Memo 01 ╗", "║ now                    ║")))
+        << "the first popup still shows";
     EXPECT_EQ(a.nothing_shown, 1);
     EXPECT_EQ(a.count(), 1);
-    EXPECT_EQ(a.row(2), std::string(80, '.'));
+    EXPECT_TRUE(shows(a.machine.screen(), whole_rows(0, 25), Picture(25, kDots)));
 }
 
 TEST(Alarm, DailyEntryMovesToTomorrowAndStaysFirst) {
@@ -219,11 +237,13 @@ TEST(Alarm, DailyEntryMovesToTomorrowAndStaysFirst) {
 TEST(Alarm, OtherCenturiesCarryTheOffsetInTheYearAndShowTheClocksYear) {
     AlarmMachine a({2005, 6, 1, 8, 59, 50});
     a.queue({{0x01, 0x06, 0x69, 0x09, 0x00, 0, "2005"}});
-    std::string title;
-    a.at(20, [&] { title = a.row(2); });
+    std::optional<Screen> popup;
+    a.at(20, [&] { popup = a.machine.screen(); });
     a.esc_at(30);
     a.machine.idle(std::chrono::seconds(40));
-    EXPECT_EQ(title.rfind("╔ 05/06/01 09:00 Memo 01 ╗", 0), 0u) << title;
+    ASSERT_TRUE(popup);
+    EXPECT_TRUE(shows(*popup, whole_rows(1, 5),
+                      box_on_dots("╔ 05/06/01 09:00 Memo 01 ╗", "║ 2005                   ║")));
     EXPECT_EQ(a.count(), 0);
 }
 
@@ -260,7 +280,8 @@ std::vector<std::string> ring_for_a_year(int first_year, const std::vector<Entry
                                                   int(unsigned(ymd.day())), 8 + minute,
                                                   (59 + minute) % 60, 58});
             a.machine.idle(seconds(5));
-            EXPECT_EQ(a.row(2), std::string(80, '.')) << "no box left on the screen";
+            EXPECT_TRUE(shows(a.machine.screen(), whole_rows(0, 25), Picture(25, kDots)))
+                << "no box left on the screen";
         }
     }
     EXPECT_EQ(a.count(), entries.size()) << "repeating entries stay queued";
@@ -304,11 +325,13 @@ TEST(Alarm, AStalePopupDepthWithNoPopupShowingStartsAPopup) {
     AlarmMachine a;
     a.queue({{0x17, 0x05, 0x93, 0x14, 0x30, 0, "stale"}});
     a.machine.segment(a.block).set(L::popupDepth, std::uint8_t{3});
-    std::string title;
-    a.at(20, [&] { title = a.row(2); });
+    std::optional<Screen> popup;
+    a.at(20, [&] { popup = a.machine.screen(); });
     a.esc_at(30);
     a.machine.idle(std::chrono::seconds(40));
-    EXPECT_NE(title.find("Memo 01"), std::string::npos) << title;
+    ASSERT_TRUE(popup);
+    EXPECT_TRUE(shows(*popup, whole_rows(1, 5),
+                      box_on_dots("╔ 93/05/17 14:30 Memo 01 ╗", "║ stale                  ║")));
     EXPECT_EQ(a.machine.segment(a.block).get(L::popupDepth), 0);
 }
 
@@ -337,18 +360,22 @@ TEST(Alarm, TheBoxOfLongTextsStaysWithinTheSavedAreaAndTheScreenComesBackWhole) 
         a.queue({{0x17, 0x05, 0x93, 0x14, 0x30, 0, text}});
         const auto page = [&] { return support::text_page(a.machine); };
         const auto before = page();
-        std::vector<std::string> box;
+        std::optional<Screen> box;
         std::vector<std::uint8_t> during;
         a.at(20, [&] {
-            for (int row = 2; row <= 4; ++row)
-                box.push_back(a.row(row));
+            box = a.machine.screen();
             during = page();
         });
         a.esc_at(30);
         a.machine.idle(std::chrono::seconds(40));
-        ASSERT_EQ(box.size(), 3u);
-        EXPECT_EQ(box[0].rfind("╔ 93/05/17 14:30 Label of twenty-fiv01 ╗", 0), 0u) << box[0];
-        EXPECT_EQ(box[1].rfind("║ " + text.substr(0, 36) + " ║", 0), 0u) << box[1];
+        ASSERT_TRUE(box);
+        std::string bottom = "╚";
+        for (int i = 0; i < 38; ++i)
+            bottom += "═";
+        EXPECT_TRUE(shows(*box, {2, 0, 3, 40},
+                          {"╔ 93/05/17 14:30 Label of twenty-fiv01 ╗",
+                           "║ " + text.substr(0, 36) + " ║", bottom + "╝"}))
+            << "mode " << int(mode);
         for (int row = 2; row <= 4; ++row)
             for (int column = 40; column < columns; ++column)
                 for (int byte = 0; byte < 2; ++byte) {

@@ -184,16 +184,20 @@ inline std::vector<std::vector<std::string>> cells_of(const Picture& rows) {
 
 }  // namespace region_detail
 
+// The cells a row of a picture takes: one for each UTF-8 character.
+inline std::size_t cells_in(std::string_view row) {
+    return region_detail::split_cells(row).size();
+}
+
 // `picture` inside a margin of one `fill` on every side, its rows filled with it to the width
 // of the widest: the picture of a region one cell larger each way.
 inline Picture with_margin(const Picture& picture, char fill) {
     std::size_t width = 0;
     for (const auto& row : picture)
-        width = std::max(width, region_detail::split_cells(row).size());
+        width = std::max(width, cells_in(row));
     Picture out{std::string(width + 2, fill)};
     for (const auto& row : picture)
-        out.push_back(fill + row +
-                      std::string(width + 1 - region_detail::split_cells(row).size(), fill));
+        out.push_back(fill + row + std::string(width + 1 - cells_in(row), fill));
     out.emplace_back(width + 2, fill);
     return out;
 }
