@@ -15,8 +15,36 @@ namespace tsrdesk::shell {
 namespace {
 
 using namespace std::chrono_literals;
+using support::Picture;
+using support::shows;
+using support::shows_attributes;
+using support::whole_rows;
 using testing::DeskMachine;
 using testing::has;
+using testing::kColours;
+using testing::shows_popup;
+
+// The New appointment form, rows 5 to 16 of the book's screen, with the fields and the hint
+// given.
+Picture form(const std::string& date, const std::string& time, const std::string& repeat,
+             const std::string& text, const std::string& hint) {
+    const auto field = [](const std::string& name, const std::string& value) {
+        return "║        ║  " + name + std::string(8 - name.size(), ' ') + value +
+               std::string(50 - support::cells_in(value), ' ') + "║        ║";
+    };
+    return {"║                                                                              ║",
+            "║        ╔══════════════════════ New appointment ═════════════════════╗        ║",
+            "║        ║                                                            ║        ║",
+            field("Date", date),
+            field("Time", time),
+            field("Repeat", repeat),
+            field("Text", text),
+            "║        ║                                                            ║        ║",
+            "║        ║  " + hint + std::string(58 - support::cells_in(hint), ' ') + "║        ║",
+            "║        ║  Enter next  Shift-Tab back  F2 save  Esc cancel           ║        ║",
+            "║        ╚════════════════════════════════════════════════════════════╝        ║",
+            "║                                                                              ║"};
+}
 
 constexpr const char* kHeader = "# tsrdesk appointments 1\n";
 
@@ -44,24 +72,44 @@ TEST(DeskBook, AddedAppointmentRingsAtItsMinuteAndTheBookFollowsThePopup) {
 
     EXPECT_EQ(file_after_add,
               std::string(kHeader) + "1991-06-03 09:01 daily Standup with the team\n");
-    EXPECT_TRUE(
-        has(desk.screen(added), "║ 1991-06-03  Mon  09:01  daily           Standup with the team"));
-    EXPECT_EQ(desk.cells(added, 2, 42, 4), "Text") << "the text stands under its heading";
-    EXPECT_EQ(desk.cells(added, 3, 41, 8), " Standup");
-    EXPECT_EQ(desk.cells(menu, 3, 18, 30), "│ Today, Mon 03 Jun 1991      ");
-    EXPECT_EQ(desk.cells(menu, 4, 18, 40), "│   09:01  Standup with the team        ");
+    EXPECT_TRUE(shows(
+        desk.shot(added), whole_rows(1, 4),
+        {"╔══ Appointments ══════════════════════════════════════════════════════════════╗",
+         "║ Date        Day  Time   Repeat          Text                                 ║",
+         "║ 1991-06-03  Mon  09:01  daily           Standup with the team                ║",
+         "║                                                                              ║"},
+        {"d", "ddyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyd",
+         "drrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrd", "d"},
+        kColours))
+        << "the text stands under its heading, the bar on the new appointment";
+    EXPECT_TRUE(shows(
+        desk.shot(menu), whole_rows(2, 4),
+        {" ╔════ Desk ════╗ ┌─ Today ────────────────────────────────────────────────────┐",
+         " ║ Appointments ║ │ Today, Mon 03 Jun 1991                                     │",
+         " ║ Note         ║ │   09:01  Standup with the team                      daily  │",
+         " ║ Messages     ║ │ Tue 04 Jun 1991                                            │"}));
 
-    EXPECT_EQ(desk.cells(ringing, 2, 0, 27), "╔ 91/06/03 09:01 Desk 01 ╗ ");
-    EXPECT_EQ(desk.cells(ringing, 3, 0, 27), "║ Standup with the team  ║ ");
-    EXPECT_EQ(desk.shot(ringing).cell(3, 5).attribute, 0x4F) << "the popup in the alarm colours";
+    const Picture popup = {
+        "╔ 91/06/03 09:01 Desk 01 ╗ ────────────────────────────────────────────────────┐",
+        "║ Standup with the team  ║ Mon 03 Jun 1991                                     │",
+        "╚════════════════════════╝1  Standup with the team                      daily  │"};
+    EXPECT_TRUE(shows(desk.shot(ringing), whole_rows(2, 3), popup));
+    EXPECT_TRUE(shows_popup(desk.shot(ringing), "91/06/03 09:01 Desk 01", "Standup with the team"))
+        << "the popup in the alarm colours";
     EXPECT_GT(alarm_tones, 0u);
-    EXPECT_TRUE(has(desk.screen(stopped), "91/06/03 09:01 Desk 01"))
-        << "Esc stopped only the sound";
+    EXPECT_TRUE(shows(desk.shot(stopped), whole_rows(2, 3), popup)) << "Esc stopped only the sound";
+    EXPECT_TRUE(shows_popup(desk.shot(stopped), "91/06/03 09:01 Desk 01", "Standup with the team"));
 
-    EXPECT_EQ(desk.cells(closed, 3, 0, 40), " ║ Appointments ║ │ Today, Mon 03 Jun 19");
-    EXPECT_EQ(desk.shot(closed).cell(4, 5).attribute, 0x1F) << "the desk's colours are back";
-    EXPECT_EQ(desk.cells(closed, 4, 18, 20), "│   Nothing today.  ");
-    EXPECT_EQ(desk.cells(closed, 5, 18, 20), "│ Tue 04 Jun 1991   ");
+    EXPECT_TRUE(
+        shows(desk.shot(closed), whole_rows(2, 4),
+              {" ╔════ Desk ════╗ ┌─ Today ────────────────────────────────────────────────────┐",
+               " ║ Appointments ║ │ Today, Mon 03 Jun 1991                                     │",
+               " ║ Note         ║ │   Nothing today.                                           │",
+               " ║ Messages     ║ │ Tue 04 Jun 1991                                            │"},
+              {"d", "ddrrrrrrrrrrrrrrdddyyyyyyyyyyyyyyyyyyyyyyyd",
+               "dddddddddddddddddddhhhhhhhhhhhhhhhhhd", "dddddddddddddddddddyyyyyyyyyyyyyyyyd"},
+              kColours))
+        << "the desk's colours are back";
     EXPECT_EQ(desk.file(desk.options.book_file),
               std::string(kHeader) + "1991-06-04 09:01 daily Standup with the team\n")
         << "the daily rule moved it on to tomorrow";
@@ -79,14 +127,20 @@ TEST(DeskBook, AppointmentsOfOneMinuteEachRingInTurnInTheAlarmColours) {
     const auto closed = desk.step("<Esc>");       // seen at 09:01:06
     desk.step("<F10>y");
     ASSERT_EQ(desk.run(), 0);
-    for (const auto& [step, text] : {std::pair{first, "║ First"}, std::pair{second, "║ Second"}}) {
-        EXPECT_TRUE(has(desk.screen(step), text)) << desk.screen(step);
-        EXPECT_EQ(desk.shot(step).cell(3, 5).attribute, 0x4F) << text;
-        EXPECT_TRUE(has(desk.row(step, 24), "Esc Close the alarm")) << desk.row(step, 24);
+    for (const auto& [step, text] : {std::pair{first, "First"}, std::pair{second, "Second"}}) {
+        EXPECT_TRUE(shows_popup(desk.shot(step), "91/06/03 09:01 Desk 01", text)) << text;
+        EXPECT_TRUE(shows(
+            desk.shot(step), whole_rows(24),
+            {" Esc Close the alarm (other keys are ignored)                    ^N Num ^K Caps"}))
+            << text;
     }
-    EXPECT_EQ(desk.cells(closed, 2, 0, 1), " ") << desk.screen(closed);
-    EXPECT_TRUE(has(desk.row(closed, 24), "F10 Quit")) << desk.row(closed, 24);
-    EXPECT_EQ(desk.shot(closed).cell(4, 5).attribute, 0x1F) << "the desk's colours are back";
+    EXPECT_TRUE(shows(
+        desk.shot(closed), whole_rows(1, 4),
+        Picture(testing::kMainScreen.begin() + 1, testing::kMainScreen.begin() + 5),
+        {"d", "d", "ddrrrrrrrrrrrrrrd", "dddddddddddddddddddhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhd"},
+        kColours))
+        << "no popup, and the desk's colours are back";
+    EXPECT_TRUE(shows(desk.shot(closed), whole_rows(24), {testing::kMainScreen[24]}));
     EXPECT_EQ(desk.file(desk.options.book_file), kHeader);
 }
 
@@ -99,23 +153,46 @@ TEST(DeskBook, RingsWhileThePersonIsInsideADialog) {
     const auto back = desk.step("<Esc>");
     desk.step(" and the rest<Enter><F10>y");
     ASSERT_EQ(desk.run(), 0);
-    EXPECT_TRUE(has(desk.screen(in_note), "║> half a sentence"));
-    EXPECT_TRUE(has(desk.screen(ringing), "║ Call Bob"));
-    EXPECT_TRUE(has(desk.screen(back), "║> half a sentence")) << "the popup gave the editor back";
+    const Picture note = {
+        "", " ╔═══════════════════════════════════ Note ═══════════════════════════════════╗",
+        " ║> half a sentence                                                           ║",
+        " ╚════════════════════════════════════════════════════════════════════════════╝", ""};
+    EXPECT_TRUE(shows(desk.shot(in_note), whole_rows(2, 5), note));
+    EXPECT_TRUE(shows_popup(desk.shot(ringing), "91/06/03 09:01 Desk 01", "Call Bob"));
+    EXPECT_TRUE(shows(desk.shot(back), whole_rows(2, 5), note)) << "the popup gave the editor back";
     EXPECT_EQ(desk.file(desk.options.note_file), "half a sentence and the rest\n");
     EXPECT_EQ(desk.file(desk.options.book_file), kHeader) << "the once appointment is gone";
 }
 
 struct Refusal {
     const char* keys;
-    const char* reason;
+    Picture reason;  // rows 8 to 10 of the form
 };
 
 TEST(DeskBook, TheFormRefusesWhatThePopupCannotRingWithTheReason) {
+    const Picture form_top = form("", "", "", "", "");
     for (const Refusal& r :
-         {Refusal{"1991-02-30<Enter>", "1991-02-30"}, Refusal{"<Enter>25:00<Enter>", "25:00"},
-          Refusal{"<Enter><Enter><Enter><Enter>", "text"},
-          Refusal{"<Enter><Enter><Enter>   <Enter>", "only blanks"}}) {
+         {Refusal{
+              "1991-02-30<Enter>",
+              {"║        ║  Da╔══════════════════════════════════════════════════╗    ║        ║",
+               "║        ║  Ti║ bad date \"1991-02-30\": February 1991 has 28 days ║    ║        ║",
+               "║        ║  Re╚══════════════════════════════════════════════════╝    ║        ║"}},
+          Refusal{
+              "<Enter>25:00<Enter>",
+              {"║        ║  Date  ╔══════════════════════════════════════════╗        ║        ║",
+               "║        ║  Time  ║ bad time \"25:00\": hours go from 00 to 23 ║        ║        ║",
+               "║        ║  Repeat╚══════════════════════════════════════════╝        ║        ║"}},
+          Refusal{
+              "<Enter><Enter><Enter><Enter>",
+              {"║        ║  Date    1991-06-0╔═══════════════════╗                    ║        ║",
+               "║        ║  Time    10:00    ║ the text is empty ║                    ║        ║",
+               "║        ║  Repeat  once     ╚═══════════════════╝                    ║        ║"}},
+          Refusal{
+              "<Enter><Enter><Enter>   <Enter>",
+              {"║    ╔════════════════════════════════════════════════════════════════════╗    ║",
+               "║    ║ the text is only blanks; give the words that the popup should show ║    ║",
+               "║    ╚════════════════════════════════════════════════════════════════════╝    "
+               "║"}}}) {
         SCOPED_TRACE(r.keys);
         DeskMachine desk;
         desk.step("a<Ins>");
@@ -123,8 +200,10 @@ TEST(DeskBook, TheFormRefusesWhatThePopupCannotRingWithTheReason) {
         const auto kept = desk.step("<Esc>");
         desk.step("<Esc>y<Esc><F10>y");
         ASSERT_EQ(desk.run(), 0);
-        EXPECT_TRUE(has(desk.screen(refused), r.reason)) << desk.screen(refused);
-        EXPECT_TRUE(has(desk.screen(kept), "New appointment")) << "the form stays open";
+        EXPECT_TRUE(shows(desk.shot(refused), whole_rows(8, 3), r.reason));
+        EXPECT_TRUE(shows(desk.shot(kept), whole_rows(5, 2),
+                          Picture(form_top.begin(), form_top.begin() + 2)))
+            << "the form stays open";
         EXPECT_FALSE(std::filesystem::exists(desk.options.book_file));
     }
 }
@@ -136,9 +215,13 @@ TEST(DeskBook, TheTextFieldTakesWhatThePopupShowsAndCountsIt) {
     const auto full = desk.step("56789012345678901234567890123456789");
     desk.step("<Enter><Esc><F10>y");
     ASSERT_EQ(desk.run(), 0);
-    EXPECT_TRUE(has(desk.screen(typing), "What the alarm shows: 7 of 36 characters so far."))
-        << desk.screen(typing);
-    EXPECT_TRUE(has(desk.screen(full), "What the alarm shows: 36 of 36, the text is full."));
+    EXPECT_TRUE(shows(desk.shot(typing), whole_rows(5, 12),
+                      form("1991-06-03  Mon", "10:00", "once             rings once", "Dentist",
+                           "What the alarm shows: 7 of 36 characters so far.")));
+    EXPECT_TRUE(shows(desk.shot(full), whole_rows(5, 12),
+                      form("1991-06-03  Mon", "10:00", "once             rings once",
+                           "Dentist56789012345678901234567890123",
+                           "What the alarm shows: 36 of 36, the text is full.")));
     EXPECT_EQ(desk.file(desk.options.book_file),
               std::string(kHeader) + "1991-06-03 10:00 once Dentist56789012345678901234567890123\n")
         << "the 37th character was not taken";
@@ -149,28 +232,40 @@ TEST(DeskBook, TheFormsHelpNamesEveryField) {
     const auto help = desk.step("a<Ins><F1>");
     desk.step("<Esc><Esc><Esc><F10>y");
     ASSERT_EQ(desk.run(), 0);
-    for (const char* words : {"press Enter for the next", "Repeat: Space, Left and Right",
-                              "w weekly, m monthly, y yearly"})
-        EXPECT_TRUE(has(desk.screen(help), words)) << words << "\n" << desk.screen(help);
+    EXPECT_TRUE(shows(desk.shot(help), {6, 10, 13, 59},
+                      {"╔══════════════════════ Appointment ══════════════════════╗",
+                       "║ Type each field and press Enter for the next; Enter on  ║",
+                       "║ the text saves. Tab and Shift-Tab move between fields,  ║",
+                       "║ F2 saves from any field, Esc goes back (it asks first   ║",
+                       "║ when you have changed something).                       ║",
+                       "║                                                         ║",
+                       "║ Repeat: Space, Left and Right step through the rules,   ║",
+                       "║ or a letter picks one: o once, d daily, e every day but ║",
+                       "║ Friday and Saturday, w weekly, m monthly, y yearly.     ║",
+                       "║ The alarm rings at the minute, wherever you are.        ║",
+                       "║                                                         ║",
+                       "║ Any key goes back.                                      ║",
+                       "╚═════════════════════════════════════════════════════════╝"}));
 }
 
 // The date's hint gives the clock's day in the form the field takes, and that is taken; the
 // weekday beside the field follows the date as it is typed.
 TEST(DeskBook, TheDateHintShowsTodayAndTheWeekdayFollowsTheTyping) {
-    platform::MachineProfile profile = platform::MachineProfile::at();
-    profile.clock_start = {2026, 12, 24, 8, 0, 0};
-    DeskMachine desk(profile);
-    const auto form = desk.step("a<Ins>");
+    DeskMachine desk(support::at_clock({2026, 12, 24, 8, 0, 0}));
+    const auto opened = desk.step("a<Ins>");
     const auto partial = desk.step("2026-12-2");
     const auto whole = desk.step("5");
     desk.step("<Enter><Enter><Enter>Carols<Enter>");
     desk.step("<Esc><F10>y");
     ASSERT_EQ(desk.run(), 0);
-    EXPECT_TRUE(has(desk.screen(form), "The day as YYYY-MM-DD: today is 2026-12-24."))
-        << desk.screen(form);
-    EXPECT_EQ(desk.cells(form, 8, 20, 15), "2026-12-24  Thu");
-    EXPECT_EQ(desk.cells(partial, 8, 20, 15), "2026-12-2      ");
-    EXPECT_EQ(desk.cells(whole, 8, 20, 15), "2026-12-25  Fri");
+    const std::string hint = "The day as YYYY-MM-DD: today is 2026-12-24.";
+    const std::string rule = "once             rings once";
+    EXPECT_TRUE(shows(desk.shot(opened), whole_rows(5, 12),
+                      form("2026-12-24  Thu", "09:00", rule, "", hint)));
+    EXPECT_TRUE(
+        shows(desk.shot(partial), whole_rows(5, 12), form("2026-12-2", "09:00", rule, "", hint)));
+    EXPECT_TRUE(shows(desk.shot(whole), whole_rows(5, 12),
+                      form("2026-12-25  Fri", "09:00", rule, "", hint)));
     EXPECT_EQ(desk.file(desk.options.book_file),
               std::string(kHeader) + "2026-12-25 09:00 once Carols\n");
 }
@@ -186,8 +281,20 @@ TEST(DeskBook, ChangeAndDeleteAsk) {
     desk.step("y<Up><Del>y");
     desk.step("<Esc><F10>y");
     ASSERT_EQ(desk.run(), 0);
-    EXPECT_TRUE(has(desk.screen(asked), "Delete this appointment (Y/N)?"));
-    EXPECT_TRUE(has(desk.screen(dropped), "Drop the changes (Y/N)?"));
+    EXPECT_TRUE(shows(
+        desk.shot(asked), whole_rows(9, 5),
+        {"║                                                                              ║",
+         "║                     ╔═════════════ Delete ═════════════╗                     ║",
+         "║                     ║ Delete this appointment (Y/N)?   ║                     ║",
+         "║                     ╚══════════════════════════════════╝                     ║",
+         "║                                                                              ║"}));
+    EXPECT_TRUE(shows(
+        desk.shot(dropped), whole_rows(9, 5),
+        {"║        ║  Time    10:00                                             ║        ║",
+         "║        ║  Repeat  weekl╔═════════ Unsaved ═════════╗                ║        ║",
+         "║        ║  Text    Team ║ Drop the changes (Y/N)?   ║                ║        ║",
+         "║        ║               ╚═══════════════════════════╝                ║        ║",
+         "║        ║  The day as YYYY-MM-DD: today is 1991-06-03.               ║        ║"}));
     EXPECT_EQ(desk.file(desk.options.book_file),
               std::string(kHeader) + "1991-06-06 14:00 once Dentist at noon\n");
 }
@@ -204,17 +311,21 @@ TEST(DeskBook, FollowsWhatAnotherProgramSavesAndRingsIt) {
     desk.step("<Esc><Esc>", 120s);  // 09:02:06
     desk.step("<F10>y");
     ASSERT_EQ(desk.run(), 0);
-    EXPECT_TRUE(has(desk.screen(before), "No appointments yet."));
-    EXPECT_TRUE(has(desk.screen(after), "09:02  Added outside"));
-    EXPECT_TRUE(has(desk.screen(ringing), "║ Added outside"));
+    EXPECT_TRUE(shows(desk.shot(before), whole_rows(2, 4),
+                      Picture(testing::kMainScreen.begin() + 2, testing::kMainScreen.begin() + 6)));
+    EXPECT_TRUE(shows(
+        desk.shot(after), whole_rows(2, 4),
+        {" ╔════ Desk ════╗ ┌─ Today ────────────────────────────────────────────────────┐",
+         " ║ Appointments ║ │ Today, Mon 03 Jun 1991                                     │",
+         " ║ Note         ║ │   09:02  Added outside                                     │",
+         " ║ Messages     ║ │                                                            │"}));
+    EXPECT_TRUE(shows_popup(desk.shot(ringing), "91/06/03 09:02 Desk 01", "Added outside"));
 }
 
 // The book's last day: the appointment that rings then has no next occurrence to move to. It
 // stays, and the desk says why, instead of dropping it from the book without a word.
 TEST(DeskBook, AnAppointmentThatRangOnTheBooksLastDayStaysAndTheDeskSaysWhy) {
-    platform::MachineProfile profile = platform::MachineProfile::at();
-    profile.clock_start = {2099, 12, 31, 23, 58, 0};
-    DeskMachine desk(profile);
+    DeskMachine desk(support::at_clock({2099, 12, 31, 23, 58, 0}));
     const std::string book = std::string(kHeader) + "2099-12-31 23:59 daily Last tea\n";
     write(desk.options.book_file, book);
     const auto ringing = desk.step("", 65s);  // 23:59:05
@@ -222,9 +333,13 @@ TEST(DeskBook, AnAppointmentThatRangOnTheBooksLastDayStaysAndTheDeskSaysWhy) {
     const auto after = desk.step("<Esc>", 2s);  // the popup closed, in 2100
     desk.step("<F10>y");
     ASSERT_EQ(desk.run(), 0);
-    EXPECT_TRUE(has(desk.screen(ringing), "║ Last tea")) << desk.screen(ringing);
-    EXPECT_TRUE(has(desk.screen(after), "\"Last tea\" (daily) rang on 2099-12-31, the last day"))
-        << desk.screen(after);
+    EXPECT_TRUE(shows_popup(desk.shot(ringing), "99/12/31 23:59 Desk 01", "Last tea"));
+    EXPECT_TRUE(shows(
+        desk.shot(after), whole_rows(2, 4),
+        {" ╔════ Desk ════╗ ┌─ Today ────────────────────────────────────────────────────┐",
+         " ║ Appointments ║ │ \"Last tea\" (daily) rang on 2099-12-31, the last day the    │",
+         " ║ Note         ║ │ book holds for it: it stays there and rings no more.       │",
+         " ║ Messages     ║ │                                                            │"}));
     EXPECT_EQ(desk.file(desk.options.book_file), book);
 }
 
@@ -279,7 +394,12 @@ TEST(DeskBook, ABookReplacedByAFifoIsToldAndTheDeskGoesOn) {
     const auto moving = desk.step("<Down><Down>");
     desk.step("<F10>y");
     ASSERT_EQ(desk.run(), 0);
-    EXPECT_TRUE(has(desk.screen(before), "10:00  Dentist")) << desk.screen(before);
+    EXPECT_TRUE(shows(
+        desk.shot(before), whole_rows(2, 4),
+        {" ╔════ Desk ════╗ ┌─ Today ────────────────────────────────────────────────────┐",
+         " ║ Appointments ║ │ Today, Mon 03 Jun 1991                                     │",
+         " ║ Note         ║ │   10:00  Dentist                                           │",
+         " ║ Messages     ║ │                                                            │"}));
     EXPECT_TRUE(has(desk.screen(after), "The appointment book cannot be used:"))
         << desk.screen(after);
     EXPECT_TRUE(has(desk.screen(after), "FIFO")) << desk.screen(after);

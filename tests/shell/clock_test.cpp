@@ -9,16 +9,13 @@ namespace tsrdesk::shell {
 namespace {
 
 using namespace std::chrono_literals;
+using support::shows;
+using support::whole_rows;
 using testing::DeskMachine;
 using testing::has;
+using testing::shows_popup;
 
 constexpr const char* kHeader = "# tsrdesk appointments 1\n";
-
-platform::MachineProfile starting_at(const platform::CalendarTime& start) {
-    platform::MachineProfile profile = platform::MachineProfile::at();
-    profile.clock_start = start;
-    return profile;
-}
 
 // A quiet desk (one Esc closes a popup) with `book`, its clock starting at `start`, and a host
 // clock that runs with the machine's virtual time from `start` and after `step_after` of it
@@ -26,7 +23,7 @@ platform::MachineProfile starting_at(const platform::CalendarTime& start) {
 struct SteppingDesk {
     SteppingDesk(const platform::CalendarTime& start, const std::string& book,
                  std::chrono::seconds step_after, std::chrono::seconds step)
-        : desk(starting_at(start)) {
+        : desk(support::at_clock(start)) {
         std::ofstream(desk.options.book_file, std::ios::binary) << kHeader << book;
         desk.options.quiet = true;
         desk.options.host_clock = [this, origin = start.to_sys_seconds(), step_after, step] {
@@ -55,9 +52,13 @@ TEST(DeskClock, TheHourThatComesTwiceRingsOnce) {
     desk.step("", 59min + 5s);
     desk.step("<F10>y");
     ASSERT_EQ(desk.run(), 0);
-    EXPECT_TRUE(has(desk.screen(first), "║ Night shift")) << desk.screen(first);
-    EXPECT_TRUE(has(desk.row(stepped, 0), "Sun 31 Oct 27 02:00")) << desk.row(stepped, 0);
-    EXPECT_TRUE(has(desk.row(second, 0), "Sun 31 Oct 27 02:59")) << desk.row(second, 0);
+    EXPECT_TRUE(shows_popup(desk.shot(first), "27/10/31 02:59 Desk 01", "Night shift"));
+    EXPECT_TRUE(
+        shows(desk.shot(stepped), whole_rows(0),
+              {" tsrdesk                                   Sun 31 Oct 27 02:00              INS"}));
+    EXPECT_TRUE(
+        shows(desk.shot(second), whole_rows(0),
+              {" tsrdesk                                   Sun 31 Oct 27 02:59              INS"}));
     EXPECT_FALSE(has(desk.screen(second), "║ Night shift")) << "it rang again";
     EXPECT_EQ(desk.file(desk.options.book_file),
               std::string(kHeader) + "2027-11-01 02:59 daily Night shift\n");
@@ -78,10 +79,18 @@ TEST(DeskClock, AStepOverDaysRingsWhatItPassedOnce) {
     desk.step("");
     desk.step("<F10>y");
     ASSERT_EQ(desk.run(), 0);
-    EXPECT_TRUE(has(desk.row(woken, 0), "Mon 10 May 27 08:30")) << desk.row(woken, 0);
-    EXPECT_TRUE(has(desk.screen(woken), "║ Stand-up")) << desk.screen(woken);
-    EXPECT_TRUE(has(desk.screen(next), "║ Lunch")) << desk.screen(next);
-    EXPECT_EQ(desk.cells(done, 2, 0, 1), " ") << "no popup: " << desk.screen(done);
+    EXPECT_TRUE(
+        shows(desk.shot(woken), whole_rows(0),
+              {" tsrdesk                                   Mon 10 May 27 08:30              INS"}));
+    EXPECT_TRUE(shows_popup(desk.shot(woken), "27/05/10 08:30 Desk 01", "Stand-up"));
+    EXPECT_TRUE(shows_popup(desk.shot(next), "27/05/10 08:30 Desk 01", "Lunch"));
+    EXPECT_TRUE(
+        shows(desk.shot(done), whole_rows(2, 4),
+              {" ╔════ Desk ════╗ ┌─ Today ────────────────────────────────────────────────────┐",
+               " ║ Appointments ║ │ Today, Mon 10 May 2027                                     │",
+               " ║ Note         ║ │   09:00  Stand-up                                   daily  │",
+               " ║ Messages     ║ │ Tue 11 May 2027                                            │"}))
+        << "no popup";
     EXPECT_EQ(desk.file(desk.options.book_file),
               std::string(kHeader) + "2027-05-10 09:00 daily Stand-up\n");
 }

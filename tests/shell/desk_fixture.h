@@ -18,12 +18,10 @@
 
 #include <unistd.h>
 
-#include "alarmpop/alarmpop.h"
 #include "desk/shell/shell.h"
 #include "platform/cp437.h"
-#include "platform/machine.h"
-#include "sysserv/sysserv.h"
-#include "uiserv/uiserv.h"
+#include "support/resident_machine.h"
+#include "support/screen_region.h"
 
 namespace tsrdesk::shell::testing {
 
@@ -67,18 +65,74 @@ inline std::vector<KeyEvent> parse_keys(std::string_view text) {
     return out;
 }
 
+// The desk's colours in pictures of attributes.
+inline const support::Legend kColours = {
+    {'.', 0x07},  // the status line
+    {'T', 0x0F},  // the name on row 0
+    {'d', 0x1F},  // the desk: menus, panels; an input field
+    {'h', 0x17},  // hints, times gone by
+    {'y', 0x1E},  // headings
+    {'r', 0x70},  // the current line, dialogs, the keys row
+    {'k', 0x74},  // key names in the keys row
+    {'a', 0x4F},  // the alarm popup
+};
+
+// The main screen of a desk with an empty book, at its start.
+inline const support::Picture kMainScreen = {
+    " tsrdesk                                   Mon 03 Jun 91 09:00              INS",
+    "",
+    " ╔════ Desk ════╗ ┌─ Today ────────────────────────────────────────────────────┐",
+    " ║ Appointments ║ │ No appointments yet.                                       │",
+    " ║ Note         ║ │ Press A, then Ins, to add one.                             │",
+    " ║ Messages     ║ │                                                            │",
+    " ║ Sounds       ║ │                                                            │",
+    " ║ Cursor       ║ │                                                            │",
+    " ║ Ports        ║ │                                                            │",
+    " ║ Flags        ║ │                                                            │",
+    " ║ Language     ║ │                                                            │",
+    " ║ Info         ║ │                                                            │",
+    " ║ Transfer     ║ │                                                            │",
+    " ║ Quit         ║ │                                                            │",
+    " ╚══════════════╝ │                                                            │",
+    "                  │                                                            │",
+    "                  │                                                            │",
+    "                  │                                                            │",
+    "                  │                                                            │",
+    "                  │                                                            │",
+    "                  │                                                            │",
+    "                  │                                                            │",
+    "                  └────────────────────────────────────────────────────────────┘",
+    " The appointment book: Ins adds one, and its alarm rings at the minute.",
+    " Enter Open  Letter Jump  Esc Quit  F1 Help  F10 Quit            ^N Num ^K Caps",
+};
+
+// Whether the alarm popup stands at the top left, rows 2 to 4, in the alarm's colours: its
+// title ("91/06/03 09:01 Desk 01") and an appointment's text no wider than the title.
+inline ::testing::AssertionResult shows_popup(const platform::Screen& screen,
+                                              const std::string& title, const std::string& text) {
+    const std::size_t width = support::cells_in(title);
+    if (support::cells_in(text) > width)
+        return ::testing::AssertionFailure() << "the text is wider than the title";
+    std::string bottom = "╚";
+    for (std::size_t i = 0; i < width + 2; ++i)
+        bottom += "═";
+    bottom += "╝";
+    return support::shows(
+        screen, {2, 0, 3, static_cast<int>(width) + 4},
+        {"╔ " + title + " ╗",
+         "║ " + text + std::string(width - support::cells_in(text), ' ') + " ║", bottom},
+        {"a", "a", "a"}, kColours);
+}
+
 // Whether a screen's text holds `text`.
 inline bool has(const std::string& screen, const std::string& text) {
     return screen.find(text) != std::string::npos;
 }
 
-class DeskMachine {
+class DeskMachine : public support::ResidentMachine {
   public:
     explicit DeskMachine(platform::MachineProfile profile = platform::MachineProfile::at())
-        : machine(std::move(profile)) {
-        machine.load(std::make_unique<sysserv::SysServ>());
-        machine.load(std::make_unique<uiserv::UiServ>());
-        machine.load(std::make_unique<alarmpop::AlarmPop>());
+        : ResidentMachine(support::Residents::All, std::move(profile)) {
         dir = std::filesystem::temp_directory_path() /
               ("tsrdesk-shell-" + std::to_string(::getpid()) + "-" +
                std::to_string(reinterpret_cast<std::uintptr_t>(this)));
@@ -104,13 +158,6 @@ class DeskMachine {
     // Runs `check` when the screen of step `index` is taken, while the desk waits.
     void then(std::size_t index, std::function<void()> check) {
         checks_[index].push_back(std::move(check));
-    }
-    // A call of INT n on the machine, from outside.
-    platform::Registers call(std::uint8_t vector, std::uint16_t ax) {
-        platform::Registers r = machine.caller_registers();
-        r.ax = ax;
-        machine.interrupt(vector, r);
-        return r;
     }
     // Runs the desk with the steps queued; the last step should end it.
     int run() {
@@ -143,7 +190,6 @@ class DeskMachine {
         return out.str();
     }
 
-    Machine machine;
     ShellOptions options;
     std::filesystem::path dir;
 
@@ -156,7 +202,8 @@ class DeskMachine {
         });
     }
 
-    PitClocks next_ = machine.now();
+    // Steps count from the end of the boot, the programs' loading included in the first.
+    PitClocks next_ = booted;
     std::vector<std::optional<platform::Screen>> shots_;
     std::map<std::size_t, std::vector<std::function<void()>>> checks_;
 };

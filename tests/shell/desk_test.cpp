@@ -9,42 +9,59 @@ namespace tsrdesk::shell {
 namespace {
 
 using namespace std::chrono_literals;
+using support::Picture;
+using support::shows;
+using support::shows_attributes;
+using support::whole_rows;
 using testing::DeskMachine;
+using testing::kColours;
+using testing::kMainScreen;
+
+// The quit question as it stands over any screen.
+const Picture kQuitQuestion = {"╔════════ Quit ════════╗", "║Are you sure (Y/N)?   ║",
+                               "╚══════════════════════╝"};
+constexpr support::Region kQuitBox{10, 28, 3, 24};
+
+// The help of the Sounds menu.
+const Picture kSoundsHelp = {"╔═════════════════════════ Sounds ═════════════════════════╗",
+                             "║ Enter on a switch turns it on or off. A sound plays only ║",
+                             "║ while its own switch and Every sound are on.             ║",
+                             "║ Hear plays it as programs do: the alarm sounds until a   ║",
+                             "║ key is pressed, or for twenty pairs of tones.            ║",
+                             "║ Esc goes back.                                           ║",
+                             "║                                                          ║",
+                             "║ Any key goes back.                                       ║",
+                             "╚══════════════════════════════════════════════════════════╝"};
+constexpr support::Region kSoundsHelpBox{8, 10, 9, 60};
+
+// The Sounds menu waiting for a choice, rows 2 to 12.
+const Picture kSoundsMenu = {" ┌──── Desk ────┐",
+                             " │ Appointments │   ╔══════ Sounds ══════╗",
+                             " │ Note         │   ║ Every sound     on ║",
+                             " │ Messages     │   ║ Click           on ║",
+                             " │ Sounds       │   ║ Beep            on ║",
+                             " │ Cursor       │   ║ Alarm           on ║",
+                             " │ Ports        │   ║ Hear the click     ║",
+                             " │ Flags        │   ║ Hear the beep      ║",
+                             " │ Language     │   ║ Hear the alarm     ║",
+                             " │ Info         │   ╚════════════════════╝",
+                             " │ Transfer     │"};
 
 TEST(Desk, MainScreenShowsMenuTodayStatusAndKeys) {
     DeskMachine desk;
     const auto shown = desk.step("");
     desk.step("<F10>y");
     ASSERT_EQ(desk.run(), 0);
-    const std::vector<std::string> top{
-        " tsrdesk                                   Mon 03 Jun 91 09:00              INS",
-        "",
-        " ╔════ Desk ════╗ ┌─ Today ────────────────────────────────────────────────────┐",
-        " ║ Appointments ║ │ No appointments yet.                                       │",
-        " ║ Note         ║ │ Press A, then Ins, to add one.                             │",
-    };
-    for (int r = 0; r < 5; ++r)
-        EXPECT_EQ(desk.row(shown, r), top[static_cast<std::size_t>(r)]) << "row " << r;
-    EXPECT_EQ(desk.row(shown, 12),
-              " ║ Transfer     ║ │                                          "
-              "                  │");
-    EXPECT_EQ(desk.row(shown, 13),
-              " ║ Quit         ║ │                                          "
-              "                  │");
-    EXPECT_EQ(desk.row(shown, 22),
-              "                  └────────────────────────────────────────"
-              "────────────────────┘");
-    EXPECT_EQ(desk.row(shown, 23),
-              " The appointment book: Ins adds one, and its alarm rings at the minute.");
-    EXPECT_EQ(desk.row(shown, 24),
-              " Enter Open  Letter Jump  Esc Quit  F1 Help  F10 Quit      "
-              "      ^N Num ^K Caps");
-
     const platform::Screen& s = desk.shot(shown);
-    EXPECT_EQ(s.cell(3, 3).attribute, 0x70) << "the bar on the current item";
-    EXPECT_EQ(s.cell(4, 3).attribute, 0x1F);
-    EXPECT_EQ(s.cell(24, 1).attribute, 0x74) << "a key name";
-    EXPECT_EQ(s.cell(24, 6).attribute, 0x70);
+    // The name and the status line, the bar on the current item, the hints dim, the key names
+    // in the keys row.
+    Picture colours(25, "d");
+    colours[0] = "TTTTTTTT.";
+    colours[3] = "ddrrrrrrrrrrrrrrd";
+    colours[4] = "dddddddddddddddddddhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhd";
+    colours[23] = "h";
+    colours[24] = "rkkkkkrrrrrrrkkkkkkrrrrrrrkkkrrrrrrrkkrrrrrrrkkkr";
+    EXPECT_TRUE(shows(s, whole_rows(0, 25), kMainScreen, colours, kColours));
     for (int r = 0; r < 25; ++r)
         for (int c = 0; c < 80; ++c)
             ASSERT_LT(s.cell(r, c).attribute, 0x80) << "nothing blinks, at " << r << "," << c;
@@ -76,13 +93,25 @@ TEST(Desk, QuitQuestionEndsOnYesAndEnterAndGoesBackOnNoAndEsc) {
         const auto after = desk.step(std::string(c.keys).substr(5));
         desk.step("<F10>y");
         ASSERT_EQ(desk.run(), 0);
-        EXPECT_EQ(desk.cells(asked, 10, 28, 24), "╔════════ Quit ════════╗");
-        EXPECT_EQ(desk.cells(asked, 11, 28, 24), "║Are you sure (Y/N)?   ║");
-        EXPECT_EQ(desk.cells(asked, 12, 28, 24), "╚══════════════════════╝");
+        // The Today panel around the question (the menu beside it is drawn as the key left it).
+        EXPECT_TRUE(shows(desk.shot(asked), {9, 18, 5, 62},
+                          {"│                                                            │",
+                           "│         ╔════════ Quit ════════╗                           │",
+                           "│         ║Are you sure (Y/N)?   ║                           │",
+                           "│         ╚══════════════════════╝                           │",
+                           "│                                                            │"}));
+        EXPECT_TRUE(
+            shows_attributes(desk.shot(asked), {9, 27, 5, 26},
+                             {"d", "drrrrrrrrrrrrrrrrrrrrrrrrd", "drrrrrrrrrrrrrrrrrrrrrddrd",
+                              "drrrrrrrrrrrrrrrrrrrrrrrrd", "d"},
+                             kColours))
+            << "the question in the dialogs' colours, its answer in the field's";
         if (c.ends)
             EXPECT_EQ(desk.screen(after), "") << "the desk had ended";
         else
-            EXPECT_EQ(desk.cells(after, 11, 18, 62), "│" + std::string(60, ' ') + "│");
+            EXPECT_TRUE(shows(desk.shot(after), whole_rows(9, 5),
+                              Picture(kMainScreen.begin() + 9, kMainScreen.begin() + 14)))
+                << "the panel whole again";
         EXPECT_EQ(desk.machine.vector(0x16), keyboard);
         EXPECT_EQ(desk.machine.vector(0x08), timer);
         EXPECT_EQ(desk.machine.screen().text(), std::string(25, '\n')) << "a blank screen";
@@ -95,10 +124,24 @@ TEST(Desk, F10InsideAMenuAsksThereAndTheMenuGoesOnWhereItWas) {
     const auto back = desk.step("n");
     desk.step("<Enter><Esc><F10>y");
     ASSERT_EQ(desk.run(), 0);
-    EXPECT_NE(desk.screen(asked).find("Are you sure (Y/N)?"), std::string::npos);
-    EXPECT_NE(desk.screen(asked).find("║ Beep            on ║"), std::string::npos);
+    EXPECT_TRUE(shows(
+        desk.shot(asked), whole_rows(2, 13),
+        {" ┌──── Desk ────┐", " │ Appointments │   ╔══════ Sounds ══════╗",
+         " │ Note         │   ║ Every sound     on ║", " │ Messages     │   ║ Click           on ║",
+         " │ Sounds       │   ║ Beep            on ║", " │ Cursor       │   ║ Alarm           on ║",
+         " │ Ports        │   ║ Hear the click     ║", " │ Flags        │   ║ Hear the beep      ║",
+         " │ Language     │   ║ Hear t╔════════ Quit ════════╗",
+         " │ Info         │   ╚═══════║Are you sure (Y/N)?   ║",
+         " │ Transfer     │           ╚══════════════════════╝", " │ Quit         │",
+         " └──────────────┘"}));
+    Picture sounds = kSoundsMenu;
+    sounds.insert(sounds.end(), {" │ Quit         │", " └──────────────┘"});
+    EXPECT_TRUE(shows(desk.shot(back), whole_rows(2, 13), sounds)) << "the question has gone";
     EXPECT_EQ(desk.screen(back).find("Are you sure"), std::string::npos);
-    EXPECT_EQ(desk.shot(back).cell(6, 22).attribute, 0x70) << "the bar is still on Beep";
+    EXPECT_TRUE(shows_attributes(desk.shot(back), {3, 20, 9, 22},
+                                 {"d", "d", "d", "drrrrrrrrrrrrrrrrrrrrd", "d", "d", "d", "d", "d"},
+                                 kColours))
+        << "the bar is still on Beep";
     platform::Registers r = desk.machine.caller_registers();
     r.ax = 0x1804;
     desk.machine.interrupt(0x61, r);
@@ -112,7 +155,7 @@ TEST(Desk, F10InsideAMessageBoxAndTheEditor) {
         const auto asked = desk.step(std::string(open) + "<F10>");
         desk.step("y");
         ASSERT_EQ(desk.run(), 0);
-        EXPECT_NE(desk.screen(asked).find("Are you sure (Y/N)?"), std::string::npos);
+        EXPECT_TRUE(shows(desk.shot(asked), kQuitBox, kQuitQuestion));
     }
 }
 
@@ -123,24 +166,38 @@ TEST(Desk, HelpOfThePlaceOnF1) {
     const auto back = desk.step("<Esc>");
     desk.step("<Esc><F10>y");
     ASSERT_EQ(desk.run(), 0);
-    EXPECT_NE(desk.screen(main_help).find("press A, then Ins"), std::string::npos);
-    EXPECT_NE(desk.screen(sounds_help).find("while its own switch and Every sound are on"),
-              std::string::npos);
-    EXPECT_NE(desk.screen(back).find("║ Every sound     on ║"), std::string::npos);
+    EXPECT_TRUE(shows(
+        desk.shot(main_help), whole_rows(5, 14),
+        {" ║ Messages     ║ │                                                            │",
+         " ║ Sounds ╔════════════════════════ The desk ════════════════════════╗         │",
+         " ║ Cursor ║ Up and Down move, Enter opens; or press an item's first  ║         │",
+         " ║ Ports  ║ letter. Esc goes back one step, here it asks to quit.    ║         │",
+         " ║ Flags  ║                                                          ║         │",
+         " ║ Languag║ To add an appointment: press A, then Ins; type the date, ║         │",
+         " ║ Info   ║ the time and the text, each ended with Enter.            ║         │",
+         " ║ Transfe║                                                          ║         │",
+         " ║ Quit   ║ F10 or Ctrl-C quits from anywhere (it asks first); F1    ║         │",
+         " ╚════════║ shows the keys of each place.                            ║         │",
+         "          ║                                                          ║         │",
+         "          ║ Any key goes back.                                       ║         │",
+         "          ╚══════════════════════════════════════════════════════════╝         │",
+         "                  │                                                            │"}));
+    EXPECT_TRUE(shows(desk.shot(sounds_help), kSoundsHelpBox, kSoundsHelp));
+    EXPECT_TRUE(shows(desk.shot(back), whole_rows(2, 11), kSoundsMenu));
 }
 
 struct AlarmKey {
     const char* key;
-    const char* shows;
+    support::Region box;
+    const Picture* shows;
     const char* answer;
 };
 
 // The alarm of 61h/15h polls the keyboard: F10 and F1 act at once, and once the question or
 // the help has gone the alarm plays on to its end without another key.
 TEST(Desk, F10AndF1WhileTheAlarmPlaysActAtOnceAndTheAlarmGoesOn) {
-    for (const AlarmKey c :
-         {AlarmKey{"<F10>", "Are you sure (Y/N)?", "n"},
-          AlarmKey{"<F1>", "while its own switch and Every sound are on", "x"}}) {
+    for (const AlarmKey c : {AlarmKey{"<F10>", kQuitBox, &kQuitQuestion, "n"},
+                             AlarmKey{"<F1>", kSoundsHelpBox, &kSoundsHelp, "x"}}) {
         SCOPED_TRACE(c.key);
         DeskMachine desk;
         const auto alarm_tones = [&desk] {
@@ -157,10 +214,10 @@ TEST(Desk, F10AndF1WhileTheAlarmPlaysActAtOnceAndTheAlarmGoesOn) {
         desk.then(ended, [&] { tones_at_end = alarm_tones(); });
         desk.step("<Esc><F10>y", 40s);
         ASSERT_EQ(desk.run(), 0);
-        EXPECT_TRUE(testing::has(desk.screen(asked), c.shows));
+        EXPECT_TRUE(shows(desk.shot(asked), c.box, *c.shows));
         EXPECT_GT(tones_at_end, tones_asked) << "the alarm went on after the answer";
-        EXPECT_TRUE(testing::has(desk.screen(ended), "╔══════ Sounds ══════╗"))
-            << "the menu waits again: " << desk.screen(ended);
+        EXPECT_TRUE(shows(desk.shot(ended), whole_rows(2, 11), kSoundsMenu))
+            << "the menu waits again";
     }
 }
 
@@ -179,25 +236,37 @@ TEST(Desk, EachScreenStandsAloneAndTheDeskComesBackWhole) {
         for (int r = 2; r <= 22; ++r)
             right_edge += desk.cells(open, r, 79, 1);
         EXPECT_FALSE(testing::has(right_edge, "│")) << "the panel's right edge shows";
-        EXPECT_EQ(desk.cells(back, 2, 0, 26), " ╔════ Desk ════╗ ┌─ Today");
-        EXPECT_EQ(desk.cells(back, 4, 18, 32), "│ Press A, then Ins, to add one.");
-        EXPECT_EQ(desk.cells(back, 22, 79, 1), "┘");
+        // All of it but the hint of the item now current.
+        EXPECT_TRUE(shows(desk.shot(back), whole_rows(0, 23),
+                          Picture(kMainScreen.begin(), kMainScreen.begin() + 23)));
+        EXPECT_TRUE(shows(desk.shot(back), whole_rows(24), {kMainScreen[24]}));
     }
 }
 
 // The live desk's lock-key legend leaves the keys row 55 columns: each screen with a help
 // still names F1 there, its Esc and the quit key.
 TEST(Desk, WithTheLiveLegendEachKeysRowKeepsEscF1AndTheQuitKey) {
-    for (const char* keys : {"a", "a<Ins>", "n", "m", "s", "c", "f", "l", "t", "tr"}) {
+    const std::string menu = " Enter Choose  Letter Jump  Esc Back  F1 Help  F10 Quit   ";
+    const std::pair<const char*, std::string> cases[] = {
+        {"a", " A Add  C Change  D Delete  Esc Back  F1 Help  F10 Quit   "},
+        {"a<Ins>", " Enter Next  F2 Save  Esc Cancel  F1 Help  F10 Quit       "},
+        {"n", " Enter Save  Esc Save  Ins Insert  F1 Help  F10 Quit      "},
+        {"m", menu},
+        {"s", menu},
+        {"c", menu},
+        {"f", menu},
+        {"l", menu},
+        {"t", menu},
+        {"tr", " Esc Stop  F1 Help  F10 Quit                              "},
+    };
+    for (const auto& [keys, row] : cases) {
         SCOPED_TRACE(keys);
         DeskMachine desk;
         desk.options.lock_key_legend = "Alt+Shift+N/C/S Locks";
         const auto open = desk.step(keys);
         desk.step("<F10>y");
         ASSERT_EQ(desk.run(), 0);
-        const std::string row = desk.row(open, 24);
-        for (const char* pair : {"Esc ", "F1 Help", "F10 Quit", "Alt+Shift+N/C/S Locks"})
-            EXPECT_TRUE(testing::has(row, pair)) << pair << " in " << row;
+        EXPECT_TRUE(shows(desk.shot(open), whole_rows(24), {row + "Alt+Shift+N/C/S Locks"}));
     }
 }
 
@@ -216,10 +285,13 @@ TEST(Desk, DemoScreenIsTheMainScreenAndLeavesTheMachineAsItWas) {
     std::ofstream(desk.options.book_file) << book;
     const platform::FarPtr keyboard = desk.machine.vector(0x16);
     const platform::Screen shown = demo_screen(desk.machine, desk.options);
-    EXPECT_EQ(platform::cp437_to_utf8(shown.row_bytes(4).substr(18, 20)), "│   09:00  Now      ")
+    EXPECT_TRUE(
+        shows(shown, whole_rows(2, 3),
+              {" ╔════ Desk ════╗ ┌─ Today ────────────────────────────────────────────────────┐",
+               " ║ Appointments ║ │ Today, Mon 03 Jun 1991                                     │",
+               " ║ Note         ║ │   09:00  Now                                               │"}))
         << "shown, and not rung: nobody is there to close a popup";
-    EXPECT_EQ(platform::cp437_to_utf8(shown.row_bytes(2).substr(0, 17)), " ╔════ Desk ════╗");
-    EXPECT_EQ(shown.row_bytes(24).substr(0, 20), " Enter Open  Letter ");
+    EXPECT_TRUE(shows(shown, whole_rows(24), {kMainScreen[24]}));
     EXPECT_EQ(shown.cursor_row(), 3);
     EXPECT_EQ(desk.machine.vector(0x16), keyboard);
     EXPECT_EQ(desk.machine.screen().text(), std::string(25, '\n'));
@@ -230,21 +302,26 @@ TEST(Desk, DemoScreenIsTheMainScreenAndLeavesTheMachineAsItWas) {
     const auto ringing = desk.step("<Esc>");
     desk.step("<Esc><F10>y");
     EXPECT_EQ(desk.run(), 0) << "the machine can run the desk again";
-    EXPECT_EQ(desk.cells(ringing, 3, 0, 8), "║ Now   ");
+    EXPECT_TRUE(shows(desk.shot(ringing), {1, 0, 5, 27},
+                      {"", "╔ 91/06/03 09:00 Desk 01 ╗", "║ Now                    ║",
+                       "╚════════════════════════╝", " │              │ │"},
+                      {"d", "a", "a", "a", "d"}, kColours))
+        << "the popup in the alarm's colours";
     EXPECT_EQ(desk.file(desk.options.book_file), "# tsrdesk appointments 1\n");
 }
 
 TEST(Desk, RefusesToStartWithoutTheServicesOrWithALabelThePopupCannotShow) {
-    platform::Machine machine;
-    machine.load(std::make_unique<sysserv::SysServ>());
-    EXPECT_EQ(run_shell(machine, {}), 1);
-    EXPECT_EQ(machine.screen().row_text(0), "tsrdesk: load sysserv and uiserv before the desk");
+    support::ResidentMachine sysserv_alone(support::Residents::Sysserv);
+    EXPECT_EQ(run_shell(sysserv_alone.machine, {}), 1);
+    EXPECT_EQ(sysserv_alone.machine.screen().row_text(0),
+              "tsrdesk: load sysserv and uiserv before the desk");
 
     DeskMachine desk;
     const platform::FarPtr keyboard = desk.machine.vector(0x16);
     desk.options.label = "A label of twenty ch";
     EXPECT_EQ(desk.run(), 1);
-    EXPECT_EQ(desk.machine.screen().row_text(0).substr(0, 24), "tsrdesk: the label has 2");
+    EXPECT_TRUE(shows(desk.machine.screen(), whole_rows(0, 2),
+                      {"tsrdesk: the label has 20 characters; the popup shows 19 at most", ""}));
     EXPECT_EQ(desk.machine.vector(0x16), keyboard);
 }
 

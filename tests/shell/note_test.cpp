@@ -6,7 +6,17 @@
 namespace tsrdesk::shell {
 namespace {
 
+using support::Picture;
+using support::shows;
+using support::whole_rows;
 using testing::DeskMachine;
+
+// Rows 2 to 6 with the note's box, its line holding `text`.
+Picture note_box(const std::string& text) {
+    return {"", " ╔═══════════════════════════════════ Note ═══════════════════════════════════╗",
+            " ║> " + text + std::string(74 - support::cells_in(text), ' ') + "║",
+            " ╚════════════════════════════════════════════════════════════════════════════╝", ""};
+}
 
 TEST(DeskNote, SavedOnEnterAndEscAndShownAgain) {
     DeskMachine desk;
@@ -16,8 +26,8 @@ TEST(DeskNote, SavedOnEnterAndEscAndShownAgain) {
     const auto third = desk.step("n");
     desk.step("<Esc><F10>y");
     ASSERT_EQ(desk.run(), 0);
-    EXPECT_EQ(desk.cells(reopened, 4, 0, 20), " ║> hello world     ");
-    EXPECT_EQ(desk.cells(third, 4, 0, 27), " ║> hello world, again     ");
+    EXPECT_TRUE(shows(desk.shot(reopened), whole_rows(2, 5), note_box("hello world")));
+    EXPECT_TRUE(shows(desk.shot(third), whole_rows(2, 5), note_box("hello world, again")));
     EXPECT_EQ(desk.file(desk.options.note_file), "hello world, again\n");
 }
 
@@ -41,9 +51,9 @@ TEST(DeskNote, BackspaceTakesBackWhatWasTypedAndTheBooksInsLeavesInsertOn) {
     const auto typed = desk.step("z");
     desk.step("<Enter><F10>y");
     ASSERT_EQ(desk.run(), 0);
-    EXPECT_TRUE(desk.row(listed, 0).ends_with("INS")) << desk.row(listed, 0);
-    EXPECT_EQ(desk.cells(taken_back, 4, 0, 8), " ║> x   ") << "the y has gone";
-    EXPECT_EQ(desk.cells(typed, 4, 0, 8), " ║> xz  ");
+    EXPECT_TRUE(shows(desk.shot(listed), whole_rows(0), {testing::kMainScreen[0]})) << "Insert on";
+    EXPECT_TRUE(shows(desk.shot(taken_back), whole_rows(2, 5), note_box("x"))) << "the y has gone";
+    EXPECT_TRUE(shows(desk.shot(typed), whole_rows(2, 5), note_box("xz")));
     EXPECT_EQ(desk.file(desk.options.note_file), "xz\n");
 }
 
@@ -69,7 +79,9 @@ TEST(DeskNote, AFileThatIsNoNoteIsRefusedAndLeftAsItIs) {
     EXPECT_NE(
         desk.screen(refused).find(desk.options.note_file.string() + ":2: holds a second line"),
         std::string::npos);
-    EXPECT_NE(desk.screen(back).find("║ Note         ║"), std::string::npos) << "back at the menu";
+    EXPECT_TRUE(shows(desk.shot(back), whole_rows(2, 13),
+                      Picture(testing::kMainScreen.begin() + 2, testing::kMainScreen.begin() + 15)))
+        << "back at the menu";
     EXPECT_EQ(desk.file(desk.options.note_file), "one\ntwo\n");
 }
 
@@ -83,7 +95,7 @@ TEST(DeskNote, ANoteThatCannotBeSavedIsToldAndKeptForTheNextTry) {
     desk.step("<Esc><Esc><F10>y");
     ASSERT_EQ(desk.run(), 0);
     EXPECT_NE(desk.screen(refused).find("The note could not be saved:"), std::string::npos);
-    EXPECT_EQ(desk.cells(again, 4, 0, 12), " ║> keep me ");
+    EXPECT_TRUE(shows(desk.shot(again), whole_rows(2, 5), note_box("keep me")));
 }
 
 TEST(DeskNote, WritesNothingWhenFilesMustBeLeftAlone) {

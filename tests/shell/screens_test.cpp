@@ -7,8 +7,11 @@
 namespace tsrdesk::shell {
 namespace {
 
+using support::shows;
+using support::shows_attributes;
+using support::whole_rows;
 using testing::DeskMachine;
-using testing::has;
+using testing::kColours;
 
 std::size_t beeps(const platform::Machine& machine) {
     std::size_t n = 0;
@@ -28,7 +31,18 @@ TEST(DeskScreens, SoundSwitchesTurnOverAndTheSoundsPlayAsTheySay) {
     ASSERT_EQ(desk.run(), 0);
     EXPECT_EQ(beeps_on, 1u);
     EXPECT_EQ(beeps_off, 1u) << "a beep switched off plays nothing";
-    EXPECT_TRUE(has(desk.screen(switched), "║ Beep           off ║"));
+    EXPECT_TRUE(shows(
+        desk.shot(switched), whole_rows(2, 11),
+        {" ┌──── Desk ────┐", " │ Appointments │   ╔══════ Sounds ══════╗",
+         " │ Note         │   ║ Every sound     on ║", " │ Messages     │   ║ Click           on ║",
+         " │ Sounds       │   ║ Beep           off ║", " │ Cursor       │   ║ Alarm           on ║",
+         " │ Ports        │   ║ Hear the click     ║", " │ Flags        │   ║ Hear the beep      ║",
+         " │ Language     │   ║ Hear the alarm     ║", " │ Info         │   ╚════════════════════╝",
+         " │ Transfer     │"}));
+    EXPECT_TRUE(shows_attributes(desk.shot(switched), {3, 20, 9, 22},
+                                 {"d", "d", "d", "d", "d", "d", "drrrrrrrrrrrrrrrrrrrrd", "d", "d"},
+                                 kColours))
+        << "the bar on the sound just heard";
     EXPECT_EQ(desk.call(0x61, 0x1804).dl(), 0);
     EXPECT_EQ(desk.call(0x61, 0x1800).dl(), 1) << "every sound is still on";
 }
@@ -43,12 +57,22 @@ TEST(DeskScreens, CursorShapesAreSetAndShown) {
     desk.then(back, [&] { after_hidden = desk.call(0x61, 0x0F00).bl(); });
     desk.step("<Esc><F10>y");
     ASSERT_EQ(desk.run(), 0);
-    EXPECT_TRUE(
-        has(desk.screen(alternative), "The alternative cursor, lines 1 to 12, blinks here:"));
-    EXPECT_TRUE(has(desk.screen(alternative), "║ Any key goes back."));
+    EXPECT_TRUE(shows(
+        desk.shot(alternative), whole_rows(8, 7),
+        {" │ Ports        │", " │ Flags    ╔═══════════════════════ Cursor ══════════════════════╗",
+         " │ Language ║ The alternative cursor, lines 1 to 12, blinks here: ║",
+         " │ Info     ║                                                     ║",
+         " │ Transfer ║ Any key goes back.                                  ║",
+         " │ Quit     ╚═════════════════════════════════════════════════════╝",
+         " └──────────────┘"}));
     EXPECT_EQ(desk.shot(alternative).cursor_start_line(), 0x01);
     EXPECT_TRUE(desk.shot(alternative).cursor_visible());
-    EXPECT_TRUE(has(desk.screen(menu), "║ Alternative in use ║"));
+    EXPECT_TRUE(shows(
+        desk.shot(menu), whole_rows(2, 7),
+        {" ┌──── Desk ────┐", " │ Appointments │   ╔══════ Cursor ══════╗",
+         " │ Note         │   ║ Normal             ║", " │ Messages     │   ║ Alternative in use ║",
+         " │ Sounds       │   ║ Hidden             ║", " │ Cursor       │   ╚════════════════════╝",
+         " │ Ports        │"}));
     EXPECT_FALSE(desk.shot(hidden).cursor_visible());
     EXPECT_EQ(after_hidden, 2) << "hidden lasts only until the cursor moves";
     EXPECT_EQ(desk.call(0x61, 0x0F00).bl(), 1) << "the desk gives back the shape it found";
@@ -60,8 +84,12 @@ TEST(DeskScreens, LanguageChangesTheStatusLineAtOnce) {
     const auto french = desk.step("lf");
     desk.step("<F10>y");
     ASSERT_EQ(desk.run(), 0);
-    EXPECT_EQ(desk.cells(german, 0, 42, 20), " Mo  03 Jun 91 09:00");
-    EXPECT_EQ(desk.cells(french, 0, 42, 20), " Lun 03 Jun 91 09:00");
+    EXPECT_TRUE(
+        shows(desk.shot(german), whole_rows(0),
+              {" tsrdesk                                   Mo  03 Jun 91 09:00              ENF"}));
+    EXPECT_TRUE(
+        shows(desk.shot(french), whole_rows(0),
+              {" tsrdesk                                   Lun 03 Jun 91 09:00              INS"}));
     EXPECT_EQ(desk.call(0x61, 0x2800).dh(), 1);
 }
 
@@ -74,11 +102,27 @@ TEST(DeskScreens, FlagsTurnOverAndValuesAreAskedForAndChecked) {
     const auto cancelled = desk.step("l<Enter>99<Esc>");  // low value of 23h: Esc keeps it
     desk.step("<Esc><F10>y");
     ASSERT_EQ(desk.run(), 0);
-    EXPECT_TRUE(has(desk.screen(refused), "\"300\" is not a value here:"));
-    EXPECT_TRUE(has(desk.screen(refused), "type a number from 0 to 255."));
-    EXPECT_TRUE(has(desk.screen(asked), " New value (0-255): 300"));
-    EXPECT_TRUE(has(desk.screen(cancelled), "║ Value of 61h/0Eh        42 ║"));
-    EXPECT_TRUE(has(desk.screen(cancelled), "║ Flag of 61h/1Eh         on ║"));
+    EXPECT_TRUE(shows(desk.shot(refused), whole_rows(7, 6),
+                      {" │ Cursor       │   │ Flag of 61h/20h        off │",
+                       " │ Ports        │   │ Va╔══════════════════════════════╗",
+                       " │ Flags        │   │ Hi║ \"300\" is not a value here:   ║",
+                       " │ Language     │   │ Lo║ type a number from 0 to 255. ║",
+                       " │ Info         │   │ Va╚══════════════════════════════╝",
+                       " │ Transfer     │   │ Low byte of 61h/18h      0 │"}));
+    EXPECT_TRUE(shows(desk.shot(asked), {11, 19, 5, 31},
+                      {" │ Value of 61h/28h         0 │", " ╔═══ Value of 61h/0Eh ════╗0 │",
+                       " ║ New value (0-255): 300  ║──┘", " ╚═════════════════════════╝", ""},
+                      {"d", "drrrrrrrrrrrrrrrrrrrrrrrrrrrd", "drrrrrrrrrrrrrrrrrrrrrddddrrd",
+                       "drrrrrrrrrrrrrrrrrrrrrrrrrrrd", "d"},
+                      kColours))
+        << "the dialog over the menu, its field in the field's colour";
+    EXPECT_TRUE(shows(desk.shot(cancelled), {2, 19, 13, 32},
+                      {"", " ╔══════════ Flags ═══════════╗", " ║ Flag of 61h/1Eh         on ║",
+                       " ║ First flag of 61h/1Fh  off ║", " ║ Second flag of 61h/1Fh off ║",
+                       " ║ Flag of 61h/20h        off ║", " ║ Value of 61h/0Eh        42 ║",
+                       " ║ High value of 61h/23h    1 ║", " ║ Low value of 61h/23h     1 ║",
+                       " ║ Value of 61h/28h         0 ║", " ║ Low byte of 61h/18h      0 ║",
+                       " ╚════════════════════════════╝", ""}));
     EXPECT_EQ(desk.call(0x61, 0x1E00).bx, 1);
     EXPECT_EQ(desk.call(0x61, 0x0E00).dl(), 42);
     EXPECT_EQ(desk.call(0x61, 0x2300).dl(), 1);
@@ -90,11 +134,28 @@ TEST(DeskScreens, SerialPortsAndInfo) {
     const auto info = desk.step("<Esc>i");
     desk.step("<Esc><F10>y");
     ASSERT_EQ(desk.run(), 0);
-    EXPECT_TRUE(has(desk.screen(ports),
-                    "║ COM1  9600 bit/s, 8 data bits, no parity, 1 stop bit  (E3h)   ║"));
-    EXPECT_TRUE(has(desk.screen(ports), "║ COM3  not installed"));
-    EXPECT_TRUE(has(desk.screen(info), "sysserv 1.020 answers INT 61h, uiserv 1.020 INT 60h."));
-    EXPECT_TRUE(has(desk.screen(info), "Model byte FCh: an AT."));
+    EXPECT_TRUE(
+        shows(desk.shot(ports), whole_rows(7, 10),
+              {" │ Cursor       │",
+               " │ Port╔═════════════════════════ Serial ports ════════════════════════╗",
+               " │ Flag║ COM1  9600 bit/s, 8 data bits, no parity, 1 stop bit  (E3h)   ║",
+               " │ Lang║ COM2  2400 bit/s, 7 data bits, even parity, 1 stop bit  (BAh) ║",
+               " │ Info║ COM3  not installed                                           ║",
+               " │ Tran║ COM4  not installed                                           ║",
+               " │ Quit║                                                               ║",
+               " └─────║ sysserv names speeds up to 9600 bit/s.                        ║",
+               "       ╚═══════════════════════════════════════════════════════════════╝", ""}));
+    EXPECT_TRUE(
+        shows(desk.shot(info), whole_rows(7, 10),
+              {" │ Cursor       │",
+               " │ Ports    ╔════════════════════════ Info ════════════════════════╗",
+               " │ Flags    ║ sysserv 1.020 answers INT 61h, uiserv 1.020 INT 60h. ║",
+               " │ Language ║ Screen 80 x 25, text video at B800h, origin 0, 0.    ║",
+               " │ Info     ║ Model byte FCh: an AT.                               ║",
+               " │ Transfer ║ SystemDataBlock at segment 0241h.                    ║",
+               " │ Quit     ║ DOS date 1991-06-03.                                 ║",
+               " └──────────║ Scroll Lock on with left Shift held (61h/2Fh): no.   ║",
+               "            ╚══════════════════════════════════════════════════════╝", ""}));
 }
 
 TEST(DeskScreens, MessageBoxesWaitBeepAndShowTheTextTyped) {
@@ -108,13 +169,31 @@ TEST(DeskScreens, MessageBoxesWaitBeepAndShowTheTextTyped) {
     desk.step("<Esc><Esc><F10>y");
     ASSERT_EQ(desk.run(), 0);
     EXPECT_EQ(beeped, 1u);
-    EXPECT_TRUE(has(desk.screen(waiting), "║ This box beeped and waits for a key. ║"));
-    EXPECT_TRUE(has(desk.screen(titled), "═ A titled box ═"));
-    EXPECT_EQ(desk.row(titled, 23), " uiserv's function 12h: a title on the frame.")
+    EXPECT_TRUE(shows(
+        desk.shot(waiting), whole_rows(7, 6),
+        {" │ Cursor       │   └───────────────┘",
+         " │ Ports        │   ╔══════════════════════════════════════╗",
+         " │ Flags        │   ║ This box beeped and waits for a key. ║",
+         " │ Language     │   ║ Then it gives the screen back.       ║",
+         " │ Info         │   ╚══════════════════════════════════════╝", " │ Transfer     │"}));
+    EXPECT_TRUE(shows(
+        desk.shot(titled), whole_rows(9, 6),
+        {" │ Flags        │", " │ Language     │   ╔════════════ A titled box ════════════╗",
+         " │ Info         │   ║ The title stands on the frame,       ║",
+         " │ Transfer     │   ║ the lines inside. Any key goes back. ║",
+         " │ Quit         │   ╚══════════════════════════════════════╝", " └──────────────┘"}));
+    EXPECT_TRUE(shows(desk.shot(titled), whole_rows(23),
+                      {" uiserv's function 12h: a title on the frame."}, {"h"}, kColours))
         << "the hint of the item its letter chose";
-    EXPECT_TRUE(has(desk.screen(typed), "║ Bring the cake ║"));
-    EXPECT_TRUE(has(desk.screen(own_titled), "Your message"));
-    EXPECT_TRUE(has(desk.screen(own_titled), "║ Bring the cake ║"));
+    EXPECT_TRUE(shows(desk.shot(typed), whole_rows(7, 5),
+                      {" │ Cursor       │   └───────────────┘",
+                       " │ Ports        │              ╔════════════════╗",
+                       " │ Flags        │              ║ Bring the cake ║",
+                       " │ Language     │              ╚════════════════╝", " │ Info         │"}));
+    EXPECT_TRUE(shows(desk.shot(own_titled), whole_rows(10, 5),
+                      {" │ Language     │", " │ Info         │              ╔═ Your message ═╗",
+                       " │ Transfer     │              ║ Bring the cake ║",
+                       " │ Quit         │              ╚════════════════╝", " └──────────────┘"}));
 }
 
 }  // namespace

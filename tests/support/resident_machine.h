@@ -51,6 +51,8 @@ struct ResidentMachine {
     }
 
     platform::Machine machine;
+    // The machine's time once the BIOS had booted, before the programs loaded.
+    platform::PitClocks booted = machine.now();
     // Where each program was loaded; 0 for one that is not resident.
     std::uint16_t sysserv_psp = 0, uiserv_psp = 0, alarmpop_psp = 0;
 };

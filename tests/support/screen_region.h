@@ -309,4 +309,14 @@ inline ::testing::AssertionResult shows(const platform::Screen& screen, Region r
                                   region_detail::attribute_diff(screen, *r, colours, legend));
 }
 
+// Whether each cell of `region` has the attribute its letter in `colours` stands for in
+// `legend`, whatever the characters: for a region whose colours matter but whose text a wider
+// check covers.
+inline ::testing::AssertionResult shows_attributes(const platform::Screen& screen, Region region,
+                                                   const Picture& colours, const Legend& legend) {
+    const auto r = region_detail::resolve(screen, region);
+    if (!r) return ::testing::AssertionFailure() << "the region does not lie on the screen";
+    return region_detail::verdict(region_detail::attribute_diff(screen, *r, colours, legend));
+}
+
 }  // namespace tsrdesk::support

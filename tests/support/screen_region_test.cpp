@@ -83,12 +83,18 @@ TEST(ScreenRegion, APictureThatCannotBeOneOfTheRegionIsTold) {
         const char* message;
     } cases[] = {
         {"too many rows", shows(b.screen(), {1, 2, 1, 4}, {"╔ab╗", ""}),
-         "the picture of characters has 2 rows for a region of 1 (row 1, columns 2 to 5)\n"},
+         "the picture of characters has 2 rows for a region of 1 (row 1, columns 2 to 5)\n"
+         "Shown:\n"
+         "    {\"╔ab╗\"}\n"},
         {"a row too wide", shows(b.screen(), {1, 2, 1, 3}, {"╔ab╗"}),
          "row 0 of the picture of characters is wider than the region (row 1, columns 2 to 4): "
-         "\"╔ab╗\"\n"},
+         "\"╔ab╗\"\n"
+         "Shown:\n"
+         "    {\"╔ab\"}\n"},
         {"an empty row of letters", shows(b.screen(), {1, 2, 1, 4}, {"╔ab╗"}, {""}, kLegend),
-         "row 0 of the picture of attributes is empty (row 1, columns 2 to 5): \"\"\n"},
+         "row 0 of the picture of attributes is empty (row 1, columns 2 to 5): \"\"\n"
+         "Shown:\n"
+         "    {\".rr.\"}\n"},
         {"a letter the legend lacks", shows(b.screen(), {1, 2, 1, 4}, {"╔ab╗"}, {".xx."}, kLegend),
          "the picture of attributes has the letter \"x\", which the legend lacks (. = 07h, "
          "r = 70h, ? = any other)\n"},
