@@ -174,9 +174,6 @@ class DeskMachine : public support::ResidentMachine {
     [[nodiscard]] std::string screen(std::size_t index) const {
         return shots_.at(index) ? shots_[index]->text() : std::string();
     }
-    [[nodiscard]] std::string row(std::size_t index, int r) const {
-        return shots_.at(index) ? shots_[index]->row_text(r) : std::string();
-    }
     // `count` cells of a row from `column`, as UTF-8.
     [[nodiscard]] std::string cells(std::size_t index, int r, int column, int count) const {
         const std::string bytes = shot(index).row_bytes(r).substr(static_cast<std::size_t>(column),

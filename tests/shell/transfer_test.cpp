@@ -11,8 +11,12 @@ namespace tsrdesk::shell {
 namespace {
 
 using namespace std::chrono_literals;
+using support::Picture;
+using support::shows;
+using support::whole_rows;
 using testing::DeskMachine;
 using testing::has;
+using testing::shows_popup;
 using testing::TwoDesks;
 using testing::write_file;
 
@@ -23,7 +27,67 @@ std::string repeated(std::size_t n) {
     return text;
 }
 
+// A transfer's box over the Transfer menu, rows 6 to 16.
+struct TransferBox {
+    std::string title{};          // "Send" or "Receive"
+    std::string what{};           // what goes over
+    std::string more{};           // a second line of it
+    int filled = 0, percent = 0;  // the bar's cells of 48 and what it says
+    std::string state{}, hint{};
+};
+
+Picture picture(const TransferBox& box) {
+    const auto line = [](const std::string& text) {
+        return "║  " + text + std::string(60 - support::cells_in(text), ' ') + "║";
+    };
+    std::string top = "╔═ " + box.title + " ";
+    for (std::size_t i = 0; i < 62 - 3 - box.title.size(); ++i)
+        top += "═";
+    std::string bar, bottom = "╚";
+    for (int i = 0; i < 48; ++i)
+        bar += i < box.filled ? "█" : "░";
+    const std::string percent = std::to_string(box.percent) + "%";
+    bar += std::string(6 - percent.size(), ' ') + percent;
+    for (int i = 0; i < 62; ++i)
+        bottom += "═";
+    return {" │ Sounds       │   │ Receive             │",
+            " │ Curso" + top + "╗",
+            " │ Ports" + line(""),
+            " │ Flags" + line(box.what),
+            " │ Langu" + line(box.more),
+            " │ Info " + line(bar),
+            " │ Trans" + line(""),
+            " │ Quit " + line(box.state),
+            " └──────" + line(box.hint),
+            "        " + bottom + "╝",
+            ""};
+}
+
+const std::string kSenderHint = "There: Transfer, then Receive.  Esc stops here.";
+const std::string kReceiverHint = "There: Transfer, then what to send.  Esc stops here.";
+const TransferBox kWaitingToReceive = {.title = "Receive",
+                                       .what = "Nothing yet.",
+                                       .state = "Waiting for the other desk to send.",
+                                       .hint = kReceiverHint};
+
+// The Transfer menu waiting for a choice, rows 2 to 8.
+const Picture kTransferMenu = {" ┌──── Desk ────┐",
+                               " │ Appointments │   ╔═════ Transfer ══════╗",
+                               " │ Note         │   ║ Note to send        ║",
+                               " │ Messages     │   ║ Appointment to send ║",
+                               " │ Sounds       │   ║ Receive             ║",
+                               " │ Cursor       │   ╚═════════════════════╝",
+                               " │ Ports        │"};
+
 // Each step's screen is taken just before the next step's keys.
+// The sender's box once the note has arrived and is kept, rows 10 to 14.
+const Picture kNoteSent = {
+    " │ Language     │",
+    " │ Inf╔══════════════════════════════ Sent ═════════════════════════════╗",
+    " │ Tra║ The note arrived whole at the other desk and is kept there now. ║",
+    " │ Qui╚═════════════════════════════════════════════════════════════════╝",
+    " └──────────────┘"};
+
 TEST(DeskTransfer, A4KiBNoteGoesOverWithABarThatMoves) {
     TwoDesks desks;
     const std::string note = repeated(4096);
@@ -36,15 +100,23 @@ TEST(DeskTransfer, A4KiBNoteGoesOverWithABarThatMoves) {
     desks.left.step("<Esc><Esc><F10>y", 8s);
     EXPECT_EQ(desks.run(), std::make_pair(0, 0));
 
-    const std::string mid = desks.right.screen(part_way);
-    EXPECT_TRUE(has(mid, "A note: 4,096 bytes")) << mid;
-    EXPECT_TRUE(has(mid, "Receiving: ")) << mid;
-    EXPECT_TRUE(has(mid, "█") && has(mid, "░")) << "the bar stands part-way:\n" << mid;
-    EXPECT_TRUE(has(desks.left.screen(waiting), "The note: 4,096 characters"));
+    EXPECT_TRUE(shows(desks.right.shot(part_way), whole_rows(6, 11),
+                      picture({.title = "Receive",
+                               .what = "A note: 4,096 bytes",
+                               .filled = 18,
+                               .percent = 37,
+                               .state = "Receiving: 1,536 of 4,096 bytes.",
+                               .hint = "Esc stops"})))
+        << "the bar stands part-way";
+    EXPECT_TRUE(shows(desks.left.shot(waiting), whole_rows(6, 11),
+                      picture({.title = "Send",
+                               .what = "The note: 4,096 characters",
+                               .state = "Sending: 0 of 4,096 bytes.",
+                               .hint = "Esc stops"})));
+    // The box names where the note is kept, a path of the test's own.
     EXPECT_TRUE(has(desks.right.screen(received), "The note arrived whole: 4,096 characters."))
         << desks.right.screen(received);
-    EXPECT_TRUE(has(desks.left.screen(sent), "arrived whole at the other desk and is kept there"))
-        << desks.left.screen(sent);
+    EXPECT_TRUE(shows(desks.left.shot(sent), whole_rows(10, 5), kNoteSent));
     EXPECT_EQ(desks.right.file(desks.right.options.note_file), note + "\n");
     EXPECT_EQ(desks.left.file(desks.left.options.note_file), note + "\n");
 }
@@ -58,24 +130,33 @@ TEST(DeskTransfer, TheBoxStandsAloneOverThePortLine) {
     const auto back = desk.step("<Esc>");
     desk.step("<Esc><F10>y");
     ASSERT_EQ(desk.run(), 0);
-    EXPECT_TRUE(has(desk.row(menu, 9), "no desk ready (none, or it is busy)."))
-        << desk.row(menu, 9);
-    EXPECT_TRUE(has(desk.screen(receiving), "Waiting for the other desk to send."));
-    EXPECT_FALSE(has(desk.row(receiving, 9), "usy)")) << desk.row(receiving, 9);
-    EXPECT_TRUE(has(desk.row(back, 9), "no desk ready (none, or it is busy)."))
-        << desk.row(back, 9);
+    const Picture port_line = {
+        " │ Flags        │   At the printer port: no desk ready (none, or it is busy)."};
+    EXPECT_TRUE(shows(desk.shot(menu), whole_rows(9), port_line));
+    EXPECT_TRUE(shows(desk.shot(receiving), whole_rows(6, 11), picture(kWaitingToReceive)))
+        << "nothing of the port's line beside the box";
+    EXPECT_TRUE(shows(desk.shot(back), whole_rows(9), port_line));
 }
 
 struct ReplaceCase {
     const char* answer;
     const char* kept;
-    const char* sender_told;
+    int top;  // the sender's box, whole rows from `top`
+    Picture sender_told;
 };
 
 TEST(DeskTransfer, ANoteThatComesAsksBeforeItReplacesThePresentOne) {
-    for (const ReplaceCase c : {
-             ReplaceCase{"y", "from the left\n", "is kept there now."},
-             ReplaceCase{"n", "mine\n", "kept what they had."},
+    for (const ReplaceCase& c : {
+             ReplaceCase{"y", "from the left\n", 10, kNoteSent},
+             ReplaceCase{"n",
+                         "mine\n",
+                         9,
+                         {" │ Flags        │",
+                          " │ Language ╔════════════════════════ Sent ═══════════════════════╗",
+                          " │ Info     ║ The note arrived whole, but the other desk's person ║",
+                          " │ Transfer ║ kept what they had.                                 ║",
+                          " │ Quit     ╚═════════════════════════════════════════════════════╝",
+                          " └──────────────┘"}},
          }) {
         SCOPED_TRACE(c.answer);
         TwoDesks desks;
@@ -87,10 +168,22 @@ TEST(DeskTransfer, ANoteThatComesAsksBeforeItReplacesThePresentOne) {
         const auto told = desks.left.step("tn", 3s);
         desks.left.step("<Esc><Esc><F10>y", 6s);
         EXPECT_EQ(desks.run(), std::make_pair(0, 0));
-        EXPECT_TRUE(has(desks.right.screen(asked), "Replace your note with the one that came"))
-            << desks.right.screen(asked);
+        EXPECT_TRUE(shows(
+            desks.right.shot(asked), whole_rows(6, 11),
+            {" │ Sounds       │   │ Receive             │",
+             " │ Curso╔═ Receive ════════════════════════════════════════════════════╗",
+             " │ Ports║                                                              ║",
+             " │ Flags║  A note: 13 bytes                                            ║",
+             " │ Langu║    ╔═══════════════════ A note came ═══════════════════╗     ║",
+             " │ Info ║  ██║ Replace your note with the one that came (Y/N)?   ║     ║",
+             " │ Trans║    ╚═══════════════════════════════════════════════════╝     ║",
+             " │ Quit ║  Arrived whole.                                              ║",
+             " └──────║                                                              ║",
+             "        ╚══════════════════════════════════════════════════════════════╝", ""}));
         EXPECT_EQ(desks.right.file(desks.right.options.note_file), c.kept);
-        EXPECT_TRUE(has(desks.left.screen(told), c.sender_told)) << desks.left.screen(told);
+        EXPECT_TRUE(shows(desks.left.shot(told),
+                          whole_rows(c.top, static_cast<int>(c.sender_told.size())),
+                          c.sender_told));
     }
 }
 
@@ -107,19 +200,41 @@ TEST(DeskTransfer, AnAppointmentGoesIntoTheBookOnceAndASecondTimeIsRefused) {
     const auto refused = desks.left.step("<Enter>", 1s);
     desks.left.step("<Esc><Esc><F10>y", 3s);
     EXPECT_EQ(desks.run(), std::make_pair(0, 0));
-    EXPECT_TRUE(has(desks.left.screen(chooser), "Send which appointment?"));
-    EXPECT_TRUE(has(desks.left.screen(chooser), "1991-06-24  09:30  weekly          Team meeting"))
-        << desks.left.screen(chooser);
-    EXPECT_TRUE(has(desks.right.screen(first), "The appointment arrived whole and is in the book"))
-        << desks.right.screen(first);
-    EXPECT_TRUE(has(desks.left.screen(sent), "The appointment arrived whole at the other desk"))
-        << desks.left.screen(sent);
+    EXPECT_TRUE(shows(desks.left.shot(chooser), whole_rows(1, 5),
+                      {"", "  ╔═══════════════ Send which appointment? ════════════════╗",
+                       "  ║ 1991-06-24  09:30  weekly          Team meeting à deux ║",
+                       "  ╚════════════════════════════════════════════════════════╝", ""}));
+    EXPECT_TRUE(shows(desks.right.shot(first), whole_rows(9, 6),
+                      {" │ Flags        │",
+                       " │ Language╔═══════════════════════ Received ══════════════════════╗",
+                       " │ Info    ║ The appointment arrived whole and is in the book now: ║",
+                       " │ Transfer║ 1991-06-24 09:30 weekly Team meeting à deux           ║",
+                       " │ Quit    ╚═══════════════════════════════════════════════════════╝",
+                       " └──────────────┘"}));
+    EXPECT_TRUE(
+        shows(desks.left.shot(sent), whole_rows(10, 5),
+              {" │ Language     │",
+               " │ ╔═════════════════════════════════ Sent ═════════════════════════════════╗",
+               " │ ║ The appointment arrived whole at the other desk and is kept there now. ║",
+               " │ ╚════════════════════════════════════════════════════════════════════════╝",
+               " └──────────────┘"}));
     EXPECT_EQ(desks.right.file(desks.right.options.book_file),
               "# tsrdesk appointments 1\n" + line + "\n");
-    EXPECT_TRUE(has(desks.right.screen(second), "the book has this appointment already."))
-        << desks.right.screen(second);
-    EXPECT_TRUE(has(desks.left.screen(refused), "the book has this appointment already."))
-        << desks.left.screen(refused);
+    EXPECT_TRUE(shows(desks.right.shot(second), whole_rows(7, 6),
+                      {" │ Cursor       │   └─────────────────────┘",
+                       " │ Ports    ╔══════════════════════════════════════════════════════╗",
+                       " │ Flags    ║ The appointment that came was not added to the book: ║",
+                       " │ Language ║ the book has this appointment already.               ║",
+                       " │ Info     ╚══════════════════════════════════════════════════════╝",
+                       " │ Transfer     │"}));
+    EXPECT_TRUE(
+        shows(desks.left.shot(refused), whole_rows(7, 6),
+              {" │ Cursor       │   └─────────────────────┘",
+               " │ Po╔════════════════════════════════════════════════════════════════════╗",
+               " │ Fl║ The appointment arrived whole, but the other desk did not keep it: ║",
+               " │ La║ the book has this appointment already.                             ║",
+               " │ In╚════════════════════════════════════════════════════════════════════╝",
+               " │ Transfer     │"}));
 }
 
 TEST(DeskTransfer, TheChooserListsWhatUiservsMenuTakesOfALargeBook) {
@@ -133,8 +248,9 @@ TEST(DeskTransfer, TheChooserListsWhatUiservsMenuTakesOfALargeBook) {
     const auto chooser = desk.step("ta");
     desk.step("<Esc><Esc><F10>y");
     ASSERT_EQ(desk.run(), 0);
-    EXPECT_TRUE(has(desk.screen(chooser), "the first 127 of 130 are listed."))
-        << desk.screen(chooser);
+    EXPECT_TRUE(shows(desk.shot(chooser), whole_rows(22, 2),
+                      {"  ╚═════════════════════════════════════════════╝",
+                       " Enter sends the one under the bar; the first 127 of 130 are listed."}));
 }
 
 // The widest appointment (the longest rule, a text of 36 characters) is wider than the box.
@@ -146,9 +262,12 @@ TEST(DeskTransfer, TheSendBoxShowsTheWholeOfTheWidestAppointment) {
     const auto sending = desk.step("ta<Enter>");
     desk.step("<Esc><Esc><F10>y");
     ASSERT_EQ(desk.run(), 0);
-    EXPECT_TRUE(has(desk.row(sending, 9), "The appointment: 1991-06-24 09:30 except-fri-sat"))
-        << desk.screen(sending);
-    EXPECT_TRUE(has(desk.row(sending, 10), "  " + text + " ")) << desk.screen(sending);
+    EXPECT_TRUE(shows(desk.shot(sending), whole_rows(6, 11),
+                      picture({.title = "Send",
+                               .what = "The appointment: 1991-06-24 09:30 except-fri-sat",
+                               .more = "  " + text,
+                               .state = "Waiting 29 s more for the other desk to receive.",
+                               .hint = kSenderHint})));
 }
 
 TEST(DeskTransfer, WithNoDeskAtTheOtherEndTheSenderSaysSoAfter30Seconds) {
@@ -158,10 +277,19 @@ TEST(DeskTransfer, WithNoDeskAtTheOtherEndTheSenderSaysSoAfter30Seconds) {
     const auto told = desk.step("", 10s);   // taken at 39.9 s
     desk.step("<Esc><Esc><F10>y", 28s);
     ASSERT_EQ(desk.run(), 0);
-    EXPECT_TRUE(has(desk.screen(counting), "Waiting 21 s more for the other desk to receive."))
-        << desk.screen(counting);
-    EXPECT_TRUE(has(desk.screen(told), "No desk answered in 30 seconds")) << desk.screen(told);
-    EXPECT_TRUE(has(desk.screen(told), "(result 06h: no connection)")) << desk.screen(told);
+    EXPECT_TRUE(shows(desk.shot(counting), whole_rows(6, 11),
+                      picture({.title = "Send",
+                               .what = "The note: 5 characters",
+                               .state = "Waiting 21 s more for the other desk to receive.",
+                               .hint = kSenderHint})));
+    EXPECT_TRUE(
+        shows(desk.shot(told), whole_rows(9, 7),
+              {" │ Flags        │",
+               " │ La╔════════════════════════════════════════════════════════════════════╗",
+               " │ In║ No desk answered in 30 seconds (result 06h: no connection).        ║",
+               " │ Tr║ On the other desk choose Transfer, then Receive; then send again.  ║",
+               " │ Qu║ Both desks must be started with tsrdesk --cable and the same path. ║",
+               " └───╚════════════════════════════════════════════════════════════════════╝", ""}));
 }
 
 TEST(DeskTransfer, WithNoCableBothWaysSayItAtOnce) {
@@ -173,8 +301,14 @@ TEST(DeskTransfer, WithNoCableBothWaysSayItAtOnce) {
         const auto told = desk.step(keys);
         desk.step("<Esc><Esc><F10>y");
         ASSERT_EQ(desk.run(), 0);
-        EXPECT_TRUE(has(desk.screen(told), "No cable: this desk was started without --cable"))
-            << desk.screen(told);
+        EXPECT_TRUE(
+            shows(desk.shot(told), whole_rows(7, 6),
+                  {" │ Cursor       │   └─────────────────────┘",
+                   " │ Por╔══════════════════════════════════════════════════════════════════╗",
+                   " │ Fla║ No cable: this desk was started without --cable, so nothing can  ║",
+                   " │ Lan║ come to it or go from it. Start both desks with tsrdesk --cable. ║",
+                   " │ Inf╚══════════════════════════════════════════════════════════════════╝",
+                   " │ Transfer     │"}));
         EXPECT_FALSE(has(desk.screen(told), "Waiting")) << desk.screen(told);
     }
 }
@@ -188,16 +322,22 @@ TEST(DeskTransfer, TheClockAndTheAlarmsGoOnWhileTheDeskWaitsToReceive) {
     const auto after = desk.step("<Esc>");  // closes the popup; taken at 66.9 s
     desk.step("<Esc><Esc><F10>y", 3s);
     ASSERT_EQ(desk.run(), 0);
-    EXPECT_TRUE(has(desk.screen(ringing), "Stand-up")) << desk.screen(ringing);
-    EXPECT_EQ(desk.cells(ringing, 0, 42, 20), " Mon 03 Jun 91 09:01");
+    EXPECT_TRUE(shows_popup(desk.shot(ringing), "91/06/03 09:01 Desk 01", "Stand-up"));
+    EXPECT_TRUE(
+        shows(desk.shot(ringing), whole_rows(0),
+              {" tsrdesk                                   Mon 03 Jun 91 09:01              INS"}));
     EXPECT_FALSE(has(desk.screen(after), "Stand-up")) << desk.screen(after);
-    EXPECT_TRUE(has(desk.screen(after), "Waiting for the other desk to send."))
-        << "still receiving:\n"
-        << desk.screen(after);
+    EXPECT_TRUE(shows(desk.shot(after), whole_rows(6, 11), picture(kWaitingToReceive)))
+        << "still receiving";
 }
 
 TEST(DeskTransfer, EscStopsTheWaitingOnEitherSide) {
-    for (const char* keys : {"tn", "tr"}) {
+    const TransferBox sending = {.title = "Send",
+                                 .what = "The note: 5 characters",
+                                 .state = "Waiting 28 s more for the other desk to receive.",
+                                 .hint = kSenderHint};
+    for (const auto& [keys, waiting_box] :
+         {std::pair{"tn", sending}, std::pair{"tr", kWaitingToReceive}}) {
         SCOPED_TRACE(keys);
         DeskMachine desk;
         write_file(desk.options.note_file, "hello\n");
@@ -207,33 +347,68 @@ TEST(DeskTransfer, EscStopsTheWaitingOnEitherSide) {
         const auto back = desk.step("", 200ms);  // taken 100 ms after the Esc
         desk.step("<Esc><F10>y");
         ASSERT_EQ(desk.run(), 0);
-        EXPECT_TRUE(has(desk.screen(waiting), "Esc stops"));
-        EXPECT_TRUE(has(desk.screen(stopping), "Stopping.")) << desk.screen(stopping);
+        EXPECT_TRUE(shows(desk.shot(waiting), whole_rows(6, 11), picture(waiting_box)));
+        TransferBox stopping_box = waiting_box;
+        stopping_box.state = "Stopping.";
+        stopping_box.hint = "";
+        EXPECT_TRUE(shows(desk.shot(stopping), whole_rows(6, 11), picture(stopping_box)));
         EXPECT_FALSE(has(desk.screen(back), "Esc stops")) << desk.screen(back);
-        EXPECT_TRUE(has(desk.screen(back), "║ Receive             ║")) << "back at the menu";
+        EXPECT_TRUE(shows(desk.shot(back), whole_rows(2, 7), kTransferMenu)) << "back at the menu";
     }
 }
 
 struct CableFault {
     const char* name;
     std::function<void(TwoDesks&)> fault;
-    const char* receiver_told;
-    const char* sender_told;
+    int receiver_top;  // the receiver's box, whole rows from here
+    Picture receiver_told;
+    Picture sender_told;  // rows 8 to 15
 };
 
 // The sender starts at 3 s; at 4.3 s the data of its second block is on the way.
 TEST(DeskTransfer, ACableFaultMidBlockIsToldOnBothSidesAndNothingIsKept) {
     const std::string book = "# tsrdesk appointments 1\n1991-06-24 09:30 once Dentist\n";
     for (const CableFault& c : {
-             CableFault{"unplugged", [](TwoDesks& d) { d.cable.unplug(); },
-                        "stopped in the middle of a block (result 02h: a time-out",
-                        "stopped in the middle of a block (result 02h: a time-out"},
-             CableFault{"a bit inverted",
-                        [](TwoDesks& d) {
-                            d.cable.invert_data_bit(d.left.machine.parallel_ports()[0], 1);
-                        },
-                        "A block arrived damaged (result 03h: the block's check failed).",
-                        "did not confirm a block (result 03h: no confirmation"},
+             CableFault{
+                 "unplugged",
+                 [](TwoDesks& d) { d.cable.unplug(); },
+                 8,
+                 {" │ Ports        │",
+                  " │╔═════════════════════════════════════════════════════════════════════════╗",
+                  " │║ The other desk stopped in the middle of a block (result 02h: a time-out ║",
+                  " │║ after the block began): it was closed, or the cable came out.           ║",
+                  " │║ Nothing was stored: the note and the book are as they were.             ║",
+                  " │║ Try again when both desks are ready.                                    ║",
+                  " └╚═════════════════════════════════════════════════════════════════════════╝",
+                  ""},
+                 {" │ Ports        │",
+                  " │╔═════════════════════════════════════════════════════════════════════════╗",
+                  " │║ The other desk stopped in the middle of a block (result 02h: a time-out ║",
+                  " │║ after the block began): it was closed, or the cable came out.           ║",
+                  " │║ Nothing of it is stored there, and nothing changed here.                ║",
+                  " │║ Try again when both desks are ready.                                    ║",
+                  " └╚═════════════════════════════════════════════════════════════════════════╝",
+                  ""}},
+             CableFault{
+                 "a bit inverted",
+                 [](TwoDesks& d) {
+                     d.cable.invert_data_bit(d.left.machine.parallel_ports()[0], 1);
+                 },
+                 9,
+                 {" │ Flags        │",
+                  " │ Lan╔═════════════════════════════════════════════════════════════════╗",
+                  " │ Inf║ A block arrived damaged (result 03h: the block's check failed). ║",
+                  " │ Tra║ Nothing was stored: the note and the book are as they were.     ║",
+                  " │ Qui║ Ask for it again; if it fails again, look at the cable.         ║",
+                  " └────╚═════════════════════════════════════════════════════════════════╝", ""},
+                 {" │ Ports        │",
+                  " │ F╔═════════════════════════════════════════════════════════════════════╗",
+                  " │ L║ The other desk did not confirm a block (result 03h: no confirmation ║",
+                  " │ I║ came): it arrived damaged there, or the desk went away first.       ║",
+                  " │ T║ Nothing of it is stored there, and nothing changed here.            ║",
+                  " │ Q║ Send again; if it fails again, look at the cable.                   ║",
+                  " └──╚═════════════════════════════════════════════════════════════════════╝",
+                  ""}},
          }) {
         SCOPED_TRACE(c.name);
         TwoDesks desks;
@@ -246,10 +421,10 @@ TEST(DeskTransfer, ACableFaultMidBlockIsToldOnBothSidesAndNothingIsKept) {
         desks.left.step("<Esc><Esc><F10>y", 9s);
         desks.left.machine.schedule(platform::to_pit_clocks(4300ms), [&] { c.fault(desks); });
         EXPECT_EQ(desks.run(), std::make_pair(0, 0));
-        EXPECT_TRUE(has(desks.right.screen(received), c.receiver_told))
-            << desks.right.screen(received);
-        EXPECT_TRUE(has(desks.right.screen(received), "Nothing was stored"));
-        EXPECT_TRUE(has(desks.left.screen(sent), c.sender_told)) << desks.left.screen(sent);
+        EXPECT_TRUE(shows(desks.right.shot(received),
+                          whole_rows(c.receiver_top, static_cast<int>(c.receiver_told.size())),
+                          c.receiver_told));
+        EXPECT_TRUE(shows(desks.left.shot(sent), whole_rows(8, 8), c.sender_told));
         EXPECT_EQ(desks.right.file(desks.right.options.note_file), "mine\n");
         EXPECT_EQ(desks.right.file(desks.right.options.book_file), book);
     }
@@ -306,7 +481,7 @@ struct RawCase {
     const char* name;
     // What the peer does; what it heard back, if anything.
     std::function<std::optional<ParcelReply>(RawPeer&)> peer;
-    const char* desk_told;
+    Picture desk_told;  // rows 7 to 16
     std::optional<ReplyOutcome> peer_hears;
 };
 
@@ -319,10 +494,24 @@ TEST(DeskTransfer, WhatComesIsCheckedBeforeAnythingIsKept) {
     };
     const auto note = bytes_of(repeated(600));
     const RawCase cases[] = {
-        {"a text too long for the popup", appointment("1991-06-24 09:30 once " + repeated(37)),
-         "the text has 37 characters; the popup shows 36 at most", ReplyOutcome::Refused},
-        {"a date out of the book's years", appointment("2100-01-01 09:30 once Party"),
-         "bad date \"2100-01-01\"", ReplyOutcome::Refused},
+        {"a text too long for the popup",
+         appointment("1991-06-24 09:30 once " + repeated(37)),
+         {" │ Cursor       │   └─────────────────────┘",
+          " │ Ports   ╔════════════════════════════════════════════════════════╗",
+          " │ Flags   ║ The appointment that came was not added to the book:   ║",
+          " │ Language║ the text has 37 characters; the popup shows 36 at most ║",
+          " │ Info    ╚════════════════════════════════════════════════════════╝",
+          " │ Transfer     │", " │ Quit         │", " └──────────────┘", "", ""},
+         ReplyOutcome::Refused},
+        {"a date out of the book's years",
+         appointment("2100-01-01 09:30 once Party"),
+         {" │ Cursor       │   └─────────────────────┘",
+          " │ Ports╔══════════════════════════════════════════════════════════════╗",
+          " │ Flags║ The appointment that came was not added to the book:         ║",
+          " │ Langu║ bad date \"2100-01-01\": the book holds the years 1980 to 2099 ║",
+          " │ Info ╚══════════════════════════════════════════════════════════════╝",
+          " │ Transfer     │", " │ Quit         │", " └──────────────┘", "", ""},
+         ReplyOutcome::Refused},
         {"not a desk's block",
          [](RawPeer& p) -> std::optional<ParcelReply> {
              if (p.send(bytes_of("HELLO, WORLD")) != 0x00) return std::nullopt;
@@ -331,23 +520,51 @@ TEST(DeskTransfer, WhatComesIsCheckedBeforeAnythingIsKept) {
              auto decoded = decode_reply(*reply);
              return decoded ? std::optional<ParcelReply>(*decoded) : std::nullopt;
          },
-         "its block does not begin with", std::nullopt},
+         {" │ Cursor       │   └─────────────────────┘", " │ Ports        │",
+          " │ Fl╔═══════════════════════════════════════════════════════════════════╗",
+          " │ La║ What came is not what a desk sends:                               ║",
+          " │ In║ what came is not a desk's transfer (its block does not begin with ║",
+          " │ Tr║ \"DESK\")                                                           ║",
+          " │ Qu║ Nothing was stored: the note and the book are as they were.       ║",
+          " └───╚═══════════════════════════════════════════════════════════════════╝", "", ""},
+         std::nullopt},
         {"a block too long",
          [](RawPeer& p) -> std::optional<ParcelReply> {
              EXPECT_EQ(p.send(std::vector<std::uint8_t>(600, 'x')), 0x02);
              return std::nullopt;
          },
-         "A block of 600 bytes came, more than the 515 a desk's block holds", std::nullopt},
+         {" │ Cursor       │   └─────────────────────┘", " │ Ports        │",
+          " │ Fl╔═══════════════════════════════════════════════════════════════════╗",
+          " │ La║ A block of 600 bytes came, more than the 515 a desk's block holds ║",
+          " │ In║ (result 01h: the block is larger than the buffer).                ║",
+          " │ Tr║ What sends at the other end is not a desk of this kind.           ║",
+          " │ Qu║ Nothing was stored: the note and the book are as they were.       ║",
+          " └───╚═══════════════════════════════════════════════════════════════════╝", "", ""},
+         std::nullopt},
         {"blocks out of order",
          [&](RawPeer& p) { return p.send_parcel(header_for(ParcelKind::Note, note), note, {1}); },
-         "block 2 came where block 1 belonged", std::nullopt},
+         {" │ Cursor       │   └─────────────────────┘",
+          " │ Ports╔═════════════════════════════════════════════════════════════╗",
+          " │ Flags║ What came is not what a desk sends:                         ║",
+          " │ Langu║ block 2 came where block 1 belonged                         ║",
+          " │ Info ║ Nothing was stored: the note and the book are as they were. ║",
+          " │ Trans╚═════════════════════════════════════════════════════════════╝",
+          " │ Quit         │", " └──────────────┘", "", ""},
+         std::nullopt},
         {"a parcel whose check over the whole fails",
          [&](RawPeer& p) {
              ParcelHeader header = header_for(ParcelKind::Note, note);
              header.crc ^= 1;
              return p.send_parcel(header, note, {0, 1});
          },
-         "What came is damaged: the check over the whole did not hold.", ReplyOutcome::Damaged},
+         {" │ Cursor       │   └─────────────────────┘",
+          " │ Ports╔══════════════════════════════════════════════════════════════╗",
+          " │ Flags║ What came is damaged: the check over the whole did not hold. ║",
+          " │ Langu║ Nothing was stored: the note and the book are as they were.  ║",
+          " │ Info ║ Ask for it again; if it fails again, look at the cable.      ║",
+          " │ Trans╚══════════════════════════════════════════════════════════════╝",
+          " │ Quit         │", " └──────────────┘", "", ""},
+         ReplyOutcome::Damaged},
     };
     for (const RawCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -366,7 +583,7 @@ TEST(DeskTransfer, WhatComesIsCheckedBeforeAnythingIsKept) {
                 heard = c.peer(peer);
             },
             desk.machine, [&] { EXPECT_EQ(desk.run(), 0); });
-        EXPECT_TRUE(has(desk.screen(told), c.desk_told)) << desk.screen(told);
+        EXPECT_TRUE(shows(desk.shot(told), whole_rows(7, 10), c.desk_told));
         EXPECT_EQ(desk.file(desk.options.note_file), "mine\n");
         EXPECT_FALSE(std::filesystem::exists(desk.options.book_file));
         if (c.peer_hears) {
