@@ -14,7 +14,7 @@ std::uint8_t AlarmQueue::count() const {
     return block_.get(layout::alarmCount);
 }
 
-std::uint16_t AlarmQueue::first_entry() const {
+std::uint16_t AlarmQueue::firstEntry() const {
     return block_.get(layout::alarm_order(0));
 }
 
@@ -27,7 +27,7 @@ AlarmStamp AlarmQueue::stamp(std::uint16_t entry) const {
             byte(layout::kMinute)};
 }
 
-void AlarmQueue::set_date(std::uint16_t entry, const AlarmStamp& s) {
+void AlarmQueue::setDate(std::uint16_t entry, const AlarmStamp& s) {
     const auto put = [&](std::uint16_t field, std::uint8_t v) {
         m_.memory().write8(FarPtr{block_.segment(), static_cast<std::uint16_t>(entry + field)}, v);
     };
@@ -36,27 +36,27 @@ void AlarmQueue::set_date(std::uint16_t entry, const AlarmStamp& s) {
     put(layout::kYear, s.year);
 }
 
-void AlarmQueue::drop_first() {
+void AlarmQueue::dropFirst() {
     const std::uint8_t n = count();
     for (int i = 0; i + 1 < n; ++i)
         block_.set(layout::alarm_order(i), block_.get(layout::alarm_order(i + 1)));
     block_.set(layout::alarmCount, static_cast<std::uint8_t>(n - 1));
 }
 
-void AlarmQueue::purgeDue(const AlarmStamp& now, int clock_year) {
-    drop_first();
-    while (count() != 0 && compareStamps(stamp(first_entry()), now, clock_year) <= 0)
-        drop_first();
+void AlarmQueue::purgeDue(const AlarmStamp& now, int clockYear) {
+    dropFirst();
+    while (count() != 0 && compareStamps(stamp(firstEntry()), now, clockYear) <= 0)
+        dropFirst();
 }
 
-void AlarmQueue::reinsertFirst(int clock_year) {
+void AlarmQueue::reinsertFirst(int clockYear) {
     const std::uint8_t n = count();
     if (n <= 1) return;
-    const std::uint16_t first = first_entry();
+    const std::uint16_t first = firstEntry();
     const AlarmStamp advanced = stamp(first);
     int j = n;
     for (int i = 1; i < n; ++i) {
-        if (compareStamps(advanced, stamp(block_.get(layout::alarm_order(i))), clock_year) < 0) {
+        if (compareStamps(advanced, stamp(block_.get(layout::alarm_order(i))), clockYear) < 0) {
             j = i;
             break;
         }
@@ -67,23 +67,23 @@ void AlarmQueue::reinsertFirst(int clock_year) {
 }
 
 void AlarmQueue::rescheduleFirst(const AlarmStamp& now, ClockYear clock) {
-    const std::uint16_t first = first_entry();
+    const std::uint16_t first = firstEntry();
     const std::uint8_t repeat = m_.memory().read8(
         FarPtr{block_.segment(), static_cast<std::uint16_t>(first + layout::kRepeat)});
     if (repeat == 0) {
-        purgeDue(now, clock.in_full());
+        purgeDue(now, clock.inFull());
     } else {
         AlarmStamp s = stamp(first);
         advanceByRule(s, repeat, now, clock.form());
-        set_date(first, s);
-        reinsertFirst(clock.in_full());
+        setDate(first, s);
+        reinsertFirst(clock.inFull());
     }
     armClockAlarm();
 }
 
 void AlarmQueue::armClockAlarm() {
     if (count() == 0) return;
-    const AlarmStamp s = stamp(first_entry());
+    const AlarmStamp s = stamp(firstEntry());
     Registers clock = regs_;
     clock.ax = 0x0600;
     clock.cx = Registers::word(s.hour, s.minute);

@@ -20,11 +20,11 @@ constexpr std::uint8_t kIret = 0xCF;
 // The first entry's date against today's, by the dates they stand for (compareDates): a later
 // day is not due; the hour and minute are the clock alarm's business.
 bool due(const AlarmStamp& entry, const ActivationRecord& today) {
-    const int clock_year = ClockYear{today.century(), today.clock_year()}.in_full();
-    return compareDates(entry, today.stamp(), clock_year) <= 0;
+    const int clockYear = ClockYear{today.century(), today.clockYear()}.inFull();
+    return compareDates(entry, today.stamp(), clockYear) <= 0;
 }
 
-void nothing_to_show(Machine& m, const Registers& regs) {
+void nothingToShow(Machine& m, const Registers& regs) {
     Registers notice = regs;
     notice.ax = 0x1D00;
     m.interrupt(0x61, notice);
@@ -53,15 +53,15 @@ void AlarmPop::handle(Machine& m, Registers& r) {
     regs.sp = static_cast<std::uint16_t>(regs.sp - ActivationRecord::kBytes);
     const ActivationRecord record{m, regs.stack_top()};
     const auto block = findAlarmList(m, regs);
-    if (!block) return nothing_to_show(m, regs);
+    if (!block) return nothingToShow(m, regs);
     regs.ds = regs.es = *block;
     AlarmQueue queue(m, regs, *block);
     if (queue.count() == 0) {
         queue.cancelClockAlarm();
-        return nothing_to_show(m, regs);
+        return nothingToShow(m, regs);
     }
     readClockStamp(m, regs, record);
-    if (!due(queue.stamp(queue.first_entry()), record)) return nothing_to_show(m, regs);
+    if (!due(queue.stamp(queue.firstEntry()), record)) return nothingToShow(m, regs);
     queue.cancelClockAlarm();
 
     const platform::SegmentView data = m.segment(*block);
@@ -70,13 +70,13 @@ void AlarmPop::handle(Machine& m, Registers& r) {
     if (data.get(layout::popupDepth) != 0 && !active_.empty()) throw Replacement{active_.back()};
 
     const ResumePoint me{regs.ss, regs.sp, record.at.offset};
-    data.set(layout::resumeStackSegment, me.stack_segment);
-    data.set(layout::resumeStackPointer, me.stack_pointer);
+    data.set(layout::resumeStackSegment, me.stackSegment);
+    data.set(layout::resumeStackPointer, me.stackPointer);
     data.set(layout::resumeFramePointer, me.record);
     data.set(layout::popupDepth, std::uint8_t{1});
     active_.push_back(me);
     try {
-        run_popup(m, regs, *block, me);
+        runPopup(m, regs, *block, me);
     } catch (...) {
         active_.pop_back();
         throw;
@@ -86,24 +86,24 @@ void AlarmPop::handle(Machine& m, Registers& r) {
 
 // The popup sequence, and a replacement sequence for every due alarm that arrives while it
 // shows: the replacing activation drops everything under way and this activation goes on.
-void AlarmPop::run_popup(Machine& m, const Registers& regs, std::uint16_t block,
-                         const ResumePoint& me) {
-    const ActivationRecord record{m, FarPtr{me.stack_segment, me.record}};
+void AlarmPop::runPopup(Machine& m, const Registers& regs, std::uint16_t block,
+                        const ResumePoint& me) {
+    const ActivationRecord record{m, FarPtr{me.stackSegment, me.record}};
     // The popup sequence works on a copy of the caller's registers, DS and ES on the block.
-    Registers popup_regs = regs;
+    Registers popupRegs = regs;
     bool replacing = false;
     for (;;) {
         try {
             if (!replacing) {
-                popupSequence(m, popup_regs, record);
+                popupSequence(m, popupRegs, record);
             } else {
-                if (const auto again = findAlarmList(m, popup_regs)) block = *again;
-                popup_regs.ds = popup_regs.es = block;
-                readClockStamp(m, popup_regs, record);
+                if (const auto again = findAlarmList(m, popupRegs)) block = *again;
+                popupRegs.ds = popupRegs.es = block;
+                readClockStamp(m, popupRegs, record);
                 const platform::SegmentView data = m.segment(block);
                 data.set(layout::popupDepth,
                          static_cast<std::uint8_t>(data.get(layout::popupDepth) + 1));
-                replacementSequence(m, popup_regs, record);
+                replacementSequence(m, popupRegs, record);
             }
             m.segment(block).set(layout::popupDepth, std::uint8_t{0});
             return;

@@ -20,7 +20,7 @@ class AlarmPop : public platform::Program {
   private:
     // The stack segment, stack pointer and activation record of a popup's first activation.
     struct ResumePoint {
-        std::uint16_t stack_segment, stack_pointer, record;
+        std::uint16_t stackSegment, stackPointer, record;
         friend bool operator==(const ResumePoint&, const ResumePoint&) = default;
     };
     // Thrown by an activation that replaces the active popup; caught by the activation that
@@ -31,8 +31,8 @@ class AlarmPop : public platform::Program {
     };
 
     void handle(platform::Machine& m, platform::Registers& r);
-    void run_popup(platform::Machine& m, const platform::Registers& regs, std::uint16_t block,
-                   const ResumePoint& me);
+    void runPopup(platform::Machine& m, const platform::Registers& regs, std::uint16_t block,
+                  const ResumePoint& me);
 
     // The activations that started the popups now active, innermost last.
     std::vector<ResumePoint> active_;

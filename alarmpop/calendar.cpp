@@ -16,18 +16,18 @@ constexpr std::array<int, 12> kMonthLengths = {31, 28, 31, 30, 31, 30, 31, 31, 3
 
 constexpr std::uint8_t kCenturyOffset = 0x64;
 
-std::int8_t signed_byte(int v) {
+std::int8_t signedByte(int v) {
     return static_cast<std::int8_t>(static_cast<std::uint8_t>(v));
 }
 
 // 64h + BCD(yy): the clock's year byte for 20yy.
-bool names_a_2000s_year(std::uint8_t year) {
+bool is2000sYearByte(std::uint8_t year) {
     return year >= kCenturyOffset &&
            common::is_bcd(static_cast<std::uint8_t>(year - kCenturyOffset));
 }
 
 // The sum of two two-digit decimal numbers, the carry going from the units into the tens.
-std::uint8_t decimal_add(std::uint8_t a, int n) {
+std::uint8_t decimalAdd(std::uint8_t a, int n) {
     int units = (a & 0x0F) + n;
     int tens = a >> 4;
     while (units > 9) {
@@ -38,7 +38,7 @@ std::uint8_t decimal_add(std::uint8_t a, int n) {
 }
 
 // The difference, with the borrow between the digits.
-std::uint8_t decimal_subtract(std::uint8_t a, std::uint8_t b) {
+std::uint8_t decimalSubtract(std::uint8_t a, std::uint8_t b) {
     int units = (a & 0x0F) - (b & 0x0F);
     int tens = (a >> 4) - (b >> 4);
     if (units < 0) {
@@ -50,28 +50,28 @@ std::uint8_t decimal_subtract(std::uint8_t a, std::uint8_t b) {
 
 }  // namespace
 
-YearForm year_form_for_century(std::uint8_t century) {
+YearForm yearFormForCentury(std::uint8_t century) {
     return century == 0x19 ? YearForm::Bcd1900s : YearForm::Offset2000s;
 }
 
-int ClockYear::in_full() const {
+int ClockYear::inFull() const {
     const int yy = common::from_bcd(year);
     if (century == 0x19) return 1900 + yy;
     return century == 0x21 ? 2100 + yy : 2000 + yy;
 }
 
-int true_year(std::uint8_t year, int clock_year) {
+int trueYear(std::uint8_t year, int clockYear) {
     int best = 0;
     bool found = false;
     const auto consider = [&](int candidate) {
-        const int distance = std::abs(candidate - clock_year);
-        const int best_distance = std::abs(best - clock_year);
-        if (!found || distance < best_distance || (distance == best_distance && candidate > best))
+        const int distance = std::abs(candidate - clockYear);
+        const int bestDistance = std::abs(best - clockYear);
+        if (!found || distance < bestDistance || (distance == bestDistance && candidate > best))
             best = candidate;
         found = true;
     };
     if (common::is_bcd(year)) consider(1900 + common::from_bcd(year));
-    if (names_a_2000s_year(year)) {
+    if (is2000sYearByte(year)) {
         const int yy = common::from_bcd(static_cast<std::uint8_t>(year - kCenturyOffset));
         consider(2000 + yy);
         consider(2100 + yy);
@@ -79,18 +79,18 @@ int true_year(std::uint8_t year, int clock_year) {
     return found ? best : 1900 + decimalValue(year);
 }
 
-int years_since_1900(std::uint8_t year, YearForm form) {
-    if (form == YearForm::Bcd1900s || !names_a_2000s_year(year)) return decimalValue(year);
+int yearsSince1900(std::uint8_t year, YearForm form) {
+    if (form == YearForm::Bcd1900s || !is2000sYearByte(year)) return decimalValue(year);
     return 100 + common::from_bcd(static_cast<std::uint8_t>(year - kCenturyOffset));
 }
 
-std::uint8_t next_year_byte(std::uint8_t year, YearForm& form) {
+std::uint8_t nextYearByte(std::uint8_t year, YearForm& form) {
     if (form == YearForm::Bcd1900s) {
         if (year != 0x99) return decimalIncrement(year);
         form = YearForm::Offset2000s;
         return kCenturyOffset;
     }
-    if (!names_a_2000s_year(year)) return decimalIncrement(year);
+    if (!is2000sYearByte(year)) return decimalIncrement(year);
     // 2099 steps to the byte that the clock shows in 2100.
     const int yy = common::from_bcd(static_cast<std::uint8_t>(year - kCenturyOffset));
     return static_cast<std::uint8_t>(kCenturyOffset + common::to_bcd((yy + 1) % 100));
@@ -107,7 +107,7 @@ std::uint8_t decimalIncrement(std::uint8_t b) {
 }
 
 bool isLeapYear(std::uint8_t year, YearForm form) {
-    return years_since_1900(year, form) % 4 == 0;
+    return yearsSince1900(year, form) % 4 == 0;
 }
 
 std::uint8_t monthLength(const AlarmStamp& s, YearForm form) {
@@ -119,17 +119,17 @@ std::uint8_t monthLength(const AlarmStamp& s, YearForm form) {
 
 void advanceMonth(AlarmStamp& s, YearForm& form) {
     s.month = decimalIncrement(s.month);
-    if (signed_byte(s.month) > 0x12) {
+    if (signedByte(s.month) > 0x12) {
         s.month = 0x01;
-        s.year = next_year_byte(s.year, form);
+        s.year = nextYearByte(s.year, form);
     }
 }
 
 void addDays(AlarmStamp& s, int n, YearForm& form) {
-    s.day = decimal_add(s.day, n);
+    s.day = decimalAdd(s.day, n);
     // Bounded: a day byte beyond every month length steps through at most a few months.
     for (int guard = 0; guard < 16 && monthLength(s, form) < s.day; ++guard) {
-        s.day = decimal_subtract(s.day, monthLength(s, form));
+        s.day = decimalSubtract(s.day, monthLength(s, form));
         advanceMonth(s, form);
     }
 }
@@ -138,31 +138,30 @@ void addDays(AlarmStamp& s, int n, YearForm& form) {
 // holds from 1901 to 2099, where every fourth year is a leap year.
 int weekdayNumber(const AlarmStamp& s, YearForm form) {
     const int d = decimalValue(s.day), m = decimalValue(s.month);
-    const int y = years_since_1900(s.year, form);
+    const int y = yearsSince1900(s.year, form);
     const int r = ((y - 1) % 28 + 28) % 28;
-    int day_of_year = d;
+    int dayOfYear = d;
     for (int i = 1; i < m && i <= 12; ++i)
-        day_of_year += kMonthLengths[static_cast<std::size_t>(i - 1)];
-    if (m > 2 && isLeapYear(s.year, form)) day_of_year += 1;
-    const int n = 365 * r + r / 4 + day_of_year + 1;
+        dayOfYear += kMonthLengths[static_cast<std::size_t>(i - 1)];
+    if (m > 2 && isLeapYear(s.year, form)) dayOfYear += 1;
+    const int n = 365 * r + r / 4 + dayOfYear + 1;
     const int w = n % 7;
     return w == 0 ? 7 : w;
 }
 
-int compareDates(const AlarmStamp& a, const AlarmStamp& b, int clock_year) {
-    if (const int years = true_year(a.year, clock_year) - true_year(b.year, clock_year))
-        return years;
+int compareDates(const AlarmStamp& a, const AlarmStamp& b, int clockYear) {
+    if (const int years = trueYear(a.year, clockYear) - trueYear(b.year, clockYear)) return years;
     for (const auto& [x, y] : {std::pair{a.month, b.month}, std::pair{a.day, b.day}}) {
-        const std::int8_t d = signed_byte(x - y);
+        const std::int8_t d = signedByte(x - y);
         if (d != 0) return d;
     }
     return 0;
 }
 
-int compareStamps(const AlarmStamp& a, const AlarmStamp& b, int clock_year) {
-    if (const int dates = compareDates(a, b, clock_year)) return dates;
+int compareStamps(const AlarmStamp& a, const AlarmStamp& b, int clockYear) {
+    if (const int dates = compareDates(a, b, clockYear)) return dates;
     for (const auto& [x, y] : {std::pair{a.hour, b.hour}, std::pair{a.minute, b.minute}}) {
-        const std::int8_t d = signed_byte(x - y);
+        const std::int8_t d = signedByte(x - y);
         if (d != 0) return d;
     }
     return 0;
@@ -172,14 +171,14 @@ void nextOccurrence(AlarmStamp& entry, const AlarmStamp& now, YearForm& form) {
     entry.day = now.day;
     entry.month = now.month;
     entry.year = now.year;
-    int order = signed_byte(now.hour) - signed_byte(entry.hour);
-    if (order == 0) order = signed_byte(now.minute) - signed_byte(entry.minute);
+    int order = signedByte(now.hour) - signedByte(entry.hour);
+    if (order == 0) order = signedByte(now.minute) - signedByte(entry.minute);
     if (order >= 0) addDays(entry, 1, form);
 }
 
 void advanceByRule(AlarmStamp& entry, std::uint8_t repeat, const AlarmStamp& now,
-                   YearForm clock_form) {
-    YearForm form = clock_form;
+                   YearForm clockForm) {
+    YearForm form = clockForm;
     switch (repeat) {
         case 0:
             return;
@@ -200,7 +199,7 @@ void advanceByRule(AlarmStamp& entry, std::uint8_t repeat, const AlarmStamp& now
             if (monthLength(entry, form) < entry.day) entry.day = monthLength(entry, form);
             return;
         default:
-            entry.year = next_year_byte(entry.year, form);
+            entry.year = nextYearByte(entry.year, form);
             if (entry.month == 0x02 && entry.day == 0x29) entry.day = 0x28;
             return;
     }

@@ -16,7 +16,7 @@ using platform::Flag;
 using platform::interrupt_on_copy;
 
 // The popup area's top-left corner: two rows below sysserv's screen origin.
-std::uint16_t popup_corner(Machine& m, const Registers& regs) {
+std::uint16_t popupCorner(Machine& m, const Registers& regs) {
     const Registers origin = interrupt_on_copy(m, regs, 0x61, {0x1000});
     return Registers::word(static_cast<std::uint8_t>(origin.dh() + 2), origin.dl());
 }
@@ -27,13 +27,13 @@ void savePopupArea(Machine& m, const Registers& regs) {
     block.set(layout::savedCursorRow, cursor.dh());
     block.set(layout::savedCursorColumn, cursor.dl());
     interrupt_on_copy(m, regs, 0x60,
-                      {0x0800, 0, 0x0427, popup_corner(m, regs), layout::kSaveBuffer});
+                      {0x0800, 0, 0x0427, popupCorner(m, regs), layout::kSaveBuffer});
 }
 
 void restorePopupArea(Machine& m, const Registers& regs) {
     const platform::SegmentView block = m.segment(regs.ds);
     interrupt_on_copy(m, regs, 0x60,
-                      {0x0802, 0, 0x0427, popup_corner(m, regs), layout::kSaveBuffer});
+                      {0x0802, 0, 0x0427, popupCorner(m, regs), layout::kSaveBuffer});
     interrupt_on_copy(
         m, regs, 0x10,
         {0x0200, 0, 0,
@@ -60,7 +60,7 @@ void buildAlarmMessage(Machine& m, const Registers& regs, const ActivationRecord
         return std::string{static_cast<char>('0' + (bcd >> 4)),
                            static_cast<char>('0' + (bcd & 0x0F))};
     };
-    std::string title = digits(record.clock_year()) + "/" + digits(now.month) + "/" +
+    std::string title = digits(record.clockYear()) + "/" + digits(now.month) + "/" +
                         digits(now.day) + " " + digits(now.hour) + ":" + digits(now.minute) + " ";
     const std::string label =
         m.memory().read_string(FarPtr{regs.ds, layout::kLabelText}, layout::kLabelBytes - 1);
@@ -69,7 +69,7 @@ void buildAlarmMessage(Machine& m, const Registers& regs, const ActivationRecord
                             static_cast<char>('0' + depth % 10)};
     const AlarmQueue queue(m, regs, regs.ds);
     const std::string text = m.memory().read_string(
-        FarPtr{regs.ds, static_cast<std::uint16_t>(queue.first_entry() + layout::kAlarmText)},
+        FarPtr{regs.ds, static_cast<std::uint16_t>(queue.firstEntry() + layout::kAlarmText)},
         kTextShown);
     std::string list = title + label.substr(0, kLabelShown) + count;
     list.push_back('\0');
@@ -83,7 +83,7 @@ void buildAlarmMessage(Machine& m, const Registers& regs, const ActivationRecord
 void showAlarmBox(Machine& m, const Registers& regs) {
     const platform::SegmentView block = m.segment(regs.ds);
     interrupt_on_copy(m, regs, 0x60,
-                      {0x1200, 0x0000, 0, popup_corner(m, regs), layout::kMessageBuffer});
+                      {0x1200, 0x0000, 0, popupCorner(m, regs), layout::kMessageBuffer});
     const Registers hidden = interrupt_on_copy(m, regs, 0x61, {0x0F01, 0x0000});
     block.set(layout::savedCursorState, hidden.bx);
 }
@@ -98,10 +98,10 @@ void waitForEscape(Machine& m, const Registers& regs) {
     }
 }
 
-void sound_and_reschedule(Machine& m, const Registers& regs, const ActivationRecord& record) {
+void soundAndReschedule(Machine& m, const Registers& regs, const ActivationRecord& record) {
     interrupt_on_copy(m, regs, 0x61, {0x1502});
     AlarmQueue(m, regs, regs.ds)
-        .rescheduleFirst(record.stamp(), ClockYear{record.century(), record.clock_year()});
+        .rescheduleFirst(record.stamp(), ClockYear{record.century(), record.clockYear()});
 }
 
 }  // namespace
@@ -111,7 +111,7 @@ AlarmStamp ActivationRecord::stamp() const {
     return {b(0), b(1), b(2), b(3), b(4)};
 }
 
-std::uint8_t ActivationRecord::clock_year() const {
+std::uint8_t ActivationRecord::clockYear() const {
     return m.memory().read8(at.plus(5));
 }
 
@@ -119,9 +119,9 @@ std::uint8_t ActivationRecord::century() const {
     return m.memory().read8(at.plus(6));
 }
 
-void ActivationRecord::write(const AlarmStamp& s, std::uint8_t clock_year,
+void ActivationRecord::write(const AlarmStamp& s, std::uint8_t clockYear,
                              std::uint8_t century) const {
-    const std::uint8_t bytes[] = {s.day, s.month, s.year, s.hour, s.minute, clock_year, century, 0};
+    const std::uint8_t bytes[] = {s.day, s.month, s.year, s.hour, s.minute, clockYear, century, 0};
     for (int i = 0; i < kBytes; ++i)
         m.memory().write8(at.plus(i), bytes[i]);
 }
@@ -147,7 +147,7 @@ void popupSequence(Machine& m, const Registers& regs, const ActivationRecord& re
     buildAlarmMessage(m, regs, record);
     showAlarmBox(m, regs);
     flushKeyboard(m, regs);
-    sound_and_reschedule(m, regs, record);
+    soundAndReschedule(m, regs, record);
     waitForEscape(m, regs);
     restorePopupArea(m, regs);
 }
@@ -156,7 +156,7 @@ void replacementSequence(Machine& m, const Registers& regs, const ActivationReco
     restorePopupArea(m, regs);
     buildAlarmMessage(m, regs, record);
     showAlarmBox(m, regs);
-    sound_and_reschedule(m, regs, record);
+    soundAndReschedule(m, regs, record);
     waitForEscape(m, regs);
     restorePopupArea(m, regs);
 }

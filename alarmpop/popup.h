@@ -20,9 +20,9 @@ struct ActivationRecord {
     platform::FarPtr at;
 
     [[nodiscard]] AlarmStamp stamp() const;
-    [[nodiscard]] std::uint8_t clock_year() const;
+    [[nodiscard]] std::uint8_t clockYear() const;
     [[nodiscard]] std::uint8_t century() const;
-    void write(const AlarmStamp& s, std::uint8_t clock_year, std::uint8_t century) const;
+    void write(const AlarmStamp& s, std::uint8_t clockYear, std::uint8_t century) const;
 };
 
 // The block's segment, or nothing when there is no SystemDataBlock or no AlarmListBlock.

@@ -49,8 +49,9 @@ void put_signature(ProgramImage& image, std::uint16_t entry, std::string_view si
 
 // --- The dispatcher ---------------------------------------------------------------------
 
-// Registers the dispatcher gives back as the caller passed them, whatever the function did.
-enum Kept : unsigned { kKeepNone = 0, kKeepSi = 1, kKeepDi = 2, kKeepBp = 4 };
+// Registers the dispatcher gives back as the caller passed them, whatever the function did:
+// bits of Dispatcher::kept.
+inline constexpr unsigned kKeepNone = 0, kKeepSi = 1, kKeepDi = 2, kKeepBp = 4;
 
 // Where a dispatching handler and its table stand in a program's image.
 struct Dispatcher {

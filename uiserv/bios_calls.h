@@ -13,30 +13,30 @@ using platform::Machine;
 using platform::Registers;
 
 // INT 10h with AX, BX, CX and DX given; SI and the rest stay the caller's.
-inline void video(Machine& m, const Registers& base, std::uint16_t ax, std::uint16_t bx,
+inline void Video(Machine& m, const Registers& base, std::uint16_t ax, std::uint16_t bx,
                   std::uint16_t cx, std::uint16_t dx) {
     platform::interrupt_on_copy(m, base, 0x10, {ax, bx, cx, dx, base.si});
 }
 
-inline void set_cursor(Machine& m, const Registers& base, std::uint8_t page,
-                       std::uint16_t position) {
-    video(m, base, 0x0200, static_cast<std::uint16_t>(page << 8), base.cx, position);
+inline void SetCursor(Machine& m, const Registers& base, std::uint8_t page,
+                      std::uint16_t position) {
+    Video(m, base, 0x0200, static_cast<std::uint16_t>(page << 8), base.cx, position);
 }
-inline void teletype(Machine& m, const Registers& base, std::uint8_t ch) {
-    video(m, base, static_cast<std::uint16_t>(0x0E00 | ch), 0x0000, base.cx, base.dx);
+inline void Teletype(Machine& m, const Registers& base, std::uint8_t ch) {
+    Video(m, base, static_cast<std::uint16_t>(0x0E00 | ch), 0x0000, base.cx, base.dx);
 }
 // Teletype on the caller's page (the BIOS writes teletype output on the active page).
-inline void teletype_on(Machine& m, const Registers& base, std::uint8_t page, std::uint8_t ch) {
-    video(m, base, static_cast<std::uint16_t>(0x0E00 | ch), static_cast<std::uint16_t>(page << 8),
+inline void TeletypeOn(Machine& m, const Registers& base, std::uint8_t page, std::uint8_t ch) {
+    Video(m, base, static_cast<std::uint16_t>(0x0E00 | ch), static_cast<std::uint16_t>(page << 8),
           base.cx, base.dx);
 }
-inline void write_chars(Machine& m, const Registers& base, std::uint8_t page, std::uint8_t ch,
-                        std::uint16_t count) {
-    video(m, base, static_cast<std::uint16_t>(0x0A00 | ch), static_cast<std::uint16_t>(page << 8),
+inline void WriteChars(Machine& m, const Registers& base, std::uint8_t page, std::uint8_t ch,
+                       std::uint16_t count) {
+    Video(m, base, static_cast<std::uint16_t>(0x0A00 | ch), static_cast<std::uint16_t>(page << 8),
           count, base.dx);
 }
 // AL of BIOS function 0Fh.
-inline std::uint8_t video_mode(Machine& m, const Registers& base) {
+inline std::uint8_t VideoMode(Machine& m, const Registers& base) {
     return platform::interrupt_on_copy(m, base, 0x10, {0x0F00, base.bx, base.cx, base.dx, base.si})
         .al();
 }

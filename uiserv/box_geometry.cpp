@@ -32,8 +32,8 @@ void BoxGeometry(Machine& m, Registers& r) {
         const auto second = common::read_text_list(m.memory(), platform::FarPtr{r.es, r.di}, false);
         width = static_cast<std::uint8_t>(WidestString(lines) + WidestString(second) + 1);
         // A title wider than both columns widens the box.
-        const auto title_width = static_cast<std::uint8_t>(title + 1);
-        if (title_width >= width) width = title_width;
+        const auto titleWidth = static_cast<std::uint8_t>(title + 1);
+        if (titleWidth >= width) width = titleWidth;
     }
     const auto outer = static_cast<std::uint8_t>(width + 4);
     r.set_ch(static_cast<std::uint8_t>(r.dh() + n));

@@ -15,11 +15,11 @@ using common::ScreenPos;
 using platform::FarPtr;
 
 void PutChar(Machine& m, const Registers& r) {
-    bios::teletype(m, r, r.al());
+    bios::Teletype(m, r, r.al());
 }
 
 void SetCursor(Machine& m, const Registers& r) {
-    bios::set_cursor(m, r, 0, r.dx);
+    bios::SetCursor(m, r, 0, r.dx);
 }
 
 void ClearBoxInterior(Machine& m, const Registers& r) {
@@ -28,8 +28,8 @@ void ClearBoxInterior(Machine& m, const Registers& r) {
     for (int i = 0; i < r.ch(); ++i) {
         const ScreenPos at{static_cast<std::uint8_t>(corner.row + 1 + i),
                            static_cast<std::uint8_t>(corner.column + 1)};
-        bios::set_cursor(m, r, 0, at.word());
-        bios::write_chars(m, r, 0, ' ', cells);
+        bios::SetCursor(m, r, 0, at.word());
+        bios::WriteChars(m, r, 0, ' ', cells);
     }
 }
 
@@ -40,8 +40,8 @@ void ClearRectInterior(Machine& m, const Registers& r) {
     for (int row = rect.top() + 1; row < rect.bottom(); ++row) {
         const ScreenPos at{static_cast<std::uint8_t>(row),
                            static_cast<std::uint8_t>(rect.left() + 1)};
-        bios::set_cursor(m, r, 0, at.word());
-        bios::write_chars(m, r, 0, ' ', static_cast<std::uint16_t>(width));
+        bios::SetCursor(m, r, 0, at.word());
+        bios::WriteChars(m, r, 0, ' ', static_cast<std::uint16_t>(width));
     }
 }
 
@@ -55,18 +55,18 @@ void PutCentredTitle(Machine& m, Registers& r) {
         static_cast<std::uint8_t>(static_cast<std::uint8_t>(r.cl() - len + 1) >> 1);
     if (offset == 0) offset = 1;
     const auto corner = ScreenPos::from_word(r.dx);
-    bios::set_cursor(
+    bios::SetCursor(
         m, r, 0, ScreenPos{corner.row, static_cast<std::uint8_t>(corner.column + offset)}.word());
-    bios::teletype(m, r, ' ');
+    bios::Teletype(m, r, ' ');
     for (const char c : title.text)
-        bios::teletype(m, r, static_cast<std::uint8_t>(c));
-    bios::teletype(m, r, ' ');
+        bios::Teletype(m, r, static_cast<std::uint8_t>(c));
+    bios::Teletype(m, r, ' ');
 }
 
 namespace {
 
 // The largest of the widths, compared as signed 8-bit numbers.
-std::uint8_t widest_signed(const std::vector<std::string>& strings, bool display) {
+std::uint8_t WidestSigned(const std::vector<std::string>& strings, bool display) {
     std::int8_t widest = 0;
     for (const auto& s : strings) {
         const int w = display ? common::display_width(s) : static_cast<int>(s.size());
@@ -80,19 +80,19 @@ std::uint8_t widest_signed(const std::vector<std::string>& strings, bool display
 
 void MeasureText(Machine& m, Registers& r) {
     const auto first = common::read_text_list(m.memory(), FarPtr{r.ds, r.si}, true);
-    const std::uint8_t first_width = widest_signed(first, false);
+    const std::uint8_t firstWidth = WidestSigned(first, false);
     r.set_ch(static_cast<std::uint8_t>(first.empty() ? 0 : first.size() - 1));
-    r.set_ah(first_width);
+    r.set_ah(firstWidth);
     if (r.di == 0xFFFF) {
-        r.set_cl(first_width);
+        r.set_cl(firstWidth);
         return;
     }
     const auto second = common::read_text_list(m.memory(), FarPtr{r.es, r.di}, false);
-    std::uint8_t second_width = 0;
+    std::uint8_t secondWidth = 0;
     for (const auto& s : second)
-        second_width = std::max(second_width, static_cast<std::uint8_t>(common::display_width(s)));
-    r.set_al(second_width);
-    r.set_cl(static_cast<std::uint8_t>(first_width + second_width + 1));
+        secondWidth = std::max(secondWidth, static_cast<std::uint8_t>(common::display_width(s)));
+    r.set_al(secondWidth);
+    r.set_cl(static_cast<std::uint8_t>(firstWidth + secondWidth + 1));
 }
 
 void DrawTitledBox(Machine& m, Registers& r) {
@@ -106,22 +106,22 @@ void DrawTitledBox(Machine& m, Registers& r) {
     const int inner = r.cl() - r.dl() - 1;
     const int shown = std::min(len + 2, inner);
     const auto column = static_cast<std::uint8_t>(r.dl() + 1 + ((inner - shown) >> 1));
-    bios::set_cursor(m, r, 0, ScreenPos{r.dh(), column}.word());
-    bios::teletype(m, r, ' ');
-    int cells_left = len;
+    bios::SetCursor(m, r, 0, ScreenPos{r.dh(), column}.word());
+    bios::Teletype(m, r, ' ');
+    int cellsLeft = len;
     for (const char ch : title.text) {
-        if (cells_left <= 0) break;
+        if (cellsLeft <= 0) break;
         const auto c = static_cast<std::uint8_t>(ch);
         if (common::is_control(c)) {
-            bios::teletype(m, r, '^');
-            if (cells_left >= 2) bios::teletype(m, r, common::caret_letter(c));
-            cells_left -= 2;
+            bios::Teletype(m, r, '^');
+            if (cellsLeft >= 2) bios::Teletype(m, r, common::caret_letter(c));
+            cellsLeft -= 2;
         } else {
-            bios::teletype(m, r, c);
-            cells_left -= 1;
+            bios::Teletype(m, r, c);
+            cellsLeft -= 1;
         }
     }
-    bios::teletype(m, r, ' ');
+    bios::Teletype(m, r, ' ');
 }
 
 void StrLen(Machine& m, Registers& r) {

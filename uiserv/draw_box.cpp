@@ -11,7 +11,7 @@ namespace {
 using common::FrameChars;
 using common::ScreenPos;
 
-FrameChars frame_for(Machine& m, const Registers& r) {
+FrameChars FrameFor(Machine& m, const Registers& r) {
     if (r.al() == 0) return common::kSingleFrame;
     if (r.al() == 1) return common::kDoubleFrame;
     std::array<std::uint8_t, 6> bytes{};
@@ -36,28 +36,28 @@ void DrawBox(Machine& m, Registers& r) {
     if (inner < 0 || rect.right() <= rect.left()) return;
     const std::uint8_t width = Registers::low(static_cast<std::uint16_t>(inner));
     const std::uint8_t height = Registers::high(static_cast<std::uint16_t>(inner));
-    const FrameChars frame = frame_for(m, r);
+    const FrameChars frame = FrameFor(m, r);
     const std::uint8_t page = r.bh();
     const auto at = [](int row, int column) {
         return ScreenPos{static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(column)}.word();
     };
 
-    bios::set_cursor(m, r, page, at(rect.top(), rect.left()));
-    bios::teletype_on(m, r, page, frame.top_left);
-    if (width > 0) bios::write_chars(m, r, page, frame.horizontal, width);
-    bios::set_cursor(m, r, page, at(rect.top(), rect.right()));
-    bios::teletype_on(m, r, page, frame.top_right);
+    bios::SetCursor(m, r, page, at(rect.top(), rect.left()));
+    bios::TeletypeOn(m, r, page, frame.top_left);
+    if (width > 0) bios::WriteChars(m, r, page, frame.horizontal, width);
+    bios::SetCursor(m, r, page, at(rect.top(), rect.right()));
+    bios::TeletypeOn(m, r, page, frame.top_right);
     for (int i = 1; i <= height; ++i) {
-        bios::set_cursor(m, r, page, at(rect.top() + i, rect.left()));
-        bios::teletype_on(m, r, page, frame.vertical);
-        bios::set_cursor(m, r, page, at(rect.top() + i, rect.right()));
-        bios::teletype_on(m, r, page, frame.vertical);
+        bios::SetCursor(m, r, page, at(rect.top() + i, rect.left()));
+        bios::TeletypeOn(m, r, page, frame.vertical);
+        bios::SetCursor(m, r, page, at(rect.top() + i, rect.right()));
+        bios::TeletypeOn(m, r, page, frame.vertical);
     }
-    bios::set_cursor(m, r, page, at(rect.bottom(), rect.left()));
-    bios::teletype_on(m, r, page, frame.bottom_left);
-    if (width > 0) bios::write_chars(m, r, page, frame.horizontal, width);
-    bios::set_cursor(m, r, page, at(rect.bottom(), rect.right()));
-    bios::write_chars(m, r, page, frame.bottom_right, 1);
+    bios::SetCursor(m, r, page, at(rect.bottom(), rect.left()));
+    bios::TeletypeOn(m, r, page, frame.bottom_left);
+    if (width > 0) bios::WriteChars(m, r, page, frame.horizontal, width);
+    bios::SetCursor(m, r, page, at(rect.bottom(), rect.right()));
+    bios::WriteChars(m, r, page, frame.bottom_right, 1);
 }
 
 }  // namespace tsrdesk::uiserv

@@ -29,22 +29,22 @@ class MachinePort : public EditorPort {
           block_(m.record(FarPtr{caller.ds, caller.si})),
           ui_(m.segment(caller.cs)) {}
 
-    std::uint16_t next_key() override {
+    std::uint16_t NextKey() override {
         Registers call = caller_;
-        m_.far_call(far(fb::keySourceSegment, fb::keySourceOffset), call);
+        m_.far_call(Far(fb::keySourceSegment, fb::keySourceOffset), call);
         return call.ax;
     }
 
-    void before_delete(std::uint16_t first, std::uint16_t count, bool at_cursor) override {
+    void BeforeDelete(std::uint16_t first, std::uint16_t count, bool atCursor) override {
         // The characters to go form a string of their own for the length of the call.
-        const FarPtr after{text_segment(), static_cast<std::uint16_t>(first + count)};
+        const FarPtr after{TextSegment(), static_cast<std::uint16_t>(first + count)};
         const std::uint8_t saved = m_.memory().read8(after);
         m_.memory().write8(after, 0);
         Registers call = caller_;
         call.bx = first;
-        call.ax = Registers::word(at_cursor ? 0x01 : 0x00, static_cast<std::uint8_t>(count));
+        call.ax = Registers::word(atCursor ? 0x01 : 0x00, static_cast<std::uint8_t>(count));
         try {
-            m_.far_call(far(fb::deleteHookSegment, fb::deleteHookOffset), call);
+            m_.far_call(Far(fb::deleteHookSegment, fb::deleteHookOffset), call);
         } catch (...) {
             m_.memory().write8(after, saved);
             throw;
@@ -52,9 +52,9 @@ class MachinePort : public EditorPort {
         m_.memory().write8(after, saved);
     }
 
-    bool insert_state() override { return (m_.memory().read8(FarPtr{0x0000, 0x0417}) & 0x80) != 0; }
+    bool InsertState() override { return (m_.memory().read8(FarPtr{0x0000, 0x0417}) & 0x80) != 0; }
 
-    bool ends_editing(std::uint16_t key) override {
+    bool EndsEditing(std::uint16_t key) override {
         Registers find = caller_;
         find.es = block_.get(fb::endKeysSegment);
         find.di = block_.get(fb::endKeysOffset);
@@ -62,36 +62,36 @@ class MachinePort : public EditorPort {
         return FindWord(m_, find);
     }
 
-    std::uint8_t editor_flags() override { return ui_.get(layout::editorFlags); }
-    void set_editor_flags(std::uint8_t flags) override { ui_.set(layout::editorFlags, flags); }
-    void move_cursor(std::uint8_t row, std::uint8_t column) override {
-        past_screen_end_ = false;
-        bios::set_cursor(m_, caller_, 0, Registers::word(row, column));
+    std::uint8_t EditorFlags() override { return ui_.get(layout::editorFlags); }
+    void SetEditorFlags(std::uint8_t flags) override { ui_.set(layout::editorFlags, flags); }
+    void MoveCursor(std::uint8_t row, std::uint8_t column) override {
+        pastScreenEnd_ = false;
+        bios::SetCursor(m_, caller_, 0, Registers::word(row, column));
     }
     // PutChar, but teletype output in the screen's last cell would scroll the whole screen:
     // that cell is written in place, and the cells after it lie off the screen.
-    void put_char(std::uint8_t ch) override {
-        if (past_screen_end_) return;
+    void PutChar(std::uint8_t ch) override {
+        if (pastScreenEnd_) return;
         const platform::SegmentView bda = m_.segment(platform::bda::kSegment);
         const std::uint8_t page = bda.get(platform::bda::kActivePage);
         const std::uint16_t at = bda.get(platform::bda::cursor_position(page));
-        const std::uint16_t last_cell =
+        const std::uint16_t lastCell =
             Registers::word(bda.get(platform::bda::kRowsMinusOne),
                             static_cast<std::uint8_t>(bda.get(platform::bda::kColumns) - 1));
-        if (at != last_cell) return bios::teletype(m_, caller_, ch);
-        bios::write_chars(m_, caller_, page, ch, 1);
-        past_screen_end_ = true;
+        if (at != lastCell) return bios::Teletype(m_, caller_, ch);
+        bios::WriteChars(m_, caller_, page, ch, 1);
+        pastScreenEnd_ = true;
     }
-    void screen_changed() override {
+    void ScreenChanged() override {
         Registers notice = caller_;
         notice.ax = 0x1200;
         m_.interrupt(0x61, notice);
     }
 
-    [[nodiscard]] std::uint16_t text_segment() const { return block_.get(fb::textSegment); }
+    [[nodiscard]] std::uint16_t TextSegment() const { return block_.get(fb::textSegment); }
 
   private:
-    [[nodiscard]] FarPtr far(platform::Field<std::uint16_t> segment,
+    [[nodiscard]] FarPtr Far(platform::Field<std::uint16_t> segment,
                              platform::Field<std::uint16_t> offset) const {
         return FarPtr{block_.get(segment), block_.get(offset)};
     }
@@ -100,11 +100,11 @@ class MachinePort : public EditorPort {
     const Registers& caller_;
     platform::SegmentView block_;
     platform::SegmentView ui_;
-    bool past_screen_end_ = false;  // the last cell written since the cursor was placed
+    bool pastScreenEnd_ = false;  // the last cell written since the cursor was placed
 };
 
 // The frame with its title over the rectangle of the field; returns where the prompt starts.
-std::uint16_t draw_frame(Machine& m, const Registers& caller, std::uint8_t style) {
+std::uint16_t DrawFrame(Machine& m, const Registers& caller, std::uint8_t style) {
     const platform::SegmentView block = m.record(FarPtr{caller.ds, caller.si});
     Registers box = caller;
     box.set_al(style);
@@ -141,18 +141,18 @@ void EditLine(Machine& m, Registers& r) {
     const std::uint8_t style = block.get(fb::frameStyle);
     const bool framed = style != fb::kNoFrame && setup.windowWidth > 2;
     if (framed) {
-        const std::uint16_t prompt_at = draw_frame(m, r, style);
+        const std::uint16_t promptAt = DrawFrame(m, r, style);
         setup.windowColumn = static_cast<std::uint8_t>(setup.windowColumn + 1);
         setup.windowRow = static_cast<std::uint8_t>(setup.windowRow + 1);
         setup.windowWidth = static_cast<std::uint8_t>(setup.windowWidth - 2);
-        const FarPtr prompt{block.get(fb::frameTextsSegment), prompt_at};
-        const auto prompt_length =
+        const FarPtr prompt{block.get(fb::frameTextsSegment), promptAt};
+        const auto promptLength =
             static_cast<int>(common::read_list_string(m.memory(), prompt).text.size());
-        if (prompt_length > 0 && setup.windowWidth >= 2) {
-            const int n = std::min(prompt_length, setup.windowWidth - 2);
-            port.move_cursor(setup.windowRow, setup.windowColumn);
+        if (promptLength > 0 && setup.windowWidth >= 2) {
+            const int n = std::min(promptLength, setup.windowWidth - 2);
+            port.MoveCursor(setup.windowRow, setup.windowColumn);
             PutCaretText(m.memory(), prompt, n, false,
-                         [&port](std::uint8_t c) { port.put_char(c); });
+                         [&port](std::uint8_t c) { port.PutChar(c); });
             setup.windowColumn = static_cast<std::uint8_t>(setup.windowColumn + n);
             setup.windowWidth = static_cast<std::uint8_t>(setup.windowWidth - n);
         }
@@ -160,8 +160,8 @@ void EditLine(Machine& m, Registers& r) {
     LineEditor editor(m.memory(), port, setup);
     std::optional<std::uint16_t> result;
     while (!result)
-        result = editor.run_pass();
-    if (framed) draw_frame(m, r, 0x00);
+        result = editor.RunPass();
+    if (framed) DrawFrame(m, r, 0x00);
     r.ax = *result;
 }
 

@@ -22,7 +22,7 @@ constexpr std::uint16_t kCtrlB = 0x0002, kCtrlE = 0x0005, kBackspace = 0x0008, k
 
 namespace {
 
-constexpr bool separator(std::uint8_t c) {
+constexpr bool Separator(std::uint8_t c) {
     if (c == 0x09 || c == 0x0C || c == 0x0D) return true;
     if (c < 0x20 || c >= 0x80) return false;
     return !((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'));
@@ -32,7 +32,7 @@ constexpr bool separator(std::uint8_t c) {
 constexpr auto kSeparators = [] {
     std::array<bool, 256> table{};
     for (int c = 0; c < 256; ++c)
-        table[static_cast<std::size_t>(c)] = separator(static_cast<std::uint8_t>(c));
+        table[static_cast<std::size_t>(c)] = Separator(static_cast<std::uint8_t>(c));
     return table;
 }();
 
@@ -62,10 +62,10 @@ LineEditor::LineEditor(platform::Memory& memory, EditorPort& port, const EditSet
     windowRow = setup.windowRow;
     windowWidth = std::max<std::uint8_t>(setup.windowWidth, 1);  // a width of 0 acts as 1
 
-    port_.move_cursor(windowRow, windowColumn);
+    port_.MoveCursor(windowRow, windowColumn);
     for (int i = 0; i < windowWidth; ++i)
-        port_.put_char(' ');
-    port_.set_editor_flags(static_cast<std::uint8_t>(port_.editor_flags() & ~kInRun));
+        port_.PutChar(' ');
+    port_.SetEditorFlags(static_cast<std::uint8_t>(port_.EditorFlags() & ~kInRun));
     margin = static_cast<std::uint8_t>(windowWidth / 4);
     halfCell = false;
     InitialPlacement();
@@ -82,14 +82,14 @@ std::uint16_t LineEditor::FromWindow(std::uint16_t position, std::uint16_t limit
     if (position <= windowStart) return count;
     std::uint16_t p = halfCell ? static_cast<std::uint16_t>(windowStart + 1) : windowStart;
     for (; p < position && count < limit; ++p)
-        count = static_cast<std::uint16_t>(count + CharCells(at(p)));
+        count = static_cast<std::uint16_t>(count + CharCells(At(p)));
     return count;
 }
 
 std::uint16_t LineEditor::FromTextStart(std::uint16_t position, std::uint16_t limit) const {
     std::uint16_t count = 0;
     for (std::uint16_t p = textStart_; p < position && count < limit; ++p)
-        count = static_cast<std::uint16_t>(count + CharCells(at(p)));
+        count = static_cast<std::uint16_t>(count + CharCells(At(p)));
     return count;
 }
 
@@ -101,29 +101,29 @@ int LineEditor::RoomRight(std::uint16_t position) const {
 std::uint16_t LineEditor::NeedRight(std::uint16_t position, std::uint16_t limit) const {
     std::uint16_t count = 1;
     for (std::uint16_t p = position; p < textEnd && count < limit; ++p)
-        count = static_cast<std::uint16_t>(count + CharCells(at(p)));
+        count = static_cast<std::uint16_t>(count + CharCells(At(p)));
     return count;
 }
 
 void LineEditor::PutCaretText(std::uint16_t position, int cells, bool half) {
     uiserv::PutCaretText(memory_, platform::FarPtr{segment_, position}, cells, half,
-                         [this](std::uint8_t c) { port_.put_char(c); });
+                         [this](std::uint8_t c) { port_.PutChar(c); });
 }
 
 void LineEditor::RedrawWindow() {
-    port_.move_cursor(windowRow, windowColumn);
+    port_.MoveCursor(windowRow, windowColumn);
     PutCaretText(windowStart, windowWidth, halfCell);
     const int pad = windowWidth - static_cast<int>(FromWindow(textEnd, windowWidth));
     for (int i = 0; i < pad; ++i)
-        port_.put_char(' ');
-    port_.screen_changed();
+        port_.PutChar(' ');
+    port_.ScreenChanged();
 }
 
 void LineEditor::ScrollCellRight() {
     if (halfCell) {
         halfCell = false;
         ++windowStart;
-    } else if (at(windowStart) < 0x20) {
+    } else if (At(windowStart) < 0x20) {
         halfCell = true;
     } else {
         ++windowStart;
@@ -138,7 +138,7 @@ void LineEditor::ScrollCellLeft() {
     // The window's first cell never moves before the text start.
     if (windowStart == textStart_) return;
     --windowStart;
-    const std::uint8_t c = at(windowStart);
+    const std::uint8_t c = At(windowStart);
     if (c >= 0x01 && c <= 0x1F) halfCell = true;
 }
 
@@ -153,11 +153,11 @@ void LineEditor::PlaceWindow(int target) {
         cursorColumn = static_cast<std::uint8_t>(column);
         if (column >= target) return;
         if (windowStart == textStart_ && !halfCell) return;
-        const bool was_half = halfCell;
+        const bool wasHalf = halfCell;
         ScrollCellLeft();
-        const int cells = was_half   ? CharCells(at(windowStart)) - 1
+        const int cells = wasHalf    ? CharCells(At(windowStart)) - 1
                           : halfCell ? 1
-                                     : CharCells(at(windowStart));
+                                     : CharCells(At(windowStart));
         column = static_cast<std::uint16_t>(column + cells);
     }
 }
@@ -188,7 +188,7 @@ void LineEditor::InitialPlacement() {
 }
 
 void LineEditor::AfterStepRight() {
-    stepWidth = static_cast<std::uint8_t>(CharCells(at(static_cast<std::uint16_t>(cursor - 1))));
+    stepWidth = static_cast<std::uint8_t>(CharCells(At(static_cast<std::uint16_t>(cursor - 1))));
     const int room = RoomRight(cursor);
     if (room > margin) {
         cursorColumn = static_cast<std::uint8_t>(cursorColumn + stepWidth);
@@ -202,8 +202,8 @@ void LineEditor::AfterStepRight() {
     }
     ScrollCellRight();
     if (stepWidth == 1) return;
-    const bool keep_column = editing ? room > 0 : room == margin;
-    if (keep_column)
+    const bool keepColumn = editing ? room > 0 : room == margin;
+    if (keepColumn)
         cursorColumn = static_cast<std::uint8_t>(cursorColumn + 1);
     else
         ScrollCellRight();
@@ -273,50 +273,50 @@ void LineEditor::KeepInvariants() {
 
 // --- The main loop and the keys ------------------------------------------------------------
 
-std::optional<std::uint16_t> LineEditor::run_pass() {
+std::optional<std::uint16_t> LineEditor::RunPass() {
     if (redrawNeeded) {
         redrawNeeded = false;
         RedrawWindow();
     }
-    if (textEnd == textStart_ && emptyEndArmed && port_.ends_editing(KeyFieldEmpty))
+    if (textEnd == textStart_ && emptyEndArmed && port_.EndsEditing(KeyFieldEmpty))
         return KeyFieldEmpty;
-    port_.move_cursor(windowRow, static_cast<std::uint8_t>(windowColumn + cursorColumn));
+    port_.MoveCursor(windowRow, static_cast<std::uint8_t>(windowColumn + cursorColumn));
     std::uint16_t key = 0;
     if (pendingKey != 0) {
         key = pendingKey;
         pendingKey = 0;
         emptyEndArmed = true;
     } else {
-        key = port_.next_key();
+        key = port_.NextKey();
     }
     return HandleKey(key);
 }
 
 std::optional<std::uint16_t> LineEditor::HandleKey(std::uint16_t key) {
     if (key == KeyRunStart) {
-        std::uint8_t flags = static_cast<std::uint8_t>(port_.editor_flags() | kInRun);
-        port_.set_editor_flags(flags);
+        std::uint8_t flags = static_cast<std::uint8_t>(port_.EditorFlags() | kInRun);
+        port_.SetEditorFlags(flags);
         // The run mode works as a flag operation on runCursorBack: FFh tests (changes
         // nothing), 00h clears, any other value sets.
-        const auto mode = static_cast<std::uint8_t>(port_.next_key());
-        flags = port_.editor_flags();
+        const auto mode = static_cast<std::uint8_t>(port_.NextKey());
+        flags = port_.EditorFlags();
         if (mode == 0x00)
-            port_.set_editor_flags(static_cast<std::uint8_t>(flags & ~kRunCursorBack));
+            port_.SetEditorFlags(static_cast<std::uint8_t>(flags & ~kRunCursorBack));
         else if (mode != 0xFF)
-            port_.set_editor_flags(static_cast<std::uint8_t>(flags | kRunCursorBack));
+            port_.SetEditorFlags(static_cast<std::uint8_t>(flags | kRunCursorBack));
         runCount = 0;
         return std::nullopt;
     }
     if (key == KeyRunEnd) {
-        port_.set_editor_flags(static_cast<std::uint8_t>(port_.editor_flags() & ~kInRun));
-        if (port_.editor_flags() & kRunCursorBack) StepsLeft(runCount);
+        port_.SetEditorFlags(static_cast<std::uint8_t>(port_.EditorFlags() & ~kInRun));
+        if (port_.EditorFlags() & kRunCursorBack) StepsLeft(runCount);
         KeepInvariants();
         return std::nullopt;
     }
-    if (port_.ends_editing(key)) return key;
+    if (port_.EndsEditing(key)) return key;
     bool literal = literalNext;
     if (key == kCaret) {
-        if (!literal && !in_run()) {
+        if (!literal && !InRun()) {
             literalNext = true;
             firstKey = false;
             return std::nullopt;
@@ -355,7 +355,7 @@ std::optional<std::uint16_t> LineEditor::HandleKey(std::uint16_t key) {
             Right();
             break;
         default:
-            if (in_run()) {
+            if (InRun()) {
                 TypingStep(key, literal);
                 break;
             }
@@ -368,7 +368,7 @@ std::optional<std::uint16_t> LineEditor::HandleKey(std::uint16_t key) {
                     DeleteChars(true, static_cast<std::uint16_t>(textEnd - cursor));
                     break;
                 case kBackspace:
-                    if (port_.insert_state())
+                    if (port_.InsertState())
                         DeleteChars(false, 1);
                     else
                         Left();
@@ -401,7 +401,7 @@ void LineEditor::Left() {
     if (cursor == textStart_) return;
     editing = false;
     --cursor;
-    stepWidth = static_cast<std::uint8_t>(CharCells(at(cursor)));
+    stepWidth = static_cast<std::uint8_t>(CharCells(At(cursor)));
     AfterStepLeft();
 }
 
@@ -496,19 +496,19 @@ void LineEditor::TypingStep(std::uint16_t key, bool literal) {
         HomePlacement();
         textEnd = textStart_;
         memory_.write8(platform::FarPtr{segment_, textStart_}, 0);
-        port_.move_cursor(windowRow, windowColumn);
+        port_.MoveCursor(windowRow, windowColumn);
         for (int i = 0; i < windowWidth; ++i)
-            port_.put_char(' ');
+            port_.PutChar(' ');
     }
     std::uint8_t c = static_cast<std::uint8_t>(key);
-    const bool run = in_run();
+    const bool run = InRun();
     // A NUL cannot stand in the text (it would cut it and lose what follows): ignored, also
     // inside a run, where it would otherwise be typed.
     if (c == 0x00) return;
     if (c < 0x20 && c != 0x09 && !run) return;
     if (literal && c >= 0x41 && c <= 0x7F && c != 0x60) c &= 0x1F;
     emptyEndArmed = true;
-    const bool insert = port_.insert_state() || cursor == textEnd || run;
+    const bool insert = port_.InsertState() || cursor == textEnd || run;
     if (insert) {
         if (static_cast<std::uint16_t>(textEnd - textStart_) >= maxLength_) return;
         memory_.copy(platform::FarPtr{segment_, cursor},
@@ -529,7 +529,7 @@ void LineEditor::DeleteChars(bool forward, std::uint16_t count) {
         // Counts compare unsigned: a text of 32 KiB or more still deletes to its start.
         const auto n = static_cast<std::uint16_t>(std::min<int>(cursor - textStart_, count));
         if (n == 0) return;
-        port_.before_delete(static_cast<std::uint16_t>(cursor - n), n, false);
+        port_.BeforeDelete(static_cast<std::uint16_t>(cursor - n), n, false);
         const std::uint16_t end = textEnd;
         // The display follows the characters one at a time, but memory is closed up once at
         // the end: until then at() reads the text after the cursor from behind the gap.
@@ -543,7 +543,7 @@ void LineEditor::DeleteChars(bool forward, std::uint16_t count) {
                 continue;
             }
             stepWidth =
-                static_cast<std::uint8_t>(CharCells(at(static_cast<std::uint16_t>(cursor - 1))));
+                static_cast<std::uint8_t>(CharCells(At(static_cast<std::uint16_t>(cursor - 1))));
             --textEnd;
             --cursor;
             ++gapSize_;
@@ -558,7 +558,7 @@ void LineEditor::DeleteChars(bool forward, std::uint16_t count) {
     } else {
         const auto n = static_cast<std::uint16_t>(std::min<int>(textEnd - cursor, count));
         if (n == 0) return;
-        port_.before_delete(cursor, n, true);
+        port_.BeforeDelete(cursor, n, true);
         CloseGap(static_cast<std::uint16_t>(cursor + n), n, textEnd);
         textEnd = static_cast<std::uint16_t>(textEnd - n);
         memory_.write8(platform::FarPtr{segment_, textEnd}, 0);
@@ -601,14 +601,14 @@ std::uint16_t LineEditor::WordDistance(bool forward) const {
     if (forward) {
         // The rest of the word under the cursor, then the separators after it.
         std::uint16_t p = cursor;
-        if (!IsSeparator(at(p))) p = static_cast<std::uint16_t>(p + run(p, false, false));
+        if (!IsSeparator(At(p))) p = static_cast<std::uint16_t>(p + run(p, false, false));
         p = static_cast<std::uint16_t>(p + run(p, false, true));
         return static_cast<std::uint16_t>(p - cursor);
     }
     if (cursor == textStart_) return 0;
     // The separators before the cursor, then the word before them.
     auto p = static_cast<std::uint16_t>(cursor - 1);
-    if (IsSeparator(at(p))) p = static_cast<std::uint16_t>(p - run(p, true, true));
+    if (IsSeparator(At(p))) p = static_cast<std::uint16_t>(p - run(p, true, true));
     p = static_cast<std::uint16_t>(p - run(p, true, false));
     return static_cast<std::uint16_t>(cursor - p);
 }

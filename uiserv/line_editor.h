@@ -23,20 +23,20 @@ class EditorPort {
   public:
     virtual ~EditorPort() = default;
     // The next key from the application's keySource.
-    virtual std::uint16_t next_key() = 0;
+    virtual std::uint16_t NextKey() = 0;
     // The application's deleteHook for `count` characters from offset `first` of the text's
-    // segment; `at_cursor` is AH = 01h (they start at the cursor), else 00h.
-    virtual void before_delete(std::uint16_t first, std::uint16_t count, bool at_cursor) = 0;
+    // segment; `atCursor` is AH = 01h (they start at the cursor), else 00h.
+    virtual void BeforeDelete(std::uint16_t first, std::uint16_t count, bool atCursor) = 0;
     // Bit 80h of 0000:0417, read afresh each time.
-    virtual bool insert_state() = 0;
+    virtual bool InsertState() = 0;
     // FindWord(endKeys, key).
-    virtual bool ends_editing(std::uint16_t key) = 0;
-    virtual std::uint8_t editor_flags() = 0;
-    virtual void set_editor_flags(std::uint8_t flags) = 0;
+    virtual bool EndsEditing(std::uint16_t key) = 0;
+    virtual std::uint8_t EditorFlags() = 0;
+    virtual void SetEditorFlags(std::uint8_t flags) = 0;
     // Screen output: the page-0 hardware cursor, PutChar, and the notice after a redraw.
-    virtual void move_cursor(std::uint8_t row, std::uint8_t column) = 0;
-    virtual void put_char(std::uint8_t ch) = 0;
-    virtual void screen_changed() = 0;
+    virtual void MoveCursor(std::uint8_t row, std::uint8_t column) = 0;
+    virtual void PutChar(std::uint8_t ch) = 0;
+    virtual void ScreenChanged() = 0;
 };
 
 // Where the field stands and what it starts with, after the frame and the prompt took their
@@ -60,24 +60,24 @@ class LineEditor {
 
     // One pass of the main loop: redraw if needed, the empty-field end, the cursor, one key.
     // Returns the result once the editing has ended.
-    std::optional<std::uint16_t> run_pass();
+    std::optional<std::uint16_t> RunPass();
     // The key handling of one key; a value when it ends the editing.
     std::optional<std::uint16_t> HandleKey(std::uint16_t key);
 
     // --- What tests and the display look at ------------------------------------------------
-    [[nodiscard]] std::uint16_t cursor_index() const {
+    [[nodiscard]] std::uint16_t CursorIndex() const {
         return static_cast<std::uint16_t>(cursor - textStart_);
     }
-    [[nodiscard]] std::uint16_t window_start_index() const {
+    [[nodiscard]] std::uint16_t WindowStartIndex() const {
         return static_cast<std::uint16_t>(windowStart - textStart_);
     }
-    [[nodiscard]] bool half_cell() const { return halfCell; }
-    [[nodiscard]] std::uint8_t cursor_column() const { return cursorColumn; }
-    [[nodiscard]] std::uint8_t window_width() const { return windowWidth; }
-    [[nodiscard]] std::uint16_t text_length() const {
+    [[nodiscard]] bool HalfCell() const { return halfCell; }
+    [[nodiscard]] std::uint8_t CursorColumn() const { return cursorColumn; }
+    [[nodiscard]] std::uint8_t WindowWidth() const { return windowWidth; }
+    [[nodiscard]] std::uint16_t TextLength() const {
         return static_cast<std::uint16_t>(textEnd - textStart_);
     }
-    [[nodiscard]] std::uint16_t cells_from_window(std::uint16_t index) const {
+    [[nodiscard]] std::uint16_t CellsFromWindow(std::uint16_t index) const {
         return FromWindow(static_cast<std::uint16_t>(textStart_ + index));
     }
     void RedrawWindow();
@@ -86,7 +86,7 @@ class LineEditor {
     // --- Display cells ---------------------------------------------------------------------
     // The text byte at `offset`. While a backward deletion runs, the characters it has taken
     // stay in memory until it ends: the bytes from the cursor on are read from behind them.
-    [[nodiscard]] std::uint8_t at(std::uint16_t offset) const {
+    [[nodiscard]] std::uint8_t At(std::uint16_t offset) const {
         if (gapSize_ != 0 && offset >= cursor)
             offset = static_cast<std::uint16_t>(offset + gapSize_);
         return memory_.read8(platform::FarPtr{segment_, offset});
@@ -131,7 +131,7 @@ class LineEditor {
     void DeleteChars(bool forward, std::uint16_t count);
     void CloseGap(std::uint16_t from, std::uint16_t by, std::uint16_t end);
     [[nodiscard]] std::uint16_t WordDistance(bool forward) const;
-    [[nodiscard]] bool in_run() { return (port_.editor_flags() & kInRun) != 0; }
+    [[nodiscard]] bool InRun() { return (port_.EditorFlags() & kInRun) != 0; }
 
     platform::Memory& memory_;
     EditorPort& port_;

@@ -23,11 +23,11 @@ constexpr std::uint16_t kDown = platform::key_word_of("Down");
 constexpr std::uint16_t kPgUp = platform::key_word_of("PgUp");
 constexpr std::uint16_t kPgDn = platform::key_word_of("PgDn");
 
-std::int8_t s8(int v) {
+std::int8_t SignedByte(int v) {
     return static_cast<std::int8_t>(static_cast<std::uint8_t>(v));
 }
 
-std::uint8_t fold(std::uint8_t c) {
+std::uint8_t Fold(std::uint8_t c) {
     return (c >= 'a' && c <= 'z') ? static_cast<std::uint8_t>(c - 0x20) : c;
 }
 
@@ -36,7 +36,7 @@ class Menu {
   public:
     Menu(Machine& m, Registers& r) : m_(m), r_(r), data_(m.segment(r.cs)) {}
 
-    std::uint16_t run() {
+    std::uint16_t Run() {
         data_.set(layout::hotRepeat, std::uint8_t{0});
         data_.set(layout::menuMode, r_.al());
         data_.set(layout::firstVisible, r_.ch());
@@ -47,36 +47,36 @@ class Menu {
         data_.set(layout::menuFrameOffset, r_.bp);
         data_.set(layout::itemListOffset, r_.si);
         data_.set(layout::secondListSegment, r_.es);
-        read_lists();
+        ReadLists();
         const std::uint8_t style = r_.al() & 0x03;
         if (items_.empty()) {
             // No items: the inactive look of a menu with only its title, no choice.
-            bottom_right_ = Registers::word(static_cast<std::uint8_t>(top() + 1), right());
-            data_.set(layout::menuBottomRight, bottom_right_);
-            end_frame();
+            bottomRight_ = Registers::word(static_cast<std::uint8_t>(Top() + 1), Right());
+            data_.set(layout::menuBottomRight, bottomRight_);
+            EndFrame();
             return 0xFFFF;
         }
-        geometry();
-        keep_current_visible(data_.get(layout::currentItem));
+        Geometry();
+        KeepCurrentVisible(data_.get(layout::currentItem));
         Registers box = r_;
         box.set_al(style == 3 ? 1 : style);  // style 3 has no frame characters: double lines
         box.dx = r_.dx;
-        box.cx = bottom_right_;
+        box.cx = bottomRight_;
         DrawBox(m_, box);
-        if (style != 0) clear_inside();
+        if (style != 0) ClearInside();
         Registers title = r_;
         title.cx = static_cast<std::uint8_t>(width_ + 1);
         PutCentredTitle(m_, title);
         if (style == 0) {
-            end_frame();
+            EndFrame();
             return r_.ax;
         }
-        show_rows();
-        return key_loop();
+        ShowMenuRows();
+        return KeyLoop();
     }
 
   private:
-    void read_lists() {
+    void ReadLists() {
         FarPtr p{r_.ds, r_.si};
         const auto title = common::read_list_string(m_.memory(), p);
         Registers measure = r_;
@@ -92,72 +92,71 @@ class Menu {
             second_ = common::read_text_list(m_.memory(), FarPtr{r_.es, r_.di}, false);
     }
 
-    void geometry() {
+    void Geometry() {
         const auto n = static_cast<std::uint8_t>(items_.size());
         std::uint8_t limit = static_cast<std::uint8_t>((r_.al() >> 3) - 2);
         // A height limit of 2 leaves no row for items; it is taken as 3, one item row.
         if ((r_.al() >> 3) == 2) limit = 1;
         visible_ = std::min(n, limit);
-        bottom_right_ = Registers::word(static_cast<std::uint8_t>(top() + visible_ + 1), right());
-        data_.set(layout::menuBottomRight, bottom_right_);
+        bottomRight_ = Registers::word(static_cast<std::uint8_t>(Top() + visible_ + 1), Right());
+        data_.set(layout::menuBottomRight, bottomRight_);
         data_.set(layout::lastItem, static_cast<std::uint8_t>(n - 1));
         data_.set(layout::pageSize, visible_);
-        data_.set(layout::lastVisibleRow, static_cast<std::uint8_t>(top() + visible_));
-        data_.set(layout::firstItemPos, Registers::word(static_cast<std::uint8_t>(top() + 1),
-                                                        static_cast<std::uint8_t>(left() + 2)));
+        data_.set(layout::lastVisibleRow, static_cast<std::uint8_t>(Top() + visible_));
+        data_.set(layout::firstItemPos, Registers::word(static_cast<std::uint8_t>(Top() + 1),
+                                                        static_cast<std::uint8_t>(Left() + 2)));
     }
 
-    [[nodiscard]] std::uint8_t top() const { return r_.dh(); }
-    [[nodiscard]] std::uint8_t left() const { return r_.dl(); }
-    [[nodiscard]] std::uint8_t right() const {
-        return static_cast<std::uint8_t>(left() + width_ + 3);
+    [[nodiscard]] std::uint8_t Top() const { return r_.dh(); }
+    [[nodiscard]] std::uint8_t Left() const { return r_.dl(); }
+    [[nodiscard]] std::uint8_t Right() const {
+        return static_cast<std::uint8_t>(Left() + width_ + 3);
     }
-    [[nodiscard]] std::uint8_t first_visible() const { return data_.get(layout::firstVisible); }
+    [[nodiscard]] std::uint8_t FirstVisible() const { return data_.get(layout::firstVisible); }
 
-    void keep_current_visible(std::uint8_t current) {
-        const std::uint8_t first = first_visible();
-        if (s8(current - first) >= s8(visible_))
+    void KeepCurrentVisible(std::uint8_t current) {
+        const std::uint8_t first = FirstVisible();
+        if (SignedByte(current - first) >= SignedByte(visible_))
             data_.set(layout::firstVisible, static_cast<std::uint8_t>(current - visible_ + 1));
-        else if (s8(current) < s8(first))
+        else if (SignedByte(current) < SignedByte(first))
             data_.set(layout::firstVisible, current);
     }
 
-    void clear_inside() {
+    void ClearInside() {
         Registers clear = r_;
         clear.dx = r_.dx;
-        clear.cx = bottom_right_;
+        clear.cx = bottomRight_;
         ClearRectInterior(m_, clear);
     }
 
-    void show_rows() {
-        const std::uint8_t last_row = data_.get(layout::lastVisibleRow);
-        std::uint8_t row = static_cast<std::uint8_t>(top() + 1);
-        for (std::size_t item = first_visible(); item < items_.size() && row <= last_row;
+    void ShowMenuRows() {
+        const std::uint8_t lastRow = data_.get(layout::lastVisibleRow);
+        std::uint8_t row = static_cast<std::uint8_t>(Top() + 1);
+        for (std::size_t item = FirstVisible(); item < items_.size() && row <= lastRow;
              ++item, ++row) {
-            bios::set_cursor(m_, r_, 0,
-                             Registers::word(row, static_cast<std::uint8_t>(left() + 2)));
+            bios::SetCursor(m_, r_, 0, Registers::word(row, static_cast<std::uint8_t>(Left() + 2)));
             const auto text = common::read_list_string(m_.memory(), FarPtr{r_.ds, items_[item]});
             for (const char c : text.text)
-                bios::teletype(m_, r_, static_cast<std::uint8_t>(c));
+                bios::Teletype(m_, r_, static_cast<std::uint8_t>(c));
             if (item < second_.size()) {
                 const int cells = common::display_width(second_[item]);
-                const auto column = static_cast<std::uint8_t>(right() - 1 - cells);
-                bios::set_cursor(m_, r_, 0, Registers::word(row, column));
-                PutCaretText(m_.memory(), second_at(item), cells, false,
-                             [this](std::uint8_t c) { bios::teletype(m_, r_, c); });
+                const auto column = static_cast<std::uint8_t>(Right() - 1 - cells);
+                bios::SetCursor(m_, r_, 0, Registers::word(row, column));
+                PutCaretText(m_.memory(), SecondAt(item), cells, false,
+                             [this](std::uint8_t c) { bios::Teletype(m_, r_, c); });
             }
         }
     }
 
     // Where second-column string `item` starts in memory.
-    [[nodiscard]] FarPtr second_at(std::size_t item) const {
+    [[nodiscard]] FarPtr SecondAt(std::size_t item) const {
         FarPtr p{r_.es, r_.di};
         for (std::size_t i = 0; i < item; ++i)
             p = common::read_list_string(m_.memory(), p).next;
         return p;
     }
 
-    std::uint16_t read_key() {
+    std::uint16_t MenuReadKey() {
         std::uint8_t up = data_.get(layout::pageUpRepeat), down = data_.get(layout::pageDownRepeat);
         if (up > 1) {
             data_.set(layout::pageUpRepeat, static_cast<std::uint8_t>(up - 1));
@@ -186,52 +185,51 @@ class Menu {
         }
     }
 
-    [[nodiscard]] std::uint8_t first_char(std::size_t item) const {
+    [[nodiscard]] std::uint8_t FirstChar(std::size_t item) const {
         return m_.memory().read8(FarPtr{r_.ds, items_[item]});
     }
     // The first item from `from` on whose first character matches `c`, letters folded.
-    [[nodiscard]] int find(std::uint8_t c, std::size_t from) const {
+    [[nodiscard]] int FindHotLetter(std::uint8_t c, std::size_t from) const {
         for (std::size_t i = from; i < items_.size(); ++i)
-            if (fold(first_char(i)) == fold(c)) return static_cast<int>(i);
+            if (Fold(FirstChar(i)) == Fold(c)) return static_cast<int>(i);
         return -1;
     }
 
-    void jump_to(int item) {
+    void JumpTo(int item) {
         data_.set(layout::currentItem, static_cast<std::uint8_t>(item));
         data_.set(layout::hotResume,
                   static_cast<std::uint16_t>(items_[static_cast<std::size_t>(item)] + 1));
-        clear_inside();
-        keep_current_visible(static_cast<std::uint8_t>(item));
-        show_rows();
+        ClearInside();
+        KeepCurrentVisible(static_cast<std::uint8_t>(item));
+        ShowMenuRows();
     }
 
-    std::uint16_t key_loop() {
+    std::uint16_t KeyLoop() {
         std::uint8_t current = data_.get(layout::currentItem);
-        const auto top_row = static_cast<std::uint8_t>(top() + 1);
+        const auto topRow = static_cast<std::uint8_t>(Top() + 1);
         const auto place = [&] {
             data_.set(layout::currentRow,
-                      static_cast<std::uint8_t>(top_row + current - first_visible()));
+                      static_cast<std::uint8_t>(topRow + current - FirstVisible()));
         };
         place();
         for (;;) {
             const std::uint8_t row = data_.get(layout::currentRow);
-            bios::set_cursor(m_, r_, 0,
-                             Registers::word(row, static_cast<std::uint8_t>(left() + 2)));
-            const std::uint16_t key = read_key();
+            bios::SetCursor(m_, r_, 0, Registers::word(row, static_cast<std::uint8_t>(Left() + 2)));
+            const std::uint16_t key = MenuReadKey();
             const std::uint8_t c = Registers::low(key);
             data_.set(layout::lastKey, c);
             if (c == 0x1B) {
                 data_.set(layout::firstVisible, std::uint8_t{0xFF});
-                end_frame();
+                EndFrame();
                 return 0xFFFF;
             }
-            if (c == 0x0D) return choose(current);
+            if (c == 0x0D) return Choose(current);
             if (Registers::high(key) == 0x50) {
                 if (current == data_.get(layout::lastItem)) continue;
                 if (row == data_.get(layout::lastVisibleRow)) {
-                    data_.set(layout::firstVisible, static_cast<std::uint8_t>(first_visible() + 1));
-                    clear_inside();
-                    show_rows();
+                    data_.set(layout::firstVisible, static_cast<std::uint8_t>(FirstVisible() + 1));
+                    ClearInside();
+                    ShowMenuRows();
                     ++current;
                 } else {
                     ++current;
@@ -240,11 +238,11 @@ class Menu {
                 continue;
             }
             if (Registers::high(key) == 0x48) {
-                if (row == top_row && current == 0) continue;
-                if (row == top_row) {
-                    data_.set(layout::firstVisible, static_cast<std::uint8_t>(first_visible() - 1));
-                    clear_inside();
-                    show_rows();
+                if (row == topRow && current == 0) continue;
+                if (row == topRow) {
+                    data_.set(layout::firstVisible, static_cast<std::uint8_t>(FirstVisible() - 1));
+                    ClearInside();
+                    ShowMenuRows();
                     --current;
                 } else {
                     --current;
@@ -254,31 +252,32 @@ class Menu {
             }
             // A hot letter.
             if (data_.get(layout::hotRepeat) == 1 && c == data_.get(layout::hotLetter)) {
-                int next = find(c, static_cast<std::size_t>(data_.get(layout::currentItem)) + 1);
-                if (next < 0) next = find(c, 0);
+                int next =
+                    FindHotLetter(c, static_cast<std::size_t>(data_.get(layout::currentItem)) + 1);
+                if (next < 0) next = FindHotLetter(c, 0);
                 if (next < 0) continue;
-                jump_to(next);
+                JumpTo(next);
             } else {
-                const int first = find(c, 0);
+                const int first = FindHotLetter(c, 0);
                 if (first < 0) continue;
-                const int second = find(c, static_cast<std::size_t>(first) + 1);
-                if (second < 0) return choose(static_cast<std::uint8_t>(first));
+                const int second = FindHotLetter(c, static_cast<std::size_t>(first) + 1);
+                if (second < 0) return Choose(static_cast<std::uint8_t>(first));
                 data_.set(layout::hotRepeat, std::uint8_t{1});
                 data_.set(layout::hotLetter, c);
-                jump_to(first == 0 ? second : first);
+                JumpTo(first == 0 ? second : first);
             }
             current = data_.get(layout::currentItem);
             place();
         }
     }
 
-    std::uint16_t choose(std::uint8_t item) {
-        end_frame();
-        return Registers::word(first_visible(), item);
+    std::uint16_t Choose(std::uint8_t item) {
+        EndFrame();
+        return Registers::word(FirstVisible(), item);
     }
 
     // The inactive look: a single frame with the title, over the same rectangle.
-    void end_frame() {
+    void EndFrame() {
         Registers box = r_;
         box.ax = 0x0000;
         box.dx = data_.get(layout::menuTopLeft);
@@ -294,7 +293,7 @@ class Menu {
     std::vector<std::string> second_;
     std::uint8_t width_ = 0;
     std::uint8_t visible_ = 0;
-    std::uint16_t bottom_right_ = 0;
+    std::uint16_t bottomRight_ = 0;
 };
 
 }  // namespace
@@ -306,7 +305,7 @@ class Menu {
 void MenuSelect(Machine& m, Registers& r) {
     const std::uint16_t es = r.es;
     Menu menu(m, r);
-    const std::uint16_t result = menu.run();
+    const std::uint16_t result = menu.Run();
     r.ax = result;
     r.es = es;
 }

@@ -13,14 +13,14 @@ using platform::FarPtr;
 
 struct TextMemory {
     std::uint16_t segment;
-    std::uint16_t row_bytes;
+    std::uint16_t rowBytes;
 };
 
 // The text memory of the current mode: B800h for modes 00h-03h, B000h for 07h and for every
 // mode that has no text memory of its own (04h-06h, 08h and above). Rows are 80 bytes apart in
 // the 40-column modes 00h and 01h, 160 in the others.
 TextMemory LookUpVideoMode(Machine& m, const Registers& r) {
-    const std::uint8_t mode = bios::video_mode(m, r) & 0x7F;
+    const std::uint8_t mode = bios::VideoMode(m, r) & 0x7F;
     if (mode <= 0x01) return {0xB800, 80};
     if (mode <= 0x03) return {0xB800, 160};
     return {0xB000, 160};
@@ -42,7 +42,7 @@ void SaveRestoreRect(Machine& m, Registers& r) {
     platform::Memory& mem = m.memory();
     FarPtr buffer{r.ds, r.si};
     for (int row = 0; row < rows; ++row) {
-        FarPtr cell{text.segment, static_cast<std::uint16_t>((rect.top() + row) * text.row_bytes +
+        FarPtr cell{text.segment, static_cast<std::uint16_t>((rect.top() + row) * text.rowBytes +
                                                              rect.left() * 2)};
         for (int column = 0; column < columns; ++column, cell = cell.plus(2)) {
             for (int byte = 0; byte < (attributes ? 2 : 1); ++byte, buffer = buffer.plus(1)) {

@@ -32,8 +32,8 @@ constexpr std::size_t kMaxPromptBytes = kMaxBoxWidth - 2 - 2;
 
 // The FieldBlock of the prompt's input field, on the caller's stack at SS:`block`, with the
 // title and the prompt at `texts`.
-void build_field(Machine& m, const Registers& r, std::uint16_t block, std::uint8_t width,
-                 FarPtr texts) {
+void BuildField(Machine& m, const Registers& r, std::uint16_t block, std::uint8_t width,
+                FarPtr texts) {
     const platform::SegmentView b = m.record(FarPtr{r.ss, block});
     for (std::uint16_t i = 0; i < kFrameBytes; ++i)
         m.memory().write8(FarPtr{r.ss, static_cast<std::uint16_t>(block + i)}, 0);
@@ -56,7 +56,7 @@ void build_field(Machine& m, const Registers& r, std::uint16_t block, std::uint8
     m.memory().write16(FarPtr{r.ss, static_cast<std::uint16_t>(block + kEndKeysAt + 2)}, kEsc);
 }
 
-void save_or_restore(Machine& m, const Registers& r, std::uint8_t mode, std::uint8_t width) {
+void SaveOrRestore(Machine& m, const Registers& r, std::uint8_t mode, std::uint8_t width) {
     Registers copy = r;
     copy.ax = static_cast<std::uint16_t>(0x0800 | mode);
     copy.cx = Registers::word(static_cast<std::uint8_t>(r.dh() + 2),
@@ -90,44 +90,44 @@ void PromptInput(Machine& m, Registers& r) {
     const auto prompt = common::read_list_string(m.memory(), title.next, kMaxPromptBytes);
     // Frame edges, the prompt, the characters and one cell for the cursor after them; and the
     // frame edges and the title with a blank on each side.
-    const int for_input = 2 + static_cast<int>(prompt.text.size()) + r.cl() + 1;
-    const int for_title =
+    const int forInput = 2 + static_cast<int>(prompt.text.size()) + r.cl() + 1;
+    const int forTitle =
         title.text.empty() ? 0 : static_cast<int>(title.text.size()) + kTitleFrameCells;
-    const int width = std::min(kMaxBoxWidth, std::max(for_input, for_title));
-    const auto box_width = static_cast<std::uint8_t>(std::max(width, 4));
-    const std::size_t title_room = static_cast<std::size_t>(box_width - kTitleFrameCells);
+    const int width = std::min(kMaxBoxWidth, std::max(forInput, forTitle));
+    const auto boxWidth = static_cast<std::uint8_t>(std::max(width, 4));
+    const std::size_t titleRoom = static_cast<std::size_t>(boxWidth - kTitleFrameCells);
     Registers cursor = r;
     cursor.ax = 0x0300;
     cursor.bx = 0;
     m.interrupt(0x10, cursor);
-    save_or_restore(m, r, 1, box_width);
+    SaveOrRestore(m, r, 1, boxWidth);
     m.memory().write8(FarPtr{r.es, r.di}, 0);
 
     Registers edit = r;
     // A title too long for the box goes to the field, cut, with the prompt after it: a copy
     // on the stack below the FieldBlock's frame.
-    const bool cut = title.text.size() > title_room;
-    const std::uint16_t copy_bytes =
-        cut ? static_cast<std::uint16_t>(title_room + 1 + prompt.text.size() + 1) : 0;
-    edit.sp = static_cast<std::uint16_t>(r.sp - kFrameBytes - copy_bytes);
+    const bool cut = title.text.size() > titleRoom;
+    const std::uint16_t copyBytes =
+        cut ? static_cast<std::uint16_t>(titleRoom + 1 + prompt.text.size() + 1) : 0;
+    edit.sp = static_cast<std::uint16_t>(r.sp - kFrameBytes - copyBytes);
     const std::uint16_t block = edit.sp;
     FarPtr texts{r.ds, r.si};
     if (cut) {
         texts = FarPtr{r.ss, static_cast<std::uint16_t>(block + kFrameBytes)};
-        std::string copy = title.text.substr(0, title_room);
+        std::string copy = title.text.substr(0, titleRoom);
         copy.push_back('\0');
         copy += prompt.text;
         copy.push_back('\0');
         m.memory().write_bytes(texts, std::vector<std::uint8_t>(copy.begin(), copy.end()));
     }
-    build_field(m, r, block, box_width, texts);
+    BuildField(m, r, block, boxWidth, texts);
     edit.ax = 0x0100;
     edit.ds = r.ss;
     edit.si = block;
     EditLine(m, edit);
 
-    save_or_restore(m, r, 3, box_width);
-    bios::set_cursor(m, r, 0, cursor.dx);
+    SaveOrRestore(m, r, 3, boxWidth);
+    bios::SetCursor(m, r, 0, cursor.dx);
     r.ax = edit.ax;
 }
 

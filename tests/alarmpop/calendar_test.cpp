@@ -179,9 +179,9 @@ TEST(Calendar, StampsOrderByTheDatesTheyStandFor) {
         {"64h is 2000 seen from 2030", first00, date(0x01, 0x01, 0x94), y2030, -1},
     };
     for (const auto& c : cases) {
-        const int order = compareStamps(c.a, c.b, c.clock.in_full());
+        const int order = compareStamps(c.a, c.b, c.clock.inFull());
         EXPECT_EQ((order > 0) - (order < 0), c.order) << c.name;
-        const int back = compareStamps(c.b, c.a, c.clock.in_full());
+        const int back = compareStamps(c.b, c.a, c.clock.inFull());
         EXPECT_EQ((back > 0) - (back < 0), -c.order) << c.name << ", the other way";
     }
 }

@@ -30,14 +30,14 @@ class FakeEditorPort : public EditorPort {
             row.fill(' ');
     }
 
-    std::uint16_t next_key() override {
+    std::uint16_t NextKey() override {
         if (keys.empty()) throw NoMoreKeys{};
         const std::uint16_t k = keys.front();
         keys.pop_front();
         ++keys_read;
         return k;
     }
-    void before_delete(std::uint16_t first, std::uint16_t count, bool at_cursor) override {
+    void BeforeDelete(std::uint16_t first, std::uint16_t count, bool at_cursor) override {
         std::string text;
         for (std::uint16_t i = 0; i < count; ++i)
             text.push_back(static_cast<char>(
@@ -46,24 +46,24 @@ class FakeEditorPort : public EditorPort {
                              static_cast<std::uint8_t>(count),
                              static_cast<std::uint8_t>(at_cursor ? 1 : 0)});
     }
-    bool insert_state() override { return insert; }
-    bool ends_editing(std::uint16_t key) override {
+    bool InsertState() override { return insert; }
+    bool EndsEditing(std::uint16_t key) override {
         if (end_keys.empty()) return true;
         for (const auto k : end_keys)
             if (k == key) return true;
         return false;
     }
-    std::uint8_t editor_flags() override { return flags; }
-    void set_editor_flags(std::uint8_t f) override { flags = f; }
-    void move_cursor(std::uint8_t row, std::uint8_t column) override {
+    std::uint8_t EditorFlags() override { return flags; }
+    void SetEditorFlags(std::uint8_t f) override { flags = f; }
+    void MoveCursor(std::uint8_t row, std::uint8_t column) override {
         row_ = row;
         column_ = column;
     }
-    void put_char(std::uint8_t ch) override {
+    void PutChar(std::uint8_t ch) override {
         if (row_ < 25 && column_ < 80) screen_[row_][column_] = static_cast<char>(ch);
         ++column_;
     }
-    void screen_changed() override { ++redraws; }
+    void ScreenChanged() override { ++redraws; }
 
     // Cells [column, column + width) of a screen row.
     [[nodiscard]] std::string cells(int row, int column, int width) const {

@@ -58,7 +58,7 @@ class Harness {
         port.keys.insert(port.keys.end(), keys);
         try {
             for (;;)
-                if (auto r = editor->run_pass()) return r;
+                if (auto r = editor->RunPass()) return r;
         } catch (const NoMoreKeys&) {
             return std::nullopt;
         }
@@ -73,11 +73,11 @@ class Harness {
     // The window as the screen shows it after a redraw.
     std::string window() {
         editor->RedrawWindow();
-        return port.cells(5, 10, editor->window_width());
+        return port.cells(5, 10, editor->WindowWidth());
     }
-    [[nodiscard]] int column() const { return editor->cursor_column(); }
-    [[nodiscard]] int index() const { return editor->cursor_index(); }
-    [[nodiscard]] int window_start() const { return editor->window_start_index(); }
+    [[nodiscard]] int column() const { return editor->CursorColumn(); }
+    [[nodiscard]] int index() const { return editor->CursorIndex(); }
+    [[nodiscard]] int window_start() const { return editor->WindowStartIndex(); }
 
     std::unique_ptr<platform::Memory> memory_;
     FakeEditorPort port;
@@ -109,7 +109,7 @@ TEST(Placement, InitialWindowForTheCursor) {
 
 TEST(Placement, WidthZeroAndCursorBeyondTheTextAreSafe) {
     Harness zero({"abc", 1, 0});
-    EXPECT_EQ(zero.editor->window_width(), 1);
+    EXPECT_EQ(zero.editor->WindowWidth(), 1);
     zero.type("x");
     EXPECT_EQ(zero.text(), "axbc");
     Harness beyond({"abc", 40, 10});
@@ -148,9 +148,9 @@ TEST(Scrolling, ControlCharactersAtTheWindowEdges) {
         {"abcdefghijkl\x01"
          "mnopqrstuvwxyz",
          0, 10});
-    for (int i = 0; i < 30 && !left.editor->half_cell(); ++i)
+    for (int i = 0; i < 30 && !left.editor->HalfCell(); ++i)
         left.press({kRight});
-    ASSERT_TRUE(left.editor->half_cell());
+    ASSERT_TRUE(left.editor->HalfCell());
     EXPECT_EQ(left.window()[0], 'A');
     // One that meets the window's last cell shows only its caret.
     Harness right({"abcdefghi\x02xyz", 0, 10});
@@ -190,7 +190,7 @@ TEST(WordMovement, WordsOfThousandsOfLetters) {
         EXPECT_EQ(h.index(), step.index) << step.key;
         EXPECT_EQ(h.window_start(), step.window_start) << step.key;
         EXPECT_EQ(h.column(), step.column) << step.key;
-        EXPECT_EQ(h.editor->text_length(), step.length) << step.key;
+        EXPECT_EQ(h.editor->TextLength(), step.length) << step.key;
     }
     EXPECT_TRUE(h.text() == a + " " + c);
     ASSERT_EQ(h.port.deletions.size(), 1u);
@@ -393,7 +393,7 @@ TEST(SegmentEnd, DeletionsEndWhenTheTextEndsAtTheLastByte) {
             Harness h({terminated ? text : text + "p", 15, 20, 200, 0, 0, 0xFFF0});
             h.press(c.keys);
             EXPECT_EQ(h.text(), c.left) << c.name << (terminated ? "" : ", unterminated");
-            EXPECT_EQ(h.editor->text_length(), std::string(c.left).size()) << c.name;
+            EXPECT_EQ(h.editor->TextLength(), std::string(c.left).size()) << c.name;
         }
     // Nothing can be inserted there, and a text that starts on the last byte stays empty.
     Harness full({text, 15, 20, 200, 0, 0, 0xFFF0});
@@ -401,7 +401,7 @@ TEST(SegmentEnd, DeletionsEndWhenTheTextEndsAtTheLastByte) {
     EXPECT_EQ(full.text(), text);
     Harness last({"", 0, 20, 200, 0, 0, 0xFFFF});
     last.press({kDel, kBackspace, 'a', kCtrlL});
-    EXPECT_EQ(last.editor->text_length(), 0);
+    EXPECT_EQ(last.editor->TextLength(), 0);
 }
 
 // After every key: the window never starts before the text, the cursor's character is shown
@@ -432,17 +432,17 @@ TEST(Invariants, HoldAfterEveryKeyForRandomTextsWidthsAndKeys) {
         h.port.end_keys = {0x4400};
         const auto check = [&](const std::string& when) {
             const LineEditor& e = *h.editor;
-            const int start = e.window_start_index(), cursor = e.cursor_index();
-            const std::string where = when + " text length " + std::to_string(e.text_length()) +
+            const int start = e.WindowStartIndex(), cursor = e.CursorIndex();
+            const std::string where = when + " text length " + std::to_string(e.TextLength()) +
                                       " width " + std::to_string(width) + " round " +
                                       std::to_string(round);
-            ASSERT_LE(start, e.text_length()) << where;
-            ASSERT_TRUE(cursor > start || (cursor == start && !e.half_cell())) << where;
-            ASSERT_EQ(e.cursor_column(), e.cells_from_window(static_cast<std::uint16_t>(cursor)))
+            ASSERT_LE(start, e.TextLength()) << where;
+            ASSERT_TRUE(cursor > start || (cursor == start && !e.HalfCell())) << where;
+            ASSERT_EQ(e.CursorColumn(), e.CellsFromWindow(static_cast<std::uint16_t>(cursor)))
                 << where;
-            ASSERT_LT(e.cursor_column(), e.window_width()) << where;
+            ASSERT_LT(e.CursorColumn(), e.WindowWidth()) << where;
             if (cursor == 0) {
-                ASSERT_TRUE(start == 0 && !e.half_cell()) << where;
+                ASSERT_TRUE(start == 0 && !e.HalfCell()) << where;
             }
         };
         check("at entry");
