@@ -5,10 +5,11 @@ RELEASE_DIR := build/release
 TEST_DIR := build/test
 FUZZ_DIR := build/fuzz
 COVERAGE_DIR := build/fuzz-coverage
+LINT_DIR := build/lint
 FUZZ_SECONDS ?= 60
 CLANG ?= clang++-14
 
-.PHONY: all deps run build test bench fuzz fuzz-coverage format clean
+.PHONY: all deps run build test lint bench fuzz fuzz-coverage format clean
 
 all: build
 
@@ -31,6 +32,13 @@ test: deps
 	@mkdir -p $(TEST_DIR)/tmp
 	@# Each build tree keeps its tests' files apart, so two test runs on one host never meet.
 	@cd $(TEST_DIR) && TEST_TMPDIR=$(abspath $(TEST_DIR))/tmp ctest --output-on-failure --timeout 300 -j$(JOBS)
+
+# Names: every source file of the build against its folder's .clang-tidy (clang-tidy), over the
+# compile database of a configured (never built) tree. Fails on a break in a path that
+# tools/lint-strict holds; lists the breaks elsewhere.
+lint: deps
+	@cmake -S . -B $(LINT_DIR) -DCMAKE_BUILD_TYPE=Debug > /dev/null
+	@tools/lint.sh $(LINT_DIR) $(JOBS)
 
 # Release build of the Google Benchmark programs under bench/, then runs them; then host
 # instructions per operation of the hot paths (callgrind, when valgrind is there), the

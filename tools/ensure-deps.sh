@@ -15,6 +15,9 @@ packages=(g++ make cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev l
           libncurses-dev libvterm-dev libpulse-dev libpng-dev zlib1g-dev console-data libical-dev
           tmux tzdata lua5.4 clang libclang-rt-14-dev valgrind nasm dosbox)
 
+# `make lint`: clang-tidy checks the names.
+packages+=(clang-tidy)
+
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then

@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Checks the names in every source file of a build against the .clang-tidy of its folder.
+# Usage: tools/lint.sh BUILD_DIR [JOBS]. BUILD_DIR holds the compile_commands.json of any
+# configured build of this tree. A break in a path that tools/lint-strict holds strictly fails
+# the run; breaks elsewhere are listed, for when those folders are next reworked.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:?usage: tools/lint.sh BUILD_DIR [JOBS]}
+jobs=${2:-2}
+build=$(cd "$build" && pwd)
+database=$build/compile_commands.json
+if [ ! -f "$database" ]; then
+  echo "lint: no compile database in $build: configure a build there first (cmake -S . -B $build)" >&2
+  exit 1
+fi
+tidy=$(command -v clang-tidy || command -v clang-tidy-14 || true)
+if [ -z "$tidy" ]; then
+  echo "lint: clang-tidy is missing: run tools/ensure-deps.sh (as root it installs it)" >&2
+  exit 1
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# The project's own sources, once each (a fuzz target can stand in the database twice).
+sed -n 's/^ *"file": "\(.*\)",\{0,1\}$/\1/p' "$database" | grep "^$root/" | grep -v "^$build/" |
+  sort -u > "$work/files"
+export tidy build work
+export header_filter="^$(printf '%s' "$root" | sed 's/[][\.*^$+?(){}|]/\\&/g')/"
+check_one() {
+  local report status=0
+  report=$work/$(printf '%s' "$1" | md5sum | cut -c1-16)
+  "$tidy" -p "$build" --quiet --header-filter="$header_filter" "$1" > "$report.out" \
+    2> "$report.err" || status=$?
+  # 1 is a file that clang cannot compile: its names are still checked and its errors count
+  # as breaks. Anything else (a crash) leaves the file unchecked, which fails the run.
+  if [ "$status" -gt 1 ]; then
+    { echo "lint: clang-tidy failed (status $status) on $1:"; tail -n 20 "$report.err"; } \
+      > "$report.failed"
+  fi
+}
+export -f check_one
+xargs -a "$work/files" -P "$jobs" -I{} bash -c 'check_one "$1"' _ {}
+if compgen -G "$work/*.failed" > /dev/null; then
+  cat "$work"/*.failed >&2
+  exit 1
+fi
+
+# Each break once, however many files include its header; paths from the tree's root. A
+# diagnostic without a place (a name the compiler made up) names no file of ours.
+cat "$work"/*.out | grep -E '^/[^:]+:[0-9]+:[0-9]+: (warning|error): ' | sed "s|^$root/||" | sort -u |
+  sort -t: -k1,1 -k2,2n -k3,3n > "$work/breaks" || true
+
+# tools/lint-strict: path patterns held strictly, one a line; a "!" line exempts what it matches.
+strict() {
+  local path=$1 held pattern
+  held=0
+  while read -r pattern; do
+    case $pattern in
+      '' | '#'*) ;;
+      '!'*) [[ $path == ${pattern#!}* ]] && held=0 ;;
+      *) [[ $path == $pattern* ]] && held=1 ;;
+    esac
+  done < "$root/tools/lint-strict"
+  [ "$held" -eq 1 ]
+}
+: > "$work/held"
+: > "$work/listed"
+while IFS= read -r line; do
+  if strict "${line%%:*}"; then echo "$line" >> "$work/held"; else echo "$line" >> "$work/listed"; fi
+done < "$work/breaks"
+
+files=$(wc -l < "$work/files")
+if [ -s "$work/listed" ]; then
+  echo "lint: names not yet held to their folder's rule (listed, not failed on):"
+  cat "$work/listed"
+  echo "lint: per folder:"
+  cut -d/ -f1 "$work/listed" | sort | uniq -c
+fi
+if [ -s "$work/held" ]; then
+  echo "lint: names that break their folder's .clang-tidy:" >&2
+  cat "$work/held" >&2
+  echo "lint: $(wc -l < "$work/held") breaks in the strictly held folders ($files files checked):" \
+    "rename them to their folder's rule, or, for a name that other programs know it by, add it" \
+    "to the exceptions of the folder's .clang-tidy" >&2
+  exit 1
+fi
+echo "lint: $files files checked, the strictly held folders clean"
