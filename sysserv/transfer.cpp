@@ -16,13 +16,19 @@ constexpr std::uint8_t kPeerData = 0x10;   // status: the peer's data line
 constexpr std::uint8_t kPeerClock = 0x20;  // status: the peer's clock line
 constexpr std::uint32_t kTimeoutTicks = 9;
 
-// Results in DL.
-constexpr std::uint8_t kDone = 0x00, kTooLong = 0x01, kTimedOut = 0x02, kBadCheck = 0x03,
-                       kNoSuchFunction = 0x04, kNoConnection = 0x06;
+// What a call ends with, in DL.
+enum class TransferStatus : std::uint8_t {
+    Done = 0x00,
+    TooLong = 0x01,
+    TimedOut = 0x02,
+    BadCheck = 0x03,
+    NoSuchFunction = 0x04,
+    NoConnection = 0x06,
+};
 
 // A time-out ends the whole call with the result of the byte in progress.
 struct Expired {
-    std::uint8_t result;
+    TransferStatus result;
 };
 
 class Transfer {
@@ -31,7 +37,7 @@ class Transfer {
         : m_(m), r_(r), data_(m.segment(r.cs)), watch_(m, "INT 61h AH=30h") {}
 
     // The result that a time-out gives from now on.
-    void on_timeout(std::uint8_t result) { timeout_result_ = result; }
+    void on_timeout(TransferStatus result) { timeout_result_ = result; }
 
     void put(std::uint8_t byte) {
         Registers print = r_;
@@ -128,19 +134,19 @@ class Transfer {
     const Registers& r_;
     platform::SegmentView data_;
     platform::TickWatch watch_;
-    std::uint8_t timeout_result_ = kNoConnection;
+    TransferStatus timeout_result_ = TransferStatus::NoConnection;
 };
 
-std::uint8_t sendBlock(Transfer& t, Machine& m, const Registers& r) {
-    t.on_timeout(kNoConnection);
+TransferStatus sendBlock(Transfer& t, Machine& m, const Registers& r) {
+    t.on_timeout(TransferStatus::NoConnection);
     const std::uint8_t ready = t.receiveByte();
     t.delay(2);
     if (ready != 0x5A) {
         t.delay(9);
-        return kNoConnection;
+        return TransferStatus::NoConnection;
     }
     t.sendByte(0xA5);
-    t.on_timeout(kTimedOut);
+    t.on_timeout(TransferStatus::TimedOut);
     std::uint8_t sum = 0;
     const auto send = [&](std::uint8_t b) {
         sum = static_cast<std::uint8_t>(sum + b);
@@ -151,25 +157,25 @@ std::uint8_t sendBlock(Transfer& t, Machine& m, const Registers& r) {
     for (std::uint32_t i = 0; i < r.cx; ++i)
         send(m.memory().read8(FarPtr{r.ds, static_cast<std::uint16_t>(r.dx + i)}));
     t.sendByte(static_cast<std::uint8_t>(0 - sum));
-    t.on_timeout(kBadCheck);
+    t.on_timeout(TransferStatus::BadCheck);
     t.receiveByte();  // the confirmation: its value is not compared
-    return kDone;
+    return TransferStatus::Done;
 }
 
-std::uint8_t receiveBlock(Transfer& t, Machine& m, Registers& r) {
+TransferStatus receiveBlock(Transfer& t, Machine& m, Registers& r) {
     const std::uint16_t size = r.cx;
-    t.on_timeout(kNoConnection);
+    t.on_timeout(TransferStatus::NoConnection);
     t.sendByte(0x5A);
     if (t.receiveByte() != 0xA5) {
         t.delay(9);
-        return kNoConnection;
+        return TransferStatus::NoConnection;
     }
-    t.on_timeout(kTimedOut);
+    t.on_timeout(TransferStatus::TimedOut);
     const std::uint8_t low = t.receiveByte();
     const std::uint8_t high = t.receiveByte();
     const auto length = Registers::word(high, low);
     r.cx = length;
-    if (size < length) return kTooLong;
+    if (size < length) return TransferStatus::TooLong;
     auto sum = static_cast<std::uint8_t>(low + high);
     for (std::uint32_t i = 0; i < length; ++i) {
         const std::uint8_t b = t.receiveByte();
@@ -179,11 +185,11 @@ std::uint8_t receiveBlock(Transfer& t, Machine& m, Registers& r) {
     const std::uint8_t check = t.receiveByte();
     if (static_cast<std::uint8_t>(sum + check) != 0) {
         t.delay(9);
-        return kBadCheck;
+        return TransferStatus::BadCheck;
     }
     t.delay(2);
     t.sendByte(check);
-    return kDone;
+    return TransferStatus::Done;
 }
 
 }  // namespace
@@ -195,7 +201,7 @@ std::uint8_t receiveBlock(Transfer& t, Machine& m, Registers& r) {
 void block_transfer(Machine& m, Registers& r) {
     Transfer t(m, r);
     const std::uint8_t sub = r.al();
-    std::uint8_t result = sub > 0x04 ? kNoSuchFunction : kDone;
+    TransferStatus result = sub > 0x04 ? TransferStatus::NoSuchFunction : TransferStatus::Done;
     try {
         if (sub == 0x00) result = sendBlock(t, m, r);
         if (sub == 0x01) result = receiveBlock(t, m, r);
@@ -204,7 +210,7 @@ void block_transfer(Machine& m, Registers& r) {
         result = e.result;
     }
     t.put(kClockHigh);
-    r.set_dl(result);
+    r.set_dl(static_cast<std::uint8_t>(result));
     if (sub <= 0x01) r.set_dh(0x00);
 }
 
