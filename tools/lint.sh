@@ -25,15 +25,20 @@ trap 'rm -rf "$work"' EXIT
 # The project's own sources, once each (a fuzz target can stand in the database twice).
 sed -n 's/^ *"file": "\(.*\)",\{0,1\}$/\1/p' "$database" | grep "^$root/" | grep -v "^$build/" |
   sort -u > "$work/files"
-export tidy build work
+export tidy build work root
 export header_filter="^$(printf '%s' "$root" | sed 's/[][\.*^$+?(){}|]/\\&/g')/"
 check_one() {
   local report status=0
   report=$work/$(printf '%s' "$1" | md5sum | cut -c1-16)
-  "$tidy" -p "$build" --quiet --header-filter="$header_filter" "$1" > "$report.out" \
+  "$tidy" -p "$build" --quiet --header-filter="$header_filter" "$1" > "$report.raw" \
     2> "$report.err" || status=$?
   # 1 is a file that clang cannot compile: its names are still checked and its errors count
-  # as breaks. Anything else (a crash) leaves the file unchecked, which fails the run.
+  # as breaks, an error in a header of the system as one of the file. Anything else (a crash)
+  # leaves the file unchecked, which fails the run.
+  awk -v root="$root/" -v file="$1" '
+    /^\/[^:]+:[0-9]+:[0-9]+: error: / && index($0, root) != 1 {
+      print file ":1:1: error: clang cannot compile it: " $0; next }
+    { print }' "$report.raw" > "$report.out"
   if [ "$status" -gt 1 ]; then
     { echo "lint: clang-tidy failed (status $status) on $1:"; tail -n 20 "$report.err"; } \
       > "$report.failed"
