@@ -155,6 +155,8 @@ class DeskMachine : public support::ResidentMachine {
         if (index > 0) capture_before(next_, index - 1);
         return index;
     }
+    // Delays every step queued after it by `by`: a test of timing moves its keys' arrival.
+    void delay_steps(PitClocks by) { next_ += by; }
     // Runs `check` when the screen of step `index` is taken, while the desk waits.
     void then(std::size_t index, std::function<void()> check) {
         checks_[index].push_back(std::move(check));

@@ -194,30 +194,39 @@ struct AlarmKey {
 };
 
 // The alarm of 61h/15h polls the keyboard: F10 and F1 act at once, and once the question or
-// the help has gone the alarm plays on to its end without another key.
+// the help has gone the alarm plays on to its end without another key. The key arrives at
+// each clock of one keyboard test in turn, so that it finds the alarm's poll loop at every
+// point of its round: a key that came between the hook's look at the buffer and the test it
+// answers was read by the alarm as its stop key, and the alarm waited for another.
 TEST(Desk, F10AndF1WhileTheAlarmPlaysActAtOnceAndTheAlarmGoesOn) {
+    const platform::PitClocks poll = platform::MachineProfile::at().keyboard_poll;
     for (const AlarmKey c : {AlarmKey{"<F10>", kQuitBox, &kQuitQuestion, "n"},
                              AlarmKey{"<F1>", kSoundsHelpBox, &kSoundsHelp, "x"}}) {
-        SCOPED_TRACE(c.key);
-        DeskMachine desk;
-        const auto alarm_tones = [&desk] {
-            std::size_t n = 0;
-            for (const auto& tone : desk.machine.speaker().tones())
-                if (tone.divisor == 0x0140) ++n;
-            return n;
-        };
-        desk.step("s<Down><Down><Down><Down><Down><Down><Enter>");  // Hear the alarm
-        std::size_t tones_asked = 0, tones_at_end = 0;
-        const auto asked = desk.step(c.key, 1000ms);
-        desk.then(asked, [&] { tones_asked = alarm_tones(); });
-        const auto ended = desk.step(c.answer, 500ms);  // taken 40 s later
-        desk.then(ended, [&] { tones_at_end = alarm_tones(); });
-        desk.step("<Esc><F10>y", 40s);
-        ASSERT_EQ(desk.run(), 0);
-        EXPECT_TRUE(shows(desk.shot(asked), c.box, *c.shows));
-        EXPECT_GT(tones_at_end, tones_asked) << "the alarm went on after the answer";
-        EXPECT_TRUE(shows(desk.shot(ended), whole_rows(2, 11), kSoundsMenu))
-            << "the menu waits again";
+        for (platform::PitClocks late{0}; late < poll; ++late) {
+            SCOPED_TRACE(std::string(c.key) + " " + std::to_string(late.count()) +
+                         " PIT clocks late");
+            DeskMachine desk;
+            const auto alarm_tones = [&desk] {
+                std::size_t n = 0;
+                for (const auto& tone : desk.machine.speaker().tones())
+                    if (tone.divisor == 0x0140) ++n;
+                return n;
+            };
+            desk.delay_steps(late);
+            desk.step("s<Down><Down><Down><Down><Down><Down><Enter>");  // Hear the alarm
+            std::size_t tones_asked = 0, tones_at_end = 0;
+            const auto asked = desk.step(c.key, 1000ms);
+            desk.then(asked, [&] { tones_asked = alarm_tones(); });
+            const auto ended = desk.step(c.answer, 500ms);  // taken 40 s later
+            desk.then(ended, [&] { tones_at_end = alarm_tones(); });
+            desk.step("<Esc><F10>y", 40s);
+            ASSERT_EQ(desk.run(), 0);
+            EXPECT_TRUE(shows(desk.shot(asked), c.box, *c.shows));
+            EXPECT_GT(tones_at_end, tones_asked) << "the alarm went on after the answer";
+            EXPECT_TRUE(shows(desk.shot(ended), whole_rows(2, 11), kSoundsMenu))
+                << "the menu waits again";
+            if (HasFailure()) return;
+        }
     }
 }
 

@@ -66,11 +66,8 @@ void KeyHook::handle(Machine& m, Registers& r) {
         return;
     }
     if (test) {
-        // A program that polls (the alarm of 61h/15h tests, then reads what it found) must not
-        // see F10 or F1 either: they are taken and handled here, and the test reports the key
-        // that waits after them, if any, so the program goes on as it was.
-        if (!answering_) take_desk_keys(m, r);
-        return pass_on(m, r);
+        if (answering_) return pass_on(m, r);
+        return answer_test(m, r);
     }
 
     const ScopedCount depth(depth_);
@@ -88,13 +85,8 @@ void KeyHook::handle(Machine& m, Registers& r) {
             }
             continue;
         }
-        if (keys::is_quit_key(key.ax)) {
-            handlers_.quit();
-            continue;
-        }
-        if (key.ax == keys::kF1 && !in_help_) {
-            const ScopedFlag helping(in_help_);
-            handlers_.help();
+        if (is_desk_key(key.ax)) {
+            handle_desk_key(key.ax);
             continue;
         }
         r.ax = key.ax;
@@ -102,15 +94,29 @@ void KeyHook::handle(Machine& m, Registers& r) {
     }
 }
 
-void KeyHook::take_desk_keys(Machine& m, const Registers& caller) {
-    while (!handlers_.popup_showing()) {
-        Registers test = caller;
-        test.ax = 0x0100;
-        m.chain(hook_.previous(), test);
-        if (test.flag(platform::Flag::Zero)) return;
-        if (!keys::is_quit_key(test.ax) && (test.ax != keys::kF1 || in_help_)) return;
-        (void)take_waiting_key(m, caller);
+bool KeyHook::is_desk_key(std::uint16_t key) const {
+    return keys::is_quit_key(key) || (key == keys::kF1 && !in_help_);
+}
+
+void KeyHook::answer_test(Machine& m, Registers& r) {
+    const Registers asked = r;
+    for (;;) {
+        pass_on(m, r);
+        if (r.flag(platform::Flag::Zero) || handlers_.popup_showing() || !is_desk_key(r.ax)) return;
+        // F10 or F1 at the front: taken and handled, then the buffer is tested afresh.
+        r = asked;
+        Registers key = asked;
+        key.ax = 0x0000;
+        m.chain(hook_.previous(), key);
+        handle_desk_key(key.ax);
     }
+}
+
+void KeyHook::handle_desk_key(std::uint16_t key) {
+    const ScopedCount depth(depth_);
+    if (keys::is_quit_key(key)) return handlers_.quit();
+    const ScopedFlag helping(in_help_);
+    handlers_.help();
 }
 
 std::optional<std::uint16_t> KeyHook::take_waiting_key(Machine& m, const Registers& caller) {
@@ -122,17 +128,9 @@ std::optional<std::uint16_t> KeyHook::take_waiting_key(Machine& m, const Registe
     Registers key = caller;
     key.ax = 0x0000;
     m.chain(hook_.previous(), key);
-    const ScopedCount depth(depth_);
-    if (keys::is_quit_key(key.ax)) {
-        handlers_.quit();
-        return std::nullopt;
-    }
-    if (key.ax == keys::kF1 && !in_help_) {
-        const ScopedFlag helping(in_help_);
-        handlers_.help();
-        return std::nullopt;
-    }
-    return key.ax;
+    if (!is_desk_key(key.ax)) return key.ax;
+    handle_desk_key(key.ax);
+    return std::nullopt;
 }
 
 bool KeyHook::take_escape() {

@@ -77,9 +77,16 @@ class KeyHook {
   private:
     void handle(Machine& m, Registers& r);
     void pass_on(Machine& m, Registers& r);
-    // Takes F10 and F1 from the front of the BIOS buffer and handles them, until another key
-    // or none waits there.
-    void take_desk_keys(Machine& m, const Registers& caller);
+    // Whether `key` is one the hook handles itself: F10 or Ctrl-C, and F1 outside the help.
+    [[nodiscard]] bool is_desk_key(std::uint16_t key) const;
+    // A key test: F10 and F1 at the front of the BIOS buffer are taken and handled, and the
+    // caller is given the very test that found another key there, or none. A second test of
+    // its own would leave a gap in which a key could arrive: a program that polls and then
+    // reads what it found (the alarm of 61h/15h) would read F10 or F1 and wait in that read
+    // for yet another key.
+    void answer_test(Machine& m, Registers& r);
+    // F10 asks to quit, F1 shows the help; the dialog counts as the hook's own.
+    void handle_desk_key(std::uint16_t key);
     // The key that waits in the BIOS buffer, taken from it. F10 and F1 are handled as a read
     // handles them and give none.
     std::optional<std::uint16_t> take_waiting_key(Machine& m, const Registers& caller);
