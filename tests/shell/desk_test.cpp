@@ -148,6 +148,28 @@ TEST(Desk, F10InsideAMenuAsksThereAndTheMenuGoesOnWhereItWas) {
     EXPECT_EQ(r.dl(), 0) << "Enter after the question switched the beep off";
 }
 
+// While the screen of an item is open the Desk menu stands inactive with its bar on that item,
+// however it was chosen: by its letter, where the bar never moved there, or by Enter.
+TEST(Desk, TheInactiveDeskMenuShowsItsBarOnTheChosenItem) {
+    const Picture menu = {" ┌──── Desk ────┐", " │ Appointments │", " │ Note         │",
+                          " │ Messages     │", " │ Sounds       │", " │ Cursor       │",
+                          " │ Ports        │", " │ Flags        │", " │ Language     │",
+                          " │ Info         │", " │ Transfer     │", " │ Quit         │",
+                          " └──────────────┘"};
+    const std::pair<const char*, int> cases[] = {
+        {"s", 3}, {"s<Esc>l", 7}, {"<Down><Down><Enter>", 2}, {"i<Esc><Up><Up>c", 4}};
+    for (const auto& [keys, item] : cases) {
+        SCOPED_TRACE(keys);
+        DeskMachine desk;
+        const auto open = desk.step(keys);
+        desk.step("<Esc><F10>y");
+        ASSERT_EQ(desk.run(), 0);
+        Picture colours(menu.size(), "d");
+        colours[static_cast<std::size_t>(item) + 1] = "ddrrrrrrrrrrrrrrd";
+        EXPECT_TRUE(shows(desk.shot(open), {2, 0, 13, 17}, menu, colours, kColours));
+    }
+}
+
 TEST(Desk, F10InsideAMessageBoxAndTheEditor) {
     for (const char* open : {"m<Enter>", "n", "fv"}) {
         SCOPED_TRACE(open);

@@ -179,15 +179,20 @@ std::optional<MenuPosition> Dialogs::menu(ScreenPos corner, std::string_view tit
                          : static_cast<int>(items.size());
     const ScreenRect inside{{byte(corner.row + 1), byte(corner.column + 1)},
                             {byte(corner.row + rows), byte(corner.column + width + 2)}};
-    const BarOn bar(*keys_,
-                    MenuBar{inside, palette_->desk, palette_->selected, [&](int index) {
-                                if (index >= 0 && index < static_cast<int>(hints.size()))
-                                    places_->show_hint(hints[static_cast<std::size_t>(index)]);
-                            }});
-    const auto chosen = menu_select(*caller_, corner, item_list, second, start, height_limit);
-    // An item chosen by its letter is chosen without the bar moving there: the hint row must
-    // tell of that item, not of the one the bar left.
-    if (chosen && chosen->current < hints.size()) places_->show_hint(hints[chosen->current]);
+    const MenuBar bar{inside, palette_->desk, palette_->selected, [&](int index) {
+                          if (index >= 0 && index < static_cast<int>(hints.size()))
+                              places_->show_hint(hints[static_cast<std::size_t>(index)]);
+                      }};
+    std::optional<MenuPosition> chosen;
+    {
+        const BarOn on(*keys_, bar);
+        chosen = menu_select(*caller_, corner, item_list, second, start, height_limit);
+    }
+    if (!chosen) return chosen;
+    // An item chosen by its letter is chosen without the bar moving there: the inactive menu
+    // must show the bar on that item, and the hint row tell of it, not of the one the bar left.
+    paint_menu_bar(*video_, bar, inside.top() + chosen->current - chosen->top);
+    if (chosen->current < hints.size()) places_->show_hint(hints[chosen->current]);
     return chosen;
 }
 

@@ -181,13 +181,18 @@ void KeyHook::show_bar() {
     if (!bar_) return;
     const ScreenPos at = cursor(*caller_);
     const ScreenRect& rows = bar_->rows;
-    const int width = rows.right() - rows.left() + 1;
     const bool on_item =
         at.row >= rows.top() && at.row <= rows.bottom() && at.column == rows.left() + 1;
     if (!on_item) return;
-    for (int row = rows.top(); row <= rows.bottom(); ++row)
-        video_->paint(row, rows.left(), width, row == at.row ? bar_->selected : bar_->normal);
+    paint_menu_bar(*video_, *bar_, at.row);
     if (bar_->on_current) bar_->on_current(at.row - rows.top());
+}
+
+void paint_menu_bar(const Video& video, const MenuBar& bar, int row) {
+    const ScreenRect& rows = bar.rows;
+    const int width = rows.right() - rows.left() + 1;
+    for (int r = rows.top(); r <= rows.bottom(); ++r)
+        video.paint(r, rows.left(), width, r == row ? bar.selected : bar.normal);
 }
 
 }  // namespace tsrdesk::shell

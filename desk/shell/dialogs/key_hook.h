@@ -29,6 +29,9 @@ struct MenuBar {
     std::function<void(int)> on_current;  // told the index of the row the bar is on
 };
 
+// The bar on item row `row` of the menu, every other item row in the normal colour.
+void paint_menu_bar(const Video& video, const MenuBar& bar, int row);
+
 class KeyHook {
   public:
     struct Handlers {
