@@ -252,6 +252,61 @@ TEST(Desk, F10AndF1WhileTheAlarmPlaysActAtOnceAndTheAlarmGoesOn) {
     }
 }
 
+// An alarm popup that comes up while the hook takes an F10 it found in front flushes that key,
+// and the hook's read waits for the next one: that key goes to the alarm of 61h/15h whose
+// test the hook was answering, and ends it as any key does. The F10 arrives at points of the
+// last two keyboard tests before the popup's interrupt.
+TEST(Desk, AKeyAfterAPopupThatFlushedTheF10BeingTakenEndsTheAlarm) {
+    const platform::CalendarTime before_the_minute{1991, 6, 3, 9, 0, 58};
+    const std::string book = "# tsrdesk appointments 1\n1991-06-03 09:01 once Call Bob\n";
+    platform::PitClocks popup{0};  // when the popup's interrupt comes, in a run without keys
+    {
+        DeskMachine desk(support::at_clock(before_the_minute));
+        std::ofstream(desk.options.book_file) << book;
+        desk.machine.set_tracer([&](const platform::Machine::InterruptTrace& t) {
+            if (t.vector == 0x4A && !t.out && popup == platform::PitClocks{0})
+                popup = desk.machine.now();
+        });
+        desk.step("<Esc><Esc><F10>y", 10s);
+        ASSERT_EQ(desk.run(), 0);
+    }
+    const platform::PitClocks poll = platform::MachineProfile::at().keyboard_poll;
+    for (platform::PitClocks early{0}; early < 2 * poll; early += poll / 6) {
+        SCOPED_TRACE(std::to_string(early.count()) + " PIT clocks before the popup");
+        DeskMachine desk(support::at_clock(before_the_minute));
+        std::ofstream(desk.options.book_file) << book;
+        const auto alarm_tones = [&desk] {
+            std::size_t n = 0;
+            for (const auto& tone : desk.machine.speaker().tones())
+                if (tone.divisor == 0x0140) ++n;
+            return n;
+        };
+        desk.step("s<Down><Down><Down><Down><Down><Down><Enter>", 200ms);  // Hear the alarm
+        desk.delay_steps(popup - desk.booted - platform::to_pit_clocks(200ms) - early);
+        desk.step("<F10>", 0ms);
+        desk.step("<Esc>", 1s);  // stops the popup's sound
+        desk.step("<Esc>", 1s);  // closes the popup
+        desk.step("x", 1s);
+        std::size_t tones_after = 0, tones_later = 0;
+        const auto after = desk.step("", 2s);
+        desk.then(after, [&] { tones_after = alarm_tones(); });
+        const auto later = desk.step("", 2s);
+        desk.then(later, [&] { tones_later = alarm_tones(); });
+        desk.step("<Esc><F10>y");
+        ASSERT_EQ(desk.run(), 0);
+        EXPECT_EQ(desk.file(desk.options.book_file), "# tsrdesk appointments 1\n")
+            << "the popup rang";
+        Picture menu = kSoundsMenu;
+        menu.insert(menu.end(), {" │ Quit         │", " └──────────────┘"});
+        menu.insert(menu.end(), 8, "");
+        menu.push_back(" The alarm: any key stops it.");
+        EXPECT_TRUE(shows(desk.shot(after), whole_rows(2, 22), menu))
+            << "the Sounds menu waits again, and no help or question stands over it";
+        EXPECT_EQ(tones_later, tones_after) << "x ended the alarm";
+        if (HasFailure()) return;
+    }
+}
+
 // Each item's screen shows none of the Today panel around it, and the whole desk comes back.
 TEST(Desk, EachScreenStandsAloneAndTheDeskComesBackWhole) {
     for (const char* letter : {"a", "n", "m", "s", "c", "p", "f", "l", "i", "t"}) {

@@ -108,6 +108,14 @@ void KeyHook::answer_test(Machine& m, Registers& r) {
         Registers key = asked;
         key.ax = 0x0000;
         m.chain(hook_.previous(), key);
+        if (!is_desk_key(key.ax)) {
+            // An alarm popup that came up during the read flushed the F10 the test had seen,
+            // and the read waited for the next key: the caller gets that one instead.
+            pending_.push_back(key.ax);
+            r.ax = key.ax;
+            m.set_returned_flag(r, platform::Flag::Zero, false);
+            return;
+        }
         handle_desk_key(key.ax);
     }
 }
