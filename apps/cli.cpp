@@ -16,6 +16,7 @@
 #include "apps/live_desk.h"
 #include "apps/script/script_runner.h"
 #include "apps/shot_command.h"
+#include "apps/watch/watch_command.h"
 #include "platform/machine_fault.h"
 #include "platform/text_format.h"
 #include "terminal/key_bindings.h"
@@ -56,6 +57,13 @@ constexpr const char* kUsage =
     "                                  book cannot hold are left out\n"
     "       tsrdesk export [FILE.ics] [--book FILE]\n"
     "                                  write the book as iCalendar (to standard output)\n"
+    "       tsrdesk watch [--book FILE] [--command CMD]\n"
+    "                                  ring the book's alarms without the desk, headless,\n"
+    "                                  through notify-send (the desktop's notifications),\n"
+    "                                  else the terminal's bell and a line; CMD is run by\n"
+    "                                  /bin/sh instead, with the alarm's text as $1; ends on\n"
+    "                                  SIGINT or SIGTERM. A desk and watches on one book ring\n"
+    "                                  each alarm once\n"
     "       tsrdesk --help | --version\n"
     "Every option may be written --name VALUE or --name=VALUE; an unknown option, one given\n"
     "twice, or a word after --help or --version is a usage error (exit status 2).\n"
@@ -207,6 +215,7 @@ int dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
         if (args[0] == "dos") return run_dos_command(args, out, err);
         if (is_book_command(args[0])) return run_book_command(args, out, err);
         if (is_calendar_command(args[0])) return run_calendar_command(args, out, err);
+        if (args[0] == "watch") return run_watch_command(args, out, err);
         // A word with a dash is an option the desk does not take, not a misspelt command.
         return usage_error(
             err, (args[0].starts_with('-') ? "unknown option " : "unknown command ") + args[0]);

@@ -108,6 +108,7 @@ AlarmList::ClockReading AlarmList::read_clock() {
     // alarmpop's form of the clock's year, which its due test and its order compare with.
     ClockStamp stamp = plain;
     if (date.ch() != 0x19) stamp.year = static_cast<std::uint8_t>(plain.year + 0x64);
+    last_reading_ = *now;
     return {*now, stamp, platform::from_bcd(date.ch()),
             int(year_month_day{floor<days>(*now)}.year())};
 }
@@ -237,7 +238,7 @@ namespace {
 QueueChange advanced(const Appointment& a, std::optional<Moment> when, Moment last) {
     Appointment moved = a;
     moved.date = year_month_day{floor<days>(when.value_or(last))};
-    return {when ? QueueChange::Kind::Advanced : QueueChange::Kind::Ended, a, moved};
+    return {when ? QueueChange::Kind::Advanced : QueueChange::Kind::Ended, a, moved, last};
 }
 
 }  // namespace
@@ -282,7 +283,8 @@ std::vector<QueueChange> AlarmList::collect(Book& book) {
         // A once entry leaves the queue when it has rung; a repeating one only when the popup
         // of another dropped it unshown: that one is owed, and the book keeps it as it is.
         if (gone.appointment.repeat == Repeat::Once)
-            changes.push_back({QueueChange::Kind::Dropped, gone.appointment, std::nullopt});
+            changes.push_back(
+                {QueueChange::Kind::Dropped, gone.appointment, std::nullopt, gone.when});
         else
             owed_from_ = std::min(owed_from_.value_or(gone.when), gone.when);
     }
@@ -290,6 +292,23 @@ std::vector<QueueChange> AlarmList::collect(Book& book) {
     order_ = order;
     apply_changes(book, changes);
     return changes;
+}
+
+void AlarmList::owe_from(Moment from) {
+    owed_from_ = std::min(owed_from_.value_or(from), from);
+}
+
+std::optional<Moment> AlarmList::owed_from() const {
+    if (!last_reading_) return std::nullopt;
+    const Moment now = *last_reading_;
+    Moment from = now;
+    if (!slots_.empty()) from = std::min(from, slots_.front().when);
+    if (owed_from_) from = std::min(from, *owed_from_);
+    // What rang last of its appointment in this minute stays on it, and must not ring again.
+    if (from == now)
+        for (const Queued& e : ended_)
+            if (e.when == now) from = now + minutes{1};
+    return from;
 }
 
 std::vector<AlarmList::Queued> AlarmList::queued() const {

@@ -64,6 +64,16 @@ class AlarmList {
     // is owed to the next publish. Reads memory only.
     std::vector<QueueChange> collect(Book& book);
 
+    // Makes the occurrences from `from` on owed, as though they had been left out of the queue:
+    // the next publish queues those that have come. For a program that takes over the ringing
+    // of a book from another, or from its own last run (Bell).
+    void owe_from(Moment from);
+    // The earliest occurrence still owed at the clock's minute as last read: one queued or left
+    // out that has not rung, or that minute when everything before it has rung. (What rang
+    // last of its appointment in that minute, and stays on that occurrence, moves it on by a
+    // minute.) Nothing before the clock was read.
+    [[nodiscard]] std::optional<Moment> owed_from() const;
+
     // The occurrences queued now by the last publish, in queue order.
     struct Queued {
         Appointment appointment;
@@ -103,11 +113,12 @@ class AlarmList {
     platform::Machine& machine_;
     platform::Registers caller_;
     std::uint16_t block_ = 0;
-    std::vector<Slot> slots_;           // our entries that the queue holds, in queue order
-    std::vector<std::uint16_t> order_;  // alarmOrder as last written or collected
-    std::vector<Queued> ended_;         // occurrences that rang last of their appointments
-    std::optional<Moment> owed_from_;   // the earliest occurrence left out of the queue
-    std::optional<Moment> written_at_;  // the clock's minute at the last publish that wrote
+    std::vector<Slot> slots_;             // our entries that the queue holds, in queue order
+    std::vector<std::uint16_t> order_;    // alarmOrder as last written or collected
+    std::vector<Queued> ended_;           // occurrences that rang last of their appointments
+    std::optional<Moment> owed_from_;     // the earliest occurrence left out of the queue
+    std::optional<Moment> written_at_;    // the clock's minute at the last publish that wrote
+    std::optional<Moment> last_reading_;  // the clock's minute as last read
 };
 
 }  // namespace tsrdesk::book

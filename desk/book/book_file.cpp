@@ -28,9 +28,10 @@ constexpr off_t kLargestBook = 16 << 20;
 // the book's own mode says. So a book that has no write permission at all (made read-only on
 // purpose, as chmod 0444 does, which even root should heed) or that this user may not open
 // for writing is refused before anything, the lock file included, is written.
-void refuse_unwritable(const std::filesystem::path& file, const std::string& name) {
+std::optional<std::string> unwritable(const std::filesystem::path& file, const std::string& name) {
     struct stat st {};
-    if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;  // read() tells why
+    if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;  // read() tells why
     std::string why;
     if ((st.st_mode & 0222) == 0) {
         char mode[8];
@@ -39,10 +40,10 @@ void refuse_unwritable(const std::filesystem::path& file, const std::string& nam
     } else if (::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0) {
         why = std::strerror(errno);
     } else {
-        return;
+        return std::nullopt;
     }
-    throw BookError("cannot save the book " + name + ": " + why +
-                    "; nothing was written (make the file writable to change the book)");
+    return "cannot save the book " + name + ": " + why +
+           "; nothing was written (make the file writable to change the book)";
 }
 
 }  // namespace
@@ -59,6 +60,10 @@ std::filesystem::path BookFile::target() const {
         throw BookError("cannot save the book " + path_.string() +
                         ": its symbolic links lead round in a circle (" + e.what() + ")");
     }
+}
+
+std::optional<std::string> BookFile::save_refusal() const {
+    return unwritable(target(), path_.string());
 }
 
 bool BookFile::missing() const {
@@ -146,7 +151,7 @@ void BookFile::make_folder_or_refuse(const std::filesystem::path& file) const {
 
 Book BookFile::update(const std::function<void(Book&)>& change) {
     const std::filesystem::path file = target();
-    refuse_unwritable(file, path_.string());
+    if (const auto why = unwritable(file, path_.string())) throw BookError(*why);
     make_folder_or_refuse(file);
     const FileLock lock(file, options_.lock_patience);
     Signature seen;

@@ -15,6 +15,8 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "desk/book/appointment.h"
 #include "desk/book/atomic_save.h"
@@ -45,6 +47,9 @@ class BookFile {
 
     // Whether another program has changed the file since this object last loaded or saved it.
     [[nodiscard]] bool changed_on_disk() const;
+    // Why a change could not be saved, as update refuses it: the book has no write permission
+    // at all, or this user may not write it. Nothing when it can be (or the file is missing).
+    [[nodiscard]] std::optional<std::string> save_refusal() const;
     // Whether nothing is at the path (nor at the end of its symbolic link): the book is new.
     [[nodiscard]] bool missing() const;
 

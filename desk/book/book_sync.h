@@ -23,5 +23,7 @@ struct SyncResult {
 // runs. A BookError of the file passes on; `book` then holds alarmpop's changes, and the
 // queue still holds what it held.
 SyncResult synchronize(AlarmList& alarms, BookFile& file, Book& book);
+// The same, filling `result` as it goes: what rang is there also when saving it failed.
+void synchronize(AlarmList& alarms, BookFile& file, Book& book, SyncResult& result);
 
 }  // namespace tsrdesk::book

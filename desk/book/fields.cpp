@@ -201,6 +201,16 @@ std::string format_time(TimeOfDay time) {
     return text;
 }
 
+std::string format_moment(Moment moment) {
+    const auto on = floor<days>(moment);
+    const auto minute = (moment - on).count();
+    std::string text;
+    append_date(text, year_month_day{on});
+    text += ' ';
+    append_time(text, {static_cast<int>(minute / 60), static_cast<int>(minute % 60)});
+    return text;
+}
+
 std::string_view repeat_name(Repeat repeat) {
     for (const auto& rule : kRuleNames)
         if (rule.repeat == repeat) return rule.name;

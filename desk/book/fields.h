@@ -27,6 +27,8 @@ Parsed<Appointment> parse_appointment(std::string_view line);
 
 std::string format_date(std::chrono::year_month_day date);
 std::string format_time(TimeOfDay time);
+// "YYYY-MM-DD HH:MM".
+std::string format_moment(Moment moment);
 std::string_view repeat_name(Repeat repeat);
 // The form parse_appointment reads.
 std::string format_appointment(const Appointment& a);

@@ -21,6 +21,7 @@ struct QueueChange {
     Kind kind;
     Appointment before;                // as the book held it when the queue was written
     std::optional<Appointment> after;  // its new date; nothing when it leaves the book
+    Moment when{};                     // the occurrence that rang
     friend bool operator==(const QueueChange&, const QueueChange&) = default;
 };
 

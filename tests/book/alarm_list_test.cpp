@@ -157,10 +157,10 @@ TEST(AlarmList, AppointmentsOfOneMinuteRingOneAfterTheOther) {
     d.esc_after(seconds(30));
     d.machine.idle(seconds(40));
     const std::vector<std::vector<QueueChange>> expected{
-        {{QueueChange::Kind::Dropped, alpha, std::nullopt}},
-        {{QueueChange::Kind::Dropped, bravo, std::nullopt}},
+        {{QueueChange::Kind::Dropped, alpha, std::nullopt, alpha.start()}},
+        {{QueueChange::Kind::Dropped, bravo, std::nullopt, bravo.start()}},
         {{QueueChange::Kind::Advanced, charlie,
-          appointment(2026, 12, 25, 10, 0, Repeat::Daily, "Charlie")}},
+          appointment(2026, 12, 25, 10, 0, Repeat::Daily, "Charlie"), charlie.start()}},
     };
     for (std::size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(alarms.collect(book), expected[i]) << "ringing " << i;

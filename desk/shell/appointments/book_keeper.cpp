@@ -40,7 +40,27 @@ BookKeeper::BookKeeper(const Caller& caller, const std::filesystem::path& file,
     on_own_stack.set_flag(platform::Flag::Interrupt, true);
     alarms_ = std::make_unique<book::AlarmList>(caller.machine(), on_own_stack, popup_label(label));
     system_data_ = system_data_segment(caller);
+    try {
+        bell_.emplace(file, "a desk");
+    } catch (const book::BookError&) {
+        // A folder that cannot hold the bell cannot hold the book's saves either: problem()
+        // tells of those as they fail.
+    }
+    take_bell();
     synchronize();
+}
+
+void BookKeeper::take_bell() {
+    if (!bell_ || bell_->held()) return;
+    if (!bell_->try_take()) {
+        const std::string holder = bell_->read().holder;
+        bell_note_ = "The alarms of this book are rung by " +
+                     (holder.empty() ? std::string("another program") : holder) +
+                     " now; this desk takes over once it has ended.";
+        return;
+    }
+    if (const auto from = bell_->read().owed_from) alarms_->owe_from(*from);
+    bell_note_.reset();
 }
 
 std::vector<std::uint8_t> BookKeeper::queue_fingerprint() const {
@@ -60,7 +80,7 @@ std::vector<std::uint8_t> BookKeeper::queue_fingerprint() const {
 }
 
 void BookKeeper::synchronize() {
-    if (!alarms_) {
+    if (!alarms_ || stands_by()) {
         try {
             book_ = file_.load();
             problem_.reset();
@@ -76,6 +96,7 @@ void BookKeeper::synchronize() {
         } catch (const book::BookError& e) {
             problem_ = e.what();
         }
+        if (const auto owed = alarms_->owed_from(); owed && bell_) bell_->write(*owed);
     }
     fingerprint_ = queue_fingerprint();
     ++version_;
@@ -83,6 +104,14 @@ void BookKeeper::synchronize() {
 
 void BookKeeper::keep_in_step() {
     if (held_ > 0 || closed_) return;
+    if (stands_by()) {
+        take_bell();
+        // Standing by, the desk only follows the file; it publishes nothing to be due.
+        if (stands_by()) {
+            if (file_.changed_on_disk()) synchronize();
+            return;
+        }
+    }
     // The queue is written anew each minute, and after a popup that held it: so what waited
     // (an appointment of the same minute as one that rang, one of the next century before
     // midnight, the minutes a step of the clock passed over) comes into it.
@@ -141,6 +170,7 @@ void BookKeeper::close() {
 
 void BookKeeper::withdraw() noexcept {
     closed_ = true;
+    bell_.reset();  // another program may ring the book from now on
     if (alarms_ && system_data_ != 0)
         caller_->memory().write16(FarPtr{system_data_, layout_of::alarmListSegment.offset}, 0);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "desk/book/alarm_list.h"
+#include "desk/book/bell.h"
 #include "desk/book/book.h"
 #include "desk/book/book_file.h"
 #include "desk/shell/calls/caller.h"
@@ -19,9 +20,11 @@ namespace tsrdesk::shell {
 class BookKeeper {
   public:
     // Reads the book (a file that cannot be read leaves it empty, and problem() says why) and
-    // writes the queue. `read_only` keeps the file as it is: the book is shown and followed as
-    // others change it, but it takes no changes and writes no queue, so none of it rings.
-    // Throws std::invalid_argument for a label the popup cannot show whole.
+    // writes the queue, when the desk holds the book's bell (book::Bell): while another program
+    // rings the book (a watch, another desk), this one stands by with an empty queue and takes
+    // the bell over once that program has ended. `read_only` keeps the file as it is: the book is
+    // shown and followed as others change it, but it takes no changes and writes no queue, so none
+    // of it rings. Throws std::invalid_argument for a label the popup cannot show whole.
     BookKeeper(const Caller& caller, const std::filesystem::path& file, const std::string& label,
                bool read_only);
 
@@ -31,6 +34,8 @@ class BookKeeper {
     // What the book last did of its own that a person must hear of: an appointment that rang
     // on its last day in the book's years and stays there. Until the person's next change.
     [[nodiscard]] const std::optional<std::string>& notice() const { return notice_; }
+    // Who rings the book's alarms while another program does: a line for the Today panel.
+    [[nodiscard]] const std::optional<std::string>& bell_note() const { return bell_note_; }
     [[nodiscard]] const std::filesystem::path& path() const { return file_.path(); }
     // Counts the changes of the book, so that a view can tell it must be drawn again.
     [[nodiscard]] std::uint64_t version() const { return version_; }
@@ -68,7 +73,10 @@ class BookKeeper {
     using Change = std::function<void(book::Book&)>;
     std::optional<std::string> change(const Change& change);
     void synchronize();
-    void publish();
+    // Takes the bell when no other program holds it; alarms owed since the last holder's
+    // record are owed to this desk's queue then.
+    void take_bell();
+    [[nodiscard]] bool stands_by() const { return bell_ && !bell_->held(); }
     // What alarmpop changes when it rings: the count, the order and the first entry's date.
     [[nodiscard]] std::vector<std::uint8_t> queue_fingerprint() const;
 
@@ -79,6 +87,10 @@ class BookKeeper {
     std::optional<std::string> problem_;
     std::optional<std::string> notice_;
     std::unique_ptr<book::AlarmList> alarms_;
+    // None for a desk that rings nothing, or whose book's folder cannot hold a bell: that desk
+    // rings on its own, as desks did before there was a bell.
+    std::optional<book::Bell> bell_;
+    std::optional<std::string> bell_note_;
     std::uint16_t system_data_ = 0;
     std::vector<std::uint8_t> fingerprint_;
     std::uint64_t version_ = 0;

@@ -102,8 +102,9 @@ std::vector<Line> panel_lines(Desk& desk, std::size_t rows) {
         lines.push_back({" Press A, then Ins, to add one.", p.dim});
         return lines;
     }
-    if (const auto& notice = keeper.notice()) {
-        add_wrapped(lines, pc_text(*notice), " ", p.heading);
+    for (const auto* said : {&keeper.notice(), &keeper.bell_note()}) {
+        if (!*said) continue;
+        add_wrapped(lines, pc_text(**said), " ", p.heading);
         lines.push_back({"", p.desk});
     }
     const Moment now = clock_minute(desk.caller());
