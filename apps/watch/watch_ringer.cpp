@@ -21,7 +21,7 @@ namespace layout_of = common::alarm_list;
 constexpr const char* kLabel = "tsrdesk watch ";
 // A popup rings one appointment, and the queue brings the next of the same minute once it
 // has: a minute with more appointments than this rings the rest at the next wake.
-constexpr int kMostRoundsAWake = 1000;
+constexpr int kMostRounds = 1000;
 
 Moment minute_of(const platform::CalendarTime& t) {
     const year_month_day date{year{t.year}, month{static_cast<unsigned>(t.month)},
@@ -130,12 +130,15 @@ void WatchRinger::stop(const platform::CalendarTime& now) {
 }
 
 void WatchRinger::ring_rounds(Wake& wake) {
-    for (int round = 0; round < kMostRoundsAWake; ++round) {
+    for (int round = 0; round < kMostRounds; ++round) {
         book::SyncResult result;
         try {
             book::synchronize(*alarms_, file_, book_, result);
         } catch (const book::BookError& e) {
             wake.problem = e.what();
+            // The book as it last read, with what rang since: the queue rings it all the same,
+            // as the desk's PC rings the queue it holds.
+            alarms_->publish(book_);
         }
         for (const book::QueueChange& c : result.changes) {
             Rang rang{c.before, c.when, last_wake_, c.kind, {}};
@@ -144,7 +147,7 @@ void WatchRinger::ring_rounds(Wake& wake) {
         }
         // The popup that the last publish raised is collected by the next round, and what was
         // owed behind it (another of its minute) comes into the queue then.
-        if (wake.problem || !alarms_->publish_due()) return;
+        if (!alarms_->publish_due()) return;
     }
 }
 

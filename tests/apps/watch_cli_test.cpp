@@ -1,0 +1,298 @@
+// `tsrdesk watch` as a person runs it: the program in a process of its own, on the real clock,
+// in a zone whose offset the test picks so that the next minute comes a few seconds on (so no
+// test waits for a minute to turn). A fake notify-send first on PATH writes what it was given;
+// --command's text never reaches a shell line; SIGTERM ends it with status 0; the refusals; and
+// the real desk on a pseudo-terminal with a watch on the same book.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "cable/scratch_dir.h"
+#include "desk_process.h"
+#include "support/cli_run.h"
+
+extern char** environ;
+
+namespace tsrdesk::app {
+namespace {
+
+using namespace std::chrono_literals;
+using cable::testing::ScratchDir;
+using support::file_text;
+
+constexpr const char* kHeader = "# tsrdesk appointments 1\n";
+
+// A zone whose local time is UTC shifted by under a minute, so that its next minute begins
+// `ahead` seconds from now; `next` is that minute as "YYYY-MM-DD HH:MM".
+struct NearMinute {
+    std::string tz, date, time;
+};
+NearMinute minute_coming_in(int ahead) {
+    const std::time_t now = std::time(nullptr);
+    const long shift = ((60 - ahead - now % 60) % 60 + 60) % 60;
+    const std::time_t next = now + shift + ahead;
+    std::tm tm{};
+    gmtime_r(&next, &tm);
+    char date[16], time[8], tz[32];
+    std::strftime(date, sizeof date, "%Y-%m-%d", &tm);
+    std::strftime(time, sizeof time, "%H:%M", &tm);
+    std::snprintf(tz, sizeof tz, "XXX-00:00:%02ld", shift);
+    return {tz, date, time};
+}
+
+// The program with its standard output and error in files, its environment the test's own
+// with `env` on top.
+class WatchProcess {
+  public:
+    WatchProcess(const std::vector<std::string>& args,
+                 const std::vector<std::pair<std::string, std::string>>& env,
+                 const std::filesystem::path& dir)
+        : out_(dir / "watch.out"), err_(dir / "watch.err") {
+        std::vector<std::string> words{TSRDESK_PROGRAM};
+        words.insert(words.end(), args.begin(), args.end());
+        std::vector<std::string> vars;
+        for (char** e = environ; *e; ++e) {
+            const std::string_view var(*e);
+            const bool replaced = std::any_of(env.begin(), env.end(), [&](const auto& v) {
+                return var.starts_with(v.first + "=");
+            });
+            if (!replaced) vars.emplace_back(var);
+        }
+        for (const auto& [name, value] : env)
+            vars.push_back(name + "=" + value);
+        pid_ = ::fork();
+        if (pid_ != 0) return;
+        std::vector<char*> argv, envp;
+        for (auto& w : words)
+            argv.push_back(w.data());
+        argv.push_back(nullptr);
+        for (auto& v : vars)
+            envp.push_back(v.data());
+        envp.push_back(nullptr);
+        ::freopen("/dev/null", "r", stdin);
+        ::freopen(out_.c_str(), "w", stdout);
+        ::freopen(err_.c_str(), "w", stderr);
+        ::execve(argv[0], argv.data(), envp.data());
+        ::_exit(127);
+    }
+    ~WatchProcess() {
+        if (pid_ > 0 && !status_) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    void signal(int sig) const { ::kill(pid_, sig); }
+    void kill() {
+        signal(SIGKILL);
+        wait_exit();
+    }
+    std::optional<int> wait_exit(std::chrono::milliseconds limit = 20s) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (!status_ && std::chrono::steady_clock::now() < end) {
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_)
+                status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            else
+                std::this_thread::sleep_for(10ms);
+        }
+        return status_;
+    }
+    [[nodiscard]] std::string out() const { return file_text(out_); }
+    [[nodiscard]] std::string err() const { return file_text(err_); }
+    bool err_says(std::string_view text, std::chrono::milliseconds limit = 20s) const {
+        return says(err_, text, limit);
+    }
+    static bool says(const std::filesystem::path& file, std::string_view text,
+                     std::chrono::milliseconds limit = 20s) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (file_text(file).find(text) == std::string::npos) {
+            if (std::chrono::steady_clock::now() >= end) return false;
+            std::this_thread::sleep_for(20ms);
+        }
+        return true;
+    }
+
+  private:
+    std::filesystem::path out_, err_;
+    pid_t pid_ = -1;
+    std::optional<int> status_;
+};
+
+// A scratch folder with a book, and bin/ for programs the watch finds first on PATH.
+class Watched {
+  public:
+    explicit Watched(const std::string& lines) {
+        std::ofstream(book(), std::ios::binary) << kHeader << lines;
+        std::filesystem::create_directories(dir_ / "bin");
+    }
+    [[nodiscard]] std::filesystem::path book() const { return dir_ / "appointments"; }
+    [[nodiscard]] std::filesystem::path path(const std::string& name) const { return dir_ / name; }
+    // A notify-send that writes each argument on a line of notified.txt and exits `status`.
+    void fake_notify_send(int status = 0) const {
+        const std::filesystem::path script = dir_ / "bin" / "notify-send";
+        std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> "
+                              << path("notified.txt") << "\necho --- >> " << path("notified.txt")
+                              << "\nexit " << status << "\n";
+        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    }
+    // PATH with bin/ first, the shell's tools after it.
+    [[nodiscard]] std::string search_path() const {
+        return (dir_ / "bin").string() + ":/usr/bin:/bin";
+    }
+    [[nodiscard]] std::filesystem::path dir() const { return dir_ / ""; }
+
+  private:
+    ScratchDir dir_;
+};
+
+std::vector<std::pair<std::string, std::string>> env_of(const Watched& w, const NearMinute& m) {
+    return {{"TZ", m.tz}, {"PATH", w.search_path()}};
+}
+
+TEST(WatchCommand, RingsThroughNotifySendAndEndsOnSigtermWithStatus0) {
+    const NearMinute m = minute_coming_in(4);
+    Watched w(m.date + " " + m.time + " once -Tea & <b>cake</b>\n" + m.date + " " + m.time +
+              " weekly Team\n");
+    w.fake_notify_send();
+    WatchProcess watch({"watch", "--book", w.book().string()}, env_of(w, m), w.dir());
+    ASSERT_TRUE(watch.err_says("its alarms ring through the desktop's notifications (" +
+                               (w.path("bin") / "notify-send").string() + ")"))
+        << watch.err();
+    ASSERT_TRUE(WatchProcess::says(w.path("notified.txt"), "Team\n", 15s)) << watch.err();
+    std::this_thread::sleep_for(200ms);
+    watch.signal(SIGTERM);
+    EXPECT_EQ(watch.wait_exit(), 0);
+    const std::string at = "At " + m.date + " " + m.time;
+    EXPECT_EQ(file_text(w.path("notified.txt")),
+              "--app-name=tsrdesk\n--urgency=critical\n--icon=appointment-soon\n--\n"
+              "-Tea & <b>cake</b>\n" +
+                  at +
+                  "\n---\n"
+                  "--app-name=tsrdesk\n--urgency=critical\n--icon=appointment-soon\n--\n"
+                  "Team\n" +
+                  at + " (weekly)\n---\n");
+    EXPECT_EQ(watch.out(), "");
+    EXPECT_NE(watch.err().find("tsrdesk watch: stopped by SIGTERM\n"), std::string::npos)
+        << watch.err();
+    EXPECT_EQ(file_text(w.book()).find("-Tea"), std::string::npos) << "it rang and left the book";
+}
+
+// The text, even one written to break out of a shell line, reaches the command as $1 and in
+// the environment, and nothing of it is run.
+TEST(WatchCommand, TheCommandGetsTheTextAsAnArgumentNeverAsShell) {
+    const NearMinute m = minute_coming_in(4);
+    const std::string text = "';touch pwned;'$(touch pwned2)";
+    Watched w(m.date + " " + m.time + " once " + text + "\n");
+    w.fake_notify_send();
+    const std::string log = w.path("log").string();
+    WatchProcess watch({"watch", "--book", w.book().string(), "--command",
+                        "printf '%s|%s|%s|%s\\n' \"$1\" \"$TSRDESK_TEXT\" \"$TSRDESK_TIME\" "
+                        "\"$TSRDESK_REPEAT\" >> " +
+                            log},
+                       env_of(w, m), w.dir());
+    ASSERT_TRUE(WatchProcess::says(log, "\n", 15s)) << watch.err();
+    watch.signal(SIGINT);
+    EXPECT_EQ(watch.wait_exit(), 0);
+    EXPECT_EQ(file_text(log), text + "|" + text + "|" + m.time + "|once\n");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::current_path() / "pwned"));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::current_path() / "pwned2"));
+    EXPECT_FALSE(std::filesystem::exists(w.path("notified.txt"))) << "the command instead";
+}
+
+// Without notify-send the alarm is a line on standard output, and a notifier that fails (or a
+// command that does) leaves its alarm told there too, with the reason on standard error.
+TEST(WatchCommand, WithoutANotifierOrWhenItFailsTheAlarmIsALine) {
+    struct Case {
+        std::string name;
+        int notify_send;  // -1: none on PATH
+        std::vector<std::string> more;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"no notify-send", -1, {}, "there is no notify-send on PATH: Debian's libnotify-bin"},
+        {"notify-send fails", 1, {}, "notify-send for \"Dentist\" ended with exit status 1"},
+        {"the command fails",
+         -1,
+         {"--command", "exit 3"},
+         "the command for \"Dentist\" ended with exit status 3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const NearMinute m = minute_coming_in(4);
+        Watched w(m.date + " " + m.time + " once Dentist\n");
+        if (c.notify_send >= 0) w.fake_notify_send(c.notify_send);
+        std::vector<std::string> args{"watch", "--book", w.book().string()};
+        args.insert(args.end(), c.more.begin(), c.more.end());
+        WatchProcess watch(args, env_of(w, m), w.dir());
+        ASSERT_TRUE(WatchProcess::says(w.dir() / "watch.out", "Dentist", 15s)) << watch.err();
+        watch.signal(SIGTERM);
+        EXPECT_EQ(watch.wait_exit(), 0);
+        EXPECT_EQ(watch.out(), m.date + " " + m.time + " Dentist\n");
+        EXPECT_NE(watch.err().find(c.said), std::string::npos) << watch.err();
+    }
+}
+
+TEST(WatchCommand, RefusesWhatItCannotRingWithTheReason) {
+    ScratchDir dir;
+    std::ofstream(dir / "broken") << kHeader << "2026-12-24 10:00 once Fine\nnot one\n";
+    std::ofstream(dir / "fine") << kHeader;
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string said;
+    };
+    const Case cases[] = {
+        {{"watch", "--book", (dir / "missing").string()}, 1, "there is no book at "},
+        {{"watch", "--book", (dir / "broken").string()}, 1, "broken:3: "},
+        {{"watch", "--book", (dir / "fine").string(), "now"}, 2, "watch takes no argument \"now\""},
+        {{"watch", "--book", (dir / "fine").string(), "--command", " "},
+         2,
+         "--command needs a command line"},
+        {{"watch", "--bell"}, 2, "unknown option --bell"},
+    };
+    for (const Case& c : cases) {
+        const support::CliRun run = support::run_cli(c.args);
+        EXPECT_EQ(run.status, c.status) << c.said;
+        EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+    }
+}
+
+// The real desk on a pseudo-terminal, and the real watch, on one book and one zone. The desk
+// came first and rings; the watch stands by, and once the desk has quit it takes over at once
+// and rings what is added then.
+TEST(WatchCommand, ADeskAndAWatchOnOneBookRingEachAlarmOnce) {
+    const NearMinute m = minute_coming_in(8);
+    Watched w(m.date + " " + m.time + " once Standup\n");
+    w.fake_notify_send();
+    testing::DeskProcess desk({"--quiet", "--book", w.book().string()},
+                              {{"TZ", m.tz}, {"PATH", w.search_path()}});
+    if (!desk.started()) GTEST_SKIP() << "no pseudo-terminal can be made here";
+    ASSERT_TRUE(desk.wait_for("Appointments")) << desk.screen();
+    WatchProcess watch({"watch", "--book", w.book().string()}, env_of(w, m), w.dir());
+    ASSERT_TRUE(watch.err_says("are rung by a desk (pid ")) << watch.err();
+    ASSERT_TRUE(desk.wait_for("Esc Close the alarm", 15s)) << desk.screen();
+    desk.type(testing::kEsc);
+    ASSERT_TRUE(desk.wait_gone("Esc Close the alarm")) << desk.screen();
+    EXPECT_EQ(desk.quit(), 0);
+    ASSERT_TRUE(watch.err_says("has ended; this watch rings the alarms", 5s)) << watch.err();
+
+    // An appointment for the present minute rings at once in the program that rings the book.
+    const auto added = support::run_cli(
+        {"add", "--book", w.book().string(), "--date", m.date, "--time", m.time, "Added later"});
+    ASSERT_EQ(added.status, 0) << added.err;
+    ASSERT_TRUE(WatchProcess::says(w.path("notified.txt"), "Added later", 10s)) << watch.err();
+    watch.signal(SIGTERM);
+    EXPECT_EQ(watch.wait_exit(), 0);
+    const std::string notified = file_text(w.path("notified.txt"));
+    EXPECT_EQ(notified.find("Standup"), std::string::npos) << "the desk rang it: " << notified;
+    EXPECT_EQ(file_text(w.book()), kHeader);
+}
+
+}  // namespace
+}  // namespace tsrdesk::app
