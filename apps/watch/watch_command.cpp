@@ -70,16 +70,20 @@ int watch(const std::filesystem::path& path, std::optional<std::string> command,
                "the watch looks at the book once a minute\n";
     err.flush();
     WatchReport report(path, err);
-    for (;;) {
-        const platform::CalendarTime now = clock.now();
-        const WatchRinger::Wake wake = ringer.wake(now);
-        report.after(ringer, wake);
-        for (const WatchRinger::Rang& r : wake.rang)
-            notifier.tell({r.appointment.text, r.when, r.at, r.appointment.repeat, r.notice});
+    for (bool due = true;;) {
+        if (due) {
+            const WatchRinger::Wake wake = ringer.wake(clock.now());
+            report.after(ringer, wake);
+            for (const WatchRinger::Rang& r : wake.rang)
+                notifier.tell({r.appointment.text, r.when, r.at, r.appointment.repeat, r.notice});
+        }
         std::optional<std::time_t> wake_at;
         if (const auto next = ringer.next_alarm())
             wake_at = first_instant_reading(*next, std::time(nullptr));
         const WatchWaits::Woken woken = waits.wait(wake_at);
+        // News of other files in the folder (a transaction's lock, its temporary file) wakes
+        // the poll, but not the ringer.
+        due = woken.time || woken.book || woken.bell;
         if (woken.children) notifier.reap();
         if (woken.signal != 0) {
             ringer.stop(clock.now());

@@ -28,8 +28,10 @@ local_seconds local_at(std::time_t t) {
            seconds{std::min(tm.tm_sec, 59)};
 }
 
+// A book is saved by a rename over it, or written in place and closed. Not IN_MODIFY: the
+// holder of the bell rewrites its record in place, which must wake nobody.
 constexpr std::uint32_t kBookEvents =
-    IN_CLOSE_WRITE | IN_MODIFY | IN_ATTRIB | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
+    IN_CLOSE_WRITE | IN_ATTRIB | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
 // The folder itself went, or was renamed: the book with it, and the watch.
 constexpr std::uint32_t kFolderEvents = IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED;
 

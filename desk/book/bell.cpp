@@ -89,7 +89,8 @@ Bell::Record Bell::read() const {
 }
 
 void Bell::write(Moment owed_from) {
-    if (!held_) return;
+    if (!held_ || written_ == owed_from) return;
+    written_ = owed_from;
     std::string text(kHeader);
     text += kOwedFrom;
     text += format_moment(owed_from);

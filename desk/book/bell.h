@@ -44,7 +44,7 @@ class Bell {
     // What the file holds now: after try_take, the last holder's record.
     [[nodiscard]] Record read() const;
     // The holder's record: alarms are owed from `owed_from` on, and this program rings them.
-    // Does nothing unless this program holds the bell.
+    // Does nothing unless this program holds the bell, or when it says so already.
     void write(Moment owed_from);
 
     [[nodiscard]] const std::filesystem::path& path() const { return path_; }
@@ -55,6 +55,7 @@ class Bell {
     std::string kind_;
     files::Descriptor fd_;
     bool held_ = false;
+    std::optional<Moment> written_;
 };
 
 }  // namespace tsrdesk::book

@@ -88,6 +88,7 @@ class WatchProcess {
         }
     }
     void signal(int sig) const { ::kill(pid_, sig); }
+    [[nodiscard]] pid_t pid() const { return pid_; }
     void kill() {
         signal(SIGKILL);
         wait_exit();
@@ -236,6 +237,30 @@ TEST(WatchCommand, WithoutANotifierOrWhenItFailsTheAlarmIsALine) {
         EXPECT_EQ(watch.out(), m.date + " " + m.time + " Dentist\n");
         EXPECT_NE(watch.err().find(c.said), std::string::npos) << watch.err();
     }
+}
+
+// The context switches of a process so far: each time it slept and woke.
+long switches(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    long total = 0;
+    for (std::string line; std::getline(status, line);)
+        if (line.find("ctxt_switches:") != std::string::npos)
+            total += std::stol(line.substr(line.find(':') + 1));
+    return total;
+}
+
+// An idle watch sleeps: a holder rewriting the bell's record, or its own, wakes nobody.
+TEST(WatchCommand, AnIdleWatchDoesNotWake) {
+    const NearMinute m = minute_coming_in(30);
+    Watched w("2090-01-01 10:00 once Far off\n");
+    WatchProcess watch({"watch", "--book", w.book().string()}, env_of(w, m), w.dir());
+    ASSERT_TRUE(watch.err_says("its alarms ring")) << watch.err();
+    std::this_thread::sleep_for(500ms);
+    const long before = switches(watch.pid());
+    std::this_thread::sleep_for(2s);
+    EXPECT_LE(switches(watch.pid()) - before, 2);
+    watch.signal(SIGTERM);
+    EXPECT_EQ(watch.wait_exit(), 0);
 }
 
 TEST(WatchCommand, RefusesWhatItCannotRingWithTheReason) {

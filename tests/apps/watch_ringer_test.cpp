@@ -10,9 +10,9 @@
 
 #include "apps/watch/watch_ringer.h"
 #include "apps/watch/watch_waits.h"
+#include "cable/scratch_dir.h"
 #include "desk/book/book_error.h"
 #include "desk/book/fields.h"
-#include "cable/scratch_dir.h"
 #include "shell/desk_fixture.h"
 #include "support/cli_run.h"
 
