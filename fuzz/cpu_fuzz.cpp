@@ -22,12 +22,6 @@ using platform::MachineFault;
 using platform::MachineProfile;
 using platform::Registers;
 
-// A word that is often one of the values where wrapping happens.
-std::uint16_t edgy_word(FuzzInput& in) {
-    static constexpr std::uint16_t kEdges[] = {0x0000, 0x0001, 0xFFFF, 0xFFFE, 0xFFF0, 0x8000};
-    return in.one_in(3) ? in.pick(kEdges) : in.word();
-}
-
 }  // namespace
 
 void run_target(FuzzInput& in) {
@@ -43,7 +37,7 @@ void run_target(FuzzInput& in) {
          {&Registers::ax, &Registers::bx, &Registers::cx, &Registers::dx, &Registers::si,
           &Registers::di, &Registers::bp, &Registers::sp, &Registers::cs, &Registers::ds,
           &Registers::es, &Registers::ss, &Registers::ip})
-        r.*reg = edgy_word(in);
+        r.*reg = in.edgy_word();
     r.flags = in.word();
     // A few vectors and stray bytes, then the code at CS:IP (wrapping in its segment).
     const std::size_t strays = in.below(32);

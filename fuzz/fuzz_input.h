@@ -37,6 +37,12 @@ class FuzzInput {
     // is never the one a run keeps making at its end.
     bool one_in(std::size_t n) { return !empty() && below(n) == 0; }
 
+    // A word that is often one of the values where wrapping happens.
+    std::uint16_t edgy_word() {
+        static constexpr std::uint16_t kEdges[] = {0x0000, 0x0001, 0xFFFF, 0xFFFE, 0xFFF0, 0x8000};
+        return one_in(3) ? pick(kEdges) : word();
+    }
+
     template <typename T, std::size_t N>
     const T& pick(const T (&items)[N]) {
         return items[below(N)];
