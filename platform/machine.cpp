@@ -99,9 +99,10 @@ void Machine::remove_routine(FarPtr at) {
 }
 
 void Machine::remove_routines(LinearAddress from, LinearAddress to) {
-    routines_.remove_range(from, to);
-    for (std::uint32_t a = from.value; a < to.value; ++a)
-        if (cpu_.watched(a)) watch_for_cpu(a);
+    // Only the addresses of the routines removed watch for something else now: the CPU hears
+    // of those, not of every address of a block that may span 640 KiB.
+    for (const std::uint32_t a : routines_.remove_range(from, to))
+        watch_for_cpu(a);
     free_idle_routines();
 }
 

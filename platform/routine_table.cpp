@@ -25,9 +25,11 @@ void RoutineTable::remove(LinearAddress at) {
     forget(at.value);
 }
 
-void RoutineTable::remove_range(LinearAddress from, LinearAddress to) {
+std::vector<std::uint32_t> RoutineTable::remove_range(LinearAddress from, LinearAddress to) {
+    std::vector<std::uint32_t> removed;
     for (auto it = routines_.begin(); it != routines_.end();) {
         if (it->first >= from.value && it->first < to.value) {
+            removed.push_back(it->first);
             retired_.push_back(std::move(it->second));
             it = routines_.erase(it);
         } else {
@@ -35,6 +37,7 @@ void RoutineTable::remove_range(LinearAddress from, LinearAddress to) {
         }
     }
     forget_all();
+    return removed;
 }
 
 RoutineTable::Entry* RoutineTable::find_uncached(LinearAddress at, CacheLine& line) {

@@ -102,8 +102,9 @@ class RoutineTable {
 
     void add(LinearAddress at, Routine routine, ReturnForm returns);
     void remove(LinearAddress at);
-    // Removes every routine in [from, to), as when the memory holding them is freed.
-    void remove_range(LinearAddress from, LinearAddress to);
+    // Removes every routine in [from, to), as when the memory holding them is freed; the
+    // linear addresses they had.
+    std::vector<std::uint32_t> remove_range(LinearAddress from, LinearAddress to);
 
     // The routine at `at`, or null. A removed routine is freed only by free_retired().
     [[nodiscard]] Entry* find(LinearAddress at) {
