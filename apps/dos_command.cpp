@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -205,20 +206,34 @@ std::unique_ptr<Machine> boot(const DosRunOptions& o, bool live) {
     return machine;
 }
 
-// Runs the programs one after another; the last one's return code.
-int run_programs(Machine& m, const DosRunOptions& o) {
+// Runs the programs one after another; the last one's return code. `running` names the one
+// that runs, for what is said when the run is stopped.
+int run_programs(Machine& m, const DosRunOptions& o, std::string& running) {
     // The typist starts one key's time after the program does, as a person would, so that a
     // program may ready itself (a client that keeps the buffer full while it waits for a popup).
     if (!o.keys.empty()) m.keyboard().type_at(m.now() + m.profile().typing_interval, o.keys);
     if (o.limit) m.schedule(m.now() + *o.limit, [] { throw LimitReached{}; });
     int status = 0;
-    for (const Invocation& p : o.programs)
+    for (const Invocation& p : o.programs) {
+        running = p.program;
         status = m.dos().exec_file(p.program, joined(p.arguments)).exit_code;
+    }
     return status;
 }
 
+// What a program wrote that the host could not take (a full disk, a closed output): the run
+// failed, whatever the program returned.
+void report_lost_output(const ProcessStreams& streams, std::ostream& err, int& status) {
+    if (streams.failure() == 0) return;
+    err << "tsrdesk dos: cannot write to the standard "
+        << (streams.failed_stream() == platform::HostStreams::Stream::Output ? "output" : "error")
+        << ": " << std::strerror(streams.failure()) << "; what the program wrote is incomplete\n";
+    if (status == 0) status = 1;
+}
+
 // The live run: the screen on the terminal, keys from it, F10 to end it.
-int run_live(Machine& m, const DosRunOptions& o, std::ostream& out) {
+int run_live(Machine& m, const DosRunOptions& o, std::ostream& out, std::ostream& err,
+             std::string& running) {
     int terminal_fd = STDIN_FILENO;
     if (::isatty(STDIN_FILENO) != 1) {
         terminal_fd = ::open("/dev/tty", O_RDWR | O_CLOEXEC);
@@ -271,15 +286,18 @@ int run_live(Machine& m, const DosRunOptions& o, std::ostream& out) {
         terminal::LiveTerminal terminal(m, options);
         live = &terminal;
         try {
-            status = run_programs(m, o);
+            status = run_programs(m, o, running);
         } catch (const terminal::SessionEnded& ended) {
             status = ended.exit_status();
         }
     } catch (...) {
         leave_screen();
+        streams.flush();
         throw;
     }
     leave_screen();
+    streams.flush();
+    report_lost_output(streams, err, status);
     return status;
 }
 
@@ -324,23 +342,25 @@ int run_dos_command(const std::vector<std::string>& args, std::ostream& out, std
     }
     if (options.trace)
         machine->dos().set_trace([&err](const std::string& s) { err << "dos: " << s << '\n'; });
-    const std::string& first = options.programs.front().program;
+    std::string running = options.programs.front().program;
     int status = 0;
     try {
         if (live) {
-            status = run_live(*machine, options, out);
+            status = run_live(*machine, options, out, err, running);
         } else {
             ProcessStreams streams(false);
             machine->dos().join_host_streams(&streams);
             try {
-                status = run_programs(*machine, options);
+                status = run_programs(*machine, options, running);
             } catch (...) {
                 streams.flush();
                 machine->dos().join_host_streams(nullptr);
+                report_lost_output(streams, err, status);
                 throw;
             }
             streams.flush();
             machine->dos().join_host_streams(nullptr);
+            report_lost_output(streams, err, status);
         }
     } catch (const platform::DosLoadError& e) {
         err << "tsrdesk dos: " << e.what() << '\n';
@@ -349,7 +369,7 @@ int run_dos_command(const std::vector<std::string>& args, std::ostream& out, std
                    ? kDosNotFound
                    : kDosCannotLoad;
     } catch (const LimitReached&) {
-        err << "tsrdesk dos: " << first
+        err << "tsrdesk dos: " << running
             << " ran for the " + platform::describe_time(*options.limit) +
                    " of machine time --limit allows without "
                    "ending, and was stopped\n";

@@ -44,6 +44,10 @@ bool ProcessStreams::flush(int fd) {
         const ssize_t n = ::write(fd, buffer_.data() + done, buffer_.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
+            if (!failed_) {
+                failed_stream_ = fd == 1 ? Stream::Output : Stream::Error;
+                failure_ = n < 0 ? errno : ENOSPC;
+            }
             failed_ = true;
             break;
         }

@@ -24,8 +24,11 @@ class ProcessStreams final : public platform::HostStreams {
     bool input_waiting() override;
     bool write(Stream stream, std::span<const std::uint8_t> bytes) override;
 
-    // Writes what is buffered; false when the host could not take it all.
+    // Writes what is buffered; false when the host could not take it all, now or before.
     bool flush();
+    // After a failed write: which stream it was and the host's error (an errno value).
+    [[nodiscard]] Stream failed_stream() const { return failed_stream_; }
+    [[nodiscard]] int failure() const { return failure_; }
 
   private:
     bool flush(int fd);
@@ -38,6 +41,8 @@ class ProcessStreams final : public platform::HostStreams {
     int buffered_fd_ = -1;  // which stream the buffer holds bytes of
     std::string buffer_;
     bool failed_ = false;
+    Stream failed_stream_ = Stream::Output;
+    int failure_ = 0;
 };
 
 }  // namespace tsrdesk::app

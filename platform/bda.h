@@ -69,6 +69,8 @@ class KeyRing {
         bda_.set(kKeyHead, advance(bda_.get(kKeyHead)));
         return key;
     }
+    // Empties the buffer whatever its head and tail hold, as a flush does.
+    void clear() { bda_.set(kKeyHead, bda_.get(kKeyTail)); }
     // Returns false, leaving the buffer as it was, when it is full.
     bool push(std::uint16_t key) {
         const std::uint16_t tail = bda_.get(kKeyTail);

@@ -188,9 +188,12 @@ class Dos {
 
     // dos_files.cpp: names on the drive: 39h-3Bh, 41h, 43h, 47h, 4Eh, 4Fh, 56h, 36h, 0Eh, 19h.
     void drive_call(Registers& regs);
-    [[nodiscard]] std::string read_name(FarPtr at) const;
+    // The name a program gives at `at`; PathNotFound when no NUL ends it within DOS's length.
+    DosError read_name(FarPtr at, std::string& out) const;
     // The DOS path `text` names from the current folder, or the error DOS gives for it.
     DosError locate(std::string_view text, DosPath& out, DosName* parsed = nullptr) const;
+    // The same for the name at `at`.
+    DosError locate_at(FarPtr at, DosPath& out, DosName* parsed = nullptr) const;
     void find_first(Registers& regs);
     void find_next(Registers& regs);
     DosError find_from(FarPtr dta, bool first);

@@ -216,9 +216,9 @@ void Dos::flush_standard_input() {
     if (!in || in->device != FileTable::Device::Console) return;
     pending_scan_.reset();
     console_line_.clear();
-    bda::KeyRing ring(machine_.memory());
-    while (!ring.empty())
-        ring.pop();
+    // At once, not key by key: a head a program has set where no step of the ring reaches
+    // the tail would never get there.
+    bda::KeyRing(machine_.memory()).clear();
 }
 
 void Dos::advance_column(std::uint8_t c) {

@@ -1,11 +1,6 @@
 // Names on drive C:: folders, the current folder, deleting, renaming, attributes, find first
 // and next, free space, and the drive functions 0Dh, 0Eh and 19h.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <system_error>
 
 #include "platform/dos.h"
 #include "platform/dos/layouts.h"
@@ -39,8 +34,17 @@ bool is_ancestor_or_same(const DosPath& folder, const DosPath& of) {
 
 }  // namespace
 
-std::string Dos::read_name(FarPtr at) const {
-    return machine_.memory().read_string(at, kMaxNameBytes);
+DosError Dos::read_name(FarPtr at, std::string& out) const {
+    out = machine_.memory().read_string(at, kMaxNameBytes);
+    // A name is at most 127 characters and the NUL that ends it: bytes without an end within
+    // them name nothing (they are not cut to a name they begin with).
+    return out.size() < kMaxNameBytes ? DosError::None : DosError::PathNotFound;
+}
+
+DosError Dos::locate_at(FarPtr at, DosPath& out, DosName* parsed) const {
+    std::string name;
+    if (const DosError e = read_name(at, name); e != DosError::None) return e;
+    return locate(name, out, parsed);
 }
 
 DosError Dos::locate(std::string_view text, DosPath& out, DosName* parsed) const {
@@ -93,8 +97,7 @@ DosError Dos::find_from(FarPtr dta, bool first) {
         const DirectoryEntry& e = entries[i];
         const auto name = to_fcb_name(e.dos_name, false);
         if (!name || !matches(pattern, *name) || !shows(e.attributes, wanted)) continue;
-        std::error_code ec;
-        if (!first && !std::filesystem::exists(e.host, ec)) continue;
+        if (!first && !drive_.still_there(e)) continue;
         d.set(L::kFindNextEntry, static_cast<std::uint16_t>(i + 1));
         d.set(L::kFoundAttribute, e.attributes);
         d.set(L::kFoundTime, e.stamp.time);
@@ -114,8 +117,7 @@ DosError Dos::find_from(FarPtr dta, bool first) {
 void Dos::find_first(Registers& r) {
     DosPath path;
     DosName parsed;
-    if (const DosError e = locate(read_name(FarPtr{r.ds, r.dx}), path, &parsed);
-        e != DosError::None)
+    if (const DosError e = locate_at(FarPtr{r.ds, r.dx}, path, &parsed); e != DosError::None)
         return set_error(r, e == DosError::FileNotFound ? DosError::NoMoreFiles : e);
     FcbName pattern;
     pattern.fill('?');
@@ -163,7 +165,7 @@ void Dos::find_next(Registers& r) {
 // (read-only is the one the host keeps; a folder's or label's bit cannot be set).
 void Dos::file_attributes(Registers& r) {
     DosPath path;
-    if (const DosError e = locate(read_name(FarPtr{r.ds, r.dx}), path); e != DosError::None)
+    if (const DosError e = locate_at(FarPtr{r.ds, r.dx}, path); e != DosError::None)
         return set_error(r, e);
     DirectoryEntry found;
     if (const DosError e = drive_.find(path, found); e != DosError::None) return set_error(r, e);
@@ -174,10 +176,9 @@ void Dos::file_attributes(Registers& r) {
     if (r.al() != 0x01) return set_error(r, DosError::InvalidFunction);
     if (r.cx & (A::kVolume | A::kDirectory)) return set_error(r, DosError::AccessDenied);
     if (!found.is_directory()) {
-        struct stat st {};
-        if (::stat(found.host.c_str(), &st) != 0) return set_error(r, DosError::AccessDenied);
-        const mode_t mode = (r.cx & A::kReadOnly) ? st.st_mode & ~0222u : st.st_mode | S_IWUSR;
-        if (::chmod(found.host.c_str(), mode) != 0) return set_error(r, DosError::AccessDenied);
+        if (const DosError e = drive_.set_read_only(found, (r.cx & A::kReadOnly) != 0);
+            e != DosError::None)
+            return set_error(r, e);
     }
     clear_carry(r);
 }
@@ -187,10 +188,9 @@ void Dos::file_attributes(Registers& r) {
 void Dos::rename(Registers& r) {
     DosPath from, to;
     DosName from_name, to_name;
-    if (const DosError e = locate(read_name(FarPtr{r.ds, r.dx}), from, &from_name);
-        e != DosError::None)
+    if (const DosError e = locate_at(FarPtr{r.ds, r.dx}, from, &from_name); e != DosError::None)
         return set_error(r, e);
-    if (const DosError e = locate(read_name(FarPtr{r.es, r.di}), to, &to_name); e != DosError::None)
+    if (const DosError e = locate_at(FarPtr{r.es, r.di}, to, &to_name); e != DosError::None)
         return set_error(r, e);
     if (from_name.wildcards || to_name.wildcards || from.empty() || to.empty())
         return set_error(r, DosError::FileNotFound);
@@ -198,14 +198,9 @@ void Dos::rename(Registers& r) {
     if (const DosError e = drive_.find(from, found); e != DosError::None) return set_error(r, e);
     DirectoryEntry existing;
     if (drive_.find(to, existing) == DosError::None) return set_error(r, DosError::AccessDenied);
-    std::filesystem::path target;
-    if (const DosError e = drive_.new_entry(to, target); e != DosError::None)
-        return set_error(r, e);
     if (found.is_directory() && is_ancestor_or_same(from, to))
         return set_error(r, DosError::AccessDenied);
-    std::error_code ec;
-    std::filesystem::rename(found.host, target, ec);
-    if (ec) return set_error(r, DosError::AccessDenied);
+    if (const DosError e = drive_.rename(found, to); e != DosError::None) return set_error(r, e);
     clear_carry(r);
 }
 
@@ -246,7 +241,7 @@ void Dos::drive_call(Registers& r) {
         case 0x41: {
             DosPath path;
             DosName parsed;
-            if (const DosError e = locate(read_name(FarPtr{r.ds, r.dx}), path, &parsed);
+            if (const DosError e = locate_at(FarPtr{r.ds, r.dx}, path, &parsed);
                 e != DosError::None)
                 return set_error(r, r.ah() == 0x41 ? e : DosError::PathNotFound);
             if (parsed.wildcards)
@@ -256,17 +251,16 @@ void Dos::drive_call(Registers& r) {
             const DosError where = drive_.find(path, found);
             if (r.ah() == 0x39) {
                 if (where == DosError::None) return set_error(r, DosError::AccessDenied);
-                std::filesystem::path made;
-                if (drive_.new_entry(path, made) != DosError::None)
-                    return set_error(r, DosError::PathNotFound);
-                if (::mkdir(made.c_str(), 0777) != 0) return set_error(r, DosError::AccessDenied);
+                if (const DosError e = drive_.make_folder(path); e != DosError::None)
+                    return set_error(r, e);
                 return clear_carry(r);
             }
             if (r.ah() == 0x41) {
                 if (where != DosError::None) return set_error(r, where);
                 if (found.is_directory() || (found.attributes & A::kReadOnly))
                     return set_error(r, DosError::AccessDenied);
-                if (::unlink(found.host.c_str()) != 0) return set_error(r, DosError::AccessDenied);
+                if (const DosError e = drive_.remove(found); e != DosError::None)
+                    return set_error(r, e);
                 return clear_carry(r);
             }
             if (where != DosError::None || !found.is_directory())
@@ -278,7 +272,8 @@ void Dos::drive_call(Registers& r) {
             if (path.empty()) return set_error(r, DosError::AccessDenied);
             if (is_ancestor_or_same(path, current_folder_))
                 return set_error(r, DosError::CurrentDirectory);
-            if (::rmdir(found.host.c_str()) != 0) return set_error(r, DosError::AccessDenied);
+            if (const DosError e = drive_.remove_folder(found); e != DosError::None)
+                return set_error(r, e);
             return clear_carry(r);
         }
         case 0x43:

@@ -52,24 +52,6 @@ const DeviceName* device_named(const DosPath& path) {
 // INT 17h's status bits of a printer that did not take the byte: time-out, I/O error, paper out.
 constexpr std::uint8_t kPrinterTrouble = 0x29;
 
-DosError host_error(int error, DosError fallback) {
-    switch (error) {
-        case ENOENT:
-            return DosError::FileNotFound;
-        case EACCES:
-        case EPERM:
-        case EISDIR:
-        case EROFS:
-        case ETXTBSY:
-            return DosError::AccessDenied;
-        case EMFILE:
-        case ENFILE:
-            return DosError::TooManyOpenFiles;
-        default:
-            return fallback;
-    }
-}
-
 }  // namespace
 
 std::optional<FarPtr> Dos::handle_slot(std::uint16_t psp, std::uint16_t handle) const {
@@ -132,6 +114,9 @@ DosError Dos::open_file(std::string_view name, std::uint8_t mode, std::uint16_t 
     DosName parsed;
     if (const DosError e = locate(name, path, &parsed); e != DosError::None) return e;
     if (parsed.wildcards) return create ? DosError::PathNotFound : DosError::FileNotFound;
+    // A free handle and a free entry of the file table first, as DOS takes them: without
+    // them nothing on the drive is made or emptied.
+    if (!free_handle(current_psp_) || files_.full()) return DosError::TooManyOpenFiles;
     if (const DeviceName* device = device_named(path)) {
         FileTable::Entry entry;
         entry.device = device->device;
@@ -148,24 +133,22 @@ DosError Dos::open_file(std::string_view name, std::uint8_t mode, std::uint16_t 
     entry.mode = create ? static_cast<std::uint8_t>(0x02) : mode;
     entry.info = FileTable::kDriveC | FileTable::kNotWritten;
     entry.dos_name = path.back();
-    int flags = O_CLOEXEC;
     if (e == DosError::None) {
         if (must_be_new) return DosError::FileExists;
         if (found.is_directory()) return DosError::AccessDenied;
         const bool writes = create || (mode & 0x07) != 0;
         if (writes && (found.attributes & dos_attribute::kReadOnly)) return DosError::AccessDenied;
-        flags |= create               ? O_RDWR | O_TRUNC
-                 : (mode & 0x07) == 0 ? O_RDONLY
-                 : (mode & 0x07) == 1 ? O_WRONLY
-                                      : O_RDWR;
-        entry.host = found.host;
-    } else {
-        if (const DosError where = drive_.new_entry(path, entry.host); where != DosError::None)
-            return where;
-        flags |= O_RDWR | O_CREAT | O_EXCL;
+        const int flags = create               ? O_RDWR | O_TRUNC
+                          : (mode & 0x07) == 0 ? O_RDONLY
+                          : (mode & 0x07) == 1 ? O_WRONLY
+                                               : O_RDWR;
+        entry.fd = drive_.open(found, flags);
+        if (entry.fd < 0) return dos_error_of(errno, DosError::AccessDenied);
+    } else if (const DosError made = drive_.create(path, entry.fd); made != DosError::None) {
+        // Something DOS does not see has the name (a link out of the drive): DOS cannot make
+        // the file; only 5Bh says that a file exists.
+        return made == DosError::FileExists && !must_be_new ? DosError::AccessDenied : made;
     }
-    entry.fd = ::open(entry.host.c_str(), flags, 0666);
-    if (entry.fd < 0) return host_error(errno, DosError::AccessDenied);
     if (create && (attributes & dos_attribute::kReadOnly)) {
         struct stat st {};
         if (::fstat(entry.fd, &st) == 0) ::fchmod(entry.fd, st.st_mode & ~0222u);
@@ -252,8 +235,14 @@ DosError Dos::write_entry(Registers& regs, FileTable::Entry& entry,
                 entry.info &= static_cast<std::uint16_t>(~FileTable::kNotWritten);
                 return DosError::None;
             }
+            // A DOS file ends at 4 GiB less a byte, the most its 32-bit size and position hold:
+            // what would go past it is not written, as on a full disk, and the position never
+            // wraps to the start of the file.
+            const std::size_t room =
+                std::min<std::size_t>(bytes.size(), 0xFFFFFFFFu - entry.position);
+            if (room == 0) return DosError::None;
             const ssize_t n =
-                ::pwrite(entry.fd, bytes.data(), bytes.size(), static_cast<off_t>(entry.position));
+                ::pwrite(entry.fd, bytes.data(), room, static_cast<off_t>(entry.position));
             // A full disk takes fewer bytes, which the count says; no error, as DOS does.
             if (n < 0) return errno == ENOSPC ? DosError::None : DosError::WriteFault;
             done = static_cast<std::size_t>(n);
@@ -327,7 +316,12 @@ void Dos::file_time(Registers& r) {
 // file there with a name of its own, appended to the path, and opens it: AX = handle.
 void Dos::create_temporary(Registers& r) {
     Memory& mem = machine_.memory();
-    std::string folder = read_name(FarPtr{r.ds, r.dx});
+    std::string folder;
+    if (const DosError e = read_name(FarPtr{r.ds, r.dx}, folder); e != DosError::None)
+        return set_error(r, e);
+    // The name given back names the file made: a separator goes before it when the path has
+    // none at its end.
+    const std::size_t given = folder.size();
     if (!folder.empty() && folder.back() != '\\' && folder.back() != '/' && folder.back() != ':')
         folder += '\\';
     for (int attempt = 0; attempt < 0x100; ++attempt) {
@@ -337,7 +331,8 @@ void Dos::create_temporary(Registers& r) {
         const DosError e = open_file(folder + name, 0x02, r.cx, true, true, handle);
         if (e == DosError::FileExists) continue;
         if (e != DosError::None) return set_error(r, e);
-        mem.write_string(FarPtr{r.ds, r.dx}.plus(static_cast<int>(folder.size())), name);
+        mem.write_string(FarPtr{r.ds, r.dx}.plus(static_cast<int>(given)),
+                         folder.substr(given) + name);
         r.ax = handle;
         return clear_carry(r);
     }
@@ -419,8 +414,10 @@ void Dos::handle_call(Registers& r) {
         case 0x5B: {
             std::uint16_t handle = 0;
             const bool create = r.ah() != 0x3D;
-            const DosError e = open_file(read_name(FarPtr{r.ds, r.dx}), r.al(), r.cx, create,
-                                         r.ah() == 0x5B, handle);
+            std::string name;
+            DosError e = read_name(FarPtr{r.ds, r.dx}, name);
+            if (e == DosError::None)
+                e = open_file(name, r.al(), r.cx, create, r.ah() == 0x5B, handle);
             if (e != DosError::None) return set_error(r, e);
             r.ax = handle;
             return clear_carry(r);

@@ -431,7 +431,7 @@ DosError Dos::find_program(std::string_view path, bool search, std::vector<std::
         if (error == DosError::PathNotFound) return error;
         if (error != DosError::None) continue;
         if (entry.is_directory()) return DosError::AccessDenied;
-        const int fd = ::open(entry.host.c_str(), O_RDONLY | O_CLOEXEC);
+        const int fd = drive_.open(entry, O_RDONLY);
         if (fd < 0) return DosError::AccessDenied;
         bytes.clear();
         std::uint8_t chunk[0x4000];
@@ -525,8 +525,9 @@ void Dos::exec_call(Registers& r) {
 
 DosError Dos::program_file_at(FarPtr name, std::string& dos_text, LoadModule& module) const {
     std::vector<std::uint8_t> bytes;
-    if (const DosError e = find_program(read_name(name), false, bytes, dos_text);
-        e != DosError::None)
+    std::string path;
+    if (const DosError e = read_name(name, path); e != DosError::None) return e;
+    if (const DosError e = find_program(path, false, bytes, dos_text); e != DosError::None)
         return e;
     try {
         module = read_program_file(bytes, dos_text);

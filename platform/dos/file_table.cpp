@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 namespace tsrdesk::platform {
 
 FileTable::FileTable() {
@@ -28,6 +30,11 @@ void FileTable::set_standard(std::uint8_t index, Device device, std::uint16_t in
     e.references = 1;
     e.pinned = true;
     e.dos_name = device == Device::Aux ? "AUX" : device == Device::Printer ? "PRN" : "CON";
+}
+
+bool FileTable::full() const {
+    return std::all_of(entries_.begin(), entries_.end(),
+                       [](const Entry& e) { return e.references > 0 || e.pinned; });
 }
 
 std::optional<std::uint8_t> FileTable::add(Entry entry) {

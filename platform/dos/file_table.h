@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -52,7 +51,6 @@ class FileTable {
         std::uint8_t mode = 0;  // AL of 3Dh: access in bits 0-2, 80h not inherited
         std::uint16_t info = 0;
         std::string dos_name;
-        std::filesystem::path host;
         std::optional<DosTimestamp> stamp;  // set by 57h; the file keeps it when it closes
         int references = 0;
         bool pinned = false;
@@ -67,6 +65,8 @@ class FileTable {
     FileTable(const FileTable&) = delete;
     FileTable& operator=(const FileTable&) = delete;
 
+    // Whether every entry is in use.
+    [[nodiscard]] bool full() const;
     // A free entry for `entry`, with one reference; no value when all are in use.
     std::optional<std::uint8_t> add(Entry entry);
     // The entry in use at `index`, or null.
