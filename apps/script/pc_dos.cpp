@@ -10,7 +10,7 @@ namespace {
 // m:drive(dir): the folder becomes drive C: and its root the current folder.
 int m_drive(lua_State* L) {
     Machine& m = machine_of(L);
-    m.dos().mount_drive(std::string(check_string(L, 2)));
+    m.dos().mount_drive(std::string(check_name(L, 2, "the drive folder")));
     return 0;
 }
 
@@ -18,7 +18,7 @@ int m_drive(lua_State* L) {
 // spaces; returns the program's return code and whether it stayed resident.
 int m_exec(lua_State* L) {
     Machine& m = machine_of(L);
-    const std::string path(check_string(L, 2));
+    const std::string path(check_name(L, 2, "the program's name"));
     std::string tail;
     if (lua_istable(L, 3)) {
         const lua_Integer n = static_cast<lua_Integer>(lua_rawlen(L, 3));

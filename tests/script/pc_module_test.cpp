@@ -351,6 +351,8 @@ TEST(Arguments, APathOrANameWithANulByteIsRefused) {
         {"m:png(dir .. '/shot.png', 1, '/no\\0font.psf')", "the font's path holds a NUL byte"},
         {"m:wav(dir .. '/shot\\0.wav')", "bad argument #1 to 'wav' (the path holds a NUL byte"},
         {"m:load('sysserv\\0x')", "the program's name holds a NUL byte (byte 8 of 9)"},
+        {"m:drive(dir .. '\\0x')", "bad argument #1 to 'drive' (the drive folder holds a NUL"},
+        {"m:drive(dir) m:exec('T\\0x')", "the program's name holds a NUL byte (byte 2 of 3)"},
         {"pc.machine{profile = 'at\\0'}", "the profile holds a NUL byte"},
         {"pc.machine{date = '1993-05-17\\0x'}", "not \"1993-05-17\\0x\""},
         {"m:keys('<F1\\0>')", "unknown key <F1\\0>"},
