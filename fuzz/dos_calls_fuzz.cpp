@@ -3,7 +3,8 @@
 // function, names that try to leave the drive (.., links, devices, wildcards, other drives,
 // names without an end), pointers at the ends of segments and into DOS's own memory, handles
 // used up and reused, programs run from inside (a child that makes calls of its own, or the
-// input's machine code), the program's memory and DOS's data written over now and then. A
+// input's machine code), the program's memory, DOS's data and the resident programs' blocks
+// written over now and then, and the services called after that. A
 // machine fault is an allowed answer; a crash, a sanitizer report, a hang, a frame left
 // active, a descriptor left open or a file outside the drive reached is a finding.
 #include <cstdint>
@@ -177,11 +178,22 @@ class CallingProgram {
     }
 
     // Now and then the program writes over memory it does not own: its PSP, its memory block's
-    // header, DOS's data, the BIOS data, the vectors DOS set.
+    // header, DOS's data, the BIOS data, the vectors DOS set, another block of the arena (the
+    // resident programs' code and data, an environment, the shell's PSP).
     void overwrite(Machine& m, const Registers& program) {
-        static constexpr std::uint16_t kPlaces[] = {0, 1, 2, 3, 4};
+        static constexpr std::uint16_t kPlaces[] = {0, 1, 2, 3, 4, 5, 5};
         FarPtr at;
+        std::vector<platform::MemoryArena::Block> blocks;
         switch (in_.pick(kPlaces)) {
+            case 5:
+                if (m.dos().arena().blocks(blocks) == platform::MemoryArena::Error::None &&
+                    !blocks.empty()) {
+                    const auto& b = blocks[in_.below(blocks.size())];
+                    at = FarPtr{b.segment, static_cast<std::uint16_t>(
+                                               in_.below(std::size_t{b.paragraphs} * 16 + 1))};
+                    break;
+                }
+                [[fallthrough]];
             case 0:
                 at = FarPtr{program.ds, static_cast<std::uint16_t>(in_.below(0x100))};
                 break;
@@ -208,6 +220,22 @@ class CallingProgram {
         if (in_.one_in(16))
             m.elapse(platform::PitClocks{static_cast<std::int64_t>(in_.below(3) * 40000)});
         Registers r = program;
+        if (in_.one_in(10)) {
+            // A service of the resident programs, whose memory the program may have written.
+            static constexpr std::uint8_t kServices[] = {0x60, 0x61, 0x4A};
+            const std::uint8_t vector = in_.pick(kServices);
+            const auto function = static_cast<std::uint8_t>(in_.below(0x40));
+            r.ax = Registers::word(function, in_.byte());
+            r.bx = small_or_word();
+            r.cx = small_or_word();
+            r.dx = offset();
+            r.si = offset();
+            r.di = offset();
+            r.ds = segment(program);
+            r.es = segment(program);
+            m.interrupt(vector, r);
+            return;
+        }
         const std::uint8_t function = in_.one_in(16)  ? in_.byte()
                                       : in_.one_in(2) ? in_.pick(kFileFunctions)
                                                       : in_.pick(kFunctions);

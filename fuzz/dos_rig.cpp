@@ -97,6 +97,15 @@ void check_outside_untouched(const ScratchFolders& s, const std::string& after) 
           after + " changed the attributes of a file outside the drive");
 }
 
+// The end of a run's virtual time. A program may legitimately keep the machine busy for ever
+// (its INT 16h hook answers at once and its Ctrl-Break handler returns, while DOS reads a
+// line); the fuzz run ends it as --limit does.
+class RunTooLong : public platform::MachineFault {
+  public:
+    RunTooLong() : MachineFault("the fuzz run's virtual time is over") {}
+};
+constexpr auto kRunTime = std::chrono::seconds(10);
+
 // A profile whose waits that nothing can end are short, so that a run that finds one ends in a
 // moment; an AT mostly, an XT now and then.
 platform::MachineProfile profile_from(FuzzInput& in) {
@@ -121,6 +130,7 @@ DosRig::DosRig(FuzzInput& in) : machine_(std::make_unique<platform::Machine>(pro
         m.load(std::make_unique<alarmpop::AlarmPop>());
     }
     m.dos().mount_drive(s.drive);
+    m.schedule(m.now() + platform::to_pit_clocks(kRunTime), [] { throw RunTooLong(); });
     // A few keys for the console functions and the BIOS keyboard, typed from the start.
     static constexpr std::uint16_t kKeys[] = {0x1C0D, 0x011B, 0x2E03, 0x0000, 0x1E61, 0x3B00,
                                               0x3D00, 0x4B00, 0x0E08, 0x2C1A, 0x0F09, 0x3920};

@@ -214,10 +214,11 @@ class Dos {
     // The program file named at `name` (as given: 4Bh takes no extension search), read and
     // checked; the error to return when it cannot be loaded.
     DosError program_file_at(FarPtr name, std::string& dos_text, LoadModule& module) const;
-    // The program file `path` names, read whole; with `search`, a name without extension is
-    // tried as .COM, then .EXE, as the shell finds programs. `dos_text` gets "C:\PROG.COM".
+    // The program file `path` names: its first megabyte (all DOS could load) and its size;
+    // with `search`, a name without extension is tried as .COM, then .EXE, as the shell finds
+    // programs. `dos_text` gets "C:\PROG.COM".
     DosError find_program(std::string_view path, bool search, std::vector<std::uint8_t>& bytes,
-                          std::string& dos_text) const;
+                          std::uint64_t& file_size, std::string& dos_text) const;
     // Loads `module` behind a new PSP and runs `body` as its code until it ends. Throws
     // DosLoadError when memory is short.
     ProgramResult run(const Launch& launch, const LoadModule& module,

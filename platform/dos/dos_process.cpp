@@ -2,6 +2,7 @@
 // prefix and environment it makes, the shell that runs programs for the host, exec (4Bh),
 // terminate (00h, 4Ch, INT 20h), stay resident (31h, INT 27h) and the PSP functions.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -410,7 +411,7 @@ ProgramResult Dos::exec(std::unique_ptr<Program> program) {
 }
 
 DosError Dos::find_program(std::string_view path, bool search, std::vector<std::uint8_t>& bytes,
-                           std::string& dos_text) const {
+                           std::uint64_t& file_size, std::string& dos_text) const {
     DosPath found_path;
     DosName parsed;
     if (const DosError e = locate(path, found_path, &parsed); e != DosError::None) return e;
@@ -433,17 +434,21 @@ DosError Dos::find_program(std::string_view path, bool search, std::vector<std::
         if (entry.is_directory()) return DosError::AccessDenied;
         const int fd = drive_.open(entry, O_RDONLY);
         if (fd < 0) return DosError::AccessDenied;
+        // What DOS can load lies in the first megabyte: an .EXE's overlays or data after its
+        // load module, however large, stay on the disk.
+        struct stat st {};
+        file_size = ::fstat(fd, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
         bytes.clear();
         std::uint8_t chunk[0x4000];
-        for (;;) {
-            const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        while (bytes.size() < kMaxProgramFileBytes) {
+            const ssize_t n =
+                ::read(fd, chunk, std::min(sizeof chunk, kMaxProgramFileBytes - bytes.size()));
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) break;
             bytes.insert(bytes.end(), chunk, chunk + n);
-            if (bytes.size() > kMaxProgramFileBytes) break;
         }
         ::close(fd);
-        if (bytes.size() > kMaxProgramFileBytes) return DosError::InsufficientMemory;
+        file_size = std::max<std::uint64_t>(file_size, bytes.size());
         dos_text = "C:\\" + to_text(candidate);
         return DosError::None;
     }
@@ -455,18 +460,16 @@ ProgramResult Dos::exec_file(std::string_view path, std::string_view arguments) 
         throw DosLoadError(DosError::PathNotFound,
                            "cannot run " + std::string(path) + ": no folder is drive C:");
     std::vector<std::uint8_t> bytes;
+    std::uint64_t file_size = 0;
     std::string dos_text;
-    const DosError e = find_program(path, true, bytes, dos_text);
-    if (e == DosError::InsufficientMemory)
-        throw DosLoadError(e, "cannot load " + std::string(path) + ": the file is larger than " +
-                                  std::to_string(kMaxProgramFileBytes) + " bytes");
+    const DosError e = find_program(path, true, bytes, file_size, dos_text);
     if (e != DosError::None)
         throw DosLoadError(e, std::string(path) + " is not a program on drive C: (" +
                                   drive_.root().string() + "): " + describe(e) +
                                   (path.find('.') == std::string_view::npos
                                        ? " (tried " + std::string(path) + ".COM and .EXE)"
                                        : std::string()));
-    const LoadModule module = read_program_file(bytes, dos_text);
+    const LoadModule module = read_program_file(bytes, dos_text, file_size);
     if (arguments.size() > kMaxTailChars - 1)
         throw DosLoadError(DosError::InvalidData,
                            "cannot run " + dos_text + ": its arguments take " +
@@ -525,12 +528,14 @@ void Dos::exec_call(Registers& r) {
 
 DosError Dos::program_file_at(FarPtr name, std::string& dos_text, LoadModule& module) const {
     std::vector<std::uint8_t> bytes;
+    std::uint64_t file_size = 0;
     std::string path;
     if (const DosError e = read_name(name, path); e != DosError::None) return e;
-    if (const DosError e = find_program(path, false, bytes, dos_text); e != DosError::None)
+    if (const DosError e = find_program(path, false, bytes, file_size, dos_text);
+        e != DosError::None)
         return e;
     try {
-        module = read_program_file(bytes, dos_text);
+        module = read_program_file(bytes, dos_text, file_size);
     } catch (const DosLoadError& e) {
         report(e.what());
         return e.code();

@@ -1,6 +1,7 @@
 // Checks and takes apart .COM and MZ .EXE files.
 #include "platform/dos/program_file.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/dos/dos_error.h"
@@ -21,7 +22,7 @@ std::uint16_t header_word(std::span<const std::uint8_t> file, Field<std::uint16_
     return word_at(file, field.offset);
 }
 
-std::string with_commas(std::size_t n) {
+std::string with_commas(std::uint64_t n) {
     std::string digits = std::to_string(n);
     for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3)
         digits.insert(static_cast<std::size_t>(i), ",");
@@ -32,7 +33,8 @@ std::string with_commas(std::size_t n) {
     throw DosLoadError(DosError::InvalidFormat, "cannot load " + std::string(name) + ": " + why);
 }
 
-LoadModule read_exe(std::span<const std::uint8_t> file, std::string_view name) {
+LoadModule read_exe(std::span<const std::uint8_t> file, std::string_view name,
+                    std::uint64_t file_size) {
     if (file.size() < L::kMzHeaderBytes)
         refuse(name, "its .EXE header is cut off: the file has " + std::to_string(file.size()) +
                          " bytes, the header alone " + std::to_string(L::kMzHeaderBytes));
@@ -53,9 +55,13 @@ LoadModule read_exe(std::span<const std::uint8_t> file, std::string_view name) {
     if (header_bytes > file.size())
         refuse(name, "the file is truncated: its .EXE header takes " + with_commas(header_bytes) +
                          " bytes, the file has " + with_commas(file.size()));
-    if (image_end > file.size())
+    if (image_end > file.size()) {
+        if (image_end <= file_size)
+            refuse(name, "its load module takes " + with_commas(image_end - header_bytes) +
+                             " bytes, more than the 1 MiB a PC can address");
         refuse(name, "the file is truncated: its .EXE header says " + with_commas(image_end) +
-                         " bytes, the file has " + with_commas(file.size()));
+                         " bytes, the file has " + with_commas(file_size));
+    }
 
     LoadModule m;
     m.format = LoadModule::Format::Exe;
@@ -96,12 +102,14 @@ LoadModule read_exe(std::span<const std::uint8_t> file, std::string_view name) {
 
 }  // namespace
 
-LoadModule read_program_file(std::span<const std::uint8_t> file, std::string_view name) {
+LoadModule read_program_file(std::span<const std::uint8_t> file, std::string_view name,
+                             std::uint64_t file_size) {
+    file_size = std::max<std::uint64_t>(file_size, file.size());
     const bool exe = file.size() >= 2 &&
                      ((file[0] == 'M' && file[1] == 'Z') || (file[0] == 'Z' && file[1] == 'M'));
-    if (exe) return read_exe(file, name);
-    if (file.size() > LoadModule::kMaxComBytes)
-        refuse(name, "it is " + with_commas(file.size()) +
+    if (exe) return read_exe(file, name, file_size);
+    if (file_size > LoadModule::kMaxComBytes)
+        refuse(name, "it is " + with_commas(file_size) +
                          " bytes, and a .COM program holds at most " +
                          with_commas(LoadModule::kMaxComBytes));
     LoadModule m;

@@ -36,10 +36,16 @@ struct LoadModule {
 };
 
 // Reads `file` (named `name` in messages) as DOS does: an MZ or ZM signature makes it an .EXE
-// whatever its name says. Throws DosLoadError with DosError::InvalidFormat for a truncated or
-// corrupt .EXE (header or relocation table beyond the file, a load module shorter than the
-// header says, a relocation or the entry point outside the load module) and for a .COM larger
-// than 65,280 bytes.
-LoadModule read_program_file(std::span<const std::uint8_t> file, std::string_view name);
+// whatever its name says. `file_size` is the size of the whole file when `file` holds only its
+// first bytes (what follows an .EXE's load module is not read). Throws DosLoadError with
+// DosError::InvalidFormat for a truncated or corrupt .EXE (header or relocation table beyond the
+// file, a load module shorter than the header says, a relocation or the entry point outside the
+// load module), for a load module larger than the bytes given, and for a .COM larger than 65,280
+// bytes.
+LoadModule read_program_file(std::span<const std::uint8_t> file, std::string_view name,
+                             std::uint64_t file_size);
+inline LoadModule read_program_file(std::span<const std::uint8_t> file, std::string_view name) {
+    return read_program_file(file, name, file.size());
+}
 
 }  // namespace tsrdesk::platform

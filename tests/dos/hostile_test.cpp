@@ -265,6 +265,62 @@ TEST(HostileDosCommand, OutputTheHostCannotTakeFailsTheRun) {
         << r.err;
 }
 
+// An MZ .EXE of 2 header paragraphs whose code is mov ax, 4C2Ah / int 21h (return code 42);
+// `image_end` is the size its header gives.
+std::vector<std::uint8_t> exe_returning_42(std::uint32_t image_end = 32 + 5) {
+    std::vector<std::uint8_t> file(32, 0);
+    const std::uint32_t pages = (image_end + 511) / 512;
+    const std::uint16_t words[] = {0x5A4D,
+                                   static_cast<std::uint16_t>(image_end % 512),
+                                   static_cast<std::uint16_t>(pages),
+                                   0,
+                                   2,
+                                   0x10,
+                                   0xFFFF,
+                                   0,
+                                   0x100,
+                                   0,
+                                   0,
+                                   0,
+                                   0x1C};
+    for (std::size_t i = 0; i < std::size(words); ++i) {
+        file[2 * i] = static_cast<std::uint8_t>(words[i]);
+        file[2 * i + 1] = static_cast<std::uint8_t>(words[i] >> 8);
+    }
+    file.insert(file.end(), {0xB8, 0x2A, 0x4C, 0xCD, 0x21});
+    return file;
+}
+
+TEST(HostileDosCommand, WhatFollowsAnExesLoadModuleStaysOnTheDisk) {
+    const TempFolder drive;
+    // Data after the load module (overlays, an archive), far beyond what memory holds.
+    std::vector<std::uint8_t> with_data = exe_returning_42();
+    with_data.resize(3 << 20, 0xAA);
+    drive.write("DATA.EXE", with_data);
+    std::vector<std::uint8_t> huge = exe_returning_42(0x180000);
+    huge.resize(0x200000);
+    drive.write("HUGE.EXE", huge);
+    drive.write("BIG.COM", std::vector<std::uint8_t>(2 << 20, 0x90));
+    struct Case {
+        const char* program;
+        int status;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"DATA", 42, ""},
+        {"HUGE", kDosCannotLoad,
+         "cannot load C:\\HUGE.EXE: its load module takes 1,572,832 bytes, more than the 1 MiB"},
+        {"BIG", kDosCannotLoad,
+         "cannot load C:\\BIG.COM: it is 2,097,152 bytes, and a .COM program holds at most "
+         "65,280"},
+    };
+    for (const Case& c : cases) {
+        const auto r = support::run_cli({"dos", "--drive", drive.path().string(), c.program});
+        EXPECT_EQ(r.status, c.status) << c.program << ": " << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    }
+}
+
 TEST(HostileDosCommand, TheLimitNamesTheProgramThatWasRunning) {
     const TempFolder drive;
     drive.write("FIRST.COM", std::vector<std::uint8_t>{0xB8, 0x00, 0x4C, 0xCD, 0x21});
