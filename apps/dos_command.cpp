@@ -56,9 +56,10 @@ constexpr const char* kDosUsage =
     "gives the program its F10). Otherwise they run headless: what a program writes to its\n"
     "standard output goes to stdout, its standard error to stderr, its standard input comes\n"
     "from stdin. In live mode a stream that is not a terminal is joined in the same way.\n"
-    "Exit status: the last program's return code; 2 for a usage error, 124 when --limit\n"
-    "ended the run, 125 when the machine stopped (a fault), 126 when DOS cannot load the\n"
-    "program, 127 when there is no such program, 130 when F10 ended it.\n";
+    "Exit status: the last program's return code; 1 when the host could not take what it\n"
+    "wrote, 2 for a usage error, 124 when --limit ended the run, 125 when the machine stopped\n"
+    "(a fault), 126 when DOS cannot load the program, 127 when there is no such program, 130\n"
+    "when F10 ended it.\n";
 
 struct Invocation {
     std::string program;
