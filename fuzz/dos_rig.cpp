@@ -97,7 +97,7 @@ void check_outside_untouched(const ScratchFolders& s, const std::string& after) 
           after + " changed the attributes of a file outside the drive");
 }
 
-// The end of a run's virtual time. A program may legitimately keep the machine busy for ever
+// The end of an input's virtual time. A program may legitimately keep the machine busy for ever
 // (its INT 16h hook answers at once and its Ctrl-Break handler returns, while DOS reads a
 // line); the fuzz run ends it as --limit does.
 class RunTooLong : public platform::MachineFault {
@@ -130,7 +130,7 @@ DosRig::DosRig(FuzzInput& in) : machine_(std::make_unique<platform::Machine>(pro
         m.load(std::make_unique<alarmpop::AlarmPop>());
     }
     m.dos().mount_drive(s.drive);
-    m.schedule(m.now() + platform::to_pit_clocks(kRunTime), [] { throw RunTooLong(); });
+    deadline_ = m.now() + platform::to_pit_clocks(kRunTime);
     // A few keys for the console functions and the BIOS keyboard, typed from the start.
     static constexpr std::uint16_t kKeys[] = {0x1C0D, 0x011B, 0x2E03, 0x0000, 0x1E61, 0x3B00,
                                               0x3D00, 0x4B00, 0x0E08, 0x2C1A, 0x0F09, 0x3920};
@@ -148,6 +148,9 @@ void DosRig::put(const std::string& name, std::span<const std::uint8_t> bytes) c
 
 void DosRig::run(const std::string& name, const std::string& arguments) {
     platform::Machine& m = *machine_;
+    // The virtual time of the whole input: a program run once it is over would run unbounded.
+    if (m.now() >= deadline_) return;
+    m.schedule(deadline_, [] { throw RunTooLong(); });
     try {
         m.dos().exec_file(name, arguments);
     } catch (const platform::DosLoadError&) {

@@ -25,13 +25,15 @@ class DosRig {
     // Writes `bytes` as the file `name` at the root of the drive.
     void put(const std::string& name, std::span<const std::uint8_t> bytes) const;
 
-    // Runs the program file `name` as the shell would, with the command tail `arguments`.
-    // A program DOS refuses to load and a machine fault are allowed answers; after either, no
-    // routine frame may be left and the folder outside the drive must be as it was.
+    // Runs the program file `name` as the shell would, with the command tail `arguments`,
+    // unless the input's virtual time (a few seconds, which also end a run) is over. A program
+    // DOS refuses to load and a machine fault are allowed answers; after either, no routine
+    // frame may be left and the folder outside the drive must be as it was.
     void run(const std::string& name, const std::string& arguments);
 
   private:
     std::unique_ptr<platform::Machine> machine_;
+    platform::PitClocks deadline_{};
 };
 
 // The file descriptors the process has open: a run may not leave one behind once its machine
