@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/check.h"
 #include "fuzz/dos_rig.h"
 #include "fuzz/fuzz_input.h"
 #include "fuzz/fuzz_target.h"
@@ -274,9 +273,7 @@ void run_programs(FuzzInput& in) {
 }  // namespace
 
 void run_target(FuzzInput& in) {
-    const int descriptors = open_descriptors();
-    run_programs(in);
-    check(open_descriptors() == descriptors, "a run left a file descriptor open");
+    run_leaving_no_descriptor(in, run_programs);
 }
 
 }  // namespace tsrdesk::fuzz

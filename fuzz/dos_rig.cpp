@@ -11,6 +11,7 @@
 
 #include "alarmpop/alarmpop.h"
 #include "fuzz/check.h"
+#include "fuzz/service_rig.h"
 #include "platform/dos.h"
 #include "platform/key_event.h"
 #include "sysserv/sysserv.h"
@@ -106,19 +107,9 @@ class RunTooLong : public platform::MachineFault {
 };
 constexpr auto kRunTime = std::chrono::seconds(10);
 
-// A profile whose waits that nothing can end are short, so that a run that finds one ends in a
-// moment; an AT mostly, an XT now and then.
-platform::MachineProfile profile_from(FuzzInput& in) {
-    platform::MachineProfile p =
-        in.one_in(4) ? platform::MachineProfile::xt() : platform::MachineProfile::at();
-    p.headless_poll_limit = platform::to_pit_clocks(std::chrono::seconds(20));
-    p.max_calls_without_time = 20'000;
-    return p;
-}
-
 }  // namespace
 
-DosRig::DosRig(FuzzInput& in) : machine_(std::make_unique<platform::Machine>(profile_from(in))) {
+DosRig::DosRig(FuzzInput& in) : machine_(std::make_unique<platform::Machine>(rig_profile(in))) {
     const ScratchFolders& s = scratch();
     reset_drive(s);
     platform::Machine& m = *machine_;
@@ -160,12 +151,22 @@ void DosRig::run(const std::string& name, const std::string& arguments) {
     check_outside_untouched(scratch(), "running " + name);
 }
 
+namespace {
+
 int open_descriptors() {
     std::error_code ec;
     int n = 0;
     for (fs::directory_iterator it("/proc/self/fd", ec), end; !ec && it != end; it.increment(ec))
         ++n;
     return n;
+}
+
+}  // namespace
+
+void run_leaving_no_descriptor(FuzzInput& in, void (*run)(FuzzInput&)) {
+    const int descriptors = open_descriptors();
+    run(in);
+    check(open_descriptors() == descriptors, "a run left a file descriptor open");
 }
 
 }  // namespace tsrdesk::fuzz

@@ -36,8 +36,7 @@ class DosRig {
     platform::PitClocks deadline_{};
 };
 
-// The file descriptors the process has open: a run may not leave one behind once its machine
-// is gone.
-[[nodiscard]] int open_descriptors();
+// Runs `run` on the input: once its machines are gone, it may leave no file descriptor open.
+void run_leaving_no_descriptor(FuzzInput& in, void (*run)(FuzzInput&));
 
 }  // namespace tsrdesk::fuzz

@@ -38,16 +38,6 @@ constexpr int kMaxKeys = 4000;
 // Nested calls of services from inside routines the programs call back, at most this deep.
 constexpr int kMaxNesting = 2;
 
-// The profile of the rig: an AT or an XT, with the limits of waits that nothing can end kept
-// short, so that a run that finds one ends in a moment.
-platform::MachineProfile profile_from(FuzzInput& in) {
-    platform::MachineProfile p =
-        in.one_in(4) ? platform::MachineProfile::xt() : platform::MachineProfile::at();
-    p.headless_poll_limit = platform::to_pit_clocks(std::chrono::seconds(20));
-    p.max_calls_without_time = 20'000;
-    return p;
-}
-
 // A key source that has given all it has.
 class KeysEnded : public MachineFault {
   public:
@@ -56,8 +46,16 @@ class KeysEnded : public MachineFault {
 
 }  // namespace
 
+platform::MachineProfile rig_profile(FuzzInput& in) {
+    platform::MachineProfile p =
+        in.one_in(4) ? platform::MachineProfile::xt() : platform::MachineProfile::at();
+    p.headless_poll_limit = platform::to_pit_clocks(std::chrono::seconds(20));
+    p.max_calls_without_time = 20'000;
+    return p;
+}
+
 ServiceRig::ServiceRig(FuzzInput& in)
-    : in_(in), machine_(std::make_unique<Machine>(profile_from(in))) {
+    : in_(in), machine_(std::make_unique<Machine>(rig_profile(in))) {
     Machine& m = *machine_;
     // A far pointer the input makes up leads to machine code of random bytes, which may loop:
     // a bounded run of it ends in a machine fault, an allowed answer.

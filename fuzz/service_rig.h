@@ -17,6 +17,10 @@ using platform::FarPtr;
 using platform::Machine;
 using platform::Registers;
 
+// The profile of the rigs: an AT or an XT, with the limits of waits that nothing can end kept
+// short, so that a run that finds one ends in a moment.
+platform::MachineProfile rig_profile(FuzzInput& in);
+
 class ServiceRig {
   public:
     explicit ServiceRig(FuzzInput& in);

@@ -19,6 +19,8 @@
 #include <system_error>
 #include <utility>
 
+#include "files/descriptor.h"
+
 namespace tsrdesk::platform {
 
 namespace fs = std::filesystem;
@@ -28,30 +30,7 @@ namespace {
 // Links followed on the way to one entry before it counts as a loop, as the kernel counts.
 constexpr int kMaxLinks = 40;
 
-// A descriptor of the host, closed when it goes.
-class Descriptor {
-  public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Descriptor& operator=(Descriptor&& other) noexcept {
-        if (this != &other) {
-            if (fd_ >= 0) ::close(fd_);
-            fd_ = std::exchange(other.fd_, -1);
-        }
-        return *this;
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    [[nodiscard]] int get() const { return fd_; }
-    [[nodiscard]] int release() { return std::exchange(fd_, -1); }
-    explicit operator bool() const { return fd_ >= 0; }
-
-  private:
-    int fd_;
-};
+using files::Descriptor;
 
 // The folder `name` in the folder `at`, if it is one and no link.
 Descriptor open_subfolder(int at, const std::string& name) {
@@ -196,7 +175,7 @@ void HostDrive::mount(const fs::path& folder) {
 int HostDrive::open_folder(const fs::path& folder) const {
     Descriptor at(::fcntl(root_fd_, F_DUPFD_CLOEXEC, 0));
     for (const auto& part : folder) {
-        if (!at) return -1;
+        if (at.get() < 0) return -1;
         at = open_subfolder(at.get(), part.string());
     }
     return at.release();
@@ -234,7 +213,7 @@ std::optional<HostDrive::Followed> HostDrive::follow(const fs::path& folder,
     const auto current = [&] { return folders.empty() ? root_fd_ : folders.back().get(); };
     for (const auto& part : folder) {
         Descriptor next = open_subfolder(current(), part.string());
-        if (!next) return std::nullopt;
+        if (next.get() < 0) return std::nullopt;
         at.push_back(part.string());
         folders.push_back(std::move(next));
     }
@@ -277,7 +256,7 @@ std::optional<HostDrive::Followed> HostDrive::follow(const fs::path& folder,
         }
         if (!pending.empty()) {
             Descriptor next = open_subfolder(current(), part);
-            if (!next) return std::nullopt;
+            if (next.get() < 0) return std::nullopt;
             folders.push_back(std::move(next));
         }
         at.push_back(part);
@@ -293,7 +272,7 @@ DosError HostDrive::list(const DosPath& folder, std::vector<DirectoryEntry>& out
     const DosError e = find(folder, dir);
     if (e != DosError::None || !dir.is_directory()) return DosError::PathNotFound;
     const Descriptor at(open_folder(dir.target));
-    if (!at) return DosError::PathNotFound;
+    if (at.get() < 0) return DosError::PathNotFound;
     const int listing = ::openat(at.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* d = listing >= 0 ? ::fdopendir(listing) : nullptr;
     if (!d) {
@@ -331,7 +310,7 @@ DosError HostDrive::find(const DosPath& path, DirectoryEntry& out) const {
             i + 1 == path.size() ? DosError::FileNotFound : DosError::PathNotFound;
         if (!at.is_directory()) return DosError::PathNotFound;
         const Descriptor folder(open_folder(at.target));
-        if (!folder) return DosError::PathNotFound;
+        if (folder.get() < 0) return DosError::PathNotFound;
         const auto name = host_name(folder.get(), path[i]);
         if (!name) return missing;
         const auto followed = follow(at.target, *name);
@@ -351,11 +330,11 @@ int HostDrive::open(const DirectoryEntry& entry, int flags) const {
         return -1;
     }
     const Descriptor folder(open_folder(entry.target.parent_path()));
-    if (!folder) return -1;
+    if (folder.get() < 0) return -1;
     // Not blocking on what is no regular file (a FIFO swapped in meanwhile), and only a file.
     Descriptor fd(::openat(folder.get(), entry.target.filename().c_str(),
                            flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (!fd) return -1;
+    if (fd.get() < 0) return -1;
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
         errno = EACCES;
@@ -378,7 +357,7 @@ DosError HostDrive::create(const DosPath& path, int& fd) const {
     fs::path parent;
     if (const DosError e = parent_of(path, parent); e != DosError::None) return e;
     const Descriptor folder(open_folder(parent));
-    if (!folder) return DosError::PathNotFound;
+    if (folder.get() < 0) return DosError::PathNotFound;
     fd = ::openat(folder.get(), path.back().c_str(),
                   O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd >= 0) return DosError::None;
@@ -390,14 +369,14 @@ DosError HostDrive::make_folder(const DosPath& path) const {
     fs::path parent;
     if (const DosError e = parent_of(path, parent); e != DosError::None) return e;
     const Descriptor folder(open_folder(parent));
-    if (!folder) return DosError::PathNotFound;
+    if (folder.get() < 0) return DosError::PathNotFound;
     if (::mkdirat(folder.get(), path.back().c_str(), 0777) != 0) return DosError::AccessDenied;
     return DosError::None;
 }
 
 DosError HostDrive::remove(const DirectoryEntry& entry) const {
     const Descriptor folder(open_folder(entry.host.parent_path()));
-    if (!folder || entry.host.empty()) return DosError::AccessDenied;
+    if (folder.get() < 0 || entry.host.empty()) return DosError::AccessDenied;
     if (::unlinkat(folder.get(), entry.host.filename().c_str(), 0) != 0)
         return DosError::AccessDenied;
     return DosError::None;
@@ -405,7 +384,7 @@ DosError HostDrive::remove(const DirectoryEntry& entry) const {
 
 DosError HostDrive::remove_folder(const DirectoryEntry& entry) const {
     const Descriptor folder(open_folder(entry.host.parent_path()));
-    if (!folder || entry.host.empty()) return DosError::AccessDenied;
+    if (folder.get() < 0 || entry.host.empty()) return DosError::AccessDenied;
     if (::unlinkat(folder.get(), entry.host.filename().c_str(), AT_REMOVEDIR) != 0)
         return DosError::AccessDenied;
     return DosError::None;
@@ -416,7 +395,7 @@ DosError HostDrive::rename(const DirectoryEntry& entry, const DosPath& to) const
     if (const DosError e = parent_of(to, parent); e != DosError::None) return e;
     const Descriptor from(open_folder(entry.host.parent_path()));
     const Descriptor into(open_folder(parent));
-    if (!from || !into || entry.host.empty()) return DosError::AccessDenied;
+    if (from.get() < 0 || into.get() < 0 || entry.host.empty()) return DosError::AccessDenied;
     const std::string old_name = entry.host.filename().string();
     int done =
         ::renameat2(from.get(), old_name.c_str(), into.get(), to.back().c_str(), RENAME_NOREPLACE);
@@ -440,8 +419,9 @@ DosError HostDrive::set_read_only(const DirectoryEntry& entry, bool read_only) c
 bool HostDrive::still_there(const DirectoryEntry& entry) const {
     const Descriptor folder(open_folder(entry.host.parent_path()));
     struct stat st {};
-    return folder && (entry.host.empty() || ::fstatat(folder.get(), entry.host.filename().c_str(),
-                                                      &st, AT_SYMLINK_NOFOLLOW) == 0);
+    return folder.get() >= 0 &&
+           (entry.host.empty() ||
+            ::fstatat(folder.get(), entry.host.filename().c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0);
 }
 
 HostDrive::Space HostDrive::space() const {
