@@ -67,12 +67,12 @@ std::vector<std::uint8_t> built_exe(FuzzInput& in) {
 
 void run_programs(FuzzInput& in) {
     DosRig rig(in);
-    static const char* const kNames[] = {"PROG.COM", "PROG.EXE", "PROG.EXE", "PROG.EXE"};
+    static constexpr const char* kNames[] = {"PROG.COM", "PROG.EXE", "PROG.EXE", "PROG.EXE"};
     const std::size_t kind = in.below(4);
     const std::string name = kNames[kind];
     rig.put(name, kind < 2 ? in.run(4096) : built_exe(in));
     if (in.one_in(2)) rig.put("CHILD.COM", in.run(1024));
-    static const char* const kArguments[] = {"", "DATA.TXT", "A B", "/?", "SUB\\INNER.DAT OUT"};
+    static constexpr const char* kArguments[] = {"", "DATA.TXT", "A B", "/?", "SUB\\INNER.DAT OUT"};
     const int runs = in.one_in(3) ? 2 : 1;
     for (int i = 0; i < runs; ++i)
         rig.run("PROG", in.pick(kArguments));
