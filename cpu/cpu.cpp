@@ -26,7 +26,8 @@ void Core::land(std::uint32_t linear) {
                 break;
         }
         // The routine may have let time pass and changed anything: attend before going on.
-        lf.source = FlagSource::Stored;
+        reload_flags();
+        code_moved();
         stop_at = kAttendNow;
         linear = phys(r->cs, r->ip);
         if (!is_watched(linear)) return;
@@ -63,27 +64,35 @@ void Core::interrupt(std::uint8_t n) {
     jump_far(cs, ip);
 }
 
-void Core::raise(const Exception& e) {
-    if (e.restart) r->ip = insn.start_ip;
+void Core::raise(const Exception& e, std::uint16_t start) {
+    if (e.restart) r->ip = start;
     cycles += clocks.interrupt;
     interrupt(e.vector);
+}
+
+Bytes Core::fetch_slow(std::uint16_t ip) {
+    if (code_limit < 0) {
+        // The window of this CS: every IP whose eight bytes lie inside the segment and, with
+        // A20 off, below 1 MiB (with A20 on, FFFF:FFF8 and its eight bytes lie inside the
+        // memory). A segment that wraps at 1 MiB from its start has none.
+        const std::uint32_t base = static_cast<std::uint32_t>(r->cs) << 4;
+        code = mem + base;
+        std::int32_t limit = 0xFFF8;
+        if (a20_mask == 0xFFFFF)
+            limit = std::min(limit, static_cast<std::int32_t>(0xFFFFF - 7 - base));
+        code_limit = limit;
+        if (static_cast<std::int32_t>(ip) <= code_limit) return load_le64(code + ip);
+    }
+    Bytes b = 0;
+    for (unsigned i = 8; i-- > 0;)
+        b = (b << 8) | mem[phys(r->cs, static_cast<std::uint16_t>(ip + i))];
+    return b;
 }
 
 void Core::fault(const std::string& what) {
     sync_flags();
     bus->fault(what);
     std::abort();  // the bus always throws
-}
-
-std::string Core::describe_current() const {
-    const std::uint16_t cs = r->cs;
-    const std::uint16_t ip = insn.start_ip;
-    const auto byte_at = [&](unsigned i) {
-        return mem[phys(cs, static_cast<std::uint16_t>(ip + i))];
-    };
-    const Disassembly d = disassemble(model, byte_at, ip);
-    return d.text + " (" + instruction_bytes(byte_at, d.length) + ") at " +
-           to_string(FarPtr{cs, ip});
 }
 
 // --- Cpu
@@ -95,6 +104,8 @@ Cpu::Cpu(Model model, Bus& bus) {
     core_.flags_fixed = core_.is286 ? 0x0002 : 0xF002;
     core_.word_penalty = model == Model::I8088 ? 4 : 0;
     core_.clocks = clock_table(model);
+    for (unsigned modrm = 0; modrm < 0xC0; ++modrm)
+        core_.ea_clocks[modrm] = core_.clocks.ea[modrm >> 6][modrm & 7];
     core_.table = &opcode_table(model);
     core_.bus = &bus;
     core_.mem = bus.memory();
@@ -112,13 +123,16 @@ void Cpu::watch(std::uint32_t linear, bool on) {
 
 Cpu::Outcome Cpu::run(Registers& regs, const Limits& limits) {
     Core& c = core_;
+    // An outer run's flags are made whole in its register file, which this run may share.
+    if (c.r) c.sync_flags();
     // What an outer run had under way, put back however this one ends.
     struct Saved {
         Core& c;
         Registers* r = c.r;
         bool leave = c.leave, halted = c.halted, shadow = c.shadow, rep_resume = c.rep_resume,
              trap_armed = c.trap_armed;
-        std::uint16_t start_ip = c.insn.start_ip;
+        Core::Prefixes pre = c.pre;
+        std::uint16_t start_ip = c.start_ip, last_prefix_ip = c.last_prefix_ip;
         ~Saved() {
             c.r = r;
             c.leave = leave;
@@ -126,38 +140,35 @@ Cpu::Outcome Cpu::run(Registers& regs, const Limits& limits) {
             c.shadow = shadow;
             c.rep_resume = rep_resume;
             c.trap_armed = trap_armed;
-            c.insn.start_ip = start_ip;
-            c.lf.source = FlagSource::Stored;
+            c.pre = pre;
+            c.start_ip = start_ip;
+            c.last_prefix_ip = last_prefix_ip;
+            if (c.r) c.reload_flags();
+            c.code_moved();
             c.stop_at = kAttendNow;
         }
     } saved{c};
 
     c.r = &regs;
     c.leave = c.halted = c.shadow = c.rep_resume = c.trap_armed = false;
-    c.lf.source = FlagSource::Stored;
+    c.pre = Core::Prefixes{};
     regs.flags = static_cast<std::uint16_t>((regs.flags & kDefinedFlags) | c.flags_fixed);
+    c.reload_flags();
+    c.code_moved();
     c.stop_at = kAttendNow;
-    c.insn.start_ip = regs.ip;
     c.arrived();  // the entry itself may be native
 
     Run run{limits};
     const bool counted = limits.instructions != 0;
-    for (;;) {
-        try {
-            if (tracer_) {
-                if (counted)
-                    loop<true, true>(run);
-                else
-                    loop<false, true>(run);
-            } else if (counted) {
-                loop<true, false>(run);
-            } else {
-                loop<false, false>(run);
-            }
-            break;
-        } catch (const Exception& e) {
-            c.raise(e);
-        }
+    if (tracer_) {
+        if (counted)
+            loop<true, true>(run);
+        else
+            loop<false, true>(run);
+    } else if (counted) {
+        loop<true, false>(run);
+    } else {
+        loop<false, false>(run);
     }
     c.sync_flags();
     return Outcome{run.executed, run.halted, run.limit_reached};
@@ -168,33 +179,42 @@ void Cpu::loop(Run& run) {
     Core& c = core_;
     const Handler* const handlers = c.table->handler.data();
     Registers* const r = c.r;  // the run's register file, whatever nests inside it
-    const std::uint8_t* const mem = c.mem;
     for (;;) {
         if (c.cycles >= c.stop_at) [[unlikely]] {
             if (attend(run)) return;
         }
         if constexpr (kCounted) {
-            // A REP instruction that gave way to the bus goes on as the same instruction.
-            if (!c.rep_resume) {
-                if (run.executed == run.limits.instructions) {
-                    run.limit_reached = true;
-                    return;
-                }
-                ++run.executed;
+            if (run.executed == run.limits.instructions) {
+                run.limit_reached = true;
+                return;
             }
+            ++run.executed;
         }
         if constexpr (kTraced) trace();
         const std::uint16_t ip = r->ip;
-        c.insn = Core::Instruction{ip, -1, 0};
-        const std::uint8_t op = mem[((static_cast<std::uint32_t>(r->cs) << 4) + ip) & c.a20_mask];
-        r->ip = static_cast<std::uint16_t>(ip + 1);
-        handlers[op](c, op);
+        const Bytes b = c.fetch(ip);
+        try {
+            handlers[byte_of(b, 0)](c, b);
+        } catch (const Exception& e) {
+            c.pre = Core::Prefixes{};
+            c.raise(e, ip);
+        }
     }
 }
 
 bool Cpu::attend(Run& run) {
     Core& c = core_;
     if (c.leave) return true;
+    // A REP string instruction that gave way to the bus goes on as the same instruction: the
+    // passes so far count with the rest, unless an interrupt comes between.
+    const bool counted = run.limits.instructions != 0;
+    bool resuming = c.rep_resume;
+    c.rep_resume = false;
+    if (resuming && counted) --run.executed;
+    const auto interrupted = [&] {
+        if (resuming && counted) ++run.executed;
+        resuming = false;
+    };
     c.sync_flags();
     std::int64_t next = c.bus->reached(c.cycles);
     while (c.halted) {
@@ -225,7 +245,7 @@ bool Cpu::attend(Run& run) {
     if (c.trap_armed) {
         // TF was set as the last instruction began: the single-step interrupt follows it.
         c.trap_armed = false;
-        c.rep_resume = false;
+        interrupted();
         c.interrupt(1);
         if (c.leave) return true;
     }
@@ -234,8 +254,8 @@ bool Cpu::attend(Run& run) {
         if (vector >= 0) {
             // An interrupted REP instruction resumes: the 286 from its first prefix, the 8086
             // from its last one, losing any before it (a segment override or the REP).
-            if (c.rep_resume && !c.is286) c.r->ip = c.last_prefix_ip;
-            c.rep_resume = false;
+            if (resuming && !c.is286) c.r->ip = c.last_prefix_ip;
+            interrupted();
             c.cycles += c.clocks.interrupt;
             c.interrupt(static_cast<std::uint8_t>(vector));
             if (c.leave) return true;

@@ -45,7 +45,10 @@ class Cpu {
     }
 
     // The address line A20: off, addresses wrap at 1 MiB as on an 8086.
-    void set_a20(bool on) { core_.a20_mask = on ? 0x1FFFFF : 0x0FFFFF; }
+    void set_a20(bool on) {
+        core_.a20_mask = on ? 0x1FFFFF : 0x0FFFFF;
+        core_.code_moved();
+    }
     [[nodiscard]] bool a20() const { return core_.a20_mask != 0x0FFFFF; }
 
     // Clocks executed since the CPU was made.

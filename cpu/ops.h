@@ -1,4 +1,5 @@
-// Pieces the handler groups share: the eight ALU operations, and fetching immediates.
+// Pieces the handler groups share: the eight ALU operations, and the handlers of ModRM
+// instructions built from a form.
 #pragma once
 
 #include <cstdint>
@@ -14,51 +15,33 @@ inline constexpr std::uint32_t kSign = kWide ? 0x8000 : 0x80;
 template <bool kWide>
 inline constexpr std::uint32_t kMask = kWide ? 0xFFFF : 0xFF;
 
-// dst op src, the flags left lazy; the result masked to the operand width.
+// dst op src (both zero-extended), the flags left lazy; the result masked to the operand width.
 template <bool kWide>
-inline std::uint32_t alu(Core& c, unsigned op, std::uint32_t dst, std::uint32_t src) {
-    constexpr std::uint32_t sign = kSign<kWide>;
-    std::uint32_t res;
+[[gnu::always_inline]] inline std::uint32_t alu(Core& c, unsigned op, std::uint32_t dst,
+                                                std::uint32_t src) {
+    LazyFlags& f = c.lf;
     switch (op) {
         case kAdd:
-            res = dst + src;
-            c.set_lazy(FlagSource::Add, res, dst, src, sign);
-            break;
+            return f.added<kWide>(dst, src, dst + src) & kMask<kWide>;
         case kOr:
-            res = dst | src;
-            c.set_lazy(FlagSource::Logic, res, dst, src, sign);
-            break;
+            return f.logic<kWide>(dst | src);
         case kAdc:
-            res = dst + src + (c.cf() ? 1 : 0);
-            c.set_lazy(FlagSource::Add, res, dst, src, sign);
-            break;
+            return f.added<kWide>(dst, src, dst + src + (f.carry ? 1 : 0)) & kMask<kWide>;
         case kSbb:
-            res = dst - src - (c.cf() ? 1 : 0);
-            c.set_lazy(FlagSource::Sub, res, dst, src, sign);
-            break;
+            return f.subtracted<kWide>(dst, src, dst - src - (f.carry ? 1 : 0)) & kMask<kWide>;
         case kAnd:
-            res = dst & src;
-            c.set_lazy(FlagSource::Logic, res, dst, src, sign);
-            break;
+            return f.logic<kWide>(dst & src);
         case kXor:
-            res = dst ^ src;
-            c.set_lazy(FlagSource::Logic, res, dst, src, sign);
-            break;
+            return f.logic<kWide>(dst ^ src);
         default:  // SUB, CMP
-            res = dst - src;
-            c.set_lazy(FlagSource::Sub, res, dst, src, sign);
-            break;
+            return f.subtracted<kWide>(dst, src, dst - src) & kMask<kWide>;
     }
-    return res & kMask<kWide>;
 }
 
-// INC and DEC keep CF: it is settled into the FLAGS word first.
+// INC and DEC keep CF.
 template <bool kWide>
 inline std::uint32_t inc_dec(Core& c, std::uint32_t v, bool dec) {
-    c.set_flag(kCF, c.cf());
-    const std::uint32_t res = dec ? v - 1 : v + 1;
-    c.set_lazy(dec ? FlagSource::Dec : FlagSource::Inc, res, v, 1, kSign<kWide>);
-    return res & kMask<kWide>;
+    return (dec ? c.lf.decremented<kWide>(v) : c.lf.incremented<kWide>(v)) & kMask<kWide>;
 }
 
 inline std::uint16_t sign_extend8(std::uint8_t v) {
@@ -70,14 +53,11 @@ inline const FormClocks& group_clocks(const Core& c, Group g, unsigned reg) {
     return c.clocks.group[static_cast<unsigned>(g)][reg & 7];
 }
 
-}  // namespace tsrdesk::cpu
-
-namespace tsrdesk::cpu {
-
 // The r/m operand of a ModRM instruction as its form's body sees it: a register, reached
-// directly, or memory. A form (a struct with kWide and a template `run(c, op, modrm, rm)`) is
-// instantiated for both, so that the register path of a handler is a short leaf and the memory
-// path, with its address computation, lies out of line.
+// directly, or memory. A form (a struct with kWide, the bytes of immediate after the operand
+// `immediate(modrm)`, and a template `run(c, imm, modrm, rm)` given the bytes after the
+// operand) is instantiated for both, so that the register path of a handler is a short leaf
+// and the memory path, with its address computation, lies out of line.
 template <bool kWide>
 struct RegRm {
     Core& c;
@@ -95,14 +75,18 @@ template <bool kWide>
 struct MemRm {
     Core& c;
     std::uint16_t seg, off;
+    std::uint32_t a;  // the physical address
     [[nodiscard]] std::uint32_t get() const {
-        return kWide ? c.read16(seg, off) : c.read8(seg, off);
+        if constexpr (kWide)
+            return c.read16_at(seg, off, a);
+        else
+            return c.mem[a];
     }
     void put(std::uint32_t v) const {
         if constexpr (kWide)
-            c.write16(seg, off, static_cast<std::uint16_t>(v));
+            c.write16_at(seg, off, a, static_cast<std::uint16_t>(v));
         else
-            c.write8(seg, off, static_cast<std::uint8_t>(v));
+            c.mem[a] = static_cast<std::uint8_t>(v);
     }
     static constexpr bool kMemory = true;
 };
@@ -117,25 +101,34 @@ inline auto& reg_of(Core& c, std::uint8_t modrm) {
 }
 
 template <typename Form>
-[[gnu::noinline]] void run_memory_form(Core& c, std::uint8_t op, std::uint8_t modrm) {
-    const Operand o = c.decode(modrm);
-    Form::run(c, op, modrm, MemRm<Form::kWide>{c, o.seg, o.off});
-    c.cycles += Form::clocks(c, op, modrm).mem + c.ea_clocks;
+[[gnu::noinline]] void run_memory_form(Core& c, Bytes b) {
+    const Bytes m = b >> 8;
+    const std::uint8_t modrm = byte_of(m, 0);
+    const Operand o = c.address(m);
+    c.advance(1u + o.length + Form::immediate(modrm));
+    Form::run(c, m >> (8 * o.length), modrm,
+              MemRm<Form::kWide>{c, o.seg, o.off, c.phys(o.seg, o.off)});
+    c.cycles += Form::clocks(c, byte_of(b, 0), modrm).mem + o.ea;
 }
 
-// The handler of a ModRM instruction of `Form`, its ModRM byte fetched (by a group's handler,
-// which dispatches on the reg field) or not.
-using ModRmHandler = void (*)(Core&, std::uint8_t op, std::uint8_t modrm);
+// The handler of a ModRM instruction of `Form`.
 template <typename Form>
-void rm_handler_with(Core& c, std::uint8_t op, std::uint8_t modrm) {
-    if (modrm < 0xC0) return run_memory_form<Form>(c, op, modrm);
-    Form::run(c, op, modrm, RegRm<Form::kWide>{c, modrm & 7u});
-    c.cycles += Form::clocks(c, op, modrm).reg;
+void rm_handler(Core& c, Bytes b) {
+    const std::uint8_t modrm = byte_of(b, 1);
+    if (modrm < 0xC0) return run_memory_form<Form>(c, b);
+    c.advance(2u + Form::immediate(modrm));
+    Form::run(c, b >> 16, modrm, RegRm<Form::kWide>{c, modrm & 7u});
+    c.cycles += Form::clocks(c, byte_of(b, 0), modrm).reg;
 }
-template <typename Form>
-void rm_handler(Core& c, std::uint8_t op) {
-    rm_handler_with<Form>(c, op, c.fetch8());
-}
+
+// Forms without an immediate, and with one of the operand's width.
+struct NoImmediate {
+    static constexpr unsigned immediate(std::uint8_t) { return 0; }
+};
+template <unsigned kBytes>
+struct Immediate {
+    static constexpr unsigned immediate(std::uint8_t) { return kBytes; }
+};
 
 // The clocks of a plain opcode's form, and of a group opcode's by its reg field.
 struct OpcodeClocks {

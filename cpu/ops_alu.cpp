@@ -16,10 +16,10 @@ namespace {
 
 // op r/m, reg (kToRm) or op reg, r/m.
 template <unsigned kOp, bool kWideForm, bool kToRm>
-struct AluForm : OpcodeClocks {
+struct AluForm : OpcodeClocks, NoImmediate {
     static constexpr bool kWide = kWideForm;
     template <typename Rm>
-    static void run(Core& c, std::uint8_t, std::uint8_t modrm, const Rm& rm) {
+    static void run(Core& c, Bytes, std::uint8_t modrm, const Rm& rm) {
         auto& reg = reg_of<kWide>(c, modrm);
         if constexpr (kToRm) {
             const std::uint32_t res = alu<kWide>(c, kOp, rm.get(), reg);
@@ -40,35 +40,35 @@ constexpr Handler alu_gb_eb = rm_handler<AluForm<kOp, false, false>>;
 template <unsigned kOp>
 constexpr Handler alu_gv_ev = rm_handler<AluForm<kOp, true, false>>;
 template <unsigned kOp>
-void alu_al_ib(Core& c, std::uint8_t op) {
-    const std::uint8_t imm = c.fetch8();
-    const std::uint32_t res = alu<false>(c, kOp, c.r->al(), imm);
+void alu_al_ib(Core& c, Bytes b) {
+    c.advance(2);
+    const std::uint32_t res = alu<false>(c, kOp, c.r->al(), byte_of(b, 1));
     if constexpr (kOp != kCmp) c.r->set_al(static_cast<std::uint8_t>(res));
-    c.charge(c.clocks.op[op]);
+    c.charge(c.clocks.op[kOp * 8 + 4]);
 }
 template <unsigned kOp>
-void alu_ax_iv(Core& c, std::uint8_t op) {
-    const std::uint16_t imm = c.fetch16();
-    const std::uint32_t res = alu<true>(c, kOp, c.r->ax, imm);
+void alu_ax_iv(Core& c, Bytes b) {
+    c.advance(3);
+    const std::uint32_t res = alu<true>(c, kOp, c.r->ax, word_of(b, 1));
     if constexpr (kOp != kCmp) c.r->ax = static_cast<std::uint16_t>(res);
-    c.charge(c.clocks.op[op]);
+    c.charge(c.clocks.op[kOp * 8 + 5]);
 }
 
 // --- 80-83: group 1 ------------------------------------------------------------------------------
 
 // The ALU operation of the reg field, with an immediate: byte, word, or a byte sign-extended.
 template <unsigned kOp, bool kWideForm, bool kSignExtended, Group kGroup>
-struct Group1Form : GroupClocks<kGroup> {
+struct Group1Form : GroupClocks<kGroup>, Immediate<kWideForm && !kSignExtended ? 2 : 1> {
     static constexpr bool kWide = kWideForm;
     template <typename Rm>
-    static void run(Core& c, std::uint8_t, std::uint8_t, const Rm& rm) {
+    static void run(Core& c, Bytes imm_bytes, std::uint8_t, const Rm& rm) {
         std::uint32_t imm;
         if constexpr (kWide && !kSignExtended)
-            imm = c.fetch16();
+            imm = word_of(imm_bytes, 0);
         else if constexpr (kWide)
-            imm = sign_extend8(c.fetch8());
+            imm = sign_extend8(byte_of(imm_bytes, 0));
         else
-            imm = c.fetch8();
+            imm = byte_of(imm_bytes, 0);
         const std::uint32_t res = alu<kWide>(c, kOp, rm.get(), imm);
         if constexpr (kOp != kCmp) rm.put(res);
     }
@@ -76,45 +76,44 @@ struct Group1Form : GroupClocks<kGroup> {
 
 // Each reg field its own handler, reached through a table of eight.
 template <bool kWide, bool kSignExtended, Group kGroup, unsigned... kOps>
-constexpr std::array<ModRmHandler, 8> group1_table(std::integer_sequence<unsigned, kOps...>) {
-    return {rm_handler_with<Group1Form<kOps, kWide, kSignExtended, kGroup>>...};
+constexpr std::array<Handler, 8> group1_table(std::integer_sequence<unsigned, kOps...>) {
+    return {rm_handler<Group1Form<kOps, kWide, kSignExtended, kGroup>>...};
 }
 
 template <bool kWide, bool kSignExtended, Group kGroup>
-void group1(Core& c, std::uint8_t op) {
-    static constexpr std::array<ModRmHandler, 8> kByReg =
+void group1(Core& c, Bytes b) {
+    static constexpr std::array<Handler, 8> kByReg =
         group1_table<kWide, kSignExtended, kGroup>(std::make_integer_sequence<unsigned, 8>{});
-    const std::uint8_t modrm = c.fetch8();
-    kByReg[(modrm >> 3) & 7](c, op, modrm);
+    kByReg[(byte_of(b, 1) >> 3) & 7](c, b);
 }
 
 // --- INC/DEC reg, TEST ---------------------------------------------------------------------------
 
-void inc_dec_reg(Core& c, std::uint8_t op) {
-    std::uint16_t& reg = c.reg16(op & 7);
-    reg = static_cast<std::uint16_t>(inc_dec<true>(c, reg, (op & 8) != 0));
-    c.charge(c.clocks.op[op]);
+template <std::uint8_t kOp>
+void inc_dec_reg(Core& c, Bytes) {
+    c.advance(1);
+    std::uint16_t& reg = c.reg16(kOp & 7);
+    reg = static_cast<std::uint16_t>(inc_dec<true>(c, reg, (kOp & 8) != 0));
+    c.charge(c.clocks.op[kOp]);
 }
 
-void test_eb_gb(Core& c, std::uint8_t op) {
-    const std::uint8_t modrm = c.fetch8();
-    const Operand o = c.decode(modrm);
-    alu<false>(c, kAnd, c.get8(o), c.reg8((modrm >> 3) & 7));
-    c.charge(c.clocks.op[op], o);
+template <bool kWideForm>
+struct TestForm : OpcodeClocks, NoImmediate {
+    static constexpr bool kWide = kWideForm;
+    template <typename Rm>
+    static void run(Core& c, Bytes, std::uint8_t modrm, const Rm& rm) {
+        alu<kWide>(c, kAnd, rm.get(), reg_of<kWide>(c, modrm));
+    }
+};
+void test_al_ib(Core& c, Bytes b) {
+    c.advance(2);
+    alu<false>(c, kAnd, c.r->al(), byte_of(b, 1));
+    c.charge(c.clocks.op[0xA8]);
 }
-void test_ev_gv(Core& c, std::uint8_t op) {
-    const std::uint8_t modrm = c.fetch8();
-    const Operand o = c.decode(modrm);
-    alu<true>(c, kAnd, c.get16(o), c.reg16((modrm >> 3) & 7));
-    c.charge(c.clocks.op[op], o);
-}
-void test_al_ib(Core& c, std::uint8_t op) {
-    alu<false>(c, kAnd, c.r->al(), c.fetch8());
-    c.charge(c.clocks.op[op]);
-}
-void test_ax_iv(Core& c, std::uint8_t op) {
-    alu<true>(c, kAnd, c.r->ax, c.fetch16());
-    c.charge(c.clocks.op[op]);
+void test_ax_iv(Core& c, Bytes b) {
+    c.advance(3);
+    alu<true>(c, kAnd, c.r->ax, word_of(b, 1));
+    c.charge(c.clocks.op[0xA9]);
 }
 
 // --- shifts and rotates --------------------------------------------------------------------------
@@ -157,12 +156,10 @@ std::uint32_t shift(Core& c, unsigned op, std::uint32_t v, unsigned count) {
             of = false;
         }
         res &= mask;
-        c.r->flags = static_cast<std::uint16_t>((c.r->flags & ~(kCF | kOF | kAF)) | (cf ? kCF : 0) |
-                                                (of ? kOF : 0));
-        c.set_lazy(FlagSource::Shift, res, 0, 0, sign);
+        c.lf.set<kWide>(res, cf, of, false);
         return res;
     }
-    std::uint16_t flags = c.sync_flags();
+    const std::uint16_t flags = c.lf.word();
     bool cf = (flags & kCF) != 0;
     std::uint32_t before = v;
     switch (op) {
@@ -245,21 +242,20 @@ std::uint32_t shift(Core& c, unsigned op, std::uint32_t v, unsigned count) {
         f = static_cast<std::uint16_t>((f & ~(kSF | kZF | kPF | kAF)) |
                                        (kWide ? Core::szp16(v) : Core::szp8(v)));
     }
-    c.lf.source = FlagSource::Stored;
-    c.r->flags = f;
+    c.lf.load(f);
     return v;
 }
 
 enum class Count { One, CL, Imm };
 
 template <bool kWideForm, Count kCount, Group kGroup>
-struct ShiftForm : GroupClocks<kGroup> {
+struct ShiftForm : GroupClocks<kGroup>, Immediate<kCount == Count::Imm ? 1 : 0> {
     static constexpr bool kWide = kWideForm;
     template <typename Rm>
-    static void run(Core& c, std::uint8_t, std::uint8_t modrm, const Rm& rm) {
+    static void run(Core& c, Bytes imm, std::uint8_t modrm, const Rm& rm) {
         unsigned count = 1;
         if constexpr (kCount == Count::CL) count = c.r->cl();
-        if constexpr (kCount == Count::Imm) count = c.fetch8();
+        if constexpr (kCount == Count::Imm) count = byte_of(imm, 0);
         // The 8086's SETMO with CL = 0 leaves its operand alone, as every count of 0 does.
         rm.put(shift<kWide>(c, (modrm >> 3) & 7, rm.get(), count));
     }
@@ -275,7 +271,7 @@ constexpr Handler shift_group = rm_handler<ShiftForm<kWide, kCount, kGroup>>;
 
 // The 8086 turns a REP prefix on a multiply or divide into a negation of the result.
 bool negates(const Core& c) {
-    return !c.is286 && c.insn.rep != 0;
+    return !c.is286 && c.pre.rep != 0;
 }
 
 void mul8(Core& c, std::uint8_t src, bool is_signed) {
@@ -291,8 +287,7 @@ void mul8(Core& c, std::uint8_t src, bool is_signed) {
         wide = (res >> 8) != 0;
     }
     c.r->ax = res;
-    c.sync_flags();
-    c.set_arith(static_cast<std::uint16_t>((wide ? kCF | kOF : 0) | Core::szp8(res >> 8)));
+    c.lf.set<false>(res >> 8, wide, wide, false);
 }
 
 void mul16(Core& c, std::uint16_t src, bool is_signed) {
@@ -310,8 +305,7 @@ void mul16(Core& c, std::uint16_t src, bool is_signed) {
     }
     c.r->ax = static_cast<std::uint16_t>(res);
     c.r->dx = static_cast<std::uint16_t>(res >> 16);
-    c.sync_flags();
-    c.set_arith(static_cast<std::uint16_t>((wide ? kCF | kOF : 0) | Core::szp16(res >> 16)));
+    c.lf.set<true>(res >> 16, wide, wide, false);
 }
 
 void div8(Core& c, std::uint8_t src, bool is_signed) {
@@ -332,8 +326,7 @@ void div8(Core& c, std::uint8_t src, bool is_signed) {
         if (q > 0xFF) divide_error(c);
         c.r->ax = static_cast<std::uint16_t>(((c.r->ax % src) << 8) | q);
     }
-    c.sync_flags();
-    c.set_arith(Core::szp8(c.r->al()));
+    c.lf.set<false>(c.r->al(), false, false, false);
 }
 
 void div16(Core& c, std::uint16_t src, bool is_signed) {
@@ -355,20 +348,23 @@ void div16(Core& c, std::uint16_t src, bool is_signed) {
         c.r->ax = static_cast<std::uint16_t>(q);
         c.r->dx = static_cast<std::uint16_t>(dividend % src);
     }
-    c.sync_flags();
-    c.set_arith(Core::szp16(c.r->ax));
+    c.lf.set<true>(c.r->ax, false, false, false);
 }
 
 template <bool kWideForm, Group kGroup>
 struct Group3Form : GroupClocks<kGroup> {
     static constexpr bool kWide = kWideForm;
+    // TEST (reg fields 0 and 1) has an immediate.
+    static constexpr unsigned immediate(std::uint8_t modrm) {
+        return ((modrm >> 3) & 7) < 2 ? (kWide ? 2 : 1) : 0;
+    }
     template <typename Rm>
-    static void run(Core& c, std::uint8_t, std::uint8_t modrm, const Rm& rm) {
+    static void run(Core& c, Bytes imm, std::uint8_t modrm, const Rm& rm) {
         const unsigned reg = (modrm >> 3) & 7;
         switch (reg) {
             case 0:
             case 1:  // TEST (1 is an alias)
-                alu<kWide>(c, kAnd, rm.get(), kWide ? c.fetch16() : c.fetch8());
+                alu<kWide>(c, kAnd, rm.get(), kWide ? word_of(imm, 0) : byte_of(imm, 0));
                 break;
             case 2:
                 rm.put(~rm.get() & kMask<kWide>);
@@ -396,29 +392,30 @@ struct Group3Form : GroupClocks<kGroup> {
 // --- 69/6B: IMUL reg, r/m, immediate ------------------------------------------------------------
 
 template <bool kByteImm>
-void imul3(Core& c, std::uint8_t op) {
-    const std::uint8_t modrm = c.fetch8();
-    const Operand o = c.decode(modrm);
+void imul3(Core& c, Bytes bytes) {
+    const Operand o = c.decode(bytes >> 8);
+    c.advance(1u + o.length + (kByteImm ? 1 : 2));
     const std::int32_t a = static_cast<std::int16_t>(c.get16(o));
-    const std::int32_t b = kByteImm ? static_cast<std::int16_t>(sign_extend8(c.fetch8()))
-                                    : static_cast<std::int16_t>(c.fetch16());
+    const Bytes imm = bytes >> (8 * (1 + o.length));
+    const std::int32_t b = kByteImm ? static_cast<std::int16_t>(sign_extend8(byte_of(imm, 0)))
+                                    : static_cast<std::int16_t>(word_of(imm, 0));
     const std::int32_t p = a * b;
-    c.reg16((modrm >> 3) & 7) = static_cast<std::uint16_t>(p);
+    c.reg16((byte_of(bytes, 1) >> 3) & 7) = static_cast<std::uint16_t>(p);
     const bool wide = p != static_cast<std::int16_t>(p);
-    c.sync_flags();
-    c.set_arith(static_cast<std::uint16_t>((wide ? kCF | kOF : 0) | Core::szp16(p)));
-    c.charge(c.clocks.op[op], o);
+    c.lf.set<true>(static_cast<std::uint32_t>(p), wide, wide, false);
+    c.charge(c.clocks.op[kByteImm ? 0x6B : 0x69], o);
 }
 
 // --- BCD and ASCII adjusts --------------------------------------------------------------------
 
 // DAA (27h) and DAS (2Fh): AL adjusted by 6 and 60h as its digits and the carries ask.
-void decimal_adjust(Core& c, std::uint8_t op) {
-    const bool subtract = op == 0x2F;
-    const std::uint16_t flags = c.sync_flags();
+template <std::uint8_t kOp>
+void decimal_adjust(Core& c, Bytes) {
+    c.advance(1);
+    const bool subtract = kOp == 0x2F;
     const std::uint8_t old_al = c.r->al();
-    const bool old_cf = (flags & kCF) != 0;
-    const bool old_af = (flags & kAF) != 0;
+    const bool old_cf = c.lf.cf();
+    const bool old_af = c.lf.af();
     const auto adjust = [&](std::uint8_t al, int by) {
         return static_cast<std::uint8_t>(subtract ? al - by : al + by);
     };
@@ -437,15 +434,15 @@ void decimal_adjust(Core& c, std::uint8_t op) {
     }
     c.r->set_al(al);
     const bool of = subtract ? (old_al & 0x80) && !(al & 0x80) : !(old_al & 0x80) && (al & 0x80);
-    c.set_arith(static_cast<std::uint16_t>(Core::szp8(al) | (af ? kAF : 0) | (cf ? kCF : 0) |
-                                           (of ? kOF : 0)));
-    c.charge(c.clocks.op[op]);
+    c.lf.set<false>(al, cf, of, af);
+    c.charge(c.clocks.op[kOp]);
 }
 
-void aaa_aas(Core& c, std::uint8_t op) {
-    const std::uint16_t flags = c.sync_flags();
-    const bool subtract = op == 0x3F;
-    const bool adjust = (c.r->al() & 0x0F) > 9 || (flags & kAF);
+template <std::uint8_t kOp>
+void aaa_aas(Core& c, Bytes) {
+    c.advance(1);
+    const bool subtract = kOp == 0x3F;
+    const bool adjust = (c.r->al() & 0x0F) > 9 || c.lf.af();
     if (adjust) {
         if (c.is286) {
             c.r->ax = static_cast<std::uint16_t>(subtract ? c.r->ax - 6 : c.r->ax + 6);
@@ -456,59 +453,60 @@ void aaa_aas(Core& c, std::uint8_t op) {
         }
     }
     c.r->set_al(c.r->al() & 0x0F);
-    c.set_arith(static_cast<std::uint16_t>(Core::szp8(c.r->al()) | (adjust ? kAF | kCF : 0)));
-    c.charge(c.clocks.op[op]);
+    c.lf.set<false>(c.r->al(), adjust, false, adjust);
+    c.charge(c.clocks.op[kOp]);
 }
 
-void aam(Core& c, std::uint8_t op) {
-    const std::uint8_t base = c.fetch8();
-    c.charge(c.clocks.op[op]);
+void aam(Core& c, Bytes b) {
+    c.advance(2);
+    const std::uint8_t base = byte_of(b, 1);
+    c.charge(c.clocks.op[0xD4]);
     if (base == 0) {
         // The 8086 has set the flags of a zero result by the time it gives up.
-        if (!c.is286) {
-            c.sync_flags();
-            c.set_arith(Core::szp8(0));
-        }
+        if (!c.is286) c.lf.set<false>(0, false, false, false);
         throw Exception{0, c.is286};
     }
     const std::uint8_t al = c.r->al();
     c.r->set_ah(static_cast<std::uint8_t>(al / base));
     c.r->set_al(static_cast<std::uint8_t>(al % base));
-    c.sync_flags();
-    c.set_arith(Core::szp8(c.r->al()));
+    c.lf.set<false>(c.r->al(), false, false, false);
 }
 
-void aad(Core& c, std::uint8_t op) {
-    const std::uint8_t base = c.fetch8();
+void aad(Core& c, Bytes b) {
+    c.advance(2);
+    const std::uint8_t base = byte_of(b, 1);
     const std::uint32_t product = static_cast<std::uint32_t>(c.r->ah()) * base;
     const std::uint8_t al = c.r->al();
     // Flags as an 8-bit ADD of AL and AH x base leaves them.
     const std::uint32_t res = alu<false>(c, kAdd, al, product & 0xFF);
     c.r->ax = static_cast<std::uint16_t>(res & 0xFF);
-    c.charge(c.clocks.op[op]);
+    c.charge(c.clocks.op[0xD5]);
 }
 
-void salc(Core& c, std::uint8_t op) {
+void salc(Core& c, Bytes) {
+    c.advance(1);
     c.r->set_al(c.cf() ? 0xFF : 0x00);
-    c.charge(c.clocks.op[op]);
+    c.charge(c.clocks.op[0xD6]);
 }
 
-void cbw(Core& c, std::uint8_t op) {
+void cbw(Core& c, Bytes) {
+    c.advance(1);
     c.r->ax = sign_extend8(c.r->al());
-    c.charge(c.clocks.op[op]);
+    c.charge(c.clocks.op[0x98]);
 }
-void cwd(Core& c, std::uint8_t op) {
+void cwd(Core& c, Bytes) {
+    c.advance(1);
     c.r->dx = (c.r->ax & 0x8000) ? 0xFFFF : 0x0000;
-    c.charge(c.clocks.op[op]);
+    c.charge(c.clocks.op[0x99]);
 }
 
 // FE: INC/DEC byte; the other reg fields are undefined.
-struct IncDecByteForm : GroupClocks<Group::GFE_FF> {
+struct IncDecByteForm : GroupClocks<Group::GFE_FF>, NoImmediate {
     static constexpr bool kWide = false;
     template <typename Rm>
-    static void run(Core& c, std::uint8_t op, std::uint8_t modrm, const Rm& rm) {
+    static void run(Core& c, Bytes, std::uint8_t modrm, const Rm& rm) {
         const unsigned reg = (modrm >> 3) & 7;
-        if (reg > 1) return invalid_opcode(c, op);
+        if (reg > 1) return invalid_opcode(c, 0);
         rm.put(inc_dec<false>(c, rm.get(), reg == 1));
     }
 };
@@ -545,14 +543,14 @@ void install_alu(OpcodeTable& t, Model model) {
     install_alu_row<kSub>(t);
     install_alu_row<kXor>(t);
     install_alu_row<kCmp>(t);
-    t.set(0x27, decimal_adjust, "daa", Args::None);
-    t.set(0x2F, decimal_adjust, "das", Args::None);
-    t.set(0x37, aaa_aas, "aaa", Args::None);
-    t.set(0x3F, aaa_aas, "aas", Args::None);
-    for (unsigned op = 0x40; op < 0x48; ++op)
-        t.set(static_cast<std::uint8_t>(op), inc_dec_reg, "inc", Args::Reg16);
-    for (unsigned op = 0x48; op < 0x50; ++op)
-        t.set(static_cast<std::uint8_t>(op), inc_dec_reg, "dec", Args::Reg16);
+    t.set(0x27, decimal_adjust<0x27>, "daa", Args::None);
+    t.set(0x2F, decimal_adjust<0x2F>, "das", Args::None);
+    t.set(0x37, aaa_aas<0x37>, "aaa", Args::None);
+    t.set(0x3F, aaa_aas<0x3F>, "aas", Args::None);
+    set_each<0x40, 8>(
+        t, [](auto op) { return inc_dec_reg<decltype(op)::value>; }, "inc", Args::Reg16);
+    set_each<0x48, 8>(
+        t, [](auto op) { return inc_dec_reg<decltype(op)::value>; }, "dec", Args::Reg16);
     if (is286) {
         t.set(0x69, imul3<false>, "imul", Args::GvEvIv);
         t.set(0x6B, imul3<true>, "imul", Args::GvEvIb);
@@ -561,8 +559,8 @@ void install_alu(OpcodeTable& t, Model model) {
     t.set_group(0x81, group1<true, false, Group::G81>, kGroup1, Args::EvIv);
     t.set_group(0x82, group1<false, false, Group::G82>, kGroup1, Args::EbIb);
     t.set_group(0x83, group1<true, true, Group::G83>, kGroup1, Args::EvIb);
-    t.set(0x84, test_eb_gb, "test", Args::EbGb);
-    t.set(0x85, test_ev_gv, "test", Args::EvGv);
+    t.set(0x84, rm_handler<TestForm<false>>, "test", Args::EbGb);
+    t.set(0x85, rm_handler<TestForm<true>>, "test", Args::EvGv);
     t.set(0xA8, test_al_ib, "test", Args::ALIb);
     t.set(0xA9, test_ax_iv, "test", Args::AXIv);
     t.set(0x98, cbw, "cbw", Args::None);

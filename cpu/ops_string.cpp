@@ -15,7 +15,8 @@ namespace {
 enum StringOp : unsigned { kMovs, kCmps, kScas, kLods, kStos, kIns, kOuts };
 
 template <StringOp kOp, bool kWide>
-void string_op(Core& c, std::uint8_t op) {
+void string_op(Core& c, Bytes b) {
+    c.advance(1);
     constexpr std::uint16_t size = kWide ? 2 : 1;
     const auto step =
         static_cast<std::uint16_t>((c.r->flags & kDF) ? -static_cast<int>(size) : size);
@@ -26,7 +27,7 @@ void string_op(Core& c, std::uint8_t op) {
     const auto check = [&](std::uint16_t& index, unsigned passes = 1) {
         if (kWide && c.is286 && index == 0xFFFF) {
             index = static_cast<std::uint16_t>(index + step);
-            if (c.insn.rep != 0) c.r->cx = static_cast<std::uint16_t>(c.r->cx - passes);
+            if (c.pre.rep != 0) c.r->cx = static_cast<std::uint16_t>(c.r->cx - passes);
             throw Exception{13, true};
         }
     };
@@ -106,8 +107,8 @@ void string_op(Core& c, std::uint8_t op) {
                 break;
         }
     };
-    if (c.insn.rep == 0) {
-        c.charge(c.clocks.op[op]);
+    if (c.pre.rep == 0) {
+        c.charge(c.clocks.op[byte_of(b, 0)]);
         pass();
         return;
     }
@@ -120,11 +121,11 @@ void string_op(Core& c, std::uint8_t op) {
         c.cycles += per_pass;
         if constexpr (kOp == kCmps || kOp == kScas) {
             // REPE ends on a difference, REPNE on an equality.
-            if (c.zf() != (c.insn.rep == 0xF3)) return;
+            if (c.zf() != (c.pre.rep == 0xF3)) return;
         }
         if (c.r->cx != 0 && c.cycles >= c.stop_at) [[unlikely]] {
             // Resumes from its first prefix once the bus has been attended to.
-            c.r->ip = c.insn.start_ip;
+            c.r->ip = c.start_ip;
             c.rep_resume = true;
             return;
         }
