@@ -54,18 +54,6 @@ inline constexpr std::int64_t kAttendNow = std::numeric_limits<std::int64_t>::mi
 // Segment register numbers as ModRM and the prefixes encode them.
 inline constexpr int kES = 0, kCS = 1, kSS = 2, kDS = 3;
 
-// The bytes of displacement after each ModRM byte.
-inline constexpr std::array<std::uint8_t, 256> kDisplacementBytes = [] {
-    std::array<std::uint8_t, 256> t{};
-    for (unsigned m = 0; m < 256; ++m) {
-        const unsigned mod = m >> 6, rm = m & 7;
-        t[m] = static_cast<std::uint8_t>(mod == 1                              ? 1
-                                         : (mod == 2 || (mod == 0 && rm == 6)) ? 2
-                                                                               : 0);
-    }
-    return t;
-}();
-
 struct Core {
     static constexpr std::uint16_t Registers::*kWordRegs[8] = {
         &Registers::ax, &Registers::cx, &Registers::dx, &Registers::bx,
@@ -73,6 +61,12 @@ struct Core {
     static constexpr std::uint16_t Registers::*kSegRegs[4] = {&Registers::es, &Registers::cs,
                                                               &Registers::ss, &Registers::ds};
     static constexpr unsigned kHighByte = std::endian::native == std::endian::little ? 1 : 0;
+    // Where each byte register lies in the register file: AL, CL, DL, BL, AH, CH, DH, BH.
+    static constexpr std::uint8_t kByteOffset[8] = {
+        offsetof(Registers, ax) + 1 - kHighByte, offsetof(Registers, cx) + 1 - kHighByte,
+        offsetof(Registers, dx) + 1 - kHighByte, offsetof(Registers, bx) + 1 - kHighByte,
+        offsetof(Registers, ax) + kHighByte,     offsetof(Registers, cx) + kHighByte,
+        offsetof(Registers, dx) + kHighByte,     offsetof(Registers, bx) + kHighByte};
     // Where each segment register lies in the register file, by number.
     static constexpr std::uint8_t kSegOffset[4] = {offsetof(Registers, es), offsetof(Registers, cs),
                                                    offsetof(Registers, ss),
@@ -132,9 +126,7 @@ struct Core {
 
     // --- registers ----------------------------------------------------------------------------
     std::uint16_t& reg16(unsigned n) { return r->*kWordRegs[n]; }
-    std::uint8_t& reg8(unsigned n) {
-        return reinterpret_cast<std::uint8_t*>(&(r->*kWordRegs[n & 3]))[(n >> 2) ^ (1 - kHighByte)];
-    }
+    std::uint8_t& reg8(unsigned n) { return reinterpret_cast<std::uint8_t*>(r)[kByteOffset[n]]; }
     [[nodiscard]] std::uint16_t sreg(unsigned n) const { return r->*kSegRegs[n & 3]; }
     void set_sreg(unsigned n, std::uint16_t v) {
         r->*kSegRegs[n & 3] = v;
@@ -231,22 +223,25 @@ struct Core {
         const std::uint8_t modrm = byte_of(m, 0);
         const auto d8 = static_cast<std::uint16_t>(static_cast<std::int8_t>(byte_of(m, 1)));
         const std::uint16_t d16 = word_of(m, 1);
-        std::uint16_t off;
+        Operand o;
+        o.mem = true;
+        std::uint32_t off;
         std::uint8_t seg = pre.ds;
+        // One case for each mod and rm, each with its own displacement's length.
         switch (modrm & 0xC7) {
             case 0x00:
-                off = static_cast<std::uint16_t>(r->bx + r->si);
+                off = r->bx + r->si;
                 break;
             case 0x01:
-                off = static_cast<std::uint16_t>(r->bx + r->di);
+                off = r->bx + r->di;
                 break;
             case 0x02:
                 seg = pre.ss;
-                off = static_cast<std::uint16_t>(r->bp + r->si);
+                off = r->bp + r->si;
                 break;
             case 0x03:
                 seg = pre.ss;
-                off = static_cast<std::uint16_t>(r->bp + r->di);
+                off = r->bp + r->di;
                 break;
             case 0x04:
                 off = r->si;
@@ -256,70 +251,86 @@ struct Core {
                 break;
             case 0x06:
                 off = d16;
+                o.length = 3;
                 break;
             case 0x07:
                 off = r->bx;
                 break;
             case 0x40:
-                off = static_cast<std::uint16_t>(r->bx + r->si + d8);
+                off = r->bx + r->si + d8;
+                o.length = 2;
                 break;
             case 0x41:
-                off = static_cast<std::uint16_t>(r->bx + r->di + d8);
+                off = r->bx + r->di + d8;
+                o.length = 2;
                 break;
             case 0x42:
                 seg = pre.ss;
-                off = static_cast<std::uint16_t>(r->bp + r->si + d8);
+                off = r->bp + r->si + d8;
+                o.length = 2;
                 break;
             case 0x43:
                 seg = pre.ss;
-                off = static_cast<std::uint16_t>(r->bp + r->di + d8);
+                off = r->bp + r->di + d8;
+                o.length = 2;
                 break;
             case 0x44:
-                off = static_cast<std::uint16_t>(r->si + d8);
+                off = r->si + d8;
+                o.length = 2;
                 break;
             case 0x45:
-                off = static_cast<std::uint16_t>(r->di + d8);
+                off = r->di + d8;
+                o.length = 2;
                 break;
             case 0x46:
                 seg = pre.ss;
-                off = static_cast<std::uint16_t>(r->bp + d8);
+                off = r->bp + d8;
+                o.length = 2;
                 break;
             case 0x47:
-                off = static_cast<std::uint16_t>(r->bx + d8);
+                off = r->bx + d8;
+                o.length = 2;
                 break;
             case 0x80:
-                off = static_cast<std::uint16_t>(r->bx + r->si + d16);
+                off = r->bx + r->si + d16;
+                o.length = 3;
                 break;
             case 0x81:
-                off = static_cast<std::uint16_t>(r->bx + r->di + d16);
+                off = r->bx + r->di + d16;
+                o.length = 3;
                 break;
             case 0x82:
                 seg = pre.ss;
-                off = static_cast<std::uint16_t>(r->bp + r->si + d16);
+                off = r->bp + r->si + d16;
+                o.length = 3;
                 break;
             case 0x83:
                 seg = pre.ss;
-                off = static_cast<std::uint16_t>(r->bp + r->di + d16);
+                off = r->bp + r->di + d16;
+                o.length = 3;
                 break;
             case 0x84:
-                off = static_cast<std::uint16_t>(r->si + d16);
+                off = r->si + d16;
+                o.length = 3;
                 break;
             case 0x85:
-                off = static_cast<std::uint16_t>(r->di + d16);
+                off = r->di + d16;
+                o.length = 3;
                 break;
             case 0x86:
                 seg = pre.ss;
-                off = static_cast<std::uint16_t>(r->bp + d16);
+                off = r->bp + d16;
+                o.length = 3;
                 break;
-            default:
-                off = static_cast<std::uint16_t>(r->bx + d16);
+            case 0x87:
+                off = r->bx + d16;
+                o.length = 3;
                 break;
+            default:  // mod 3 names a register, not an address
+                __builtin_unreachable();
         }
-        Operand o;
         o.seg = seg_at(seg);
-        o.off = off;
-        o.mem = true;
-        o.length = static_cast<std::uint8_t>(1 + kDisplacementBytes[modrm]);
+        o.off = static_cast<std::uint16_t>(off);
         o.ea = static_cast<std::uint8_t>(ea_clocks[modrm] + pre.ea_extra);
         return o;
     }

@@ -6,7 +6,7 @@
 //   res    the result sign-extended to 32 bits: ZF = its low 16 bits are zero, SF = bit 31,
 //          PF = the parity of its low byte XOR bits 16-23 (the sign extension of a real result
 //          is 00h or FFh there, which leaves the parity alone);
-//   carry  CF itself;
+//   carry  CF when not zero (the bits of the result above its width);
 //   a, b   the operands as the adder saw them, sign-extended: OF = bit 31 of (a^res)&(b^res),
 //          the signed overflow of a + b; AF = bit 4 of a^b^res, the carry into bit 4.
 // A subtraction dst - src is the addition dst + ~src + 1, so it keeps b = ~src for OF; bit 4
@@ -52,9 +52,9 @@ constexpr std::uint32_t sign_extend(std::uint32_t v) {
 struct LazyFlags {
     std::uint32_t res = 1;
     std::uint32_t a = 1, b = 1;
-    bool carry = false;
+    std::uint32_t carry = 0;
 
-    [[nodiscard]] bool cf() const { return carry; }
+    [[nodiscard]] bool cf() const { return carry != 0; }
     [[nodiscard]] bool zf() const { return (res & 0xFFFF) == 0; }
     [[nodiscard]] bool sf() const { return (res >> 31) != 0; }
     [[nodiscard]] bool pf() const { return kParity[(res ^ (res >> 16)) & 0xFF] != 0; }
@@ -79,7 +79,7 @@ struct LazyFlags {
         res = r;
         a = b = (flags & kOF) ? ~r : r;
         if (flags & kAF) a ^= 0x10;  // bit 4 of res is clear
-        carry = (flags & kCF) != 0;
+        carry = flags & kCF;
     }
 
     // The result of an addition dst + src (+ carry in): `sum` as computed from the operands
@@ -89,7 +89,7 @@ struct LazyFlags {
         res = sign_extend<kWide>(sum);
         a = sign_extend<kWide>(dst);
         b = sign_extend<kWide>(src);
-        carry = ((sum >> (kWide ? 16 : 8)) & 1) != 0;
+        carry = sum >> (kWide ? 16 : 8);
         return sum;
     }
     // The result of a subtraction dst - src (- borrow in), computed as 32-bit unsigned.
@@ -98,7 +98,7 @@ struct LazyFlags {
         res = sign_extend<kWide>(diff);
         a = sign_extend<kWide>(dst);
         b = sign_extend<kWide>(src) ^ kSubtrahend;
-        carry = ((diff >> (kWide ? 16 : 8)) & 1) != 0;
+        carry = diff >> (kWide ? 16 : 8);
         return diff;
     }
     // AND, OR, XOR, TEST: CF, OF and AF clear.
@@ -106,7 +106,7 @@ struct LazyFlags {
     std::uint32_t logic(std::uint32_t v) {
         res = a = sign_extend<kWide>(v);
         b = 0;
-        carry = false;
+        carry = 0;
         return v;
     }
     // INC and DEC: as an addition of 1 or a subtraction of 1, CF left as it is.
@@ -132,7 +132,7 @@ struct LazyFlags {
         res = sign_extend<kWide>(result);
         b = res ^ (of ? 0x80000000 : 0);
         a = b ^ ((res ^ (af ? 0x10 : 0)) & 0x10);
-        carry = cf;
+        carry = cf ? 1 : 0;
     }
 };
 

@@ -1,6 +1,8 @@
 // The opcode table of each processor model, built once from the handler groups.
 #include "cpu/opcode_table.h"
 
+#include "cpu/ops.h"
+
 namespace tsrdesk::cpu {
 
 namespace {

@@ -109,8 +109,4 @@ void install_control(OpcodeTable& t, Model model);
 void install_strings(OpcodeTable& t, Model model);
 void install_system(OpcodeTable& t, Model model);
 
-// The handler of an opcode the processor does not have: interrupt 6 on the 286. (The 8086
-// has no undefined one-byte opcode: its gaps alias others.)
-void invalid_opcode(Core& c, Bytes);
-
 }  // namespace tsrdesk::cpu

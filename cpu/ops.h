@@ -2,11 +2,17 @@
 // instructions built from a form.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <utility>
 
 #include "cpu/core.h"
 
 namespace tsrdesk::cpu {
+
+// The handler of an opcode the processor does not have: interrupt 6 on the 286. (The 8086
+// has no undefined one-byte opcode: its gaps alias others.)
+void invalid_opcode(Core& c, Bytes);
 
 enum AluOp : unsigned { kAdd, kOr, kAdc, kSbb, kAnd, kSub, kXor, kCmp };
 
@@ -26,9 +32,9 @@ template <bool kWide>
         case kOr:
             return f.logic<kWide>(dst | src);
         case kAdc:
-            return f.added<kWide>(dst, src, dst + src + (f.carry ? 1 : 0)) & kMask<kWide>;
+            return f.added<kWide>(dst, src, dst + src + (f.cf() ? 1 : 0)) & kMask<kWide>;
         case kSbb:
-            return f.subtracted<kWide>(dst, src, dst - src - (f.carry ? 1 : 0)) & kMask<kWide>;
+            return f.subtracted<kWide>(dst, src, dst - src - (f.cf() ? 1 : 0)) & kMask<kWide>;
         case kAnd:
             return f.logic<kWide>(dst & src);
         case kXor:
@@ -54,10 +60,14 @@ inline const FormClocks& group_clocks(const Core& c, Group g, unsigned reg) {
 }
 
 // The r/m operand of a ModRM instruction as its form's body sees it: a register, reached
-// directly, or memory. A form (a struct with kWide, the bytes of immediate after the operand
-// `immediate(modrm)`, and a template `run(c, imm, modrm, rm)` given the bytes after the
-// operand) is instantiated for both, so that the register path of a handler is a short leaf
-// and the memory path, with its address computation, lies out of line.
+// directly, or memory. A form is a struct with
+//   kWide                     the operand width;
+//   immediate(modrm)          the bytes of immediate after the operand;
+//   run(c, imm, modrm, rm)    the body, given the bytes after the operand and the r/m operand;
+//   clocks(c, modrm)          its FormClocks;
+//   invalid_on_286(modrm)     a reg field the 286 has no instruction for (interrupt 6);
+// and is instantiated for both operands, so that the register path of a handler is a short
+// leaf and the memory path, with its address computation, lies out of line.
 template <bool kWide>
 struct RegRm {
     Core& c;
@@ -71,22 +81,32 @@ struct RegRm {
     }
     static constexpr bool kMemory = false;
 };
-template <bool kWide>
+// Memory at physical address `a`. A word that lies in one piece is read and written directly;
+// one that wraps (kSplit) goes through the checked accesses, byte by byte.
+template <bool kWide, bool kSplit = false>
 struct MemRm {
     Core& c;
+    std::uint32_t a;
     std::uint16_t seg, off;
-    std::uint32_t a;  // the physical address
     [[nodiscard]] std::uint32_t get() const {
-        if constexpr (kWide)
-            return c.read16_at(seg, off, a);
-        else
+        if constexpr (!kWide) {
             return c.mem[a];
+        } else if constexpr (kSplit) {
+            return c.read16_at(seg, off, a);
+        } else {
+            c.cycles += c.word_penalty;
+            return Core::load16(c.mem + a);
+        }
     }
     void put(std::uint32_t v) const {
-        if constexpr (kWide)
-            c.write16_at(seg, off, a, static_cast<std::uint16_t>(v));
-        else
+        if constexpr (!kWide) {
             c.mem[a] = static_cast<std::uint8_t>(v);
+        } else if constexpr (kSplit) {
+            c.write16_at(seg, off, a, static_cast<std::uint16_t>(v));
+        } else {
+            c.cycles += c.word_penalty;
+            Core::store16(c.mem + a, static_cast<std::uint16_t>(v));
+        }
     }
     static constexpr bool kMemory = true;
 };
@@ -100,46 +120,81 @@ inline auto& reg_of(Core& c, std::uint8_t modrm) {
         return c.reg8((modrm >> 3) & 7);
 }
 
-template <typename Form>
-[[gnu::noinline]] void run_memory_form(Core& c, Bytes b) {
+// The memory path of a form's handler, for an operand that wraps or not.
+template <typename Form, bool kSplit>
+void run_memory_form_with(Core& c, Bytes b, const Operand& o, std::uint32_t a) {
     const Bytes m = b >> 8;
     const std::uint8_t modrm = byte_of(m, 0);
-    const Operand o = c.address(m);
     c.advance(1u + o.length + Form::immediate(modrm));
-    Form::run(c, m >> (8 * o.length), modrm,
-              MemRm<Form::kWide>{c, o.seg, o.off, c.phys(o.seg, o.off)});
-    c.cycles += Form::clocks(c, byte_of(b, 0), modrm).mem + o.ea;
+    Form::run(c, m >> (8 * o.length), modrm, MemRm<Form::kWide, kSplit>{c, a, o.seg, o.off});
+    c.cycles += Form::clocks(c, modrm).mem + o.ea;
+}
+template <typename Form>
+[[gnu::noinline, gnu::cold]] void run_split_memory_form(Core& c, Bytes b) {
+    const Operand o = c.address(b >> 8);
+    run_memory_form_with<Form, true>(c, b, o, c.phys(o.seg, o.off));
+}
+template <typename Form>
+[[gnu::noinline]] void run_memory_form(Core& c, Bytes b) {
+    const Operand o = c.address(b >> 8);
+    const std::uint32_t a = c.phys(o.seg, o.off);
+    if constexpr (Form::kWide) {
+        if (o.off == 0xFFFF || a == 0xFFFFF) [[unlikely]]
+            return run_split_memory_form<Form>(c, b);
+    }
+    run_memory_form_with<Form, false>(c, b, o, a);
 }
 
 // The handler of a ModRM instruction of `Form`.
 template <typename Form>
 void rm_handler(Core& c, Bytes b) {
     const std::uint8_t modrm = byte_of(b, 1);
+    if (Form::invalid_on_286(modrm) && c.is286) [[unlikely]]
+        return invalid_opcode(c, b);
     if (modrm < 0xC0) return run_memory_form<Form>(c, b);
     c.advance(2u + Form::immediate(modrm));
     Form::run(c, b >> 16, modrm, RegRm<Form::kWide>{c, modrm & 7u});
-    c.cycles += Form::clocks(c, byte_of(b, 0), modrm).reg;
+    c.cycles += Form::clocks(c, modrm).reg;
 }
 
-// Forms without an immediate, and with one of the operand's width.
-struct NoImmediate {
-    static constexpr unsigned immediate(std::uint8_t) { return 0; }
-};
-template <unsigned kBytes>
+// A group opcode whose reg field picks the operation: each field its own form's handler,
+// `Forms::Form<reg>`, reached through a table of eight.
+template <typename Forms, unsigned... kRegs>
+constexpr std::array<Handler, 8> handlers_by_reg(std::integer_sequence<unsigned, kRegs...>) {
+    return {rm_handler<typename Forms::template Form<kRegs>>...};
+}
+template <typename Forms>
+void group_handler(Core& c, Bytes b) {
+    static constexpr std::array<Handler, 8> kByReg =
+        handlers_by_reg<Forms>(std::make_integer_sequence<unsigned, 8>{});
+    kByReg[(byte_of(b, 1) >> 3) & 7](c, b);
+}
+
+// What most forms are: without an immediate or with one of fixed size, defined for every reg
+// field.
+template <unsigned kBytes = 0>
 struct Immediate {
     static constexpr unsigned immediate(std::uint8_t) { return kBytes; }
+    static constexpr bool invalid_on_286(std::uint8_t) { return false; }
 };
+using NoImmediate = Immediate<0>;
 
-// The clocks of a plain opcode's form, and of a group opcode's by its reg field.
+// The clocks of a plain opcode's form, and of a group opcode's by its reg field (known, or
+// read from the ModRM byte).
+template <std::uint8_t kOp>
 struct OpcodeClocks {
-    static const FormClocks& clocks(const Core& c, std::uint8_t op, std::uint8_t) {
-        return c.clocks.op[op];
-    }
+    static const FormClocks& clocks(const Core& c, std::uint8_t) { return c.clocks.op[kOp]; }
 };
 template <Group kGroup>
 struct GroupClocks {
-    static const FormClocks& clocks(const Core& c, std::uint8_t, std::uint8_t modrm) {
+    static const FormClocks& clocks(const Core& c, std::uint8_t modrm) {
         return c.clocks.group[static_cast<unsigned>(kGroup)][(modrm >> 3) & 7];
+    }
+};
+template <Group kGroup, unsigned kReg>
+struct GroupRegClocks {
+    static const FormClocks& clocks(const Core& c, std::uint8_t) {
+        return c.clocks.group[static_cast<unsigned>(kGroup)][kReg];
     }
 };
 

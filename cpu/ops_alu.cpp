@@ -16,7 +16,7 @@ namespace {
 
 // op r/m, reg (kToRm) or op reg, r/m.
 template <unsigned kOp, bool kWideForm, bool kToRm>
-struct AluForm : OpcodeClocks, NoImmediate {
+struct AluForm : OpcodeClocks<kOp * 8 + (kToRm ? 0 : 2) + (kWideForm ? 1 : 0)>, NoImmediate {
     static constexpr bool kWide = kWideForm;
     template <typename Rm>
     static void run(Core& c, Bytes, std::uint8_t modrm, const Rm& rm) {
@@ -58,7 +58,7 @@ void alu_ax_iv(Core& c, Bytes b) {
 
 // The ALU operation of the reg field, with an immediate: byte, word, or a byte sign-extended.
 template <unsigned kOp, bool kWideForm, bool kSignExtended, Group kGroup>
-struct Group1Form : GroupClocks<kGroup>, Immediate<kWideForm && !kSignExtended ? 2 : 1> {
+struct Group1Form : GroupRegClocks<kGroup, kOp>, Immediate<kWideForm && !kSignExtended ? 2 : 1> {
     static constexpr bool kWide = kWideForm;
     template <typename Rm>
     static void run(Core& c, Bytes imm_bytes, std::uint8_t, const Rm& rm) {
@@ -74,18 +74,13 @@ struct Group1Form : GroupClocks<kGroup>, Immediate<kWideForm && !kSignExtended ?
     }
 };
 
-// Each reg field its own handler, reached through a table of eight.
-template <bool kWide, bool kSignExtended, Group kGroup, unsigned... kOps>
-constexpr std::array<Handler, 8> group1_table(std::integer_sequence<unsigned, kOps...>) {
-    return {rm_handler<Group1Form<kOps, kWide, kSignExtended, kGroup>>...};
-}
-
 template <bool kWide, bool kSignExtended, Group kGroup>
-void group1(Core& c, Bytes b) {
-    static constexpr std::array<Handler, 8> kByReg =
-        group1_table<kWide, kSignExtended, kGroup>(std::make_integer_sequence<unsigned, 8>{});
-    kByReg[(byte_of(b, 1) >> 3) & 7](c, b);
-}
+struct Group1 {
+    template <unsigned kOp>
+    using Form = Group1Form<kOp, kWide, kSignExtended, kGroup>;
+};
+template <bool kWide, bool kSignExtended, Group kGroup>
+constexpr Handler group1 = group_handler<Group1<kWide, kSignExtended, kGroup>>;
 
 // --- INC/DEC reg, TEST ---------------------------------------------------------------------------
 
@@ -98,7 +93,7 @@ void inc_dec_reg(Core& c, Bytes) {
 }
 
 template <bool kWideForm>
-struct TestForm : OpcodeClocks, NoImmediate {
+struct TestForm : OpcodeClocks<kWideForm ? 0x85 : 0x84>, NoImmediate {
     static constexpr bool kWide = kWideForm;
     template <typename Rm>
     static void run(Core& c, Bytes, std::uint8_t modrm, const Rm& rm) {
@@ -123,7 +118,7 @@ enum ShiftOp : unsigned { kRol, kRor, kRcl, kRcr, kShl, kShr, kSetmo, kSar };
 // value shifted `count` times, one bit at a time as the 8086 does it: with the 8086's
 // unmasked counts every bit that leaves sets CF in turn.
 template <bool kWide>
-std::uint32_t shift(Core& c, unsigned op, std::uint32_t v, unsigned count) {
+[[gnu::noinline]] std::uint32_t shift(Core& c, unsigned op, std::uint32_t v, unsigned count) {
     constexpr std::uint32_t sign = kSign<kWide>;
     constexpr std::uint32_t mask = kMask<kWide>;
     constexpr unsigned top = kWide ? 15 : 7;
@@ -248,20 +243,52 @@ std::uint32_t shift(Core& c, unsigned op, std::uint32_t v, unsigned count) {
 
 enum class Count { One, CL, Imm };
 
-template <bool kWideForm, Count kCount, Group kGroup>
-struct ShiftForm : GroupClocks<kGroup>, Immediate<kCount == Count::Imm ? 1 : 0> {
+// SHL, SHR and SAR by one: the commonest, worked out in the form.
+template <bool kWide, unsigned kOp>
+void shift_by_one(Core& c, std::uint32_t v, std::uint32_t& res) {
+    c.cycles += c.clocks.shift_per_bit;
+    bool cf, of;
+    if constexpr (kOp == kShr) {
+        res = v >> 1;
+        cf = (v & 1) != 0;
+        of = (v & kSign<kWide>) != 0;
+    } else if constexpr (kOp == kSar) {
+        res = (v >> 1) | (v & kSign<kWide>);
+        cf = (v & 1) != 0;
+        of = false;
+    } else {
+        res = (v << 1) & kMask<kWide>;
+        cf = (v & kSign<kWide>) != 0;
+        of = ((res & kSign<kWide>) != 0) != cf;
+    }
+    c.lf.set<kWide>(res, cf, of, false);
+}
+
+template <bool kWideForm, Count kCount, Group kGroup, unsigned kOp>
+struct ShiftForm : GroupRegClocks<kGroup, kOp>, Immediate<kCount == Count::Imm ? 1 : 0> {
     static constexpr bool kWide = kWideForm;
     template <typename Rm>
-    static void run(Core& c, Bytes imm, std::uint8_t modrm, const Rm& rm) {
-        unsigned count = 1;
-        if constexpr (kCount == Count::CL) count = c.r->cl();
-        if constexpr (kCount == Count::Imm) count = byte_of(imm, 0);
-        // The 8086's SETMO with CL = 0 leaves its operand alone, as every count of 0 does.
-        rm.put(shift<kWide>(c, (modrm >> 3) & 7, rm.get(), count));
+    static void run(Core& c, Bytes imm, std::uint8_t, const Rm& rm) {
+        if constexpr (kCount == Count::One && (kOp == kShl || kOp == kShr || kOp == kSar)) {
+            std::uint32_t res;
+            shift_by_one<kWide, kOp>(c, rm.get(), res);
+            rm.put(res);
+        } else {
+            unsigned count = 1;
+            if constexpr (kCount == Count::CL) count = c.r->cl();
+            if constexpr (kCount == Count::Imm) count = byte_of(imm, 0);
+            // The 8086's SETMO with CL = 0 leaves its operand alone, as every count of 0 does.
+            rm.put(shift<kWide>(c, kOp, rm.get(), count));
+        }
     }
 };
 template <bool kWide, Count kCount, Group kGroup>
-constexpr Handler shift_group = rm_handler<ShiftForm<kWide, kCount, kGroup>>;
+struct Shifts {
+    template <unsigned kOp>
+    using Form = ShiftForm<kWide, kCount, kGroup, kOp>;
+};
+template <bool kWide, Count kCount, Group kGroup>
+constexpr Handler shift_group = group_handler<Shifts<kWide, kCount, kGroup>>;
 
 // --- F6/F7: group 3 ------------------------------------------------------------------------------
 
@@ -351,16 +378,12 @@ void div16(Core& c, std::uint16_t src, bool is_signed) {
     c.lf.set<true>(c.r->ax, false, false, false);
 }
 
-template <bool kWideForm, Group kGroup>
-struct Group3Form : GroupClocks<kGroup> {
+template <bool kWideForm, Group kGroup, unsigned kReg>
+struct Group3Form : GroupRegClocks<kGroup, kReg>, Immediate < kReg<2 ? (kWideForm ? 2 : 1) : 0> {
     static constexpr bool kWide = kWideForm;
-    // TEST (reg fields 0 and 1) has an immediate.
-    static constexpr unsigned immediate(std::uint8_t modrm) {
-        return ((modrm >> 3) & 7) < 2 ? (kWide ? 2 : 1) : 0;
-    }
     template <typename Rm>
-    static void run(Core& c, Bytes imm, std::uint8_t modrm, const Rm& rm) {
-        const unsigned reg = (modrm >> 3) & 7;
+    static void run(Core& c, Bytes imm, std::uint8_t, const Rm& rm) {
+        constexpr unsigned reg = kReg;
         switch (reg) {
             case 0:
             case 1:  // TEST (1 is an alias)
@@ -387,6 +410,12 @@ struct Group3Form : GroupClocks<kGroup> {
                 break;
         }
     }
+};
+
+template <bool kWide, Group kGroup>
+struct Group3 {
+    template <unsigned kReg>
+    using Form = Group3Form<kWide, kGroup, kReg>;
 };
 
 // --- 69/6B: IMUL reg, r/m, immediate ------------------------------------------------------------
@@ -501,16 +530,22 @@ void cwd(Core& c, Bytes) {
 }
 
 // FE: INC/DEC byte; the other reg fields are undefined.
-struct IncDecByteForm : GroupClocks<Group::GFE_FF>, NoImmediate {
+template <unsigned kReg>
+struct IncDecByteForm : GroupRegClocks<Group::GFE_FF, kReg> {
     static constexpr bool kWide = false;
+    static constexpr unsigned immediate(std::uint8_t) { return 0; }
+    static constexpr bool invalid_on_286(std::uint8_t) { return kReg > 1; }
     template <typename Rm>
-    static void run(Core& c, Bytes, std::uint8_t modrm, const Rm& rm) {
-        const unsigned reg = (modrm >> 3) & 7;
-        if (reg > 1) return invalid_opcode(c, 0);
-        rm.put(inc_dec<false>(c, rm.get(), reg == 1));
+    static void run(Core& c, Bytes, std::uint8_t, const Rm& rm) {
+        // The 8086 does nothing with the others.
+        if constexpr (kReg <= 1) rm.put(inc_dec<false>(c, rm.get(), kReg == 1));
     }
 };
-constexpr Handler group4 = rm_handler<IncDecByteForm>;
+struct Group4 {
+    template <unsigned kReg>
+    using Form = IncDecByteForm<kReg>;
+};
+constexpr Handler group4 = group_handler<Group4>;
 
 constexpr const char* kGroup1[8] = {"add", "or", "adc", "sbb", "and", "sub", "xor", "cmp"};
 constexpr const char* kShifts286[8] = {"rol", "ror", "rcl", "rcr", "shl", "shr", "sal", "sar"};
@@ -577,8 +612,8 @@ void install_alu(OpcodeTable& t, Model model) {
     t.set(0xD4, aam, "aam", Args::Ib);
     t.set(0xD5, aad, "aad", Args::Ib);
     t.set(0xD6, salc, "salc", Args::None);
-    t.set_group(0xF6, rm_handler<Group3Form<false, Group::GF6>>, kGroup3, Args::Eb);
-    t.set_group(0xF7, rm_handler<Group3Form<true, Group::GF7>>, kGroup3, Args::Ev);
+    t.set_group(0xF6, group_handler<Group3<false, Group::GF6>>, kGroup3, Args::Eb);
+    t.set_group(0xF7, group_handler<Group3<true, Group::GF7>>, kGroup3, Args::Ev);
     t.set_group(0xFE, group4, kGroup4, Args::Eb);
 }
 

@@ -256,11 +256,11 @@ void flag_op(Core& c, Bytes) {
     c.charge(c.clocks.op[kOp]);
     switch (kOp) {
         case 0xF5:
-            c.lf.carry = !c.lf.carry;
+            c.lf.carry = c.lf.cf() ? 0 : 1;
             break;
         case 0xF8:
         case 0xF9:
-            c.lf.carry = kOp == 0xF9;
+            c.lf.carry = kOp == 0xF9 ? 1 : 0;
             break;
         case 0xFA:
             c.set_flag(kIF, false);

@@ -12,7 +12,7 @@ namespace {
 
 // MOV r/m, reg (kToRm) or MOV reg, r/m.
 template <bool kWideForm, bool kToRm>
-struct MovForm : OpcodeClocks, NoImmediate {
+struct MovForm : OpcodeClocks<0x88 + (kToRm ? 0 : 2) + (kWideForm ? 1 : 0)>, NoImmediate {
     static constexpr bool kWide = kWideForm;
     template <typename Rm>
     static void run(Core& c, Bytes, std::uint8_t modrm, const Rm& rm) {
@@ -124,11 +124,12 @@ void mov_reg16_imm(Core& c, Bytes b) {
 // C6/C7: MOV r/m, immediate. The 286 raises interrupt 6 for a reg field other than 0; the
 // 8086 ignores the field.
 template <bool kWideForm>
-struct MovImmForm : OpcodeClocks, Immediate<kWideForm ? 2 : 1> {
+struct MovImmForm : OpcodeClocks<kWideForm ? 0xC7 : 0xC6> {
     static constexpr bool kWide = kWideForm;
+    static constexpr unsigned immediate(std::uint8_t) { return kWide ? 2 : 1; }
+    static constexpr bool invalid_on_286(std::uint8_t modrm) { return ((modrm >> 3) & 7) != 0; }
     template <typename Rm>
-    static void run(Core& c, Bytes imm, std::uint8_t modrm, const Rm& rm) {
-        if (c.is286 && ((modrm >> 3) & 7) != 0) invalid_opcode(c, imm);
+    static void run(Core&, Bytes imm, std::uint8_t, const Rm& rm) {
         rm.put(kWide ? word_of(imm, 0) : byte_of(imm, 0));
     }
 };
@@ -136,7 +137,7 @@ constexpr Handler mov_eb_ib = rm_handler<MovImmForm<false>>;
 constexpr Handler mov_ev_iv = rm_handler<MovImmForm<true>>;
 
 template <bool kWideForm>
-struct XchgForm : OpcodeClocks, NoImmediate {
+struct XchgForm : OpcodeClocks<kWideForm ? 0x87 : 0x86>, NoImmediate {
     static constexpr bool kWide = kWideForm;
     template <typename Rm>
     static void run(Core& c, Bytes, std::uint8_t modrm, const Rm& rm) {

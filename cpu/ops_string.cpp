@@ -1,6 +1,8 @@
 // The string instructions MOVS, CMPS, SCAS, LODS, STOS, INS and OUTS, alone or repeated. A
 // repeated one gives way to the bus between passes when something falls due, and resumes.
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "cpu/opcode_table.h"
 #include "cpu/ops.h"
@@ -13,6 +15,65 @@ void port_out16(Core& c, std::uint16_t port, std::uint16_t v);
 namespace {
 
 enum StringOp : unsigned { kMovs, kCmps, kScas, kLods, kStos, kIns, kOuts };
+
+// The passes of a forward REP MOVS or REP STOS that the CPU can make straight through host
+// memory: none beyond the next deadline, and none whose access would run past offset FFFFh
+// of its segment or, with A20 off, past 1 MiB (those go one at a time). The passes as they
+// would be made one by one, clocks and all; true when the instruction is over or has broken
+// off for the bus.
+template <StringOp kOp, bool kWide>
+bool block_passes(Core& c, std::uint16_t src_seg, std::uint8_t per_pass) {
+    constexpr std::uint32_t size = kWide ? 2 : 1;
+    Registers& r = *c.r;
+    if (r.cx == 0) return true;
+    const std::int64_t cost = per_pass + (kWide ? c.word_penalty * (kOp == kMovs ? 2 : 1) : 0);
+    std::uint32_t n = r.cx;
+    if (c.stop_at <= c.cycles)
+        n = 1;
+    else if ((c.stop_at - c.cycles + cost - 1) / cost < n)
+        n = static_cast<std::uint32_t>((c.stop_at - c.cycles + cost - 1) / cost);
+    // Passes whose access lies whole inside the segment and the reachable memory.
+    const auto room = [&](std::uint16_t seg, std::uint16_t off) -> std::uint32_t {
+        if (off > 0x10000 - size) return 0;
+        std::uint32_t k = (0x10000 - size - off) / size + 1;
+        if (c.a20_mask == 0xFFFFF) {
+            const std::uint32_t at = (static_cast<std::uint32_t>(seg) << 4) + off;
+            if (at > 0xFFFFF) return 0;
+            k = std::min(k, (0x100000 - at) / size);
+        }
+        return k;
+    };
+    n = std::min(n, room(r.es, r.di));
+    if constexpr (kOp == kMovs) n = std::min(n, room(src_seg, r.si));
+    if (n == 0) return false;
+    std::uint8_t* const to = c.mem + (static_cast<std::uint32_t>(r.es) << 4) + r.di;
+    if constexpr (kOp == kMovs) {
+        // In order, one pass after another, as overlapping blocks need.
+        const std::uint8_t* const from = c.mem + (static_cast<std::uint32_t>(src_seg) << 4) + r.si;
+        for (std::uint32_t i = 0; i < n * size; i += size) {
+            if constexpr (kWide)
+                Core::store16(to + i, Core::load16(from + i));
+            else
+                to[i] = from[i];
+        }
+        r.si = static_cast<std::uint16_t>(r.si + n * size);
+    } else if constexpr (kWide) {
+        for (std::uint32_t i = 0; i < n * size; i += size)
+            Core::store16(to + i, r.ax);
+    } else {
+        std::memset(to, r.al(), n);
+    }
+    r.di = static_cast<std::uint16_t>(r.di + n * size);
+    r.cx = static_cast<std::uint16_t>(r.cx - n);
+    c.cycles += cost * n;
+    if (r.cx == 0) return true;
+    if (c.cycles >= c.stop_at) {
+        r.ip = c.start_ip;
+        c.rep_resume = true;
+        return true;
+    }
+    return false;
+}
 
 template <StringOp kOp, bool kWide>
 void string_op(Core& c, Bytes b) {
@@ -115,6 +176,9 @@ void string_op(Core& c, Bytes b) {
     c.rep_resume = false;
     c.cycles += c.clocks.rep_start;
     const std::uint8_t per_pass = c.clocks.rep_pass[kOp];
+    if constexpr (kOp == kMovs || kOp == kStos) {
+        if ((c.r->flags & kDF) == 0 && block_passes<kOp, kWide>(c, src_seg, per_pass)) return;
+    }
     while (c.r->cx != 0) {
         pass();
         c.r->cx = static_cast<std::uint16_t>(c.r->cx - 1);
