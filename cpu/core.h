@@ -14,7 +14,7 @@
 #include "cpu/address.h"
 #include "cpu/bus.h"
 #include "cpu/bytes.h"
-#include "cpu/clocks.h"
+#include "cpu/clock_tables.h"
 #include "cpu/lazy_flags.h"
 #include "cpu/model.h"
 #include "cpu/registers.h"
@@ -75,11 +75,14 @@ struct Core {
     // --- the state every instruction touches, together --------------------------------------
     Registers* r = nullptr;
     std::uint8_t* mem = nullptr;
-    // The code segment's bytes: `code + ip` is CS:IP for every IP up to `code_limit`, whose
-    // eight bytes lie in the segment and, with A20 off, below 1 MiB. -1 until worked out
-    // again after CS or the A20 gate changes.
+    // The code segment's bytes: `code + ip` is CS:IP for every IP below `code_end`, whose
+    // eight bytes lie in the segment and, with A20 off, below 1 MiB. 0 until worked out again
+    // after CS, the A20 gate or the watched addresses change.
     const std::uint8_t* code = nullptr;
-    std::int32_t code_limit = -1;
+    std::uint32_t code_end = 0;
+    // Some address of the code segment is watched: near jumps, calls and returns look there
+    // too. True until worked out with the window.
+    bool code_watched = true;
     std::uint32_t a20_mask = 0xFFFFF;
     std::int64_t cycles = 0;   // clocks executed since the CPU was made
     std::int64_t stop_at = 0;  // the clock count at which the run loop attends to the bus
@@ -119,10 +122,9 @@ struct Core {
     std::uint32_t gdt_base = 0;
     std::uint16_t gdt_limit = 0;
 
-    std::vector<std::uint8_t> watched;  // one bit per linear address: hand over to the bus
-    ClockTable clocks;                  // the model's, kept here to be one load away
-    // The address computation's clocks by ModRM byte (8086; the 286's few extra clocks).
-    std::array<std::uint8_t, 256> ea_clocks{};
+    std::vector<std::uint8_t> watched;           // one bit per linear address: hand over to the bus
+    std::vector<std::uint16_t> watched_in_page;  // how many of them in each 4 KiB
+    const ClockTable* clocks = nullptr;          // the model's, for what is not a handler
 
     // --- registers ----------------------------------------------------------------------------
     std::uint16_t& reg16(unsigned n) { return r->*kWordRegs[n]; }
@@ -207,18 +209,23 @@ struct Core {
     // --- the instruction's bytes --------------------------------------------------------------
     // The eight bytes at CS:ip, wrapping in the segment and at 1 MiB as the processor's
     // fetches do.
-    Bytes fetch(std::uint16_t ip) {
-        if (static_cast<std::int32_t>(ip) <= code_limit) [[likely]]
+    Bytes fetch(std::uint32_t ip) {
+        if (ip < code_end) [[likely]]
             return load_le64(code + ip);
         return fetch_slow(ip);
     }
-    [[gnu::noinline]] Bytes fetch_slow(std::uint16_t ip);
-    // CS or the A20 gate has changed: the code window is worked out again at the next fetch.
-    void code_moved() { code_limit = -1; }
+    [[gnu::noinline]] Bytes fetch_slow(std::uint32_t ip);
+    // CS, the A20 gate or the watched addresses have changed: the code window is worked out
+    // again at the next fetch.
+    void code_moved() {
+        code_end = 0;
+        code_watched = true;
+    }
 
     // --- ModRM ----------------------------------------------------------------------------------
     // The memory operand of `m`: the ModRM byte (mod below 3) in its low byte, the
     // displacement after it.
+    template <bool k286>
     [[gnu::always_inline]] Operand address(Bytes m) {
         const std::uint8_t modrm = byte_of(m, 0);
         const auto d8 = static_cast<std::uint16_t>(static_cast<std::int8_t>(byte_of(m, 1)));
@@ -227,102 +234,126 @@ struct Core {
         o.mem = true;
         std::uint32_t off;
         std::uint8_t seg = pre.ds;
-        // One case for each mod and rm, each with its own displacement's length.
+        // One case for each mod and rm, each with its own displacement's length and clocks.
         switch (modrm & 0xC7) {
             case 0x00:
+                o.ea = kClocks<k286>.ea[0][0];
                 off = r->bx + r->si;
                 break;
             case 0x01:
+                o.ea = kClocks<k286>.ea[0][1];
                 off = r->bx + r->di;
                 break;
             case 0x02:
+                o.ea = kClocks<k286>.ea[0][2];
                 seg = pre.ss;
                 off = r->bp + r->si;
                 break;
             case 0x03:
+                o.ea = kClocks<k286>.ea[0][3];
                 seg = pre.ss;
                 off = r->bp + r->di;
                 break;
             case 0x04:
+                o.ea = kClocks<k286>.ea[0][4];
                 off = r->si;
                 break;
             case 0x05:
+                o.ea = kClocks<k286>.ea[0][5];
                 off = r->di;
                 break;
             case 0x06:
+                o.ea = kClocks<k286>.ea[0][6];
                 off = d16;
                 o.length = 3;
                 break;
             case 0x07:
+                o.ea = kClocks<k286>.ea[0][7];
                 off = r->bx;
                 break;
             case 0x40:
+                o.ea = kClocks<k286>.ea[1][0];
                 off = r->bx + r->si + d8;
                 o.length = 2;
                 break;
             case 0x41:
+                o.ea = kClocks<k286>.ea[1][1];
                 off = r->bx + r->di + d8;
                 o.length = 2;
                 break;
             case 0x42:
+                o.ea = kClocks<k286>.ea[1][2];
                 seg = pre.ss;
                 off = r->bp + r->si + d8;
                 o.length = 2;
                 break;
             case 0x43:
+                o.ea = kClocks<k286>.ea[1][3];
                 seg = pre.ss;
                 off = r->bp + r->di + d8;
                 o.length = 2;
                 break;
             case 0x44:
+                o.ea = kClocks<k286>.ea[1][4];
                 off = r->si + d8;
                 o.length = 2;
                 break;
             case 0x45:
+                o.ea = kClocks<k286>.ea[1][5];
                 off = r->di + d8;
                 o.length = 2;
                 break;
             case 0x46:
+                o.ea = kClocks<k286>.ea[1][6];
                 seg = pre.ss;
                 off = r->bp + d8;
                 o.length = 2;
                 break;
             case 0x47:
+                o.ea = kClocks<k286>.ea[1][7];
                 off = r->bx + d8;
                 o.length = 2;
                 break;
             case 0x80:
+                o.ea = kClocks<k286>.ea[2][0];
                 off = r->bx + r->si + d16;
                 o.length = 3;
                 break;
             case 0x81:
+                o.ea = kClocks<k286>.ea[2][1];
                 off = r->bx + r->di + d16;
                 o.length = 3;
                 break;
             case 0x82:
+                o.ea = kClocks<k286>.ea[2][2];
                 seg = pre.ss;
                 off = r->bp + r->si + d16;
                 o.length = 3;
                 break;
             case 0x83:
+                o.ea = kClocks<k286>.ea[2][3];
                 seg = pre.ss;
                 off = r->bp + r->di + d16;
                 o.length = 3;
                 break;
             case 0x84:
+                o.ea = kClocks<k286>.ea[2][4];
                 off = r->si + d16;
                 o.length = 3;
                 break;
             case 0x85:
+                o.ea = kClocks<k286>.ea[2][5];
                 off = r->di + d16;
                 o.length = 3;
                 break;
             case 0x86:
+                o.ea = kClocks<k286>.ea[2][6];
                 seg = pre.ss;
                 off = r->bp + d16;
                 o.length = 3;
                 break;
             case 0x87:
+                o.ea = kClocks<k286>.ea[2][7];
                 off = r->bx + d16;
                 o.length = 3;
                 break;
@@ -331,10 +362,11 @@ struct Core {
         }
         o.seg = seg_at(seg);
         o.off = static_cast<std::uint16_t>(off);
-        o.ea = static_cast<std::uint8_t>(ea_clocks[modrm] + pre.ea_extra);
+        if constexpr (!k286) o.ea = static_cast<std::uint8_t>(o.ea + pre.ea_extra);
         return o;
     }
     // The r/m operand of `m` (as for address), a register or memory.
+    template <bool k286>
     [[gnu::always_inline]] Operand decode(Bytes m) {
         const std::uint8_t modrm = byte_of(m, 0);
         if (modrm >= 0xC0) {
@@ -342,7 +374,7 @@ struct Core {
             o.reg = modrm & 7;
             return o;
         }
-        return address(m);
+        return address<k286>(m);
     }
 
     std::uint8_t get8(const Operand& o) { return o.mem ? read8(o.seg, o.off) : reg8(o.reg); }
@@ -412,6 +444,8 @@ struct Core {
     [[nodiscard]] bool is_watched(std::uint32_t linear) const {
         return (watched[linear >> 3] >> (linear & 7)) & 1;
     }
+    // Whether any address of the 64 KiB from `base` (wrapping as A20 has it) is watched.
+    [[nodiscard]] bool watches_segment(std::uint32_t base) const;
     // CS:IP has just been changed by a jump, call, return or interrupt: if a native routine
     // lives there (or the code returns to its native caller), the bus takes over.
     void arrived() {
@@ -428,7 +462,8 @@ struct Core {
     }
     void jump_near(std::uint16_t ip) {
         r->ip = ip;
-        arrived();
+        if (code_watched) [[unlikely]]
+            arrived();
     }
 
     // --- interrupts -----------------------------------------------------------------------------

@@ -64,24 +64,31 @@ void Core::interrupt(std::uint8_t n) {
     jump_far(cs, ip);
 }
 
+bool Core::watches_segment(std::uint32_t base) const {
+    for (std::uint32_t page = base >> 12; page <= (base + 0xFFFF) >> 12; ++page)
+        if (watched_in_page[((page << 12) & a20_mask) >> 12] != 0) return true;
+    return false;
+}
+
 void Core::raise(const Exception& e, std::uint16_t start) {
     if (e.restart) r->ip = start;
-    cycles += clocks.interrupt;
+    cycles += clocks->interrupt;
     interrupt(e.vector);
 }
 
-Bytes Core::fetch_slow(std::uint16_t ip) {
-    if (code_limit < 0) {
+Bytes Core::fetch_slow(std::uint32_t ip) {
+    if (code_end == 0) {
         // The window of this CS: every IP whose eight bytes lie inside the segment and, with
         // A20 off, below 1 MiB (with A20 on, FFFF:FFF8 and its eight bytes lie inside the
-        // memory). A segment that wraps at 1 MiB from its start has none.
+        // memory). A segment that reaches 1 MiB within its first eight bytes has none.
         const std::uint32_t base = static_cast<std::uint32_t>(r->cs) << 4;
         code = mem + base;
-        std::int32_t limit = 0xFFF8;
+        std::uint32_t end = 0xFFF9;
         if (a20_mask == 0xFFFFF)
-            limit = std::min(limit, static_cast<std::int32_t>(0xFFFFF - 7 - base));
-        code_limit = limit;
-        if (static_cast<std::int32_t>(ip) <= code_limit) return load_le64(code + ip);
+            end = base + 8 <= 0x100000 ? std::min(end, 0x100000 - 7 - base) : 0;
+        code_end = end;
+        code_watched = watches_segment(base);
+        if (ip < code_end) return load_le64(code + ip);
     }
     Bytes b = 0;
     for (unsigned i = 8; i-- > 0;)
@@ -103,20 +110,23 @@ Cpu::Cpu(Model model, Bus& bus) {
     core_.is286 = model == Model::I80286;
     core_.flags_fixed = core_.is286 ? 0x0002 : 0xF002;
     core_.word_penalty = model == Model::I8088 ? 4 : 0;
-    core_.clocks = clock_table(model);
-    for (unsigned modrm = 0; modrm < 0xC0; ++modrm)
-        core_.ea_clocks[modrm] = core_.clocks.ea[modrm >> 6][modrm & 7];
+    core_.clocks = &clock_table(model);
     core_.table = &opcode_table(model);
     core_.bus = &bus;
     core_.mem = bus.memory();
     core_.watched.assign(kAddressSpaceBytes / 8, 0);
+    core_.watched_in_page.assign(kAddressSpaceBytes >> 12, 0);
 }
 
 void Cpu::watch(std::uint32_t linear, bool on) {
     if (linear >= kAddressSpaceBytes) return;
     const auto bit = static_cast<std::uint8_t>(1u << (linear & 7));
     std::uint8_t& byte = core_.watched[linear >> 3];
-    byte = static_cast<std::uint8_t>(on ? (byte | bit) : (byte & ~bit));
+    if (((byte & bit) != 0) == on) return;
+    byte = static_cast<std::uint8_t>(byte ^ bit);
+    std::uint16_t& in_page = core_.watched_in_page[linear >> 12];
+    in_page = static_cast<std::uint16_t>(on ? in_page + 1 : in_page - 1);
+    core_.code_moved();
     // Below 64 KiB above 1 MiB the same routine is reached with A20 off by the wrapped
     // address: both are watched alike.
 }
@@ -226,7 +236,7 @@ bool Cpu::attend(Run& run) {
             const int vector = c.bus->acknowledge_interrupt();
             if (vector >= 0) {
                 c.halted = false;
-                c.cycles += c.clocks.interrupt;
+                c.cycles += c.clocks->interrupt;
                 c.interrupt(static_cast<std::uint8_t>(vector));
                 if (c.leave) return true;
                 next = c.bus->reached(c.cycles);
@@ -256,7 +266,7 @@ bool Cpu::attend(Run& run) {
             // from its last one, losing any before it (a segment override or the REP).
             if (resuming && !c.is286) c.r->ip = c.last_prefix_ip;
             interrupted();
-            c.cycles += c.clocks.interrupt;
+            c.cycles += c.clocks->interrupt;
             c.interrupt(static_cast<std::uint8_t>(vector));
             if (c.leave) return true;
             next = c.bus->reached(c.cycles);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "cpu/clock_tables.h"
 #include "cpu/core.h"
 
 namespace tsrdesk::cpu {
@@ -55,8 +56,9 @@ inline std::uint16_t sign_extend8(std::uint8_t v) {
 }
 
 // The clocks of a group opcode's form, by its reg field.
-inline const FormClocks& group_clocks(const Core& c, Group g, unsigned reg) {
-    return c.clocks.group[static_cast<unsigned>(g)][reg & 7];
+template <bool k286>
+constexpr const FormClocks& group_clocks(Group g, unsigned reg) {
+    return kClocks<k286>.group[static_cast<unsigned>(g)][reg & 7];
 }
 
 // The r/m operand of a ModRM instruction as its form's body sees it: a register, reached
@@ -64,7 +66,8 @@ inline const FormClocks& group_clocks(const Core& c, Group g, unsigned reg) {
 //   kWide                     the operand width;
 //   immediate(modrm)          the bytes of immediate after the operand;
 //   run(c, imm, modrm, rm)    the body, given the bytes after the operand and the r/m operand;
-//   clocks(c, modrm)          its FormClocks;
+//   kIs286                    the model: the 286, or the 8086 and 8088;
+//   clocks(modrm)             its FormClocks;
 //   invalid_on_286(modrm)     a reg field the 286 has no instruction for (interrupt 6);
 // and is instantiated for both operands, so that the register path of a handler is a short
 // leaf and the memory path, with its address computation, lies out of line.
@@ -127,16 +130,16 @@ void run_memory_form_with(Core& c, Bytes b, const Operand& o, std::uint32_t a) {
     const std::uint8_t modrm = byte_of(m, 0);
     c.advance(1u + o.length + Form::immediate(modrm));
     Form::run(c, m >> (8 * o.length), modrm, MemRm<Form::kWide, kSplit>{c, a, o.seg, o.off});
-    c.cycles += Form::clocks(c, modrm).mem + o.ea;
+    c.cycles += Form::clocks(modrm).mem + o.ea;
 }
 template <typename Form>
 [[gnu::noinline, gnu::cold]] void run_split_memory_form(Core& c, Bytes b) {
-    const Operand o = c.address(b >> 8);
+    const Operand o = c.address<Form::kIs286>(b >> 8);
     run_memory_form_with<Form, true>(c, b, o, c.phys(o.seg, o.off));
 }
 template <typename Form>
 [[gnu::noinline]] void run_memory_form(Core& c, Bytes b) {
-    const Operand o = c.address(b >> 8);
+    const Operand o = c.address<Form::kIs286>(b >> 8);
     const std::uint32_t a = c.phys(o.seg, o.off);
     if constexpr (Form::kWide) {
         if (o.off == 0xFFFF || a == 0xFFFFF) [[unlikely]]
@@ -149,12 +152,14 @@ template <typename Form>
 template <typename Form>
 void rm_handler(Core& c, Bytes b) {
     const std::uint8_t modrm = byte_of(b, 1);
-    if (Form::invalid_on_286(modrm) && c.is286) [[unlikely]]
-        return invalid_opcode(c, b);
+    if constexpr (Form::kIs286) {
+        if (Form::invalid_on_286(modrm)) [[unlikely]]
+            return invalid_opcode(c, b);
+    }
     if (modrm < 0xC0) return run_memory_form<Form>(c, b);
     c.advance(2u + Form::immediate(modrm));
     Form::run(c, b >> 16, modrm, RegRm<Form::kWide>{c, modrm & 7u});
-    c.cycles += Form::clocks(c, modrm).reg;
+    c.cycles += Form::clocks(modrm).reg;
 }
 
 // A group opcode whose reg field picks the operation: each field its own form's handler,
@@ -179,22 +184,17 @@ struct Immediate {
 };
 using NoImmediate = Immediate<0>;
 
-// The clocks of a plain opcode's form, and of a group opcode's by its reg field (known, or
-// read from the ModRM byte).
-template <std::uint8_t kOp>
+// The model and the clocks of a plain opcode's form, and of a group opcode's by its reg field.
+template <bool k286, std::uint8_t kOp>
 struct OpcodeClocks {
-    static const FormClocks& clocks(const Core& c, std::uint8_t) { return c.clocks.op[kOp]; }
+    static constexpr bool kIs286 = k286;
+    static constexpr const FormClocks& clocks(std::uint8_t) { return kClocks<k286>.op[kOp]; }
 };
-template <Group kGroup>
+template <bool k286, Group kGroup, unsigned kReg>
 struct GroupClocks {
-    static const FormClocks& clocks(const Core& c, std::uint8_t modrm) {
-        return c.clocks.group[static_cast<unsigned>(kGroup)][(modrm >> 3) & 7];
-    }
-};
-template <Group kGroup, unsigned kReg>
-struct GroupRegClocks {
-    static const FormClocks& clocks(const Core& c, std::uint8_t) {
-        return c.clocks.group[static_cast<unsigned>(kGroup)][kReg];
+    static constexpr bool kIs286 = k286;
+    static constexpr const FormClocks& clocks(std::uint8_t) {
+        return group_clocks<k286>(kGroup, kReg);
     }
 };
 

@@ -38,9 +38,9 @@ void group7(Core& c, Bytes m, std::uint16_t start) {
     const unsigned reg = (modrm >> 3) & 7;
     const bool memory = (modrm >> 6) != 3;
     if (reg == 5 || reg == 7 || (reg < 4 && !memory)) throw Exception{6, true};
-    const Operand o = c.decode(m);
+    const Operand o = c.decode<true>(m);
     c.advance(2u + o.length);
-    c.charge(FormClocks{c.clocks.system, c.clocks.system}, o);
+    c.charge(FormClocks{kClocks286.system, kClocks286.system}, o);
     switch (reg) {
         case 0:
             store_table(c, o, c.gdt_base, c.gdt_limit);
@@ -82,7 +82,7 @@ void two_byte(Core& c, Bytes b) {
         case 0x06:
             c.advance(2);
             c.msw = static_cast<std::uint16_t>(c.msw & ~kMswTs);
-            c.cycles += c.clocks.system;
+            c.cycles += kClocks286.system;
             return;
         default:
             // 0F 00 (SLDT, STR, LLDT, LTR, VERR, VERW), LAR and LSL have no real-mode form.
