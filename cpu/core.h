@@ -7,7 +7,6 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -49,8 +48,6 @@ struct Operand {
     std::uint8_t ea = 0;      // 8086: the clocks of the address computation
 };
 
-inline constexpr std::int64_t kAttendNow = std::numeric_limits<std::int64_t>::min();
-
 // Segment register numbers as ModRM and the prefixes encode them.
 inline constexpr int kES = 0, kCS = 1, kSS = 2, kDS = 3;
 
@@ -84,8 +81,10 @@ struct Core {
     // too. True until worked out with the window.
     bool code_watched = true;
     std::uint32_t a20_mask = 0xFFFFF;
-    std::int64_t cycles = 0;   // clocks executed since the CPU was made
-    std::int64_t stop_at = 0;  // the clock count at which the run loop attends to the bus
+    // Time: the clocks left before the run loop attends to the bus, which every instruction
+    // counts down, and the clock count at which they run out.
+    std::int64_t budget = 0;
+    std::int64_t deadline = 0;
     LazyFlags lf;
 
     // The prefixes of the instruction under way: set by the prefix handler, put back to
@@ -126,6 +125,20 @@ struct Core {
     std::vector<std::uint16_t> watched_in_page;  // how many of them in each 4 KiB
     const ClockTable* clocks = nullptr;          // the model's, for what is not a handler
 
+    // --- time ---------------------------------------------------------------------------------
+    // Clocks executed since the CPU was made.
+    [[nodiscard]] std::int64_t executed() const { return deadline - budget; }
+    void spend(std::int64_t clocks) { budget -= clocks; }
+    // The run loop attends to the bus before the next instruction, or once `clocks` is reached.
+    void attend_now() {
+        deadline -= budget;
+        budget = 0;
+    }
+    void attend_at(std::int64_t clocks) {
+        budget = clocks - executed();
+        deadline = clocks;
+    }
+
     // --- registers ----------------------------------------------------------------------------
     std::uint16_t& reg16(unsigned n) { return r->*kWordRegs[n]; }
     std::uint8_t& reg8(unsigned n) { return reinterpret_cast<std::uint8_t*>(r)[kByteOffset[n]]; }
@@ -159,13 +172,13 @@ struct Core {
     // offset FFFFh wraps to the segment's start on the 8086 and raises interrupt 13 on the
     // 286; one at 0FFFFFh with A20 off wraps to 0.
     std::uint16_t read16_at(std::uint16_t seg, std::uint16_t off, std::uint32_t a) {
-        cycles += word_penalty;
+        spend(word_penalty);
         if (off == 0xFFFF || a == 0xFFFFF) [[unlikely]]
             return read16_split(seg, off, true);
         return load16(mem + a);
     }
     void write16_at(std::uint16_t seg, std::uint16_t off, std::uint32_t a, std::uint16_t v) {
-        cycles += word_penalty;
+        spend(word_penalty);
         if (off == 0xFFFF || a == 0xFFFFF) [[unlikely]]
             return write16_split(seg, off, v, true);
         store16(mem + a, v);
@@ -185,7 +198,7 @@ struct Core {
     // so the instruction can restart); interrupt entry pushes without that check.
     std::uint16_t stack_read(std::uint16_t off) { return read16(r->ss, off); }
     void stack_write(std::uint16_t off, std::uint16_t v, bool checked = true) {
-        cycles += word_penalty;
+        spend(word_penalty);
         const std::uint32_t a = phys(r->ss, off);
         if (off == 0xFFFF || a == 0xFFFFF) [[unlikely]]
             return write16_split(r->ss, off, v, checked);
@@ -393,8 +406,8 @@ struct Core {
     }
 
     // The clocks of a form: the register form, or the memory form and its address computation.
-    void charge(const FormClocks& t, const Operand& o) { cycles += o.mem ? t.mem + o.ea : t.reg; }
-    void charge(const FormClocks& t) { cycles += t.reg; }
+    void charge(const FormClocks& t, const Operand& o) { spend(o.mem ? t.mem + o.ea : t.reg); }
+    void charge(const FormClocks& t) { spend(t.reg); }
     // Where the instruction under way began, prefixes included: asked before its handler has
     // moved IP.
     [[nodiscard]] std::uint16_t instruction_start() const {
@@ -424,7 +437,7 @@ struct Core {
     void load_flags(std::uint16_t v) {
         r->flags = static_cast<std::uint16_t>((v & kDefinedFlags) | flags_fixed);
         lf.load(r->flags);
-        stop_at = kAttendNow;
+        attend_now();
     }
     void set_flag(std::uint16_t bit, bool on) {
         r->flags = static_cast<std::uint16_t>(on ? (r->flags | bit) : (r->flags & ~bit));

@@ -18,7 +18,7 @@ void Core::land(std::uint32_t linear) {
         switch (bus->land(linear)) {
             case Landing::Leave:
                 leave = true;
-                stop_at = kAttendNow;
+                attend_now();
                 return;
             case Landing::Code:
                 return;
@@ -28,7 +28,7 @@ void Core::land(std::uint32_t linear) {
         // The routine may have let time pass and changed anything: attend before going on.
         reload_flags();
         code_moved();
-        stop_at = kAttendNow;
+        attend_now();
         linear = phys(r->cs, r->ip);
         if (!is_watched(linear)) return;
     }
@@ -72,7 +72,7 @@ bool Core::watches_segment(std::uint32_t base) const {
 
 void Core::raise(const Exception& e, std::uint16_t start) {
     if (e.restart) r->ip = start;
-    cycles += clocks->interrupt;
+    spend(clocks->interrupt);
     interrupt(e.vector);
 }
 
@@ -155,7 +155,7 @@ Cpu::Outcome Cpu::run(Registers& regs, const Limits& limits) {
             c.last_prefix_ip = last_prefix_ip;
             if (c.r) c.reload_flags();
             c.code_moved();
-            c.stop_at = kAttendNow;
+            c.attend_now();
         }
     } saved{c};
 
@@ -165,7 +165,7 @@ Cpu::Outcome Cpu::run(Registers& regs, const Limits& limits) {
     regs.flags = static_cast<std::uint16_t>((regs.flags & kDefinedFlags) | c.flags_fixed);
     c.reload_flags();
     c.code_moved();
-    c.stop_at = kAttendNow;
+    c.attend_now();
     c.arrived();  // the entry itself may be native
 
     Run run{limits};
@@ -190,7 +190,7 @@ void Cpu::loop(Run& run) {
     const Handler* const handlers = c.table->handler.data();
     Registers* const r = c.r;  // the run's register file, whatever nests inside it
     for (;;) {
-        if (c.cycles >= c.stop_at) [[unlikely]] {
+        if (c.budget <= 0) [[unlikely]] {
             if (attend(run)) return;
         }
         if constexpr (kCounted) {
@@ -201,13 +201,13 @@ void Cpu::loop(Run& run) {
             ++run.executed;
         }
         if constexpr (kTraced) trace();
-        const std::uint16_t ip = r->ip;
+        const std::uint32_t ip = r->ip;
         const Bytes b = c.fetch(ip);
         try {
             handlers[byte_of(b, 0)](c, b);
         } catch (const Exception& e) {
             c.pre = Core::Prefixes{};
-            c.raise(e, ip);
+            c.raise(e, static_cast<std::uint16_t>(ip));
         }
     }
 }
@@ -226,7 +226,7 @@ bool Cpu::attend(Run& run) {
         resuming = false;
     };
     c.sync_flags();
-    std::int64_t next = c.bus->reached(c.cycles);
+    std::int64_t next = c.bus->reached(c.executed());
     while (c.halted) {
         if (run.limits.stop_at_hlt) {
             run.halted = true;
@@ -236,20 +236,20 @@ bool Cpu::attend(Run& run) {
             const int vector = c.bus->acknowledge_interrupt();
             if (vector >= 0) {
                 c.halted = false;
-                c.cycles += c.clocks->interrupt;
+                c.spend(c.clocks->interrupt);
                 c.interrupt(static_cast<std::uint8_t>(vector));
                 if (c.leave) return true;
-                next = c.bus->reached(c.cycles);
+                next = c.bus->reached(c.executed());
                 break;
             }
         }
-        c.bus->halt(c.cycles, (c.r->flags & kIF) != 0);
-        next = c.bus->reached(c.cycles);
+        c.bus->halt(c.executed(), (c.r->flags & kIF) != 0);
+        next = c.bus->reached(c.executed());
     }
     if (c.shadow) {
         // One instruction more before anything may interrupt.
         c.shadow = false;
-        c.stop_at = c.cycles + 1;
+        c.attend_at(c.executed() + 1);
         return false;
     }
     if (c.trap_armed) {
@@ -266,16 +266,16 @@ bool Cpu::attend(Run& run) {
             // from its last one, losing any before it (a segment override or the REP).
             if (resuming && !c.is286) c.r->ip = c.last_prefix_ip;
             interrupted();
-            c.cycles += c.clocks->interrupt;
+            c.spend(c.clocks->interrupt);
             c.interrupt(static_cast<std::uint8_t>(vector));
             if (c.leave) return true;
-            next = c.bus->reached(c.cycles);
+            next = c.bus->reached(c.executed());
         }
     }
-    c.stop_at = next;
+    c.attend_at(next);
     if (c.r->flags & kTF) {
         c.trap_armed = true;
-        c.stop_at = std::min(c.stop_at, c.cycles + 1);
+        c.attend_at(std::min(c.deadline, c.executed() + 1));
     }
     return false;
 }

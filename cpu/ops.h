@@ -97,7 +97,7 @@ struct MemRm {
         } else if constexpr (kSplit) {
             return c.read16_at(seg, off, a);
         } else {
-            c.cycles += c.word_penalty;
+            c.spend(c.word_penalty);
             return Core::load16(c.mem + a);
         }
     }
@@ -107,7 +107,7 @@ struct MemRm {
         } else if constexpr (kSplit) {
             c.write16_at(seg, off, a, static_cast<std::uint16_t>(v));
         } else {
-            c.cycles += c.word_penalty;
+            c.spend(c.word_penalty);
             Core::store16(c.mem + a, static_cast<std::uint16_t>(v));
         }
     }
@@ -130,7 +130,7 @@ void run_memory_form_with(Core& c, Bytes b, const Operand& o, std::uint32_t a) {
     const std::uint8_t modrm = byte_of(m, 0);
     c.advance(1u + o.length + Form::immediate(modrm));
     Form::run(c, m >> (8 * o.length), modrm, MemRm<Form::kWide, kSplit>{c, a, o.seg, o.off});
-    c.cycles += Form::clocks(modrm).mem + o.ea;
+    c.spend(Form::clocks(modrm).mem + o.ea);
 }
 template <typename Form>
 [[gnu::noinline, gnu::cold]] void run_split_memory_form(Core& c, Bytes b) {
@@ -159,7 +159,7 @@ void rm_handler(Core& c, Bytes b) {
     if (modrm < 0xC0) return run_memory_form<Form>(c, b);
     c.advance(2u + Form::immediate(modrm));
     Form::run(c, b >> 16, modrm, RegRm<Form::kWide>{c, modrm & 7u});
-    c.cycles += Form::clocks(modrm).reg;
+    c.spend(Form::clocks(modrm).reg);
 }
 
 // A group opcode whose reg field picks the operation: each field its own form's handler,

@@ -129,7 +129,7 @@ template <bool kWide>
         if (op == kSetmo) op = kShl;  // the 286 treats reg field 6 as SHL
     }
     if (count == 0) return v;
-    c.cycles += static_cast<std::int64_t>(c.clocks->shift_per_bit) * count;
+    c.spend(static_cast<std::int64_t>(c.clocks->shift_per_bit) * count);
     constexpr unsigned width = kWide ? 16 : 8;
     if (op >= kShl && op != kSetmo && count <= width) {
         // Shifts set every arithmetic flag: CF and OF here, AF clear, SF, ZF and PF left to
@@ -248,7 +248,7 @@ enum class Count { One, CL, Imm };
 // SHL, SHR and SAR by one: the commonest, worked out in the form.
 template <bool k286, bool kWide, unsigned kOp>
 void shift_by_one(Core& c, std::uint32_t v, std::uint32_t& res) {
-    c.cycles += kClocks<k286>.shift_per_bit;
+    c.spend(kClocks<k286>.shift_per_bit);
     bool cf, of;
     if constexpr (kOp == kShr) {
         res = v >> 1;

@@ -52,7 +52,7 @@ void jcc(Core& c, Bytes b) {
     std::uint16_t ip = static_cast<std::uint16_t>(c.r->ip + 2);
     if (condition<kOp & 15>(c)) {
         ip = static_cast<std::uint16_t>(ip + static_cast<std::int8_t>(byte_of(b, 1)));
-        c.cycles += kClocks<k286>.jump_taken;
+        c.spend(kClocks<k286>.jump_taken);
     }
     c.r->ip = ip;
 }
@@ -72,7 +72,7 @@ void loop_family(Core& c, Bytes b) {
     }
     if (taken) {
         ip = static_cast<std::uint16_t>(ip + static_cast<std::int8_t>(byte_of(b, 1)));
-        c.cycles += kClocks<k286>.loop_taken;
+        c.spend(kClocks<k286>.loop_taken);
     }
     c.r->ip = ip;
 }
@@ -148,7 +148,7 @@ void into(Core& c, Bytes) {
     c.advance(1);
     c.charge(kClocks<k286>.op[0xCE]);
     if (c.of()) {
-        c.cycles += kClocks<k286>.int_taken;
+        c.spend(kClocks<k286>.int_taken);
         c.interrupt(4);
     }
 }
@@ -181,7 +181,7 @@ void enter(Core& c, Bytes b) {
     c.r->bp = frame;
     c.r->sp = static_cast<std::uint16_t>(c.r->sp - size);
     c.charge(kClocks<k286>.op[0xC8]);
-    c.cycles += static_cast<std::int64_t>(kClocks<k286>.enter_per_level) * level;
+    c.spend(static_cast<std::int64_t>(kClocks<k286>.enter_per_level) * level);
 }
 template <bool k286>
 void leave(Core& c, Bytes) {
@@ -281,7 +281,7 @@ void flag_op(Core& c, Bytes) {
         case 0xFB:
             c.set_flag(kIF, true);
             c.shadow = true;
-            c.stop_at = kAttendNow;
+            c.attend_now();
             break;
         case 0xFC:
         case 0xFD:
@@ -297,7 +297,7 @@ void hlt(Core& c, Bytes) {
     c.advance(1);
     c.charge(kClocks<k286>.op[0xF4]);
     c.halted = true;
-    c.stop_at = kAttendNow;
+    c.attend_now();
 }
 
 // WAIT and ESC on a PC without a coprocessor: WAIT goes on at once; ESC computes its operand
@@ -359,7 +359,7 @@ void prefix(Core& c, Bytes b) {
     unsigned count = 0;
     for (;;) {
         c.last_prefix_ip = c.r->ip;
-        c.cycles += kClocks<k286>.op[op].reg;
+        c.spend(kClocks<k286>.op[op].reg);
         if ((op & 0xE7) == 0x26) {
             const unsigned n = (op >> 3) & 3;
             c.pre.seg_override = static_cast<std::int8_t>(n);
@@ -374,7 +374,7 @@ void prefix(Core& c, Bytes b) {
         if (!is_prefix<k286>(op)) break;
         // A run of prefixes may be endless (a segment full of them): it gives way to the bus
         // as an instruction would, and resumes at the prefix it stopped before.
-        if (++count > 16 && c.cycles >= c.stop_at) {
+        if (++count > 16 && c.budget <= 0) {
             c.pre = Core::Prefixes{};
             return;
         }

@@ -54,7 +54,7 @@ void mov_sw_ew(Core& c, Bytes b) {
     c.charge(kClocks<k286>.op[0x8E], o);
     if ((n & 3) == kSS) {
         c.shadow = true;
-        c.stop_at = kAttendNow;
+        c.attend_now();
     }
 }
 
@@ -207,7 +207,7 @@ void pop_seg(Core& c, Bytes) {
     c.charge(kClocks<k286>.op[kOp]);
     if (n == kSS) {
         c.shadow = true;
-        c.stop_at = kAttendNow;
+        c.attend_now();
     }
 }
 // 8F: POP r/m. The operand's address is computed after SP has moved.
@@ -302,7 +302,7 @@ void in_al_ib(Core& c, Bytes b) {
     const std::uint8_t port = byte_of(b, 1);
     c.charge(kClocks<k286>.op[0xE4]);
     c.r->set_al(c.bus->in8(port));
-    c.stop_at = kAttendNow;
+    c.attend_now();
 }
 std::uint16_t in16(Core& c, std::uint16_t port) {
     const std::uint8_t low = c.bus->in8(port);
@@ -319,7 +319,7 @@ void in_ax_ib(Core& c, Bytes b) {
     const std::uint8_t port = byte_of(b, 1);
     c.charge(kClocks<k286>.op[0xE5]);
     c.r->ax = in16(c, port);
-    c.stop_at = kAttendNow;
+    c.attend_now();
 }
 template <bool k286>
 void out_ib_al(Core& c, Bytes b) {
@@ -327,7 +327,7 @@ void out_ib_al(Core& c, Bytes b) {
     const std::uint8_t port = byte_of(b, 1);
     c.charge(kClocks<k286>.op[0xE6]);
     c.bus->out8(port, c.r->al());
-    c.stop_at = kAttendNow;
+    c.attend_now();
 }
 template <bool k286>
 void out_ib_ax(Core& c, Bytes b) {
@@ -335,35 +335,35 @@ void out_ib_ax(Core& c, Bytes b) {
     const std::uint8_t port = byte_of(b, 1);
     c.charge(kClocks<k286>.op[0xE7]);
     out16(c, port, c.r->ax);
-    c.stop_at = kAttendNow;
+    c.attend_now();
 }
 template <bool k286>
 void in_al_dx(Core& c, Bytes) {
     c.advance(1);
     c.charge(kClocks<k286>.op[0xEC]);
     c.r->set_al(c.bus->in8(c.r->dx));
-    c.stop_at = kAttendNow;
+    c.attend_now();
 }
 template <bool k286>
 void in_ax_dx(Core& c, Bytes) {
     c.advance(1);
     c.charge(kClocks<k286>.op[0xED]);
     c.r->ax = in16(c, c.r->dx);
-    c.stop_at = kAttendNow;
+    c.attend_now();
 }
 template <bool k286>
 void out_dx_al(Core& c, Bytes) {
     c.advance(1);
     c.charge(kClocks<k286>.op[0xEE]);
     c.bus->out8(c.r->dx, c.r->al());
-    c.stop_at = kAttendNow;
+    c.attend_now();
 }
 template <bool k286>
 void out_dx_ax(Core& c, Bytes) {
     c.advance(1);
     c.charge(kClocks<k286>.op[0xEF]);
     out16(c, c.r->dx, c.r->ax);
-    c.stop_at = kAttendNow;
+    c.attend_now();
 }
 
 constexpr const char* kPop[8] = {"pop", "pop", "pop", "pop", "pop", "pop", "pop", "pop"};

@@ -28,10 +28,10 @@ bool block_passes(Core& c, std::uint16_t src_seg, std::uint8_t per_pass) {
     if (r.cx == 0) return true;
     const std::int64_t cost = per_pass + (kWide ? c.word_penalty * (kOp == kMovs ? 2 : 1) : 0);
     std::uint32_t n = r.cx;
-    if (c.stop_at <= c.cycles)
+    if (c.budget <= 0)
         n = 1;
-    else if ((c.stop_at - c.cycles + cost - 1) / cost < n)
-        n = static_cast<std::uint32_t>((c.stop_at - c.cycles + cost - 1) / cost);
+    else if ((c.budget + cost - 1) / cost < n)
+        n = static_cast<std::uint32_t>((c.budget + cost - 1) / cost);
     // Passes whose access lies whole inside the segment and the reachable memory.
     const auto room = [&](std::uint16_t seg, std::uint16_t off) -> std::uint32_t {
         if (off > 0x10000 - size) return 0;
@@ -65,9 +65,9 @@ bool block_passes(Core& c, std::uint16_t src_seg, std::uint8_t per_pass) {
     }
     r.di = static_cast<std::uint16_t>(r.di + n * size);
     r.cx = static_cast<std::uint16_t>(r.cx - n);
-    c.cycles += cost * n;
+    c.spend(cost * n);
     if (r.cx == 0) return true;
-    if (c.cycles >= c.stop_at) {
+    if (c.budget <= 0) {
         r.ip = c.start_ip;
         c.rep_resume = true;
         return true;
@@ -155,7 +155,7 @@ void string_op(Core& c, Bytes b) {
                 else
                     c.write8(c.r->es, c.r->di, c.bus->in8(c.r->dx));
                 c.r->di = static_cast<std::uint16_t>(c.r->di + step);
-                c.stop_at = kAttendNow;
+                c.attend_now();
                 break;
             default:
                 check(c.r->si);
@@ -164,7 +164,7 @@ void string_op(Core& c, Bytes b) {
                 else
                     c.bus->out8(c.r->dx, c.read8(src_seg, c.r->si));
                 c.r->si = static_cast<std::uint16_t>(c.r->si + step);
-                c.stop_at = kAttendNow;
+                c.attend_now();
                 break;
         }
     };
@@ -174,7 +174,7 @@ void string_op(Core& c, Bytes b) {
         return;
     }
     c.rep_resume = false;
-    c.cycles += kClocks<k286>.rep_start;
+    c.spend(kClocks<k286>.rep_start);
     const std::uint8_t per_pass = kClocks<k286>.rep_pass[kOp];
     if constexpr (kOp == kMovs || kOp == kStos) {
         if ((c.r->flags & kDF) == 0 && block_passes<k286, kOp, kWide>(c, src_seg, per_pass)) return;
@@ -182,12 +182,12 @@ void string_op(Core& c, Bytes b) {
     while (c.r->cx != 0) {
         pass();
         c.r->cx = static_cast<std::uint16_t>(c.r->cx - 1);
-        c.cycles += per_pass;
+        c.spend(per_pass);
         if constexpr (kOp == kCmps || kOp == kScas) {
             // REPE ends on a difference, REPNE on an equality.
             if (c.zf() != (c.pre.rep == 0xF3)) return;
         }
-        if (c.r->cx != 0 && c.cycles >= c.stop_at) [[unlikely]] {
+        if (c.r->cx != 0 && c.budget <= 0) [[unlikely]] {
             // Resumes from its first prefix once the bus has been attended to.
             c.r->ip = c.start_ip;
             c.rep_resume = true;

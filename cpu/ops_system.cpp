@@ -82,7 +82,7 @@ void two_byte(Core& c, Bytes b) {
         case 0x06:
             c.advance(2);
             c.msw = static_cast<std::uint16_t>(c.msw & ~kMswTs);
-            c.cycles += kClocks286.system;
+            c.spend(kClocks286.system);
             return;
         default:
             // 0F 00 (SLDT, STR, LLDT, LTR, VERR, VERW), LAR and LSL have no real-mode form.
