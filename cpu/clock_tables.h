@@ -254,8 +254,8 @@ constexpr ClockTable make_8086() {
 
 inline constexpr ClockTable kClocks286 = clock_tables::make_286();
 inline constexpr ClockTable kClocks8086 = clock_tables::make_8086();
-// The table of the 286 (k286) or of the 8086 and 8088.
-template <bool k286>
-inline constexpr const ClockTable& kClocks = k286 ? kClocks286 : kClocks8086;
+// The table of the 286 (kIs286) or of the 8086 and 8088.
+template <bool kIs286>
+inline constexpr const ClockTable& kClocks = kIs286 ? kClocks286 : kClocks8086;
 
 }  // namespace tsrdesk::cpu

@@ -238,7 +238,7 @@ struct Core {
     // --- ModRM ----------------------------------------------------------------------------------
     // The memory operand of `m`: the ModRM byte (mod below 3) in its low byte, the
     // displacement after it.
-    template <bool k286>
+    template <bool kIs286>
     [[gnu::always_inline]] Operand address(Bytes m) {
         const std::uint8_t modrm = byte_of(m, 0);
         const auto d8 = static_cast<std::uint16_t>(static_cast<std::int8_t>(byte_of(m, 1)));
@@ -250,123 +250,123 @@ struct Core {
         // One case for each mod and rm, each with its own displacement's length and clocks.
         switch (modrm & 0xC7) {
             case 0x00:
-                o.ea = kClocks<k286>.ea[0][0];
+                o.ea = kClocks<kIs286>.ea[0][0];
                 off = r->bx + r->si;
                 break;
             case 0x01:
-                o.ea = kClocks<k286>.ea[0][1];
+                o.ea = kClocks<kIs286>.ea[0][1];
                 off = r->bx + r->di;
                 break;
             case 0x02:
-                o.ea = kClocks<k286>.ea[0][2];
+                o.ea = kClocks<kIs286>.ea[0][2];
                 seg = pre.ss;
                 off = r->bp + r->si;
                 break;
             case 0x03:
-                o.ea = kClocks<k286>.ea[0][3];
+                o.ea = kClocks<kIs286>.ea[0][3];
                 seg = pre.ss;
                 off = r->bp + r->di;
                 break;
             case 0x04:
-                o.ea = kClocks<k286>.ea[0][4];
+                o.ea = kClocks<kIs286>.ea[0][4];
                 off = r->si;
                 break;
             case 0x05:
-                o.ea = kClocks<k286>.ea[0][5];
+                o.ea = kClocks<kIs286>.ea[0][5];
                 off = r->di;
                 break;
             case 0x06:
-                o.ea = kClocks<k286>.ea[0][6];
+                o.ea = kClocks<kIs286>.ea[0][6];
                 off = d16;
                 o.length = 3;
                 break;
             case 0x07:
-                o.ea = kClocks<k286>.ea[0][7];
+                o.ea = kClocks<kIs286>.ea[0][7];
                 off = r->bx;
                 break;
             case 0x40:
-                o.ea = kClocks<k286>.ea[1][0];
+                o.ea = kClocks<kIs286>.ea[1][0];
                 off = r->bx + r->si + d8;
                 o.length = 2;
                 break;
             case 0x41:
-                o.ea = kClocks<k286>.ea[1][1];
+                o.ea = kClocks<kIs286>.ea[1][1];
                 off = r->bx + r->di + d8;
                 o.length = 2;
                 break;
             case 0x42:
-                o.ea = kClocks<k286>.ea[1][2];
+                o.ea = kClocks<kIs286>.ea[1][2];
                 seg = pre.ss;
                 off = r->bp + r->si + d8;
                 o.length = 2;
                 break;
             case 0x43:
-                o.ea = kClocks<k286>.ea[1][3];
+                o.ea = kClocks<kIs286>.ea[1][3];
                 seg = pre.ss;
                 off = r->bp + r->di + d8;
                 o.length = 2;
                 break;
             case 0x44:
-                o.ea = kClocks<k286>.ea[1][4];
+                o.ea = kClocks<kIs286>.ea[1][4];
                 off = r->si + d8;
                 o.length = 2;
                 break;
             case 0x45:
-                o.ea = kClocks<k286>.ea[1][5];
+                o.ea = kClocks<kIs286>.ea[1][5];
                 off = r->di + d8;
                 o.length = 2;
                 break;
             case 0x46:
-                o.ea = kClocks<k286>.ea[1][6];
+                o.ea = kClocks<kIs286>.ea[1][6];
                 seg = pre.ss;
                 off = r->bp + d8;
                 o.length = 2;
                 break;
             case 0x47:
-                o.ea = kClocks<k286>.ea[1][7];
+                o.ea = kClocks<kIs286>.ea[1][7];
                 off = r->bx + d8;
                 o.length = 2;
                 break;
             case 0x80:
-                o.ea = kClocks<k286>.ea[2][0];
+                o.ea = kClocks<kIs286>.ea[2][0];
                 off = r->bx + r->si + d16;
                 o.length = 3;
                 break;
             case 0x81:
-                o.ea = kClocks<k286>.ea[2][1];
+                o.ea = kClocks<kIs286>.ea[2][1];
                 off = r->bx + r->di + d16;
                 o.length = 3;
                 break;
             case 0x82:
-                o.ea = kClocks<k286>.ea[2][2];
+                o.ea = kClocks<kIs286>.ea[2][2];
                 seg = pre.ss;
                 off = r->bp + r->si + d16;
                 o.length = 3;
                 break;
             case 0x83:
-                o.ea = kClocks<k286>.ea[2][3];
+                o.ea = kClocks<kIs286>.ea[2][3];
                 seg = pre.ss;
                 off = r->bp + r->di + d16;
                 o.length = 3;
                 break;
             case 0x84:
-                o.ea = kClocks<k286>.ea[2][4];
+                o.ea = kClocks<kIs286>.ea[2][4];
                 off = r->si + d16;
                 o.length = 3;
                 break;
             case 0x85:
-                o.ea = kClocks<k286>.ea[2][5];
+                o.ea = kClocks<kIs286>.ea[2][5];
                 off = r->di + d16;
                 o.length = 3;
                 break;
             case 0x86:
-                o.ea = kClocks<k286>.ea[2][6];
+                o.ea = kClocks<kIs286>.ea[2][6];
                 seg = pre.ss;
                 off = r->bp + d16;
                 o.length = 3;
                 break;
             case 0x87:
-                o.ea = kClocks<k286>.ea[2][7];
+                o.ea = kClocks<kIs286>.ea[2][7];
                 off = r->bx + d16;
                 o.length = 3;
                 break;
@@ -375,11 +375,11 @@ struct Core {
         }
         o.seg = seg_at(seg);
         o.off = static_cast<std::uint16_t>(off);
-        if constexpr (!k286) o.ea = static_cast<std::uint8_t>(o.ea + pre.ea_extra);
+        if constexpr (!kIs286) o.ea = static_cast<std::uint8_t>(o.ea + pre.ea_extra);
         return o;
     }
     // The r/m operand of `m` (as for address), a register or memory.
-    template <bool k286>
+    template <bool kIs286>
     [[gnu::always_inline]] Operand decode(Bytes m) {
         const std::uint8_t modrm = byte_of(m, 0);
         if (modrm >= 0xC0) {
@@ -387,7 +387,7 @@ struct Core {
             o.reg = modrm & 7;
             return o;
         }
-        return address<k286>(m);
+        return address<kIs286>(m);
     }
 
     std::uint8_t get8(const Operand& o) { return o.mem ? read8(o.seg, o.off) : reg8(o.reg); }

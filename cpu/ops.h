@@ -56,9 +56,9 @@ inline std::uint16_t sign_extend8(std::uint8_t v) {
 }
 
 // The clocks of a group opcode's form, by its reg field.
-template <bool k286>
+template <bool kIs286>
 constexpr const FormClocks& group_clocks(Group g, unsigned reg) {
-    return kClocks<k286>.group[static_cast<unsigned>(g)][reg & 7];
+    return kClocks<kIs286>.group[static_cast<unsigned>(g)][reg & 7];
 }
 
 // The r/m operand of a ModRM instruction as its form's body sees it: a register, reached
@@ -185,16 +185,16 @@ struct Immediate {
 using NoImmediate = Immediate<0>;
 
 // The model and the clocks of a plain opcode's form, and of a group opcode's by its reg field.
-template <bool k286, std::uint8_t kOp>
+template <bool kModel286, std::uint8_t kOp>
 struct OpcodeClocks {
-    static constexpr bool kIs286 = k286;
-    static constexpr const FormClocks& clocks(std::uint8_t) { return kClocks<k286>.op[kOp]; }
+    static constexpr bool kIs286 = kModel286;
+    static constexpr const FormClocks& clocks(std::uint8_t) { return kClocks<kModel286>.op[kOp]; }
 };
-template <bool k286, Group kGroup, unsigned kReg>
+template <bool kModel286, Group kGroup, unsigned kReg>
 struct GroupClocks {
-    static constexpr bool kIs286 = k286;
+    static constexpr bool kIs286 = kModel286;
     static constexpr const FormClocks& clocks(std::uint8_t) {
-        return group_clocks<k286>(kGroup, kReg);
+        return group_clocks<kModel286>(kGroup, kReg);
     }
 };
 

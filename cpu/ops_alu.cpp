@@ -15,8 +15,9 @@ namespace {
 // --- 00-3F: op r/m,reg / reg,r/m / acc,imm -----------------------------------------------------
 
 // op r/m, reg (kToRm) or op reg, r/m.
-template <bool k286, unsigned kOp, bool kWideForm, bool kToRm>
-struct AluForm : OpcodeClocks<k286, kOp * 8 + (kToRm ? 0 : 2) + (kWideForm ? 1 : 0)>, NoImmediate {
+template <bool kIs286, unsigned kOp, bool kWideForm, bool kToRm>
+struct AluForm : OpcodeClocks<kIs286, kOp * 8 + (kToRm ? 0 : 2) + (kWideForm ? 1 : 0)>,
+                 NoImmediate {
     static constexpr bool kWide = kWideForm;
     template <typename Rm>
     static void run(Core& c, Bytes, std::uint8_t modrm, const Rm& rm) {
@@ -31,34 +32,35 @@ struct AluForm : OpcodeClocks<k286, kOp * 8 + (kToRm ? 0 : 2) + (kWideForm ? 1 :
         }
     }
 };
-template <bool k286, unsigned kOp>
-constexpr Handler alu_eb_gb = rm_handler<AluForm<k286, kOp, false, true>>;
-template <bool k286, unsigned kOp>
-constexpr Handler alu_ev_gv = rm_handler<AluForm<k286, kOp, true, true>>;
-template <bool k286, unsigned kOp>
-constexpr Handler alu_gb_eb = rm_handler<AluForm<k286, kOp, false, false>>;
-template <bool k286, unsigned kOp>
-constexpr Handler alu_gv_ev = rm_handler<AluForm<k286, kOp, true, false>>;
-template <bool k286, unsigned kOp>
+template <bool kIs286, unsigned kOp>
+constexpr Handler alu_eb_gb = rm_handler<AluForm<kIs286, kOp, false, true>>;
+template <bool kIs286, unsigned kOp>
+constexpr Handler alu_ev_gv = rm_handler<AluForm<kIs286, kOp, true, true>>;
+template <bool kIs286, unsigned kOp>
+constexpr Handler alu_gb_eb = rm_handler<AluForm<kIs286, kOp, false, false>>;
+template <bool kIs286, unsigned kOp>
+constexpr Handler alu_gv_ev = rm_handler<AluForm<kIs286, kOp, true, false>>;
+template <bool kIs286, unsigned kOp>
 void alu_al_ib(Core& c, Bytes b) {
     c.advance(2);
     const std::uint32_t res = alu<false>(c, kOp, c.r->al(), byte_of(b, 1));
     if constexpr (kOp != kCmp) c.r->set_al(static_cast<std::uint8_t>(res));
-    c.charge(kClocks<k286>.op[kOp * 8 + 4]);
+    c.charge(kClocks<kIs286>.op[kOp * 8 + 4]);
 }
-template <bool k286, unsigned kOp>
+template <bool kIs286, unsigned kOp>
 void alu_ax_iv(Core& c, Bytes b) {
     c.advance(3);
     const std::uint32_t res = alu<true>(c, kOp, c.r->ax, word_of(b, 1));
     if constexpr (kOp != kCmp) c.r->ax = static_cast<std::uint16_t>(res);
-    c.charge(kClocks<k286>.op[kOp * 8 + 5]);
+    c.charge(kClocks<kIs286>.op[kOp * 8 + 5]);
 }
 
 // --- 80-83: group 1 ------------------------------------------------------------------------------
 
 // The ALU operation of the reg field, with an immediate: byte, word, or a byte sign-extended.
-template <bool k286, unsigned kOp, bool kWideForm, bool kSignExtended, Group kGroup>
-struct Group1Form : GroupClocks<k286, kGroup, kOp>, Immediate<kWideForm && !kSignExtended ? 2 : 1> {
+template <bool kIs286, unsigned kOp, bool kWideForm, bool kSignExtended, Group kGroup>
+struct Group1Form : GroupClocks<kIs286, kGroup, kOp>,
+                    Immediate<kWideForm && !kSignExtended ? 2 : 1> {
     static constexpr bool kWide = kWideForm;
     template <typename Rm>
     static void run(Core& c, Bytes imm_bytes, std::uint8_t, const Rm& rm) {
@@ -74,43 +76,43 @@ struct Group1Form : GroupClocks<k286, kGroup, kOp>, Immediate<kWideForm && !kSig
     }
 };
 
-template <bool k286, bool kWide, bool kSignExtended, Group kGroup>
+template <bool kIs286, bool kWide, bool kSignExtended, Group kGroup>
 struct Group1 {
     template <unsigned kOp>
-    using Form = Group1Form<k286, kOp, kWide, kSignExtended, kGroup>;
+    using Form = Group1Form<kIs286, kOp, kWide, kSignExtended, kGroup>;
 };
-template <bool k286, bool kWide, bool kSignExtended, Group kGroup>
-constexpr Handler group1 = group_handler<Group1<k286, kWide, kSignExtended, kGroup>>;
+template <bool kIs286, bool kWide, bool kSignExtended, Group kGroup>
+constexpr Handler group1 = group_handler<Group1<kIs286, kWide, kSignExtended, kGroup>>;
 
 // --- INC/DEC reg, TEST ---------------------------------------------------------------------------
 
-template <bool k286, std::uint8_t kOp>
+template <bool kIs286, std::uint8_t kOp>
 void inc_dec_reg(Core& c, Bytes) {
     c.advance(1);
     std::uint16_t& reg = c.reg16(kOp & 7);
     reg = static_cast<std::uint16_t>(inc_dec<true>(c, reg, (kOp & 8) != 0));
-    c.charge(kClocks<k286>.op[kOp]);
+    c.charge(kClocks<kIs286>.op[kOp]);
 }
 
-template <bool k286, bool kWideForm>
-struct TestForm : OpcodeClocks<k286, kWideForm ? 0x85 : 0x84>, NoImmediate {
+template <bool kIs286, bool kWideForm>
+struct TestForm : OpcodeClocks<kIs286, kWideForm ? 0x85 : 0x84>, NoImmediate {
     static constexpr bool kWide = kWideForm;
     template <typename Rm>
     static void run(Core& c, Bytes, std::uint8_t modrm, const Rm& rm) {
         alu<kWide>(c, kAnd, rm.get(), reg_of<kWide>(c, modrm));
     }
 };
-template <bool k286>
+template <bool kIs286>
 void test_al_ib(Core& c, Bytes b) {
     c.advance(2);
     alu<false>(c, kAnd, c.r->al(), byte_of(b, 1));
-    c.charge(kClocks<k286>.op[0xA8]);
+    c.charge(kClocks<kIs286>.op[0xA8]);
 }
-template <bool k286>
+template <bool kIs286>
 void test_ax_iv(Core& c, Bytes b) {
     c.advance(3);
     alu<true>(c, kAnd, c.r->ax, word_of(b, 1));
-    c.charge(kClocks<k286>.op[0xA9]);
+    c.charge(kClocks<kIs286>.op[0xA9]);
 }
 
 // --- shifts and rotates --------------------------------------------------------------------------
@@ -246,9 +248,9 @@ template <bool kWide>
 enum class Count { One, CL, Imm };
 
 // SHL, SHR and SAR by one: the commonest, worked out in the form.
-template <bool k286, bool kWide, unsigned kOp>
+template <bool kIs286, bool kWide, unsigned kOp>
 void shift_by_one(Core& c, std::uint32_t v, std::uint32_t& res) {
-    c.spend(kClocks<k286>.shift_per_bit);
+    c.spend(kClocks<kIs286>.shift_per_bit);
     bool cf, of;
     if constexpr (kOp == kShr) {
         res = v >> 1;
@@ -266,14 +268,14 @@ void shift_by_one(Core& c, std::uint32_t v, std::uint32_t& res) {
     c.lf.set<kWide>(res, cf, of, false);
 }
 
-template <bool k286, bool kWideForm, Count kCount, Group kGroup, unsigned kOp>
-struct ShiftForm : GroupClocks<k286, kGroup, kOp>, Immediate<kCount == Count::Imm ? 1 : 0> {
+template <bool kIs286, bool kWideForm, Count kCount, Group kGroup, unsigned kOp>
+struct ShiftForm : GroupClocks<kIs286, kGroup, kOp>, Immediate<kCount == Count::Imm ? 1 : 0> {
     static constexpr bool kWide = kWideForm;
     template <typename Rm>
     static void run(Core& c, Bytes imm, std::uint8_t, const Rm& rm) {
         if constexpr (kCount == Count::One && (kOp == kShl || kOp == kShr || kOp == kSar)) {
             std::uint32_t res;
-            shift_by_one<k286, kWide, kOp>(c, rm.get(), res);
+            shift_by_one<kIs286, kWide, kOp>(c, rm.get(), res);
             rm.put(res);
         } else {
             unsigned count = 1;
@@ -284,13 +286,13 @@ struct ShiftForm : GroupClocks<k286, kGroup, kOp>, Immediate<kCount == Count::Im
         }
     }
 };
-template <bool k286, bool kWide, Count kCount, Group kGroup>
+template <bool kIs286, bool kWide, Count kCount, Group kGroup>
 struct Shifts {
     template <unsigned kOp>
-    using Form = ShiftForm<k286, kWide, kCount, kGroup, kOp>;
+    using Form = ShiftForm<kIs286, kWide, kCount, kGroup, kOp>;
 };
-template <bool k286, bool kWide, Count kCount, Group kGroup>
-constexpr Handler shift_group = group_handler<Shifts<k286, kWide, kCount, kGroup>>;
+template <bool kIs286, bool kWide, Count kCount, Group kGroup>
+constexpr Handler shift_group = group_handler<Shifts<kIs286, kWide, kCount, kGroup>>;
 
 // --- F6/F7: group 3 ------------------------------------------------------------------------------
 
@@ -380,8 +382,8 @@ void div16(Core& c, std::uint16_t src, bool is_signed) {
     c.lf.set<true>(c.r->ax, false, false, false);
 }
 
-template <bool k286, bool kWideForm, Group kGroup, unsigned kReg>
-struct Group3Form : GroupClocks<k286, kGroup, kReg>,
+template <bool kIs286, bool kWideForm, Group kGroup, unsigned kReg>
+struct Group3Form : GroupClocks<kIs286, kGroup, kReg>,
                     Immediate<(kReg < 2 ? (kWideForm ? 2 : 1) : 0)> {
     static constexpr bool kWide = kWideForm;
     template <typename Rm>
@@ -415,17 +417,17 @@ struct Group3Form : GroupClocks<k286, kGroup, kReg>,
     }
 };
 
-template <bool k286, bool kWide, Group kGroup>
+template <bool kIs286, bool kWide, Group kGroup>
 struct Group3 {
     template <unsigned kReg>
-    using Form = Group3Form<k286, kWide, kGroup, kReg>;
+    using Form = Group3Form<kIs286, kWide, kGroup, kReg>;
 };
 
 // --- 69/6B: IMUL reg, r/m, immediate ------------------------------------------------------------
 
-template <bool k286, bool kByteImm>
+template <bool kIs286, bool kByteImm>
 void imul3(Core& c, Bytes bytes) {
-    const Operand o = c.decode<k286>(bytes >> 8);
+    const Operand o = c.decode<kIs286>(bytes >> 8);
     c.advance(1u + o.length + (kByteImm ? 1 : 2));
     const std::int32_t a = static_cast<std::int16_t>(c.get16(o));
     const Bytes imm = bytes >> (8 * (1 + o.length));
@@ -435,13 +437,13 @@ void imul3(Core& c, Bytes bytes) {
     c.reg16((byte_of(bytes, 1) >> 3) & 7) = static_cast<std::uint16_t>(p);
     const bool wide = p != static_cast<std::int16_t>(p);
     c.lf.set<true>(static_cast<std::uint32_t>(p), wide, wide, false);
-    c.charge(kClocks<k286>.op[kByteImm ? 0x6B : 0x69], o);
+    c.charge(kClocks<kIs286>.op[kByteImm ? 0x6B : 0x69], o);
 }
 
 // --- BCD and ASCII adjusts --------------------------------------------------------------------
 
 // DAA (27h) and DAS (2Fh): AL adjusted by 6 and 60h as its digits and the carries ask.
-template <bool k286, std::uint8_t kOp>
+template <bool kIs286, std::uint8_t kOp>
 void decimal_adjust(Core& c, Bytes) {
     c.advance(1);
     const bool subtract = kOp == 0x2F;
@@ -457,26 +459,26 @@ void decimal_adjust(Core& c, Bytes) {
         al = adjust(al, 6);
         af = true;
         // The 286's DAS counts the borrow of the low adjust.
-        if (subtract && k286) cf = old_cf || old_al < 6;
+        if (subtract && kIs286) cf = old_cf || old_al < 6;
     }
     // The 8086 compares with 9Fh when AF was set; the 286 always with 99h.
-    if (old_al > (old_af && !k286 ? 0x9F : 0x99) || old_cf) {
+    if (old_al > (old_af && !kIs286 ? 0x9F : 0x99) || old_cf) {
         al = adjust(al, 0x60);
         cf = true;
     }
     c.r->set_al(al);
     const bool of = subtract ? (old_al & 0x80) && !(al & 0x80) : !(old_al & 0x80) && (al & 0x80);
     c.lf.set<false>(al, cf, of, af);
-    c.charge(kClocks<k286>.op[kOp]);
+    c.charge(kClocks<kIs286>.op[kOp]);
 }
 
-template <bool k286, std::uint8_t kOp>
+template <bool kIs286, std::uint8_t kOp>
 void aaa_aas(Core& c, Bytes) {
     c.advance(1);
     const bool subtract = kOp == 0x3F;
     const bool adjust = (c.r->al() & 0x0F) > 9 || c.lf.af();
     if (adjust) {
-        if (k286) {
+        if (kIs286) {
             c.r->ax = static_cast<std::uint16_t>(subtract ? c.r->ax - 6 : c.r->ax + 6);
             c.r->set_ah(static_cast<std::uint8_t>(subtract ? c.r->ah() - 1 : c.r->ah() + 1));
         } else {
@@ -486,18 +488,18 @@ void aaa_aas(Core& c, Bytes) {
     }
     c.r->set_al(c.r->al() & 0x0F);
     c.lf.set<false>(c.r->al(), adjust, false, adjust);
-    c.charge(kClocks<k286>.op[kOp]);
+    c.charge(kClocks<kIs286>.op[kOp]);
 }
 
-template <bool k286>
+template <bool kIs286>
 void aam(Core& c, Bytes b) {
     c.advance(2);
     const std::uint8_t base = byte_of(b, 1);
-    c.charge(kClocks<k286>.op[0xD4]);
+    c.charge(kClocks<kIs286>.op[0xD4]);
     if (base == 0) {
         // The 8086 has set the flags of a zero result by the time it gives up.
-        if (!k286) c.lf.set<false>(0, false, false, false);
-        throw Exception{0, k286};
+        if (!kIs286) c.lf.set<false>(0, false, false, false);
+        throw Exception{0, kIs286};
     }
     const std::uint8_t al = c.r->al();
     c.r->set_ah(static_cast<std::uint8_t>(al / base));
@@ -505,7 +507,7 @@ void aam(Core& c, Bytes b) {
     c.lf.set<false>(c.r->al(), false, false, false);
 }
 
-template <bool k286>
+template <bool kIs286>
 void aad(Core& c, Bytes b) {
     c.advance(2);
     const std::uint8_t base = byte_of(b, 1);
@@ -514,32 +516,32 @@ void aad(Core& c, Bytes b) {
     // Flags as an 8-bit ADD of AL and AH x base leaves them.
     const std::uint32_t res = alu<false>(c, kAdd, al, product & 0xFF);
     c.r->ax = static_cast<std::uint16_t>(res & 0xFF);
-    c.charge(kClocks<k286>.op[0xD5]);
+    c.charge(kClocks<kIs286>.op[0xD5]);
 }
 
-template <bool k286>
+template <bool kIs286>
 void salc(Core& c, Bytes) {
     c.advance(1);
     c.r->set_al(c.cf() ? 0xFF : 0x00);
-    c.charge(kClocks<k286>.op[0xD6]);
+    c.charge(kClocks<kIs286>.op[0xD6]);
 }
 
-template <bool k286>
+template <bool kIs286>
 void cbw(Core& c, Bytes) {
     c.advance(1);
     c.r->ax = sign_extend8(c.r->al());
-    c.charge(kClocks<k286>.op[0x98]);
+    c.charge(kClocks<kIs286>.op[0x98]);
 }
-template <bool k286>
+template <bool kIs286>
 void cwd(Core& c, Bytes) {
     c.advance(1);
     c.r->dx = (c.r->ax & 0x8000) ? 0xFFFF : 0x0000;
-    c.charge(kClocks<k286>.op[0x99]);
+    c.charge(kClocks<kIs286>.op[0x99]);
 }
 
 // FE: INC/DEC byte; the other reg fields are undefined.
-template <bool k286, unsigned kReg>
-struct IncDecByteForm : GroupClocks<k286, Group::GFE_FF, kReg> {
+template <bool kIs286, unsigned kReg>
+struct IncDecByteForm : GroupClocks<kIs286, Group::GFE_FF, kReg> {
     static constexpr bool kWide = false;
     static constexpr unsigned immediate(std::uint8_t) { return 0; }
     static constexpr bool invalid_on_286(std::uint8_t) { return kReg > 1; }
@@ -549,10 +551,10 @@ struct IncDecByteForm : GroupClocks<k286, Group::GFE_FF, kReg> {
         if constexpr (kReg <= 1) rm.put(inc_dec<false>(c, rm.get(), kReg == 1));
     }
 };
-template <bool k286>
+template <bool kIs286>
 struct Group4 {
     template <unsigned kReg>
-    using Form = IncDecByteForm<k286, kReg>;
+    using Form = IncDecByteForm<kIs286, kReg>;
 };
 
 constexpr const char* kGroup1[8] = {"add", "or", "adc", "sbb", "and", "sub", "xor", "cmp"};
@@ -562,65 +564,65 @@ constexpr const char* kGroup3[8] = {"test", "test", "not", "neg", "mul", "imul",
 constexpr const char* kGroup4[8] = {"inc",   "dec",   nullptr, nullptr,
                                     nullptr, nullptr, nullptr, nullptr};
 
-template <bool k286, unsigned kOp>
+template <bool kIs286, unsigned kOp>
 void install_alu_row(OpcodeTable& t) {
     const auto base = static_cast<std::uint8_t>(kOp * 8);
     const char* name = kGroup1[kOp];
-    t.set(base + 0, alu_eb_gb<k286, kOp>, name, Args::EbGb);
-    t.set(base + 1, alu_ev_gv<k286, kOp>, name, Args::EvGv);
-    t.set(base + 2, alu_gb_eb<k286, kOp>, name, Args::GbEb);
-    t.set(base + 3, alu_gv_ev<k286, kOp>, name, Args::GvEv);
-    t.set(base + 4, alu_al_ib<k286, kOp>, name, Args::ALIb);
-    t.set(base + 5, alu_ax_iv<k286, kOp>, name, Args::AXIv);
+    t.set(base + 0, alu_eb_gb<kIs286, kOp>, name, Args::EbGb);
+    t.set(base + 1, alu_ev_gv<kIs286, kOp>, name, Args::EvGv);
+    t.set(base + 2, alu_gb_eb<kIs286, kOp>, name, Args::GbEb);
+    t.set(base + 3, alu_gv_ev<kIs286, kOp>, name, Args::GvEv);
+    t.set(base + 4, alu_al_ib<kIs286, kOp>, name, Args::ALIb);
+    t.set(base + 5, alu_ax_iv<kIs286, kOp>, name, Args::AXIv);
 }
 
-template <bool k286>
+template <bool kIs286>
 void install_alu_of(OpcodeTable& t) {
-    install_alu_row<k286, kAdd>(t);
-    install_alu_row<k286, kOr>(t);
-    install_alu_row<k286, kAdc>(t);
-    install_alu_row<k286, kSbb>(t);
-    install_alu_row<k286, kAnd>(t);
-    install_alu_row<k286, kSub>(t);
-    install_alu_row<k286, kXor>(t);
-    install_alu_row<k286, kCmp>(t);
-    t.set(0x27, decimal_adjust<k286, 0x27>, "daa", Args::None);
-    t.set(0x2F, decimal_adjust<k286, 0x2F>, "das", Args::None);
-    t.set(0x37, aaa_aas<k286, 0x37>, "aaa", Args::None);
-    t.set(0x3F, aaa_aas<k286, 0x3F>, "aas", Args::None);
+    install_alu_row<kIs286, kAdd>(t);
+    install_alu_row<kIs286, kOr>(t);
+    install_alu_row<kIs286, kAdc>(t);
+    install_alu_row<kIs286, kSbb>(t);
+    install_alu_row<kIs286, kAnd>(t);
+    install_alu_row<kIs286, kSub>(t);
+    install_alu_row<kIs286, kXor>(t);
+    install_alu_row<kIs286, kCmp>(t);
+    t.set(0x27, decimal_adjust<kIs286, 0x27>, "daa", Args::None);
+    t.set(0x2F, decimal_adjust<kIs286, 0x2F>, "das", Args::None);
+    t.set(0x37, aaa_aas<kIs286, 0x37>, "aaa", Args::None);
+    t.set(0x3F, aaa_aas<kIs286, 0x3F>, "aas", Args::None);
     set_each<0x40, 8>(
-        t, [](auto op) { return inc_dec_reg<k286, decltype(op)::value>; }, "inc", Args::Reg16);
+        t, [](auto op) { return inc_dec_reg<kIs286, decltype(op)::value>; }, "inc", Args::Reg16);
     set_each<0x48, 8>(
-        t, [](auto op) { return inc_dec_reg<k286, decltype(op)::value>; }, "dec", Args::Reg16);
-    if constexpr (k286) {
-        t.set(0x69, imul3<k286, false>, "imul", Args::GvEvIv);
-        t.set(0x6B, imul3<k286, true>, "imul", Args::GvEvIb);
+        t, [](auto op) { return inc_dec_reg<kIs286, decltype(op)::value>; }, "dec", Args::Reg16);
+    if constexpr (kIs286) {
+        t.set(0x69, imul3<kIs286, false>, "imul", Args::GvEvIv);
+        t.set(0x6B, imul3<kIs286, true>, "imul", Args::GvEvIb);
     }
-    t.set_group(0x80, group1<k286, false, false, Group::G80>, kGroup1, Args::EbIb);
-    t.set_group(0x81, group1<k286, true, false, Group::G81>, kGroup1, Args::EvIv);
-    t.set_group(0x82, group1<k286, false, false, Group::G82>, kGroup1, Args::EbIb);
-    t.set_group(0x83, group1<k286, true, true, Group::G83>, kGroup1, Args::EvIb);
-    t.set(0x84, rm_handler<TestForm<k286, false>>, "test", Args::EbGb);
-    t.set(0x85, rm_handler<TestForm<k286, true>>, "test", Args::EvGv);
-    t.set(0xA8, test_al_ib<k286>, "test", Args::ALIb);
-    t.set(0xA9, test_ax_iv<k286>, "test", Args::AXIv);
-    t.set(0x98, cbw<k286>, "cbw", Args::None);
-    t.set(0x99, cwd<k286>, "cwd", Args::None);
-    const char* const* shifts = k286 ? kShifts286 : kShifts8086;
-    if constexpr (k286) {
-        t.set_group(0xC0, shift_group<k286, false, Count::Imm, Group::GC0>, shifts, Args::EbIb);
-        t.set_group(0xC1, shift_group<k286, true, Count::Imm, Group::GC1>, shifts, Args::EvIb);
+    t.set_group(0x80, group1<kIs286, false, false, Group::G80>, kGroup1, Args::EbIb);
+    t.set_group(0x81, group1<kIs286, true, false, Group::G81>, kGroup1, Args::EvIv);
+    t.set_group(0x82, group1<kIs286, false, false, Group::G82>, kGroup1, Args::EbIb);
+    t.set_group(0x83, group1<kIs286, true, true, Group::G83>, kGroup1, Args::EvIb);
+    t.set(0x84, rm_handler<TestForm<kIs286, false>>, "test", Args::EbGb);
+    t.set(0x85, rm_handler<TestForm<kIs286, true>>, "test", Args::EvGv);
+    t.set(0xA8, test_al_ib<kIs286>, "test", Args::ALIb);
+    t.set(0xA9, test_ax_iv<kIs286>, "test", Args::AXIv);
+    t.set(0x98, cbw<kIs286>, "cbw", Args::None);
+    t.set(0x99, cwd<kIs286>, "cwd", Args::None);
+    const char* const* shifts = kIs286 ? kShifts286 : kShifts8086;
+    if constexpr (kIs286) {
+        t.set_group(0xC0, shift_group<kIs286, false, Count::Imm, Group::GC0>, shifts, Args::EbIb);
+        t.set_group(0xC1, shift_group<kIs286, true, Count::Imm, Group::GC1>, shifts, Args::EvIb);
     }
-    t.set_group(0xD0, shift_group<k286, false, Count::One, Group::GD0>, shifts, Args::Eb1);
-    t.set_group(0xD1, shift_group<k286, true, Count::One, Group::GD1>, shifts, Args::Ev1);
-    t.set_group(0xD2, shift_group<k286, false, Count::CL, Group::GD2>, shifts, Args::EbCL);
-    t.set_group(0xD3, shift_group<k286, true, Count::CL, Group::GD3>, shifts, Args::EvCL);
-    t.set(0xD4, aam<k286>, "aam", Args::Ib);
-    t.set(0xD5, aad<k286>, "aad", Args::Ib);
-    t.set(0xD6, salc<k286>, "salc", Args::None);
-    t.set_group(0xF6, group_handler<Group3<k286, false, Group::GF6>>, kGroup3, Args::Eb);
-    t.set_group(0xF7, group_handler<Group3<k286, true, Group::GF7>>, kGroup3, Args::Ev);
-    t.set_group(0xFE, group_handler<Group4<k286>>, kGroup4, Args::Eb);
+    t.set_group(0xD0, shift_group<kIs286, false, Count::One, Group::GD0>, shifts, Args::Eb1);
+    t.set_group(0xD1, shift_group<kIs286, true, Count::One, Group::GD1>, shifts, Args::Ev1);
+    t.set_group(0xD2, shift_group<kIs286, false, Count::CL, Group::GD2>, shifts, Args::EbCL);
+    t.set_group(0xD3, shift_group<kIs286, true, Count::CL, Group::GD3>, shifts, Args::EvCL);
+    t.set(0xD4, aam<kIs286>, "aam", Args::Ib);
+    t.set(0xD5, aad<kIs286>, "aad", Args::Ib);
+    t.set(0xD6, salc<kIs286>, "salc", Args::None);
+    t.set_group(0xF6, group_handler<Group3<kIs286, false, Group::GF6>>, kGroup3, Args::Eb);
+    t.set_group(0xF7, group_handler<Group3<kIs286, true, Group::GF7>>, kGroup3, Args::Ev);
+    t.set_group(0xFE, group_handler<Group4<kIs286>>, kGroup4, Args::Eb);
 }
 
 }  // namespace

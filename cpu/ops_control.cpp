@@ -46,20 +46,20 @@ bool condition(const Core& c) {
     return (kCondition & 1) ? !v : v;
 }
 
-template <bool k286, std::uint8_t kOp>
+template <bool kIs286, std::uint8_t kOp>
 void jcc(Core& c, Bytes b) {
-    c.charge(kClocks<k286>.op[kOp]);
+    c.charge(kClocks<kIs286>.op[kOp]);
     std::uint16_t ip = static_cast<std::uint16_t>(c.r->ip + 2);
     if (condition<kOp & 15>(c)) {
         ip = static_cast<std::uint16_t>(ip + static_cast<std::int8_t>(byte_of(b, 1)));
-        c.spend(kClocks<k286>.jump_taken);
+        c.spend(kClocks<kIs286>.jump_taken);
     }
     c.r->ip = ip;
 }
 
-template <bool k286, std::uint8_t kOp>
+template <bool kIs286, std::uint8_t kOp>
 void loop_family(Core& c, Bytes b) {
-    c.charge(kClocks<k286>.op[kOp]);
+    c.charge(kClocks<kIs286>.op[kOp]);
     std::uint16_t ip = static_cast<std::uint16_t>(c.r->ip + 2);
     bool taken;
     if constexpr (kOp == 0xE3) {
@@ -72,56 +72,56 @@ void loop_family(Core& c, Bytes b) {
     }
     if (taken) {
         ip = static_cast<std::uint16_t>(ip + static_cast<std::int8_t>(byte_of(b, 1)));
-        c.spend(kClocks<k286>.loop_taken);
+        c.spend(kClocks<kIs286>.loop_taken);
     }
     c.r->ip = ip;
 }
 
 // --- jumps, calls and returns --------------------------------------------------------------------
 
-template <bool k286>
+template <bool kIs286>
 void jmp_short(Core& c, Bytes b) {
-    c.charge(kClocks<k286>.op[0xEB]);
+    c.charge(kClocks<kIs286>.op[0xEB]);
     c.jump_near(static_cast<std::uint16_t>(c.r->ip + 2 + static_cast<std::int8_t>(byte_of(b, 1))));
 }
-template <bool k286>
+template <bool kIs286>
 void jmp_near(Core& c, Bytes b) {
-    c.charge(kClocks<k286>.op[0xE9]);
+    c.charge(kClocks<kIs286>.op[0xE9]);
     c.jump_near(static_cast<std::uint16_t>(c.r->ip + 3 + word_of(b, 1)));
 }
-template <bool k286>
+template <bool kIs286>
 void jmp_far(Core& c, Bytes b) {
-    c.charge(kClocks<k286>.op[0xEA]);
+    c.charge(kClocks<kIs286>.op[0xEA]);
     c.jump_far(word_of(b, 3), word_of(b, 1));
 }
-template <bool k286>
+template <bool kIs286>
 void call_near(Core& c, Bytes b) {
     c.advance(3);
-    c.charge(kClocks<k286>.op[0xE8]);
+    c.charge(kClocks<kIs286>.op[0xE8]);
     c.push16(c.r->ip);
     c.jump_near(static_cast<std::uint16_t>(c.r->ip + word_of(b, 1)));
 }
-template <bool k286>
+template <bool kIs286>
 void call_far(Core& c, Bytes b) {
     c.advance(5);
-    c.charge(kClocks<k286>.op[0x9A]);
+    c.charge(kClocks<kIs286>.op[0x9A]);
     c.push16(c.r->cs);
     c.push16(c.r->ip);
     c.jump_far(word_of(b, 3), word_of(b, 1));
 }
-template <bool k286, std::uint8_t kOp>
+template <bool kIs286, std::uint8_t kOp>
 void ret_near(Core& c, Bytes b) {
     // C2/C3 (and the 8086's C0/C1 aliases): bit 0 clear means an immediate to release.
     const std::uint16_t release = (kOp & 1) ? 0 : word_of(b, 1);
-    c.charge(kClocks<k286>.op[kOp]);
+    c.charge(kClocks<kIs286>.op[kOp]);
     const std::uint16_t ip = c.pop16();
     c.r->sp = static_cast<std::uint16_t>(c.r->sp + release);
     c.jump_near(ip);
 }
-template <bool k286, std::uint8_t kOp>
+template <bool kIs286, std::uint8_t kOp>
 void ret_far(Core& c, Bytes b) {
     const std::uint16_t release = (kOp & 1) ? 0 : word_of(b, 1);
-    c.charge(kClocks<k286>.op[kOp]);
+    c.charge(kClocks<kIs286>.op[kOp]);
     const std::uint16_t ip = c.pop16();
     const std::uint16_t cs = c.pop16();
     c.r->sp = static_cast<std::uint16_t>(c.r->sp + release);
@@ -131,30 +131,30 @@ void ret_far(Core& c, Bytes b) {
 // --- interrupts
 // ------------------------------------------------------------------------------------
 
-template <bool k286>
+template <bool kIs286>
 void int3(Core& c, Bytes) {
     c.advance(1);
-    c.charge(kClocks<k286>.op[0xCC]);
+    c.charge(kClocks<kIs286>.op[0xCC]);
     c.interrupt(3);
 }
-template <bool k286>
+template <bool kIs286>
 void int_n(Core& c, Bytes b) {
     c.advance(2);
-    c.charge(kClocks<k286>.op[0xCD]);
+    c.charge(kClocks<kIs286>.op[0xCD]);
     c.interrupt(byte_of(b, 1));
 }
-template <bool k286>
+template <bool kIs286>
 void into(Core& c, Bytes) {
     c.advance(1);
-    c.charge(kClocks<k286>.op[0xCE]);
+    c.charge(kClocks<kIs286>.op[0xCE]);
     if (c.of()) {
-        c.spend(kClocks<k286>.int_taken);
+        c.spend(kClocks<kIs286>.int_taken);
         c.interrupt(4);
     }
 }
-template <bool k286>
+template <bool kIs286>
 void iret(Core& c, Bytes) {
-    c.charge(kClocks<k286>.op[0xCF]);
+    c.charge(kClocks<kIs286>.op[0xCF]);
     const std::uint16_t ip = c.pop16();
     const std::uint16_t cs = c.pop16();
     c.load_flags(c.pop16());
@@ -164,7 +164,7 @@ void iret(Core& c, Bytes) {
 // --- 186/286 additions
 // ------------------------------------------------------------------------------
 
-template <bool k286>
+template <bool kIs286>
 void enter(Core& c, Bytes b) {
     c.advance(4);
     const std::uint16_t size = word_of(b, 1);
@@ -180,42 +180,42 @@ void enter(Core& c, Bytes b) {
     }
     c.r->bp = frame;
     c.r->sp = static_cast<std::uint16_t>(c.r->sp - size);
-    c.charge(kClocks<k286>.op[0xC8]);
-    c.spend(static_cast<std::int64_t>(kClocks<k286>.enter_per_level) * level);
+    c.charge(kClocks<kIs286>.op[0xC8]);
+    c.spend(static_cast<std::int64_t>(kClocks<kIs286>.enter_per_level) * level);
 }
-template <bool k286>
+template <bool kIs286>
 void leave(Core& c, Bytes) {
     c.advance(1);
     const std::uint16_t bp = c.stack_read(c.r->bp);
     c.r->sp = static_cast<std::uint16_t>(c.r->bp + 2);
     c.r->bp = bp;
-    c.charge(kClocks<k286>.op[0xC9]);
+    c.charge(kClocks<kIs286>.op[0xC9]);
 }
-template <bool k286>
+template <bool kIs286>
 void bound(Core& c, Bytes b) {
     const std::uint8_t modrm = byte_of(b, 1);
     if ((modrm >> 6) == 3) return invalid_opcode(c, b);
-    const Operand o = c.address<k286>(b >> 8);
+    const Operand o = c.address<kIs286>(b >> 8);
     c.advance(1u + o.length);
     const auto index = static_cast<std::int16_t>(c.reg16((modrm >> 3) & 7));
     const auto lower = static_cast<std::int16_t>(c.read16(o.seg, o.off));
     const auto upper =
         static_cast<std::int16_t>(c.read16(o.seg, static_cast<std::uint16_t>(o.off + 2)));
-    c.charge(kClocks<k286>.op[0x62], o);
+    c.charge(kClocks<kIs286>.op[0x62], o);
     if (index < lower || index > upper) throw Exception{5, true};
 }
 
 // --- FF: INC, DEC, CALL, JMP, PUSH ---------------------------------------------------------------
 
-template <bool k286>
+template <bool kIs286>
 void group5(Core& c, Bytes b) {
     const std::uint8_t modrm = byte_of(b, 1);
     const unsigned reg = (modrm >> 3) & 7;
     const bool far = reg == 3 || reg == 5;
-    if (k286 && (reg == 7 || (far && (modrm >> 6) == 3))) return invalid_opcode(c, b);
-    const Operand o = c.decode<k286>(b >> 8);
+    if (kIs286 && (reg == 7 || (far && (modrm >> 6) == 3))) return invalid_opcode(c, b);
+    const Operand o = c.decode<kIs286>(b >> 8);
     c.advance(1u + o.length);
-    c.charge(group_clocks<k286>(Group::GFE_FF, reg), o);
+    c.charge(group_clocks<kIs286>(Group::GFE_FF, reg), o);
     switch (reg) {
         case 0:
         case 1:
@@ -253,7 +253,7 @@ void group5(Core& c, Bytes b) {
         default: {
             // PUSH r/m (and the 8086's alias in field 7). PUSH SP as PUSH SP does.
             std::uint16_t v = c.get16(o);
-            if (!o.mem && o.reg == 4 && !k286) v = static_cast<std::uint16_t>(v - 2);
+            if (!o.mem && o.reg == 4 && !kIs286) v = static_cast<std::uint16_t>(v - 2);
             c.push16(v);
             break;
         }
@@ -263,10 +263,10 @@ void group5(Core& c, Bytes b) {
 // --- flags and the processor itself
 // ------------------------------------------------------------------
 
-template <bool k286, std::uint8_t kOp>
+template <bool kIs286, std::uint8_t kOp>
 void flag_op(Core& c, Bytes) {
     c.advance(1);
-    c.charge(kClocks<k286>.op[kOp]);
+    c.charge(kClocks<kIs286>.op[kOp]);
     switch (kOp) {
         case 0xF5:
             c.lf.carry = c.lf.cf() ? 0 : 1;
@@ -292,30 +292,30 @@ void flag_op(Core& c, Bytes) {
     }
 }
 
-template <bool k286>
+template <bool kIs286>
 void hlt(Core& c, Bytes) {
     c.advance(1);
-    c.charge(kClocks<k286>.op[0xF4]);
+    c.charge(kClocks<kIs286>.op[0xF4]);
     c.halted = true;
     c.attend_now();
 }
 
 // WAIT and ESC on a PC without a coprocessor: WAIT goes on at once; ESC computes its operand
 // and does nothing with it. The 286 raises interrupt 7 where its MSW asks for emulation.
-template <bool k286>
+template <bool kIs286>
 void wait(Core& c, Bytes) {
     c.advance(1);
-    c.charge(kClocks<k286>.op[0x9B]);
-    if (k286 && (c.msw & 0x000A) == 0x000A) throw Exception{7, true};
+    c.charge(kClocks<kIs286>.op[0x9B]);
+    if (kIs286 && (c.msw & 0x000A) == 0x000A) throw Exception{7, true};
 }
-template <bool k286>
+template <bool kIs286>
 void esc(Core& c, Bytes b) {
-    if (k286 && (c.msw & 0x000C) != 0) throw Exception{7, true};
-    const Operand o = c.decode<k286>(b >> 8);
+    if (kIs286 && (c.msw & 0x000C) != 0) throw Exception{7, true};
+    const Operand o = c.decode<kIs286>(b >> 8);
     c.advance(1u + o.length);
-    c.charge(kClocks<k286>.op[byte_of(b, 0)], o);
+    c.charge(kClocks<kIs286>.op[byte_of(b, 0)], o);
     // The 286 reads the operand for the coprocessor: one that runs past FFFFh faults.
-    if (k286 && o.mem && o.off == 0xFFFF) throw Exception{13, true};
+    if (kIs286 && o.mem && o.off == 0xFFFF) throw Exception{13, true};
 }
 
 // --- prefixes: applied in a loop, so that no run of them can nest handlers
@@ -331,7 +331,7 @@ unsigned instruction_length(const Core& c) {
         .length;
 }
 
-template <bool k286>
+template <bool kIs286>
 bool is_prefix(std::uint8_t op) {
     switch (op) {
         case 0x26:
@@ -343,7 +343,7 @@ bool is_prefix(std::uint8_t op) {
         case 0xF3:
             return true;
         case 0xF1:
-            return !k286;  // the 8086 takes F1h as LOCK
+            return !kIs286;  // the 8086 takes F1h as LOCK
         default:
             return false;
     }
@@ -351,7 +351,7 @@ bool is_prefix(std::uint8_t op) {
 
 // The prefixes hold for the one instruction they lead to, and are "none" again after it (the
 // run loop sees to that when the instruction raises an exception).
-template <bool k286>
+template <bool kIs286>
 void prefix(Core& c, Bytes b) {
     c.start_ip = c.r->ip;
     c.pre.prefixed = true;
@@ -359,19 +359,19 @@ void prefix(Core& c, Bytes b) {
     unsigned count = 0;
     for (;;) {
         c.last_prefix_ip = c.r->ip;
-        c.spend(kClocks<k286>.op[op].reg);
+        c.spend(kClocks<kIs286>.op[op].reg);
         if ((op & 0xE7) == 0x26) {
             const unsigned n = (op >> 3) & 3;
             c.pre.seg_override = static_cast<std::int8_t>(n);
             c.pre.ds = c.pre.ss = Core::kSegOffset[n];
-            c.pre.ea_extra = kClocks<k286>.segment_override_ea;
+            c.pre.ea_extra = kClocks<kIs286>.segment_override_ea;
         } else if (op == 0xF2 || op == 0xF3) {
             c.pre.rep = op;
         }
         c.advance(1);
         b = c.fetch(c.r->ip);
         op = byte_of(b, 0);
-        if (!is_prefix<k286>(op)) break;
+        if (!is_prefix<kIs286>(op)) break;
         // A run of prefixes may be endless (a segment full of them): it gives way to the bus
         // as an instruction would, and resumes at the prefix it stopped before.
         if (++count > 16 && c.budget <= 0) {
@@ -380,7 +380,7 @@ void prefix(Core& c, Bytes b) {
         }
     }
     // The 286 refuses an instruction longer than ten bytes; only a run of prefixes makes one.
-    if (k286 && count >= 4 && instruction_length(c) > 10) throw Exception{13, true};
+    if (kIs286 && count >= 4 && instruction_length(c) > 10) throw Exception{13, true};
     c.table->handler[op](c, b);
     c.pre = Core::Prefixes{};
 }
@@ -390,62 +390,63 @@ constexpr const char* kGroup5_286[8] = {"inc", "dec",  "call", "callf",
 constexpr const char* kGroup5_8086[8] = {"inc", "dec",  "call", "callf",
                                          "jmp", "jmpf", "push", "push"};
 
-template <bool k286>
+template <bool kIs286>
 void install_control_of(OpcodeTable& t) {
     constexpr const char* kJcc[16] = {"jo", "jno", "jb", "jae", "je", "jne", "jbe", "ja",
                                       "js", "jns", "jp", "jnp", "jl", "jge", "jle", "jg"};
-    const Handler jumps[16] = {jcc<k286, 0x70>, jcc<k286, 0x71>, jcc<k286, 0x72>, jcc<k286, 0x73>,
-                               jcc<k286, 0x74>, jcc<k286, 0x75>, jcc<k286, 0x76>, jcc<k286, 0x77>,
-                               jcc<k286, 0x78>, jcc<k286, 0x79>, jcc<k286, 0x7A>, jcc<k286, 0x7B>,
-                               jcc<k286, 0x7C>, jcc<k286, 0x7D>, jcc<k286, 0x7E>, jcc<k286, 0x7F>};
+    const Handler jumps[16] = {
+        jcc<kIs286, 0x70>, jcc<kIs286, 0x71>, jcc<kIs286, 0x72>, jcc<kIs286, 0x73>,
+        jcc<kIs286, 0x74>, jcc<kIs286, 0x75>, jcc<kIs286, 0x76>, jcc<kIs286, 0x77>,
+        jcc<kIs286, 0x78>, jcc<kIs286, 0x79>, jcc<kIs286, 0x7A>, jcc<kIs286, 0x7B>,
+        jcc<kIs286, 0x7C>, jcc<kIs286, 0x7D>, jcc<kIs286, 0x7E>, jcc<kIs286, 0x7F>};
     for (unsigned i = 0; i < 16; ++i) {
         t.set(static_cast<std::uint8_t>(0x70 + i), jumps[i], kJcc[i], Args::Rel8);
         // The 8086 decodes 60-6F as 70-7F.
-        if constexpr (!k286)
+        if constexpr (!kIs286)
             t.set(static_cast<std::uint8_t>(0x60 + i), jumps[i], kJcc[i], Args::Rel8);
     }
-    if constexpr (k286) {
-        t.set(0x62, bound<k286>, "bound", Args::GvMp);
-        t.set(0xC8, enter<k286>, "enter", Args::IwIb);
-        t.set(0xC9, leave<k286>, "leave", Args::None);
+    if constexpr (kIs286) {
+        t.set(0x62, bound<kIs286>, "bound", Args::GvMp);
+        t.set(0xC8, enter<kIs286>, "enter", Args::IwIb);
+        t.set(0xC9, leave<kIs286>, "leave", Args::None);
     } else {
-        t.set(0xC0, ret_near<k286, 0xC0>, "retn", Args::Iw);
-        t.set(0xC1, ret_near<k286, 0xC1>, "retn", Args::None);
-        t.set(0xC8, ret_far<k286, 0xC8>, "retf", Args::Iw);
-        t.set(0xC9, ret_far<k286, 0xC9>, "retf", Args::None);
+        t.set(0xC0, ret_near<kIs286, 0xC0>, "retn", Args::Iw);
+        t.set(0xC1, ret_near<kIs286, 0xC1>, "retn", Args::None);
+        t.set(0xC8, ret_far<kIs286, 0xC8>, "retf", Args::Iw);
+        t.set(0xC9, ret_far<kIs286, 0xC9>, "retf", Args::None);
     }
     for (const std::uint8_t p : {0x26, 0x2E, 0x36, 0x3E, 0xF0, 0xF2, 0xF3})
-        t.set(p, prefix<k286>, nullptr, Args::Prefix);
-    if constexpr (!k286) t.set(0xF1, prefix<k286>, nullptr, Args::Prefix);
-    t.set(0x9A, call_far<k286>, "callf", Args::FarImm);
-    t.set(0x9B, wait<k286>, "wait", Args::None);
-    t.set(0xC2, ret_near<k286, 0xC2>, "retn", Args::Iw);
-    t.set(0xC3, ret_near<k286, 0xC3>, "retn", Args::None);
-    t.set(0xCA, ret_far<k286, 0xCA>, "retf", Args::Iw);
-    t.set(0xCB, ret_far<k286, 0xCB>, "retf", Args::None);
-    t.set(0xCC, int3<k286>, "int3", Args::None);
-    t.set(0xCD, int_n<k286>, "int", Args::Ib);
-    t.set(0xCE, into<k286>, "into", Args::None);
-    t.set(0xCF, iret<k286>, "iret", Args::None);
+        t.set(p, prefix<kIs286>, nullptr, Args::Prefix);
+    if constexpr (!kIs286) t.set(0xF1, prefix<kIs286>, nullptr, Args::Prefix);
+    t.set(0x9A, call_far<kIs286>, "callf", Args::FarImm);
+    t.set(0x9B, wait<kIs286>, "wait", Args::None);
+    t.set(0xC2, ret_near<kIs286, 0xC2>, "retn", Args::Iw);
+    t.set(0xC3, ret_near<kIs286, 0xC3>, "retn", Args::None);
+    t.set(0xCA, ret_far<kIs286, 0xCA>, "retf", Args::Iw);
+    t.set(0xCB, ret_far<kIs286, 0xCB>, "retf", Args::None);
+    t.set(0xCC, int3<kIs286>, "int3", Args::None);
+    t.set(0xCD, int_n<kIs286>, "int", Args::Ib);
+    t.set(0xCE, into<kIs286>, "into", Args::None);
+    t.set(0xCF, iret<kIs286>, "iret", Args::None);
     for (unsigned op = 0xD8; op < 0xE0; ++op)
-        t.set(static_cast<std::uint8_t>(op), esc<k286>, "esc", Args::Esc);
-    t.set(0xE0, loop_family<k286, 0xE0>, "loopne", Args::Rel8);
-    t.set(0xE1, loop_family<k286, 0xE1>, "loope", Args::Rel8);
-    t.set(0xE2, loop_family<k286, 0xE2>, "loop", Args::Rel8);
-    t.set(0xE3, loop_family<k286, 0xE3>, "jcxz", Args::Rel8);
-    t.set(0xE8, call_near<k286>, "call", Args::Rel16);
-    t.set(0xE9, jmp_near<k286>, "jmp", Args::Rel16);
-    t.set(0xEA, jmp_far<k286>, "jmpf", Args::FarImm);
-    t.set(0xEB, jmp_short<k286>, "jmp", Args::Rel8);
-    t.set(0xF4, hlt<k286>, "hlt", Args::None);
-    t.set(0xF5, flag_op<k286, 0xF5>, "cmc", Args::None);
-    t.set(0xF8, flag_op<k286, 0xF8>, "clc", Args::None);
-    t.set(0xF9, flag_op<k286, 0xF9>, "stc", Args::None);
-    t.set(0xFA, flag_op<k286, 0xFA>, "cli", Args::None);
-    t.set(0xFB, flag_op<k286, 0xFB>, "sti", Args::None);
-    t.set(0xFC, flag_op<k286, 0xFC>, "cld", Args::None);
-    t.set(0xFD, flag_op<k286, 0xFD>, "std", Args::None);
-    t.set_group(0xFF, group5<k286>, k286 ? kGroup5_286 : kGroup5_8086, Args::Ev);
+        t.set(static_cast<std::uint8_t>(op), esc<kIs286>, "esc", Args::Esc);
+    t.set(0xE0, loop_family<kIs286, 0xE0>, "loopne", Args::Rel8);
+    t.set(0xE1, loop_family<kIs286, 0xE1>, "loope", Args::Rel8);
+    t.set(0xE2, loop_family<kIs286, 0xE2>, "loop", Args::Rel8);
+    t.set(0xE3, loop_family<kIs286, 0xE3>, "jcxz", Args::Rel8);
+    t.set(0xE8, call_near<kIs286>, "call", Args::Rel16);
+    t.set(0xE9, jmp_near<kIs286>, "jmp", Args::Rel16);
+    t.set(0xEA, jmp_far<kIs286>, "jmpf", Args::FarImm);
+    t.set(0xEB, jmp_short<kIs286>, "jmp", Args::Rel8);
+    t.set(0xF4, hlt<kIs286>, "hlt", Args::None);
+    t.set(0xF5, flag_op<kIs286, 0xF5>, "cmc", Args::None);
+    t.set(0xF8, flag_op<kIs286, 0xF8>, "clc", Args::None);
+    t.set(0xF9, flag_op<kIs286, 0xF9>, "stc", Args::None);
+    t.set(0xFA, flag_op<kIs286, 0xFA>, "cli", Args::None);
+    t.set(0xFB, flag_op<kIs286, 0xFB>, "sti", Args::None);
+    t.set(0xFC, flag_op<kIs286, 0xFC>, "cld", Args::None);
+    t.set(0xFD, flag_op<kIs286, 0xFD>, "std", Args::None);
+    t.set_group(0xFF, group5<kIs286>, kIs286 ? kGroup5_286 : kGroup5_8086, Args::Ev);
 }
 
 }  // namespace

@@ -11,8 +11,8 @@ namespace tsrdesk::cpu {
 namespace {
 
 // MOV r/m, reg (kToRm) or MOV reg, r/m.
-template <bool k286, bool kWideForm, bool kToRm>
-struct MovForm : OpcodeClocks<k286, 0x88 + (kToRm ? 0 : 2) + (kWideForm ? 1 : 0)>, NoImmediate {
+template <bool kIs286, bool kWideForm, bool kToRm>
+struct MovForm : OpcodeClocks<kIs286, 0x88 + (kToRm ? 0 : 2) + (kWideForm ? 1 : 0)>, NoImmediate {
     static constexpr bool kWide = kWideForm;
     template <typename Rm>
     static void run(Core& c, Bytes, std::uint8_t modrm, const Rm& rm) {
@@ -23,35 +23,35 @@ struct MovForm : OpcodeClocks<k286, 0x88 + (kToRm ? 0 : 2) + (kWideForm ? 1 : 0)
             reg = static_cast<std::remove_reference_t<decltype(reg)>>(rm.get());
     }
 };
-template <bool k286>
-constexpr Handler mov_eb_gb = rm_handler<MovForm<k286, false, true>>;
-template <bool k286>
-constexpr Handler mov_ev_gv = rm_handler<MovForm<k286, true, true>>;
-template <bool k286>
-constexpr Handler mov_gb_eb = rm_handler<MovForm<k286, false, false>>;
-template <bool k286>
-constexpr Handler mov_gv_ev = rm_handler<MovForm<k286, true, false>>;
+template <bool kIs286>
+constexpr Handler mov_eb_gb = rm_handler<MovForm<kIs286, false, true>>;
+template <bool kIs286>
+constexpr Handler mov_ev_gv = rm_handler<MovForm<kIs286, true, true>>;
+template <bool kIs286>
+constexpr Handler mov_gb_eb = rm_handler<MovForm<kIs286, false, false>>;
+template <bool kIs286>
+constexpr Handler mov_gv_ev = rm_handler<MovForm<kIs286, true, false>>;
 
 // 8C: MOV r/m, sreg. The 8086 decodes only two bits of the segment field; the 286 has four
 // segment registers and raises interrupt 6 for the others.
-template <bool k286>
+template <bool kIs286>
 void mov_ew_sw(Core& c, Bytes b) {
     const unsigned n = (byte_of(b, 1) >> 3) & 7;
-    if (k286 && n > 3) return invalid_opcode(c, b);
-    const Operand o = c.decode<k286>(b >> 8);
+    if (kIs286 && n > 3) return invalid_opcode(c, b);
+    const Operand o = c.decode<kIs286>(b >> 8);
     c.advance(1u + o.length);
     c.put16(o, c.sreg(n));
-    c.charge(kClocks<k286>.op[0x8C], o);
+    c.charge(kClocks<kIs286>.op[0x8C], o);
 }
 // 8E: MOV sreg, r/m. A new SS holds off interrupts for one instruction, so that SP can follow.
-template <bool k286>
+template <bool kIs286>
 void mov_sw_ew(Core& c, Bytes b) {
     const unsigned n = (byte_of(b, 1) >> 3) & 7;
-    if (k286 && (n > 3 || n == kCS)) return invalid_opcode(c, b);
-    const Operand o = c.decode<k286>(b >> 8);
+    if (kIs286 && (n > 3 || n == kCS)) return invalid_opcode(c, b);
+    const Operand o = c.decode<kIs286>(b >> 8);
     c.advance(1u + o.length);
     c.set_sreg(n, c.get16(o));
-    c.charge(kClocks<k286>.op[0x8E], o);
+    c.charge(kClocks<kIs286>.op[0x8E], o);
     if ((n & 3) == kSS) {
         c.shadow = true;
         c.attend_now();
@@ -60,29 +60,29 @@ void mov_sw_ew(Core& c, Bytes b) {
 
 // LEA, LES and LDS with a register operand have no address to load: the 286 raises interrupt
 // 6; the 8086 leaves the register alone. True when the instruction is over.
-template <bool k286, std::uint8_t kOp>
+template <bool kIs286, std::uint8_t kOp>
 bool without_memory_operand(Core& c, Bytes b) {
     if ((byte_of(b, 1) >> 6) != 3) return false;
     c.advance(2);
     invalid_opcode(c, b);
-    c.charge(kClocks<k286>.op[kOp]);
+    c.charge(kClocks<kIs286>.op[kOp]);
     return true;
 }
 
-template <bool k286>
+template <bool kIs286>
 void lea(Core& c, Bytes b) {
-    if (without_memory_operand<k286, 0x8D>(c, b)) return;
-    const Operand o = c.address<k286>(b >> 8);
+    if (without_memory_operand<kIs286, 0x8D>(c, b)) return;
+    const Operand o = c.address<kIs286>(b >> 8);
     c.advance(1u + o.length);
     c.reg16((byte_of(b, 1) >> 3) & 7) = o.off;
-    c.charge(kClocks<k286>.op[0x8D], o);
+    c.charge(kClocks<kIs286>.op[0x8D], o);
 }
 
 // C4/C5: LES/LDS reg, m16:16.
-template <bool k286, std::uint8_t kOp>
+template <bool kIs286, std::uint8_t kOp>
 void load_far(Core& c, Bytes b) {
-    if (without_memory_operand<k286, kOp>(c, b)) return;
-    const Operand o = c.address<k286>(b >> 8);
+    if (without_memory_operand<kIs286, kOp>(c, b)) return;
+    const Operand o = c.address<kIs286>(b >> 8);
     c.advance(1u + o.length);
     const std::uint16_t offset = c.read16(o.seg, o.off);
     const std::uint16_t segment = c.read16(o.seg, static_cast<std::uint16_t>(o.off + 2));
@@ -91,51 +91,51 @@ void load_far(Core& c, Bytes b) {
         c.r->es = segment;
     else
         c.r->ds = segment;
-    c.charge(kClocks<k286>.op[kOp], o);
+    c.charge(kClocks<kIs286>.op[kOp], o);
 }
 
-template <bool k286>
+template <bool kIs286>
 void mov_al_moffs(Core& c, Bytes b) {
     c.advance(3);
     c.r->set_al(c.read8(c.data_seg(), word_of(b, 1)));
-    c.charge(kClocks<k286>.op[0xA0]);
+    c.charge(kClocks<kIs286>.op[0xA0]);
 }
-template <bool k286>
+template <bool kIs286>
 void mov_ax_moffs(Core& c, Bytes b) {
     c.advance(3);
     c.r->ax = c.read16(c.data_seg(), word_of(b, 1));
-    c.charge(kClocks<k286>.op[0xA1]);
+    c.charge(kClocks<kIs286>.op[0xA1]);
 }
-template <bool k286>
+template <bool kIs286>
 void mov_moffs_al(Core& c, Bytes b) {
     c.advance(3);
     c.write8(c.data_seg(), word_of(b, 1), c.r->al());
-    c.charge(kClocks<k286>.op[0xA2]);
+    c.charge(kClocks<kIs286>.op[0xA2]);
 }
-template <bool k286>
+template <bool kIs286>
 void mov_moffs_ax(Core& c, Bytes b) {
     c.advance(3);
     c.write16(c.data_seg(), word_of(b, 1), c.r->ax);
-    c.charge(kClocks<k286>.op[0xA3]);
+    c.charge(kClocks<kIs286>.op[0xA3]);
 }
 
-template <bool k286, std::uint8_t kOp>
+template <bool kIs286, std::uint8_t kOp>
 void mov_reg8_imm(Core& c, Bytes b) {
     c.advance(2);
     c.reg8(kOp & 7) = byte_of(b, 1);
-    c.charge(kClocks<k286>.op[kOp]);
+    c.charge(kClocks<kIs286>.op[kOp]);
 }
-template <bool k286, std::uint8_t kOp>
+template <bool kIs286, std::uint8_t kOp>
 void mov_reg16_imm(Core& c, Bytes b) {
     c.advance(3);
     c.reg16(kOp & 7) = word_of(b, 1);
-    c.charge(kClocks<k286>.op[kOp]);
+    c.charge(kClocks<kIs286>.op[kOp]);
 }
 
 // C6/C7: MOV r/m, immediate. The 286 raises interrupt 6 for a reg field other than 0; the
 // 8086 ignores the field.
-template <bool k286, bool kWideForm>
-struct MovImmForm : OpcodeClocks<k286, kWideForm ? 0xC7 : 0xC6> {
+template <bool kIs286, bool kWideForm>
+struct MovImmForm : OpcodeClocks<kIs286, kWideForm ? 0xC7 : 0xC6> {
     static constexpr bool kWide = kWideForm;
     static constexpr unsigned immediate(std::uint8_t) { return kWide ? 2 : 1; }
     static constexpr bool invalid_on_286(std::uint8_t modrm) { return ((modrm >> 3) & 7) != 0; }
@@ -144,13 +144,13 @@ struct MovImmForm : OpcodeClocks<k286, kWideForm ? 0xC7 : 0xC6> {
         rm.put(kWide ? word_of(imm, 0) : byte_of(imm, 0));
     }
 };
-template <bool k286>
-constexpr Handler mov_eb_ib = rm_handler<MovImmForm<k286, false>>;
-template <bool k286>
-constexpr Handler mov_ev_iv = rm_handler<MovImmForm<k286, true>>;
+template <bool kIs286>
+constexpr Handler mov_eb_ib = rm_handler<MovImmForm<kIs286, false>>;
+template <bool kIs286>
+constexpr Handler mov_ev_iv = rm_handler<MovImmForm<kIs286, true>>;
 
-template <bool k286, bool kWideForm>
-struct XchgForm : OpcodeClocks<k286, kWideForm ? 0x87 : 0x86>, NoImmediate {
+template <bool kIs286, bool kWideForm>
+struct XchgForm : OpcodeClocks<kIs286, kWideForm ? 0x87 : 0x86>, NoImmediate {
     static constexpr bool kWide = kWideForm;
     template <typename Rm>
     static void run(Core& c, Bytes, std::uint8_t modrm, const Rm& rm) {
@@ -160,68 +160,68 @@ struct XchgForm : OpcodeClocks<k286, kWideForm ? 0x87 : 0x86>, NoImmediate {
         reg = static_cast<std::remove_reference_t<decltype(reg)>>(v);
     }
 };
-template <bool k286>
-constexpr Handler xchg_eb_gb = rm_handler<XchgForm<k286, false>>;
-template <bool k286>
-constexpr Handler xchg_ev_gv = rm_handler<XchgForm<k286, true>>;
-template <bool k286, std::uint8_t kOp>
+template <bool kIs286>
+constexpr Handler xchg_eb_gb = rm_handler<XchgForm<kIs286, false>>;
+template <bool kIs286>
+constexpr Handler xchg_ev_gv = rm_handler<XchgForm<kIs286, true>>;
+template <bool kIs286, std::uint8_t kOp>
 void xchg_ax(Core& c, Bytes) {
     c.advance(1);
     std::uint16_t& reg = c.reg16(kOp & 7);
     const std::uint16_t v = reg;
     reg = c.r->ax;
     c.r->ax = v;
-    c.charge(kClocks<k286>.op[kOp]);
+    c.charge(kClocks<kIs286>.op[kOp]);
 }
 
 // --- the stack ----------------------------------------------------------------------------------
 
-template <bool k286, std::uint8_t kOp>
+template <bool kIs286, std::uint8_t kOp>
 void push_reg(Core& c, Bytes) {
     c.advance(1);
     // The 286 pushes SP as it was before the push; the 8086 pushes the decremented value.
     constexpr unsigned n = kOp & 7;
     const std::uint16_t v =
-        (n == 4 && !k286) ? static_cast<std::uint16_t>(c.r->sp - 2) : c.reg16(n);
+        (n == 4 && !kIs286) ? static_cast<std::uint16_t>(c.r->sp - 2) : c.reg16(n);
     c.push16(v);
-    c.charge(kClocks<k286>.op[kOp]);
+    c.charge(kClocks<kIs286>.op[kOp]);
 }
-template <bool k286, std::uint8_t kOp>
+template <bool kIs286, std::uint8_t kOp>
 void pop_reg(Core& c, Bytes) {
     c.advance(1);
     const std::uint16_t v = c.pop16();
     c.reg16(kOp & 7) = v;
-    c.charge(kClocks<k286>.op[kOp]);
+    c.charge(kClocks<kIs286>.op[kOp]);
 }
-template <bool k286, std::uint8_t kOp>
+template <bool kIs286, std::uint8_t kOp>
 void push_seg(Core& c, Bytes) {
     c.advance(1);
     c.push16(c.sreg((kOp >> 3) & 3));
-    c.charge(kClocks<k286>.op[kOp]);
+    c.charge(kClocks<kIs286>.op[kOp]);
 }
-template <bool k286, std::uint8_t kOp>
+template <bool kIs286, std::uint8_t kOp>
 void pop_seg(Core& c, Bytes) {
     c.advance(1);
     constexpr unsigned n = (kOp >> 3) & 3;
     c.set_sreg(n, c.pop16());
-    c.charge(kClocks<k286>.op[kOp]);
+    c.charge(kClocks<kIs286>.op[kOp]);
     if (n == kSS) {
         c.shadow = true;
         c.attend_now();
     }
 }
 // 8F: POP r/m. The operand's address is computed after SP has moved.
-template <bool k286>
+template <bool kIs286>
 void pop_ev(Core& c, Bytes b) {
-    if (k286 && ((byte_of(b, 1) >> 3) & 7) != 0) return invalid_opcode(c, b);
-    const Operand o = c.decode<k286>(b >> 8);
+    if (kIs286 && ((byte_of(b, 1) >> 3) & 7) != 0) return invalid_opcode(c, b);
+    const Operand o = c.decode<kIs286>(b >> 8);
     c.advance(1u + o.length);
     const std::uint16_t v = c.pop16();
     c.put16(o, v);
-    c.charge(kClocks<k286>.op[0x8F], o);
+    c.charge(kClocks<kIs286>.op[0x8F], o);
 }
 
-template <bool k286>
+template <bool kIs286>
 void pusha(Core& c, Bytes) {
     c.advance(1);
     const std::uint16_t sp = c.r->sp;
@@ -233,9 +233,9 @@ void pusha(Core& c, Bytes) {
     c.push16(c.r->bp);
     c.push16(c.r->si);
     c.push16(c.r->di);
-    c.charge(kClocks<k286>.op[0x60]);
+    c.charge(kClocks<kIs286>.op[0x60]);
 }
-template <bool k286>
+template <bool kIs286>
 void popa(Core& c, Bytes) {
     c.advance(1);
     c.r->di = c.pop16();
@@ -246,61 +246,61 @@ void popa(Core& c, Bytes) {
     c.r->dx = c.pop16();
     c.r->cx = c.pop16();
     c.r->ax = c.pop16();
-    c.charge(kClocks<k286>.op[0x61]);
+    c.charge(kClocks<kIs286>.op[0x61]);
 }
-template <bool k286>
+template <bool kIs286>
 void push_iv(Core& c, Bytes b) {
     c.advance(3);
     c.push16(word_of(b, 1));
-    c.charge(kClocks<k286>.op[0x68]);
+    c.charge(kClocks<kIs286>.op[0x68]);
 }
-template <bool k286>
+template <bool kIs286>
 void push_ib(Core& c, Bytes b) {
     c.advance(2);
     c.push16(sign_extend8(byte_of(b, 1)));
-    c.charge(kClocks<k286>.op[0x6A]);
+    c.charge(kClocks<kIs286>.op[0x6A]);
 }
 
-template <bool k286>
+template <bool kIs286>
 void pushf(Core& c, Bytes) {
     c.advance(1);
     c.push16(c.flags_image());
-    c.charge(kClocks<k286>.op[0x9C]);
+    c.charge(kClocks<kIs286>.op[0x9C]);
 }
-template <bool k286>
+template <bool kIs286>
 void popf(Core& c, Bytes) {
     c.advance(1);
     c.load_flags(c.pop16());
-    c.charge(kClocks<k286>.op[0x9D]);
+    c.charge(kClocks<kIs286>.op[0x9D]);
 }
-template <bool k286>
+template <bool kIs286>
 void sahf(Core& c, Bytes) {
     c.advance(1);
     constexpr std::uint16_t low = kSF | kZF | kAF | kPF | kCF;
     c.lf.load(static_cast<std::uint16_t>((c.lf.word() & ~low) | (c.r->ah() & low)));
-    c.charge(kClocks<k286>.op[0x9E]);
+    c.charge(kClocks<kIs286>.op[0x9E]);
 }
-template <bool k286>
+template <bool kIs286>
 void lahf(Core& c, Bytes) {
     c.advance(1);
     c.r->set_ah(static_cast<std::uint8_t>(c.flags_image()));
-    c.charge(kClocks<k286>.op[0x9F]);
+    c.charge(kClocks<kIs286>.op[0x9F]);
 }
 
-template <bool k286>
+template <bool kIs286>
 void xlat(Core& c, Bytes) {
     c.advance(1);
     c.r->set_al(c.read8(c.data_seg(), static_cast<std::uint16_t>(c.r->bx + c.r->al())));
-    c.charge(kClocks<k286>.op[0xD7]);
+    c.charge(kClocks<kIs286>.op[0xD7]);
 }
 
 // --- ports: each access may change what falls due, so the run loop looks at once ---------------
 
-template <bool k286>
+template <bool kIs286>
 void in_al_ib(Core& c, Bytes b) {
     c.advance(2);
     const std::uint8_t port = byte_of(b, 1);
-    c.charge(kClocks<k286>.op[0xE4]);
+    c.charge(kClocks<kIs286>.op[0xE4]);
     c.r->set_al(c.bus->in8(port));
     c.attend_now();
 }
@@ -313,55 +313,55 @@ void out16(Core& c, std::uint16_t port, std::uint16_t v) {
     c.bus->out8(port, static_cast<std::uint8_t>(v));
     c.bus->out8(static_cast<std::uint16_t>(port + 1), static_cast<std::uint8_t>(v >> 8));
 }
-template <bool k286>
+template <bool kIs286>
 void in_ax_ib(Core& c, Bytes b) {
     c.advance(2);
     const std::uint8_t port = byte_of(b, 1);
-    c.charge(kClocks<k286>.op[0xE5]);
+    c.charge(kClocks<kIs286>.op[0xE5]);
     c.r->ax = in16(c, port);
     c.attend_now();
 }
-template <bool k286>
+template <bool kIs286>
 void out_ib_al(Core& c, Bytes b) {
     c.advance(2);
     const std::uint8_t port = byte_of(b, 1);
-    c.charge(kClocks<k286>.op[0xE6]);
+    c.charge(kClocks<kIs286>.op[0xE6]);
     c.bus->out8(port, c.r->al());
     c.attend_now();
 }
-template <bool k286>
+template <bool kIs286>
 void out_ib_ax(Core& c, Bytes b) {
     c.advance(2);
     const std::uint8_t port = byte_of(b, 1);
-    c.charge(kClocks<k286>.op[0xE7]);
+    c.charge(kClocks<kIs286>.op[0xE7]);
     out16(c, port, c.r->ax);
     c.attend_now();
 }
-template <bool k286>
+template <bool kIs286>
 void in_al_dx(Core& c, Bytes) {
     c.advance(1);
-    c.charge(kClocks<k286>.op[0xEC]);
+    c.charge(kClocks<kIs286>.op[0xEC]);
     c.r->set_al(c.bus->in8(c.r->dx));
     c.attend_now();
 }
-template <bool k286>
+template <bool kIs286>
 void in_ax_dx(Core& c, Bytes) {
     c.advance(1);
-    c.charge(kClocks<k286>.op[0xED]);
+    c.charge(kClocks<kIs286>.op[0xED]);
     c.r->ax = in16(c, c.r->dx);
     c.attend_now();
 }
-template <bool k286>
+template <bool kIs286>
 void out_dx_al(Core& c, Bytes) {
     c.advance(1);
-    c.charge(kClocks<k286>.op[0xEE]);
+    c.charge(kClocks<kIs286>.op[0xEE]);
     c.bus->out8(c.r->dx, c.r->al());
     c.attend_now();
 }
-template <bool k286>
+template <bool kIs286>
 void out_dx_ax(Core& c, Bytes) {
     c.advance(1);
-    c.charge(kClocks<k286>.op[0xEF]);
+    c.charge(kClocks<kIs286>.op[0xEF]);
     out16(c, c.r->dx, c.r->ax);
     c.attend_now();
 }
@@ -373,64 +373,64 @@ constexpr const char* kMov[8] = {"mov", "mov", "mov", "mov", "mov", "mov", "mov"
 constexpr const char* kMov286[8] = {"mov",   nullptr, nullptr, nullptr,
                                     nullptr, nullptr, nullptr, nullptr};
 
-template <bool k286>
+template <bool kIs286>
 void install_moves_of(OpcodeTable& t) {
-    t.set(0x06, push_seg<k286, 0x06>, "push", Args::Seg);
-    t.set(0x0E, push_seg<k286, 0x0E>, "push", Args::Seg);
-    t.set(0x16, push_seg<k286, 0x16>, "push", Args::Seg);
-    t.set(0x1E, push_seg<k286, 0x1E>, "push", Args::Seg);
-    t.set(0x07, pop_seg<k286, 0x07>, "pop", Args::Seg);
-    t.set(0x17, pop_seg<k286, 0x17>, "pop", Args::Seg);
-    t.set(0x1F, pop_seg<k286, 0x1F>, "pop", Args::Seg);
-    if constexpr (!k286) t.set(0x0F, pop_seg<k286, 0x0F>, "pop", Args::Seg);  // POP CS
+    t.set(0x06, push_seg<kIs286, 0x06>, "push", Args::Seg);
+    t.set(0x0E, push_seg<kIs286, 0x0E>, "push", Args::Seg);
+    t.set(0x16, push_seg<kIs286, 0x16>, "push", Args::Seg);
+    t.set(0x1E, push_seg<kIs286, 0x1E>, "push", Args::Seg);
+    t.set(0x07, pop_seg<kIs286, 0x07>, "pop", Args::Seg);
+    t.set(0x17, pop_seg<kIs286, 0x17>, "pop", Args::Seg);
+    t.set(0x1F, pop_seg<kIs286, 0x1F>, "pop", Args::Seg);
+    if constexpr (!kIs286) t.set(0x0F, pop_seg<kIs286, 0x0F>, "pop", Args::Seg);  // POP CS
     set_each<0x50, 8>(
-        t, [](auto op) { return push_reg<k286, decltype(op)::value>; }, "push", Args::Reg16);
+        t, [](auto op) { return push_reg<kIs286, decltype(op)::value>; }, "push", Args::Reg16);
     set_each<0x58, 8>(
-        t, [](auto op) { return pop_reg<k286, decltype(op)::value>; }, "pop", Args::Reg16);
-    if constexpr (k286) {
-        t.set(0x60, pusha<k286>, "pusha", Args::None);
-        t.set(0x61, popa<k286>, "popa", Args::None);
-        t.set(0x68, push_iv<k286>, "push", Args::PushIv);
-        t.set(0x6A, push_ib<k286>, "push", Args::Ib);
+        t, [](auto op) { return pop_reg<kIs286, decltype(op)::value>; }, "pop", Args::Reg16);
+    if constexpr (kIs286) {
+        t.set(0x60, pusha<kIs286>, "pusha", Args::None);
+        t.set(0x61, popa<kIs286>, "popa", Args::None);
+        t.set(0x68, push_iv<kIs286>, "push", Args::PushIv);
+        t.set(0x6A, push_ib<kIs286>, "push", Args::Ib);
     }
-    t.set(0x86, xchg_eb_gb<k286>, "xchg", Args::EbGb);
-    t.set(0x87, xchg_ev_gv<k286>, "xchg", Args::EvGv);
-    t.set(0x88, mov_eb_gb<k286>, "mov", Args::EbGb);
-    t.set(0x89, mov_ev_gv<k286>, "mov", Args::EvGv);
-    t.set(0x8A, mov_gb_eb<k286>, "mov", Args::GbEb);
-    t.set(0x8B, mov_gv_ev<k286>, "mov", Args::GvEv);
-    t.set(0x8C, mov_ew_sw<k286>, "mov", Args::EwSw);
-    t.set(0x8D, lea<k286>, "lea", Args::GvM);
-    t.set(0x8E, mov_sw_ew<k286>, "mov", Args::SwEw);
-    t.set_group(0x8F, pop_ev<k286>, k286 ? kPop286 : kPop, Args::Ev);
-    t.set(0x90, xchg_ax<k286, 0x90>, "nop", Args::None);
+    t.set(0x86, xchg_eb_gb<kIs286>, "xchg", Args::EbGb);
+    t.set(0x87, xchg_ev_gv<kIs286>, "xchg", Args::EvGv);
+    t.set(0x88, mov_eb_gb<kIs286>, "mov", Args::EbGb);
+    t.set(0x89, mov_ev_gv<kIs286>, "mov", Args::EvGv);
+    t.set(0x8A, mov_gb_eb<kIs286>, "mov", Args::GbEb);
+    t.set(0x8B, mov_gv_ev<kIs286>, "mov", Args::GvEv);
+    t.set(0x8C, mov_ew_sw<kIs286>, "mov", Args::EwSw);
+    t.set(0x8D, lea<kIs286>, "lea", Args::GvM);
+    t.set(0x8E, mov_sw_ew<kIs286>, "mov", Args::SwEw);
+    t.set_group(0x8F, pop_ev<kIs286>, kIs286 ? kPop286 : kPop, Args::Ev);
+    t.set(0x90, xchg_ax<kIs286, 0x90>, "nop", Args::None);
     set_each<0x91, 7>(
-        t, [](auto op) { return xchg_ax<k286, decltype(op)::value>; }, "xchg", Args::XchgAX);
-    t.set(0x9C, pushf<k286>, "pushf", Args::None);
-    t.set(0x9D, popf<k286>, "popf", Args::None);
-    t.set(0x9E, sahf<k286>, "sahf", Args::None);
-    t.set(0x9F, lahf<k286>, "lahf", Args::None);
-    t.set(0xA0, mov_al_moffs<k286>, "mov", Args::ALMoffs);
-    t.set(0xA1, mov_ax_moffs<k286>, "mov", Args::AXMoffs);
-    t.set(0xA2, mov_moffs_al<k286>, "mov", Args::MoffsAL);
-    t.set(0xA3, mov_moffs_ax<k286>, "mov", Args::MoffsAX);
+        t, [](auto op) { return xchg_ax<kIs286, decltype(op)::value>; }, "xchg", Args::XchgAX);
+    t.set(0x9C, pushf<kIs286>, "pushf", Args::None);
+    t.set(0x9D, popf<kIs286>, "popf", Args::None);
+    t.set(0x9E, sahf<kIs286>, "sahf", Args::None);
+    t.set(0x9F, lahf<kIs286>, "lahf", Args::None);
+    t.set(0xA0, mov_al_moffs<kIs286>, "mov", Args::ALMoffs);
+    t.set(0xA1, mov_ax_moffs<kIs286>, "mov", Args::AXMoffs);
+    t.set(0xA2, mov_moffs_al<kIs286>, "mov", Args::MoffsAL);
+    t.set(0xA3, mov_moffs_ax<kIs286>, "mov", Args::MoffsAX);
     set_each<0xB0, 8>(
-        t, [](auto op) { return mov_reg8_imm<k286, decltype(op)::value>; }, "mov", Args::RegIb);
+        t, [](auto op) { return mov_reg8_imm<kIs286, decltype(op)::value>; }, "mov", Args::RegIb);
     set_each<0xB8, 8>(
-        t, [](auto op) { return mov_reg16_imm<k286, decltype(op)::value>; }, "mov", Args::RegIv);
-    t.set(0xC4, load_far<k286, 0xC4>, "les", Args::GvMp);
-    t.set(0xC5, load_far<k286, 0xC5>, "lds", Args::GvMp);
-    t.set_group(0xC6, mov_eb_ib<k286>, k286 ? kMov286 : kMov, Args::EbIb);
-    t.set_group(0xC7, mov_ev_iv<k286>, k286 ? kMov286 : kMov, Args::EvIv);
-    t.set(0xD7, xlat<k286>, "xlat", Args::None);
-    t.set(0xE4, in_al_ib<k286>, "in", Args::ALPort);
-    t.set(0xE5, in_ax_ib<k286>, "in", Args::AXPort);
-    t.set(0xE6, out_ib_al<k286>, "out", Args::PortAL);
-    t.set(0xE7, out_ib_ax<k286>, "out", Args::PortAX);
-    t.set(0xEC, in_al_dx<k286>, "in", Args::ALDX);
-    t.set(0xED, in_ax_dx<k286>, "in", Args::AXDX);
-    t.set(0xEE, out_dx_al<k286>, "out", Args::DXAL);
-    t.set(0xEF, out_dx_ax<k286>, "out", Args::DXAX);
+        t, [](auto op) { return mov_reg16_imm<kIs286, decltype(op)::value>; }, "mov", Args::RegIv);
+    t.set(0xC4, load_far<kIs286, 0xC4>, "les", Args::GvMp);
+    t.set(0xC5, load_far<kIs286, 0xC5>, "lds", Args::GvMp);
+    t.set_group(0xC6, mov_eb_ib<kIs286>, kIs286 ? kMov286 : kMov, Args::EbIb);
+    t.set_group(0xC7, mov_ev_iv<kIs286>, kIs286 ? kMov286 : kMov, Args::EvIv);
+    t.set(0xD7, xlat<kIs286>, "xlat", Args::None);
+    t.set(0xE4, in_al_ib<kIs286>, "in", Args::ALPort);
+    t.set(0xE5, in_ax_ib<kIs286>, "in", Args::AXPort);
+    t.set(0xE6, out_ib_al<kIs286>, "out", Args::PortAL);
+    t.set(0xE7, out_ib_ax<kIs286>, "out", Args::PortAX);
+    t.set(0xEC, in_al_dx<kIs286>, "in", Args::ALDX);
+    t.set(0xED, in_ax_dx<kIs286>, "in", Args::AXDX);
+    t.set(0xEE, out_dx_al<kIs286>, "out", Args::DXAL);
+    t.set(0xEF, out_dx_ax<kIs286>, "out", Args::DXAX);
 }
 
 }  // namespace

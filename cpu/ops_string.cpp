@@ -21,7 +21,7 @@ enum StringOp : unsigned { kMovs, kCmps, kScas, kLods, kStos, kIns, kOuts };
 // of its segment or, with A20 off, past 1 MiB (those go one at a time). The passes as they
 // would be made one by one, clocks and all; true when the instruction is over or has broken
 // off for the bus.
-template <bool k286, StringOp kOp, bool kWide>
+template <bool kIs286, StringOp kOp, bool kWide>
 bool block_passes(Core& c, std::uint16_t src_seg, std::uint8_t per_pass) {
     constexpr std::uint32_t size = kWide ? 2 : 1;
     Registers& r = *c.r;
@@ -75,7 +75,7 @@ bool block_passes(Core& c, std::uint16_t src_seg, std::uint8_t per_pass) {
     return false;
 }
 
-template <bool k286, StringOp kOp, bool kWide>
+template <bool kIs286, StringOp kOp, bool kWide>
 void string_op(Core& c, Bytes b) {
     c.advance(1);
     constexpr std::uint16_t size = kWide ? 2 : 1;
@@ -86,7 +86,7 @@ void string_op(Core& c, Bytes b) {
     // a repeated one has counted CX down by `passes` (as the 286 does: one for a read, two
     // for a write, none for CMPS's first read).
     const auto check = [&](std::uint16_t& index, unsigned passes = 1) {
-        if (kWide && k286 && index == 0xFFFF) {
+        if (kWide && kIs286 && index == 0xFFFF) {
             index = static_cast<std::uint16_t>(index + step);
             if (c.pre.rep != 0) c.r->cx = static_cast<std::uint16_t>(c.r->cx - passes);
             throw Exception{13, true};
@@ -169,15 +169,16 @@ void string_op(Core& c, Bytes b) {
         }
     };
     if (c.pre.rep == 0) {
-        c.charge(kClocks<k286>.op[byte_of(b, 0)]);
+        c.charge(kClocks<kIs286>.op[byte_of(b, 0)]);
         pass();
         return;
     }
     c.rep_resume = false;
-    c.spend(kClocks<k286>.rep_start);
-    const std::uint8_t per_pass = kClocks<k286>.rep_pass[kOp];
+    c.spend(kClocks<kIs286>.rep_start);
+    const std::uint8_t per_pass = kClocks<kIs286>.rep_pass[kOp];
     if constexpr (kOp == kMovs || kOp == kStos) {
-        if ((c.r->flags & kDF) == 0 && block_passes<k286, kOp, kWide>(c, src_seg, per_pass)) return;
+        if ((c.r->flags & kDF) == 0 && block_passes<kIs286, kOp, kWide>(c, src_seg, per_pass))
+            return;
     }
     while (c.r->cx != 0) {
         pass();
@@ -196,24 +197,24 @@ void string_op(Core& c, Bytes b) {
     }
 }
 
-template <bool k286>
+template <bool kIs286>
 void install_strings_of(OpcodeTable& t) {
-    if constexpr (k286) {
-        t.set(0x6C, string_op<k286, kIns, false>, "insb", Args::StringB);
-        t.set(0x6D, string_op<k286, kIns, true>, "insw", Args::StringW);
-        t.set(0x6E, string_op<k286, kOuts, false>, "outsb", Args::StringB);
-        t.set(0x6F, string_op<k286, kOuts, true>, "outsw", Args::StringW);
+    if constexpr (kIs286) {
+        t.set(0x6C, string_op<kIs286, kIns, false>, "insb", Args::StringB);
+        t.set(0x6D, string_op<kIs286, kIns, true>, "insw", Args::StringW);
+        t.set(0x6E, string_op<kIs286, kOuts, false>, "outsb", Args::StringB);
+        t.set(0x6F, string_op<kIs286, kOuts, true>, "outsw", Args::StringW);
     }
-    t.set(0xA4, string_op<k286, kMovs, false>, "movsb", Args::StringB);
-    t.set(0xA5, string_op<k286, kMovs, true>, "movsw", Args::StringW);
-    t.set(0xA6, string_op<k286, kCmps, false>, "cmpsb", Args::StringB);
-    t.set(0xA7, string_op<k286, kCmps, true>, "cmpsw", Args::StringW);
-    t.set(0xAA, string_op<k286, kStos, false>, "stosb", Args::StringB);
-    t.set(0xAB, string_op<k286, kStos, true>, "stosw", Args::StringW);
-    t.set(0xAC, string_op<k286, kLods, false>, "lodsb", Args::StringB);
-    t.set(0xAD, string_op<k286, kLods, true>, "lodsw", Args::StringW);
-    t.set(0xAE, string_op<k286, kScas, false>, "scasb", Args::StringB);
-    t.set(0xAF, string_op<k286, kScas, true>, "scasw", Args::StringW);
+    t.set(0xA4, string_op<kIs286, kMovs, false>, "movsb", Args::StringB);
+    t.set(0xA5, string_op<kIs286, kMovs, true>, "movsw", Args::StringW);
+    t.set(0xA6, string_op<kIs286, kCmps, false>, "cmpsb", Args::StringB);
+    t.set(0xA7, string_op<kIs286, kCmps, true>, "cmpsw", Args::StringW);
+    t.set(0xAA, string_op<kIs286, kStos, false>, "stosb", Args::StringB);
+    t.set(0xAB, string_op<kIs286, kStos, true>, "stosw", Args::StringW);
+    t.set(0xAC, string_op<kIs286, kLods, false>, "lodsb", Args::StringB);
+    t.set(0xAD, string_op<kIs286, kLods, true>, "lodsw", Args::StringW);
+    t.set(0xAE, string_op<kIs286, kScas, false>, "scasb", Args::StringB);
+    t.set(0xAF, string_op<kIs286, kScas, true>, "scasw", Args::StringW);
 }
 
 }  // namespace
