@@ -45,7 +45,7 @@ struct Operand {
     std::uint8_t reg = 0;  // register number (ModRM rm field) when not memory
     bool mem = false;
     std::uint8_t length = 1;  // the ModRM byte and its displacement
-    std::uint8_t ea = 0;      // 8086: the clocks of the address computation
+    std::uint8_t ea = 0;      // the clocks of the address computation (the 286's are few)
 };
 
 // Segment register numbers as ModRM and the prefixes encode them.
@@ -92,7 +92,6 @@ struct Core {
     struct Prefixes {
         std::uint8_t ds = kSegOffset[kDS];  // the segment of DS-relative operands
         std::uint8_t ss = kSegOffset[kSS];  // and of BP-relative ones (an override's)
-        std::int8_t seg_override = -1;      // -1, or the segment register number
         std::uint8_t rep = 0;               // 0, or the REP prefix F2h/F3h
         std::uint8_t ea_extra = 0;          // 8086: an override's clocks on the address
         bool prefixed = false;              // start_ip holds the first prefix's offset
@@ -128,15 +127,15 @@ struct Core {
     // --- time ---------------------------------------------------------------------------------
     // Clocks executed since the CPU was made.
     [[nodiscard]] std::int64_t executed() const { return deadline - budget; }
-    void spend(std::int64_t clocks) { budget -= clocks; }
-    // The run loop attends to the bus before the next instruction, or once `clocks` is reached.
+    void spend(std::int64_t amount) { budget -= amount; }
+    // The run loop attends to the bus before the next instruction, or at clock count `at`.
     void attend_now() {
         deadline -= budget;
         budget = 0;
     }
-    void attend_at(std::int64_t clocks) {
-        budget = clocks - executed();
-        deadline = clocks;
+    void attend_at(std::int64_t at) {
+        budget = at - executed();
+        deadline = at;
     }
 
     // --- registers ----------------------------------------------------------------------------

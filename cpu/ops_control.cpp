@@ -362,7 +362,6 @@ void prefix(Core& c, Bytes b) {
         c.spend(kClocks<kIs286>.op[op].reg);
         if ((op & 0xE7) == 0x26) {
             const unsigned n = (op >> 3) & 3;
-            c.pre.seg_override = static_cast<std::int8_t>(n);
             c.pre.ds = c.pre.ss = Core::kSegOffset[n];
             c.pre.ea_extra = kClocks<kIs286>.segment_override_ea;
         } else if (op == 0xF2 || op == 0xF3) {

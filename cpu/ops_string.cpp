@@ -28,10 +28,9 @@ bool block_passes(Core& c, std::uint16_t src_seg, std::uint8_t per_pass) {
     if (r.cx == 0) return true;
     const std::int64_t cost = per_pass + (kWide ? c.word_penalty * (kOp == kMovs ? 2 : 1) : 0);
     std::uint32_t n = r.cx;
-    if (c.budget <= 0)
-        n = 1;
-    else if ((c.budget + cost - 1) / cost < n)
-        n = static_cast<std::uint32_t>((c.budget + cost - 1) / cost);
+    // The passes before the clocks run out: the last of them reaches the deadline.
+    const std::int64_t in_time = c.budget <= 0 ? 1 : (c.budget - 1) / cost + 1;
+    if (in_time < n) n = static_cast<std::uint32_t>(in_time);
     // Passes whose access lies whole inside the segment and the reachable memory.
     const auto room = [&](std::uint16_t seg, std::uint16_t off) -> std::uint32_t {
         if (off > 0x10000 - size) return 0;
