@@ -22,9 +22,9 @@ OpcodeTable build(Model model) {
 }  // namespace
 
 const OpcodeTable& opcode_table(Model model) {
-    static const OpcodeTable kIs286 = build(Model::I80286);
-    static const OpcodeTable k8086 = build(Model::I8086);
-    return model == Model::I80286 ? kIs286 : k8086;
+    static const OpcodeTable kFor286 = build(Model::I80286);
+    static const OpcodeTable kFor8086 = build(Model::I8086);
+    return model == Model::I80286 ? kFor286 : kFor8086;
 }
 
 }  // namespace tsrdesk::cpu

@@ -67,7 +67,7 @@ constexpr const FormClocks& group_clocks(Group g, unsigned reg) {
 //   immediate(modrm)          the bytes of immediate after the operand;
 //   run(c, imm, modrm, rm)    the body, given the bytes after the operand and the r/m operand;
 //   kIs286                    the model: the 286, or the 8086 and 8088;
-//   clocks(modrm)             its FormClocks;
+//   clocks()                  its FormClocks;
 //   invalid_on_286(modrm)     a reg field the 286 has no instruction for (interrupt 6);
 // and is instantiated for both operands, so that the register path of a handler is a short
 // leaf and the memory path, with its address computation, lies out of line.
@@ -82,7 +82,6 @@ struct RegRm {
         else
             c.reg8(n) = static_cast<std::uint8_t>(v);
     }
-    static constexpr bool kMemory = false;
 };
 // Memory at physical address `a`. A word that lies in one piece is read and written directly;
 // one that wraps (kSplit) goes through the checked accesses, byte by byte.
@@ -111,7 +110,6 @@ struct MemRm {
             Core::store16(c.mem + a, static_cast<std::uint16_t>(v));
         }
     }
-    static constexpr bool kMemory = true;
 };
 
 // The reg field's register of the operand width.
@@ -130,7 +128,7 @@ void run_memory_form_with(Core& c, Bytes b, const Operand& o, std::uint32_t a) {
     const std::uint8_t modrm = byte_of(m, 0);
     c.advance(1u + o.length + Form::immediate(modrm));
     Form::run(c, m >> (8 * o.length), modrm, MemRm<Form::kWide, kSplit>{c, a, o.seg, o.off});
-    c.spend(Form::clocks(modrm).mem + o.ea);
+    c.spend(Form::clocks().mem + o.ea);
 }
 template <typename Form>
 [[gnu::noinline, gnu::cold]] void run_split_memory_form(Core& c, Bytes b) {
@@ -159,7 +157,7 @@ void rm_handler(Core& c, Bytes b) {
     if (modrm < 0xC0) return run_memory_form<Form>(c, b);
     c.advance(2u + Form::immediate(modrm));
     Form::run(c, b >> 16, modrm, RegRm<Form::kWide>{c, modrm & 7u});
-    c.spend(Form::clocks(modrm).reg);
+    c.spend(Form::clocks().reg);
 }
 
 // A group opcode whose reg field picks the operation: each field its own form's handler,
@@ -188,14 +186,12 @@ using NoImmediate = Immediate<0>;
 template <bool kModel286, std::uint8_t kOp>
 struct OpcodeClocks {
     static constexpr bool kIs286 = kModel286;
-    static constexpr const FormClocks& clocks(std::uint8_t) { return kClocks<kModel286>.op[kOp]; }
+    static constexpr const FormClocks& clocks() { return kClocks<kModel286>.op[kOp]; }
 };
 template <bool kModel286, Group kGroup, unsigned kReg>
 struct GroupClocks {
     static constexpr bool kIs286 = kModel286;
-    static constexpr const FormClocks& clocks(std::uint8_t) {
-        return group_clocks<kModel286>(kGroup, kReg);
-    }
+    static constexpr const FormClocks& clocks() { return group_clocks<kModel286>(kGroup, kReg); }
 };
 
 }  // namespace tsrdesk::cpu
