@@ -22,9 +22,9 @@ OpcodeTable build(Model model) {
 }  // namespace
 
 const OpcodeTable& opcode_table(Model model) {
-    static const OpcodeTable kFor286 = build(Model::I80286);
-    static const OpcodeTable kFor8086 = build(Model::I8086);
-    return model == Model::I80286 ? kFor286 : kFor8086;
+    static const OpcodeTable table_286 = build(Model::I80286);
+    static const OpcodeTable table_8086 = build(Model::I8086);
+    return model == Model::I80286 ? table_286 : table_8086;
 }
 
 }  // namespace tsrdesk::cpu

@@ -82,7 +82,9 @@ struct Group1 {
     using Form = Group1Form<kIs286, kOp, kWide, kSignExtended, kGroup>;
 };
 template <bool kIs286, bool kWide, bool kSignExtended, Group kGroup>
-constexpr Handler group1 = group_handler<Group1<kIs286, kWide, kSignExtended, kGroup>>;
+void group1(Core& c, Bytes b) {
+    group_handler<Group1<kIs286, kWide, kSignExtended, kGroup>>(c, b);
+}
 
 // --- INC/DEC reg, TEST ---------------------------------------------------------------------------
 
@@ -388,8 +390,7 @@ struct Group3Form : GroupClocks<kIs286, kGroup, kReg>,
     static constexpr bool kWide = kWideForm;
     template <typename Rm>
     static void run(Core& c, Bytes imm, std::uint8_t, const Rm& rm) {
-        constexpr unsigned reg = kReg;
-        switch (reg) {
+        switch (kReg) {
             case 0:
             case 1:  // TEST (1 is an alias)
                 alu<kWide>(c, kAnd, rm.get(), kWide ? word_of(imm, 0) : byte_of(imm, 0));
@@ -403,15 +404,15 @@ struct Group3Form : GroupClocks<kIs286, kGroup, kReg>,
             case 4:
             case 5:
                 if constexpr (kWide)
-                    mul16(c, static_cast<std::uint16_t>(rm.get()), reg == 5);
+                    mul16(c, static_cast<std::uint16_t>(rm.get()), kReg == 5);
                 else
-                    mul8(c, static_cast<std::uint8_t>(rm.get()), reg == 5);
+                    mul8(c, static_cast<std::uint8_t>(rm.get()), kReg == 5);
                 break;
             default:
                 if constexpr (kWide)
-                    div16(c, static_cast<std::uint16_t>(rm.get()), reg == 7);
+                    div16(c, static_cast<std::uint16_t>(rm.get()), kReg == 7);
                 else
-                    div8(c, static_cast<std::uint8_t>(rm.get()), reg == 7);
+                    div8(c, static_cast<std::uint8_t>(rm.get()), kReg == 7);
                 break;
         }
     }

@@ -180,9 +180,9 @@ template <bool kIs286, std::uint8_t kOp>
 void push_reg(Core& c, Bytes) {
     c.advance(1);
     // The 286 pushes SP as it was before the push; the 8086 pushes the decremented value.
-    constexpr unsigned n = kOp & 7;
+    constexpr unsigned kReg = kOp & 7;
     const std::uint16_t v =
-        (n == 4 && !kIs286) ? static_cast<std::uint16_t>(c.r->sp - 2) : c.reg16(n);
+        (kReg == 4 && !kIs286) ? static_cast<std::uint16_t>(c.r->sp - 2) : c.reg16(kReg);
     c.push16(v);
     c.charge(kClocks<kIs286>.op[kOp]);
 }
@@ -202,10 +202,10 @@ void push_seg(Core& c, Bytes) {
 template <bool kIs286, std::uint8_t kOp>
 void pop_seg(Core& c, Bytes) {
     c.advance(1);
-    constexpr unsigned n = (kOp >> 3) & 3;
-    c.set_sreg(n, c.pop16());
+    constexpr unsigned kSeg = (kOp >> 3) & 3;
+    c.set_sreg(kSeg, c.pop16());
     c.charge(kClocks<kIs286>.op[kOp]);
-    if (n == kSS) {
+    if (kSeg == kSS) {
         c.shadow = true;
         c.attend_now();
     }
