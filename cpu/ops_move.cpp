@@ -296,14 +296,6 @@ void xlat(Core& c, Bytes) {
 
 // --- ports: each access may change what falls due, so the run loop looks at once ---------------
 
-template <bool kIs286>
-void in_al_ib(Core& c, Bytes b) {
-    c.advance(2);
-    const std::uint8_t port = byte_of(b, 1);
-    c.charge(kClocks<kIs286>.op[0xE4]);
-    c.r->set_al(c.bus->in8(port));
-    c.attend_now();
-}
 std::uint16_t in16(Core& c, std::uint16_t port) {
     const std::uint8_t low = c.bus->in8(port);
     return static_cast<std::uint16_t>(low |
@@ -313,56 +305,22 @@ void out16(Core& c, std::uint16_t port, std::uint16_t v) {
     c.bus->out8(port, static_cast<std::uint8_t>(v));
     c.bus->out8(static_cast<std::uint16_t>(port + 1), static_cast<std::uint8_t>(v >> 8));
 }
-template <bool kIs286>
-void in_ax_ib(Core& c, Bytes b) {
-    c.advance(2);
-    const std::uint8_t port = byte_of(b, 1);
-    c.charge(kClocks<kIs286>.op[0xE5]);
-    c.r->ax = in16(c, port);
-    c.attend_now();
-}
-template <bool kIs286>
-void out_ib_al(Core& c, Bytes b) {
-    c.advance(2);
-    const std::uint8_t port = byte_of(b, 1);
-    c.charge(kClocks<kIs286>.op[0xE6]);
-    c.bus->out8(port, c.r->al());
-    c.attend_now();
-}
-template <bool kIs286>
-void out_ib_ax(Core& c, Bytes b) {
-    c.advance(2);
-    const std::uint8_t port = byte_of(b, 1);
-    c.charge(kClocks<kIs286>.op[0xE7]);
-    out16(c, port, c.r->ax);
-    c.attend_now();
-}
-template <bool kIs286>
-void in_al_dx(Core& c, Bytes) {
-    c.advance(1);
-    c.charge(kClocks<kIs286>.op[0xEC]);
-    c.r->set_al(c.bus->in8(c.r->dx));
-    c.attend_now();
-}
-template <bool kIs286>
-void in_ax_dx(Core& c, Bytes) {
-    c.advance(1);
-    c.charge(kClocks<kIs286>.op[0xED]);
-    c.r->ax = in16(c, c.r->dx);
-    c.attend_now();
-}
-template <bool kIs286>
-void out_dx_al(Core& c, Bytes) {
-    c.advance(1);
-    c.charge(kClocks<kIs286>.op[0xEE]);
-    c.bus->out8(c.r->dx, c.r->al());
-    c.attend_now();
-}
-template <bool kIs286>
-void out_dx_ax(Core& c, Bytes) {
-    c.advance(1);
-    c.charge(kClocks<kIs286>.op[0xEF]);
-    out16(c, c.r->dx, c.r->ax);
+// E4-E7 and EC-EF: IN or OUT (bit 1) of AL or AX (bit 0), at the port the next byte gives or
+// at DX (bit 3).
+template <bool kIs286, std::uint8_t kOp>
+void port_io(Core& c, Bytes b) {
+    constexpr bool kAtDx = (kOp & 8) != 0, kOut = (kOp & 2) != 0, kWord = (kOp & 1) != 0;
+    c.advance(kAtDx ? 1 : 2);
+    const std::uint16_t port = kAtDx ? c.r->dx : byte_of(b, 1);
+    c.charge(kClocks<kIs286>.op[kOp]);
+    if constexpr (kOut && kWord)
+        out16(c, port, c.r->ax);
+    else if constexpr (kOut)
+        c.bus->out8(port, c.r->al());
+    else if constexpr (kWord)
+        c.r->ax = in16(c, port);
+    else
+        c.r->set_al(c.bus->in8(port));
     c.attend_now();
 }
 
@@ -423,14 +381,14 @@ void install_moves_of(OpcodeTable& t) {
     t.set_group(0xC6, mov_eb_ib<kIs286>, kIs286 ? kMov286 : kMov, Args::EbIb);
     t.set_group(0xC7, mov_ev_iv<kIs286>, kIs286 ? kMov286 : kMov, Args::EvIv);
     t.set(0xD7, xlat<kIs286>, "xlat", Args::None);
-    t.set(0xE4, in_al_ib<kIs286>, "in", Args::ALPort);
-    t.set(0xE5, in_ax_ib<kIs286>, "in", Args::AXPort);
-    t.set(0xE6, out_ib_al<kIs286>, "out", Args::PortAL);
-    t.set(0xE7, out_ib_ax<kIs286>, "out", Args::PortAX);
-    t.set(0xEC, in_al_dx<kIs286>, "in", Args::ALDX);
-    t.set(0xED, in_ax_dx<kIs286>, "in", Args::AXDX);
-    t.set(0xEE, out_dx_al<kIs286>, "out", Args::DXAL);
-    t.set(0xEF, out_dx_ax<kIs286>, "out", Args::DXAX);
+    t.set(0xE4, port_io<kIs286, 0xE4>, "in", Args::ALPort);
+    t.set(0xE5, port_io<kIs286, 0xE5>, "in", Args::AXPort);
+    t.set(0xE6, port_io<kIs286, 0xE6>, "out", Args::PortAL);
+    t.set(0xE7, port_io<kIs286, 0xE7>, "out", Args::PortAX);
+    t.set(0xEC, port_io<kIs286, 0xEC>, "in", Args::ALDX);
+    t.set(0xED, port_io<kIs286, 0xED>, "in", Args::AXDX);
+    t.set(0xEE, port_io<kIs286, 0xEE>, "out", Args::DXAL);
+    t.set(0xEF, port_io<kIs286, 0xEF>, "out", Args::DXAX);
 }
 
 }  // namespace
