@@ -18,7 +18,7 @@ void Core::land(std::uint32_t linear) {
         switch (bus->land(linear)) {
             case Landing::Leave:
                 leave = true;
-                stop_at = kAttendNow;
+                attend_now();
                 return;
             case Landing::Code:
                 return;
@@ -26,8 +26,9 @@ void Core::land(std::uint32_t linear) {
                 break;
         }
         // The routine may have let time pass and changed anything: attend before going on.
-        lf.source = FlagSource::Stored;
-        stop_at = kAttendNow;
+        reload_flags();
+        code_moved();
+        attend_now();
         linear = phys(r->cs, r->ip);
         if (!is_watched(linear)) return;
     }
@@ -63,27 +64,42 @@ void Core::interrupt(std::uint8_t n) {
     jump_far(cs, ip);
 }
 
-void Core::raise(const Exception& e) {
-    if (e.restart) r->ip = insn.start_ip;
-    cycles += clocks.interrupt;
+bool Core::watches_segment(std::uint32_t base) const {
+    for (std::uint32_t page = base >> 12; page <= (base + 0xFFFF) >> 12; ++page)
+        if (watched_in_page[((page << 12) & a20_mask) >> 12] != 0) return true;
+    return false;
+}
+
+void Core::raise(const Exception& e, std::uint16_t start) {
+    if (e.restart) r->ip = start;
+    spend(clocks->interrupt);
     interrupt(e.vector);
+}
+
+Bytes Core::fetch_slow(std::uint32_t ip) {
+    if (code_end == 0) {
+        // The window of this CS: every IP whose eight bytes lie inside the segment and, with
+        // A20 off, below 1 MiB (with A20 on, FFFF:FFF8 and its eight bytes lie inside the
+        // memory). A segment that reaches 1 MiB within its first eight bytes has none.
+        const std::uint32_t base = static_cast<std::uint32_t>(r->cs) << 4;
+        code = mem + base;
+        std::uint32_t end = 0xFFF9;
+        if (a20_mask == 0xFFFFF)
+            end = base + 8 <= 0x100000 ? std::min(end, 0x100000 - 7 - base) : 0;
+        code_end = end;
+        code_watched = watches_segment(base);
+        if (ip < code_end) return load_le64(code + ip);
+    }
+    Bytes b = 0;
+    for (unsigned i = 8; i-- > 0;)
+        b = (b << 8) | mem[phys(r->cs, static_cast<std::uint16_t>(ip + i))];
+    return b;
 }
 
 void Core::fault(const std::string& what) {
     sync_flags();
     bus->fault(what);
     std::abort();  // the bus always throws
-}
-
-std::string Core::describe_current() const {
-    const std::uint16_t cs = r->cs;
-    const std::uint16_t ip = insn.start_ip;
-    const auto byte_at = [&](unsigned i) {
-        return mem[phys(cs, static_cast<std::uint16_t>(ip + i))];
-    };
-    const Disassembly d = disassemble(model, byte_at, ip);
-    return d.text + " (" + instruction_bytes(byte_at, d.length) + ") at " +
-           to_string(FarPtr{cs, ip});
 }
 
 // --- Cpu
@@ -94,31 +110,39 @@ Cpu::Cpu(Model model, Bus& bus) {
     core_.is286 = model == Model::I80286;
     core_.flags_fixed = core_.is286 ? 0x0002 : 0xF002;
     core_.word_penalty = model == Model::I8088 ? 4 : 0;
-    core_.clocks = clock_table(model);
+    core_.clocks = &clock_table(model);
     core_.table = &opcode_table(model);
     core_.bus = &bus;
     core_.mem = bus.memory();
     core_.watched.assign(kAddressSpaceBytes / 8, 0);
+    core_.watched_in_page.assign(kAddressSpaceBytes >> 12, 0);
 }
 
 void Cpu::watch(std::uint32_t linear, bool on) {
     if (linear >= kAddressSpaceBytes) return;
     const auto bit = static_cast<std::uint8_t>(1u << (linear & 7));
     std::uint8_t& byte = core_.watched[linear >> 3];
-    byte = static_cast<std::uint8_t>(on ? (byte | bit) : (byte & ~bit));
+    if (((byte & bit) != 0) == on) return;
+    byte = static_cast<std::uint8_t>(byte ^ bit);
+    std::uint16_t& in_page = core_.watched_in_page[linear >> 12];
+    in_page = static_cast<std::uint16_t>(on ? in_page + 1 : in_page - 1);
+    core_.code_moved();
     // Below 64 KiB above 1 MiB the same routine is reached with A20 off by the wrapped
     // address: both are watched alike.
 }
 
 Cpu::Outcome Cpu::run(Registers& regs, const Limits& limits) {
     Core& c = core_;
+    // An outer run's flags are made whole in its register file, which this run may share.
+    if (c.r) c.sync_flags();
     // What an outer run had under way, put back however this one ends.
     struct Saved {
         Core& c;
         Registers* r = c.r;
         bool leave = c.leave, halted = c.halted, shadow = c.shadow, rep_resume = c.rep_resume,
              trap_armed = c.trap_armed;
-        std::uint16_t start_ip = c.insn.start_ip;
+        Core::Prefixes pre = c.pre;
+        std::uint16_t start_ip = c.start_ip, last_prefix_ip = c.last_prefix_ip;
         ~Saved() {
             c.r = r;
             c.leave = leave;
@@ -126,38 +150,35 @@ Cpu::Outcome Cpu::run(Registers& regs, const Limits& limits) {
             c.shadow = shadow;
             c.rep_resume = rep_resume;
             c.trap_armed = trap_armed;
-            c.insn.start_ip = start_ip;
-            c.lf.source = FlagSource::Stored;
-            c.stop_at = kAttendNow;
+            c.pre = pre;
+            c.start_ip = start_ip;
+            c.last_prefix_ip = last_prefix_ip;
+            if (c.r) c.reload_flags();
+            c.code_moved();
+            c.attend_now();
         }
     } saved{c};
 
     c.r = &regs;
     c.leave = c.halted = c.shadow = c.rep_resume = c.trap_armed = false;
-    c.lf.source = FlagSource::Stored;
+    c.pre = Core::Prefixes{};
     regs.flags = static_cast<std::uint16_t>((regs.flags & kDefinedFlags) | c.flags_fixed);
-    c.stop_at = kAttendNow;
-    c.insn.start_ip = regs.ip;
+    c.reload_flags();
+    c.code_moved();
+    c.attend_now();
     c.arrived();  // the entry itself may be native
 
     Run run{limits};
     const bool counted = limits.instructions != 0;
-    for (;;) {
-        try {
-            if (tracer_) {
-                if (counted)
-                    loop<true, true>(run);
-                else
-                    loop<false, true>(run);
-            } else if (counted) {
-                loop<true, false>(run);
-            } else {
-                loop<false, false>(run);
-            }
-            break;
-        } catch (const Exception& e) {
-            c.raise(e);
-        }
+    if (tracer_) {
+        if (counted)
+            loop<true, true>(run);
+        else
+            loop<false, true>(run);
+    } else if (counted) {
+        loop<true, false>(run);
+    } else {
+        loop<false, false>(run);
     }
     c.sync_flags();
     return Outcome{run.executed, run.halted, run.limit_reached};
@@ -168,35 +189,44 @@ void Cpu::loop(Run& run) {
     Core& c = core_;
     const Handler* const handlers = c.table->handler.data();
     Registers* const r = c.r;  // the run's register file, whatever nests inside it
-    const std::uint8_t* const mem = c.mem;
     for (;;) {
-        if (c.cycles >= c.stop_at) [[unlikely]] {
+        if (c.budget <= 0) [[unlikely]] {
             if (attend(run)) return;
         }
         if constexpr (kCounted) {
-            // A REP instruction that gave way to the bus goes on as the same instruction.
-            if (!c.rep_resume) {
-                if (run.executed == run.limits.instructions) {
-                    run.limit_reached = true;
-                    return;
-                }
-                ++run.executed;
+            if (run.executed == run.limits.instructions) {
+                run.limit_reached = true;
+                return;
             }
+            ++run.executed;
         }
         if constexpr (kTraced) trace();
-        const std::uint16_t ip = r->ip;
-        c.insn = Core::Instruction{ip, -1, 0};
-        const std::uint8_t op = mem[((static_cast<std::uint32_t>(r->cs) << 4) + ip) & c.a20_mask];
-        r->ip = static_cast<std::uint16_t>(ip + 1);
-        handlers[op](c, op);
+        const std::uint32_t ip = r->ip;
+        const Bytes b = c.fetch(ip);
+        try {
+            handlers[byte_of(b, 0)](c, b);
+        } catch (const Exception& e) {
+            c.pre = Core::Prefixes{};
+            c.raise(e, static_cast<std::uint16_t>(ip));
+        }
     }
 }
 
 bool Cpu::attend(Run& run) {
     Core& c = core_;
     if (c.leave) return true;
+    // A REP string instruction that gave way to the bus goes on as the same instruction: the
+    // passes so far count with the rest, unless an interrupt comes between.
+    const bool counted = run.limits.instructions != 0;
+    bool resuming = c.rep_resume;
+    c.rep_resume = false;
+    if (resuming && counted) --run.executed;
+    const auto interrupted = [&] {
+        if (resuming && counted) ++run.executed;
+        resuming = false;
+    };
     c.sync_flags();
-    std::int64_t next = c.bus->reached(c.cycles);
+    std::int64_t next = c.bus->reached(c.executed());
     while (c.halted) {
         if (run.limits.stop_at_hlt) {
             run.halted = true;
@@ -206,26 +236,26 @@ bool Cpu::attend(Run& run) {
             const int vector = c.bus->acknowledge_interrupt();
             if (vector >= 0) {
                 c.halted = false;
-                c.cycles += c.clocks.interrupt;
+                c.spend(c.clocks->interrupt);
                 c.interrupt(static_cast<std::uint8_t>(vector));
                 if (c.leave) return true;
-                next = c.bus->reached(c.cycles);
+                next = c.bus->reached(c.executed());
                 break;
             }
         }
-        c.bus->halt(c.cycles, (c.r->flags & kIF) != 0);
-        next = c.bus->reached(c.cycles);
+        c.bus->halt(c.executed(), (c.r->flags & kIF) != 0);
+        next = c.bus->reached(c.executed());
     }
     if (c.shadow) {
         // One instruction more before anything may interrupt.
         c.shadow = false;
-        c.stop_at = c.cycles + 1;
+        c.attend_at(c.executed() + 1);
         return false;
     }
     if (c.trap_armed) {
         // TF was set as the last instruction began: the single-step interrupt follows it.
         c.trap_armed = false;
-        c.rep_resume = false;
+        interrupted();
         c.interrupt(1);
         if (c.leave) return true;
     }
@@ -234,18 +264,18 @@ bool Cpu::attend(Run& run) {
         if (vector >= 0) {
             // An interrupted REP instruction resumes: the 286 from its first prefix, the 8086
             // from its last one, losing any before it (a segment override or the REP).
-            if (c.rep_resume && !c.is286) c.r->ip = c.last_prefix_ip;
-            c.rep_resume = false;
-            c.cycles += c.clocks.interrupt;
+            if (resuming && !c.is286) c.r->ip = c.last_prefix_ip;
+            interrupted();
+            c.spend(c.clocks->interrupt);
             c.interrupt(static_cast<std::uint8_t>(vector));
             if (c.leave) return true;
-            next = c.bus->reached(c.cycles);
+            next = c.bus->reached(c.executed());
         }
     }
-    c.stop_at = next;
+    c.attend_at(next);
     if (c.r->flags & kTF) {
         c.trap_armed = true;
-        c.stop_at = std::min(c.stop_at, c.cycles + 1);
+        c.attend_at(std::min(c.deadline, c.executed() + 1));
     }
     return false;
 }

@@ -45,16 +45,19 @@ class Cpu {
     }
 
     // The address line A20: off, addresses wrap at 1 MiB as on an 8086.
-    void set_a20(bool on) { core_.a20_mask = on ? 0x1FFFFF : 0x0FFFFF; }
+    void set_a20(bool on) {
+        core_.a20_mask = on ? 0x1FFFFF : 0x0FFFFF;
+        core_.code_moved();
+    }
     [[nodiscard]] bool a20() const { return core_.a20_mask != 0x0FFFFF; }
 
     // Clocks executed since the CPU was made.
-    [[nodiscard]] std::int64_t clocks() const { return core_.cycles; }
+    [[nodiscard]] std::int64_t clocks() const { return core_.executed(); }
     // The register file being run now, or null between runs.
     [[nodiscard]] Registers* running() const { return core_.r; }
     // Makes the run loop attend to the bus before the next instruction (something outside
     // the loop may have opened an interrupt request).
-    void attend_soon() { core_.stop_at = kAttendNow; }
+    void attend_soon() { core_.attend_now(); }
 
     // Called before each instruction with the registers and the instruction disassembled.
     using Tracer = std::function<void(const Registers&, const std::string&)>;

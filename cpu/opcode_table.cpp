@@ -1,6 +1,8 @@
 // The opcode table of each processor model, built once from the handler groups.
 #include "cpu/opcode_table.h"
 
+#include "cpu/ops.h"
+
 namespace tsrdesk::cpu {
 
 namespace {
@@ -20,9 +22,9 @@ OpcodeTable build(Model model) {
 }  // namespace
 
 const OpcodeTable& opcode_table(Model model) {
-    static const OpcodeTable k286 = build(Model::I80286);
-    static const OpcodeTable k8086 = build(Model::I8086);
-    return model == Model::I80286 ? k286 : k8086;
+    static const OpcodeTable table_286 = build(Model::I80286);
+    static const OpcodeTable table_8086 = build(Model::I8086);
+    return model == Model::I80286 ? table_286 : table_8086;
 }
 
 }  // namespace tsrdesk::cpu

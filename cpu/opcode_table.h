@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstdint>
+#include <type_traits>
+#include <utility>
 
 #include "cpu/core.h"
 #include "cpu/model.h"
@@ -86,6 +88,18 @@ struct OpcodeTable {
     }
 };
 
+// Opcodes kFirst to kFirst + kCount - 1, each with the handler `make` gives for it as a
+// std::integral_constant, so that a handler may take its opcode as a template argument.
+template <unsigned kFirst, unsigned kCount, typename Make>
+void set_each(OpcodeTable& t, Make make, const char* name, Args args) {
+    [&]<unsigned... kI>(std::integer_sequence<unsigned, kI...>) {
+        (t.set(static_cast<std::uint8_t>(kFirst + kI),
+               make(std::integral_constant<std::uint8_t, kFirst + kI>{}), name, args),
+         ...);
+    }
+    (std::make_integer_sequence<unsigned, kCount>{});
+}
+
 [[nodiscard]] const OpcodeTable& opcode_table(Model model);
 
 // The handler groups fill their opcodes; opcode_table() calls them in this order.
@@ -94,9 +108,5 @@ void install_moves(OpcodeTable& t, Model model);
 void install_control(OpcodeTable& t, Model model);
 void install_strings(OpcodeTable& t, Model model);
 void install_system(OpcodeTable& t, Model model);
-
-// The handler of an opcode the processor does not have: interrupt 6 on the 286. (The 8086
-// has no undefined one-byte opcode: its gaps alias others.)
-void invalid_opcode(Core& c, std::uint8_t op);
 
 }  // namespace tsrdesk::cpu

@@ -1,11 +1,19 @@
-// Pieces the handler groups share: the eight ALU operations, and fetching immediates.
+// Pieces the handler groups share: the eight ALU operations, and the handlers of ModRM
+// instructions built from a form.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <utility>
 
+#include "cpu/clock_tables.h"
 #include "cpu/core.h"
 
 namespace tsrdesk::cpu {
+
+// The handler of an opcode the processor does not have: interrupt 6 on the 286. (The 8086
+// has no undefined one-byte opcode: its gaps alias others.)
+void invalid_opcode(Core& c, Bytes);
 
 enum AluOp : unsigned { kAdd, kOr, kAdc, kSbb, kAnd, kSub, kXor, kCmp };
 
@@ -14,51 +22,33 @@ inline constexpr std::uint32_t kSign = kWide ? 0x8000 : 0x80;
 template <bool kWide>
 inline constexpr std::uint32_t kMask = kWide ? 0xFFFF : 0xFF;
 
-// dst op src, the flags left lazy; the result masked to the operand width.
+// dst op src (both zero-extended), the flags left lazy; the result masked to the operand width.
 template <bool kWide>
-inline std::uint32_t alu(Core& c, unsigned op, std::uint32_t dst, std::uint32_t src) {
-    constexpr std::uint32_t sign = kSign<kWide>;
-    std::uint32_t res;
+[[gnu::always_inline]] inline std::uint32_t alu(Core& c, unsigned op, std::uint32_t dst,
+                                                std::uint32_t src) {
+    LazyFlags& f = c.lf;
     switch (op) {
         case kAdd:
-            res = dst + src;
-            c.set_lazy(FlagSource::Add, res, dst, src, sign);
-            break;
+            return f.added<kWide>(dst, src, dst + src) & kMask<kWide>;
         case kOr:
-            res = dst | src;
-            c.set_lazy(FlagSource::Logic, res, dst, src, sign);
-            break;
+            return f.logic<kWide>(dst | src);
         case kAdc:
-            res = dst + src + (c.cf() ? 1 : 0);
-            c.set_lazy(FlagSource::Add, res, dst, src, sign);
-            break;
+            return f.added<kWide>(dst, src, dst + src + (f.cf() ? 1 : 0)) & kMask<kWide>;
         case kSbb:
-            res = dst - src - (c.cf() ? 1 : 0);
-            c.set_lazy(FlagSource::Sub, res, dst, src, sign);
-            break;
+            return f.subtracted<kWide>(dst, src, dst - src - (f.cf() ? 1 : 0)) & kMask<kWide>;
         case kAnd:
-            res = dst & src;
-            c.set_lazy(FlagSource::Logic, res, dst, src, sign);
-            break;
+            return f.logic<kWide>(dst & src);
         case kXor:
-            res = dst ^ src;
-            c.set_lazy(FlagSource::Logic, res, dst, src, sign);
-            break;
+            return f.logic<kWide>(dst ^ src);
         default:  // SUB, CMP
-            res = dst - src;
-            c.set_lazy(FlagSource::Sub, res, dst, src, sign);
-            break;
+            return f.subtracted<kWide>(dst, src, dst - src) & kMask<kWide>;
     }
-    return res & kMask<kWide>;
 }
 
-// INC and DEC keep CF: it is settled into the FLAGS word first.
+// INC and DEC keep CF.
 template <bool kWide>
 inline std::uint32_t inc_dec(Core& c, std::uint32_t v, bool dec) {
-    c.set_flag(kCF, c.cf());
-    const std::uint32_t res = dec ? v - 1 : v + 1;
-    c.set_lazy(dec ? FlagSource::Dec : FlagSource::Inc, res, v, 1, kSign<kWide>);
-    return res & kMask<kWide>;
+    return (dec ? c.lf.decremented<kWide>(v) : c.lf.incremented<kWide>(v)) & kMask<kWide>;
 }
 
 inline std::uint16_t sign_extend8(std::uint8_t v) {
@@ -66,18 +56,21 @@ inline std::uint16_t sign_extend8(std::uint8_t v) {
 }
 
 // The clocks of a group opcode's form, by its reg field.
-inline const FormClocks& group_clocks(const Core& c, Group g, unsigned reg) {
-    return c.clocks.group[static_cast<unsigned>(g)][reg & 7];
+template <bool kIs286>
+constexpr const FormClocks& group_clocks(Group g, unsigned reg) {
+    return kClocks<kIs286>.group[static_cast<unsigned>(g)][reg & 7];
 }
 
-}  // namespace tsrdesk::cpu
-
-namespace tsrdesk::cpu {
-
 // The r/m operand of a ModRM instruction as its form's body sees it: a register, reached
-// directly, or memory. A form (a struct with kWide and a template `run(c, op, modrm, rm)`) is
-// instantiated for both, so that the register path of a handler is a short leaf and the memory
-// path, with its address computation, lies out of line.
+// directly, or memory. A form is a struct with
+//   kWide                     the operand width;
+//   immediate(modrm)          the bytes of immediate after the operand;
+//   run(c, imm, modrm, rm)    the body, given the bytes after the operand and the r/m operand;
+//   kIs286                    the model: the 286, or the 8086 and 8088;
+//   clocks()                  its FormClocks;
+//   invalid_on_286(modrm)     a reg field the 286 has no instruction for (interrupt 6);
+// and is instantiated for both operands, so that the register path of a handler is a short
+// leaf and the memory path, with its address computation, lies out of line.
 template <bool kWide>
 struct RegRm {
     Core& c;
@@ -89,22 +82,34 @@ struct RegRm {
         else
             c.reg8(n) = static_cast<std::uint8_t>(v);
     }
-    static constexpr bool kMemory = false;
 };
-template <bool kWide>
+// Memory at physical address `a`. A word that lies in one piece is read and written directly;
+// one that wraps (kSplit) goes through the checked accesses, byte by byte.
+template <bool kWide, bool kSplit = false>
 struct MemRm {
     Core& c;
+    std::uint32_t a;
     std::uint16_t seg, off;
     [[nodiscard]] std::uint32_t get() const {
-        return kWide ? c.read16(seg, off) : c.read8(seg, off);
+        if constexpr (!kWide) {
+            return c.mem[a];
+        } else if constexpr (kSplit) {
+            return c.read16_at(seg, off, a);
+        } else {
+            c.spend(c.word_penalty);
+            return Core::load16(c.mem + a);
+        }
     }
     void put(std::uint32_t v) const {
-        if constexpr (kWide)
-            c.write16(seg, off, static_cast<std::uint16_t>(v));
-        else
-            c.write8(seg, off, static_cast<std::uint8_t>(v));
+        if constexpr (!kWide) {
+            c.mem[a] = static_cast<std::uint8_t>(v);
+        } else if constexpr (kSplit) {
+            c.write16_at(seg, off, a, static_cast<std::uint16_t>(v));
+        } else {
+            c.spend(c.word_penalty);
+            Core::store16(c.mem + a, static_cast<std::uint16_t>(v));
+        }
     }
-    static constexpr bool kMemory = true;
 };
 
 // The reg field's register of the operand width.
@@ -116,38 +121,77 @@ inline auto& reg_of(Core& c, std::uint8_t modrm) {
         return c.reg8((modrm >> 3) & 7);
 }
 
-template <typename Form>
-[[gnu::noinline]] void run_memory_form(Core& c, std::uint8_t op, std::uint8_t modrm) {
-    const Operand o = c.decode(modrm);
-    Form::run(c, op, modrm, MemRm<Form::kWide>{c, o.seg, o.off});
-    c.cycles += Form::clocks(c, op, modrm).mem + c.ea_clocks;
-}
-
-// The handler of a ModRM instruction of `Form`, its ModRM byte fetched (by a group's handler,
-// which dispatches on the reg field) or not.
-using ModRmHandler = void (*)(Core&, std::uint8_t op, std::uint8_t modrm);
-template <typename Form>
-void rm_handler_with(Core& c, std::uint8_t op, std::uint8_t modrm) {
-    if (modrm < 0xC0) return run_memory_form<Form>(c, op, modrm);
-    Form::run(c, op, modrm, RegRm<Form::kWide>{c, modrm & 7u});
-    c.cycles += Form::clocks(c, op, modrm).reg;
+// The memory path of a form's handler, for an operand that wraps or not.
+template <typename Form, bool kSplit>
+void run_memory_form_with(Core& c, Bytes b, const Operand& o, std::uint32_t a) {
+    const Bytes m = b >> 8;
+    const std::uint8_t modrm = byte_of(m, 0);
+    c.advance(1u + o.length + Form::immediate(modrm));
+    Form::run(c, m >> (8 * o.length), modrm, MemRm<Form::kWide, kSplit>{c, a, o.seg, o.off});
+    c.spend(Form::clocks().mem + o.ea);
 }
 template <typename Form>
-void rm_handler(Core& c, std::uint8_t op) {
-    rm_handler_with<Form>(c, op, c.fetch8());
+[[gnu::noinline, gnu::cold]] void run_split_memory_form(Core& c, Bytes b) {
+    const Operand o = c.address<Form::kIs286>(b >> 8);
+    run_memory_form_with<Form, true>(c, b, o, c.phys(o.seg, o.off));
 }
-
-// The clocks of a plain opcode's form, and of a group opcode's by its reg field.
-struct OpcodeClocks {
-    static const FormClocks& clocks(const Core& c, std::uint8_t op, std::uint8_t) {
-        return c.clocks.op[op];
+template <typename Form>
+[[gnu::noinline]] void run_memory_form(Core& c, Bytes b) {
+    const Operand o = c.address<Form::kIs286>(b >> 8);
+    const std::uint32_t a = c.phys(o.seg, o.off);
+    if constexpr (Form::kWide) {
+        if (o.off == 0xFFFF || a == 0xFFFFF) [[unlikely]]
+            return run_split_memory_form<Form>(c, b);
     }
+    run_memory_form_with<Form, false>(c, b, o, a);
+}
+
+// The handler of a ModRM instruction of `Form`.
+template <typename Form>
+void rm_handler(Core& c, Bytes b) {
+    const std::uint8_t modrm = byte_of(b, 1);
+    if constexpr (Form::kIs286) {
+        if (Form::invalid_on_286(modrm)) [[unlikely]]
+            return invalid_opcode(c, b);
+    }
+    if (modrm < 0xC0) return run_memory_form<Form>(c, b);
+    c.advance(2u + Form::immediate(modrm));
+    Form::run(c, b >> 16, modrm, RegRm<Form::kWide>{c, modrm & 7u});
+    c.spend(Form::clocks().reg);
+}
+
+// A group opcode whose reg field picks the operation: each field its own form's handler,
+// `Forms::Form<reg>`, reached through a table of eight.
+template <typename Forms, unsigned... kRegs>
+constexpr std::array<Handler, 8> handlers_by_reg(std::integer_sequence<unsigned, kRegs...>) {
+    return {rm_handler<typename Forms::template Form<kRegs>>...};
+}
+template <typename Forms>
+void group_handler(Core& c, Bytes b) {
+    static constexpr std::array<Handler, 8> kByReg =
+        handlers_by_reg<Forms>(std::make_integer_sequence<unsigned, 8>{});
+    kByReg[(byte_of(b, 1) >> 3) & 7](c, b);
+}
+
+// What most forms are: without an immediate or with one of fixed size, defined for every reg
+// field.
+template <unsigned kBytes = 0>
+struct Immediate {
+    static constexpr unsigned immediate(std::uint8_t) { return kBytes; }
+    static constexpr bool invalid_on_286(std::uint8_t) { return false; }
 };
-template <Group kGroup>
+using NoImmediate = Immediate<0>;
+
+// The model and the clocks of a plain opcode's form, and of a group opcode's by its reg field.
+template <bool kModel286, std::uint8_t kOp>
+struct OpcodeClocks {
+    static constexpr bool kIs286 = kModel286;
+    static constexpr const FormClocks& clocks() { return kClocks<kModel286>.op[kOp]; }
+};
+template <bool kModel286, Group kGroup, unsigned kReg>
 struct GroupClocks {
-    static const FormClocks& clocks(const Core& c, std::uint8_t, std::uint8_t modrm) {
-        return c.clocks.group[static_cast<unsigned>(kGroup)][(modrm >> 3) & 7];
-    }
+    static constexpr bool kIs286 = kModel286;
+    static constexpr const FormClocks& clocks() { return group_clocks<kModel286>(kGroup, kReg); }
 };
 
 }  // namespace tsrdesk::cpu

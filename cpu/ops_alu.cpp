@@ -15,11 +15,12 @@ namespace {
 // --- 00-3F: op r/m,reg / reg,r/m / acc,imm -----------------------------------------------------
 
 // op r/m, reg (kToRm) or op reg, r/m.
-template <unsigned kOp, bool kWideForm, bool kToRm>
-struct AluForm : OpcodeClocks {
+template <bool kIs286, unsigned kOp, bool kWideForm, bool kToRm>
+struct AluForm : OpcodeClocks<kIs286, kOp * 8 + (kToRm ? 0 : 2) + (kWideForm ? 1 : 0)>,
+                 NoImmediate {
     static constexpr bool kWide = kWideForm;
     template <typename Rm>
-    static void run(Core& c, std::uint8_t, std::uint8_t modrm, const Rm& rm) {
+    static void run(Core& c, Bytes, std::uint8_t modrm, const Rm& rm) {
         auto& reg = reg_of<kWide>(c, modrm);
         if constexpr (kToRm) {
             const std::uint32_t res = alu<kWide>(c, kOp, rm.get(), reg);
@@ -31,90 +32,89 @@ struct AluForm : OpcodeClocks {
         }
     }
 };
-template <unsigned kOp>
-constexpr Handler alu_eb_gb = rm_handler<AluForm<kOp, false, true>>;
-template <unsigned kOp>
-constexpr Handler alu_ev_gv = rm_handler<AluForm<kOp, true, true>>;
-template <unsigned kOp>
-constexpr Handler alu_gb_eb = rm_handler<AluForm<kOp, false, false>>;
-template <unsigned kOp>
-constexpr Handler alu_gv_ev = rm_handler<AluForm<kOp, true, false>>;
-template <unsigned kOp>
-void alu_al_ib(Core& c, std::uint8_t op) {
-    const std::uint8_t imm = c.fetch8();
-    const std::uint32_t res = alu<false>(c, kOp, c.r->al(), imm);
+template <bool kIs286, unsigned kOp>
+constexpr Handler alu_eb_gb = rm_handler<AluForm<kIs286, kOp, false, true>>;
+template <bool kIs286, unsigned kOp>
+constexpr Handler alu_ev_gv = rm_handler<AluForm<kIs286, kOp, true, true>>;
+template <bool kIs286, unsigned kOp>
+constexpr Handler alu_gb_eb = rm_handler<AluForm<kIs286, kOp, false, false>>;
+template <bool kIs286, unsigned kOp>
+constexpr Handler alu_gv_ev = rm_handler<AluForm<kIs286, kOp, true, false>>;
+template <bool kIs286, unsigned kOp>
+void alu_al_ib(Core& c, Bytes b) {
+    c.advance(2);
+    const std::uint32_t res = alu<false>(c, kOp, c.r->al(), byte_of(b, 1));
     if constexpr (kOp != kCmp) c.r->set_al(static_cast<std::uint8_t>(res));
-    c.charge(c.clocks.op[op]);
+    c.charge(kClocks<kIs286>.op[kOp * 8 + 4]);
 }
-template <unsigned kOp>
-void alu_ax_iv(Core& c, std::uint8_t op) {
-    const std::uint16_t imm = c.fetch16();
-    const std::uint32_t res = alu<true>(c, kOp, c.r->ax, imm);
+template <bool kIs286, unsigned kOp>
+void alu_ax_iv(Core& c, Bytes b) {
+    c.advance(3);
+    const std::uint32_t res = alu<true>(c, kOp, c.r->ax, word_of(b, 1));
     if constexpr (kOp != kCmp) c.r->ax = static_cast<std::uint16_t>(res);
-    c.charge(c.clocks.op[op]);
+    c.charge(kClocks<kIs286>.op[kOp * 8 + 5]);
 }
 
 // --- 80-83: group 1 ------------------------------------------------------------------------------
 
 // The ALU operation of the reg field, with an immediate: byte, word, or a byte sign-extended.
-template <unsigned kOp, bool kWideForm, bool kSignExtended, Group kGroup>
-struct Group1Form : GroupClocks<kGroup> {
+template <bool kIs286, unsigned kOp, bool kWideForm, bool kSignExtended, Group kGroup>
+struct Group1Form : GroupClocks<kIs286, kGroup, kOp>,
+                    Immediate<kWideForm && !kSignExtended ? 2 : 1> {
     static constexpr bool kWide = kWideForm;
     template <typename Rm>
-    static void run(Core& c, std::uint8_t, std::uint8_t, const Rm& rm) {
+    static void run(Core& c, Bytes imm_bytes, std::uint8_t, const Rm& rm) {
         std::uint32_t imm;
         if constexpr (kWide && !kSignExtended)
-            imm = c.fetch16();
+            imm = word_of(imm_bytes, 0);
         else if constexpr (kWide)
-            imm = sign_extend8(c.fetch8());
+            imm = sign_extend8(byte_of(imm_bytes, 0));
         else
-            imm = c.fetch8();
+            imm = byte_of(imm_bytes, 0);
         const std::uint32_t res = alu<kWide>(c, kOp, rm.get(), imm);
         if constexpr (kOp != kCmp) rm.put(res);
     }
 };
 
-// Each reg field its own handler, reached through a table of eight.
-template <bool kWide, bool kSignExtended, Group kGroup, unsigned... kOps>
-constexpr std::array<ModRmHandler, 8> group1_table(std::integer_sequence<unsigned, kOps...>) {
-    return {rm_handler_with<Group1Form<kOps, kWide, kSignExtended, kGroup>>...};
-}
-
-template <bool kWide, bool kSignExtended, Group kGroup>
-void group1(Core& c, std::uint8_t op) {
-    static constexpr std::array<ModRmHandler, 8> kByReg =
-        group1_table<kWide, kSignExtended, kGroup>(std::make_integer_sequence<unsigned, 8>{});
-    const std::uint8_t modrm = c.fetch8();
-    kByReg[(modrm >> 3) & 7](c, op, modrm);
+template <bool kIs286, bool kWide, bool kSignExtended, Group kGroup>
+struct Group1 {
+    template <unsigned kOp>
+    using Form = Group1Form<kIs286, kOp, kWide, kSignExtended, kGroup>;
+};
+template <bool kIs286, bool kWide, bool kSignExtended, Group kGroup>
+void group1(Core& c, Bytes b) {
+    group_handler<Group1<kIs286, kWide, kSignExtended, kGroup>>(c, b);
 }
 
 // --- INC/DEC reg, TEST ---------------------------------------------------------------------------
 
-void inc_dec_reg(Core& c, std::uint8_t op) {
-    std::uint16_t& reg = c.reg16(op & 7);
-    reg = static_cast<std::uint16_t>(inc_dec<true>(c, reg, (op & 8) != 0));
-    c.charge(c.clocks.op[op]);
+template <bool kIs286, std::uint8_t kOp>
+void inc_dec_reg(Core& c, Bytes) {
+    c.advance(1);
+    std::uint16_t& reg = c.reg16(kOp & 7);
+    reg = static_cast<std::uint16_t>(inc_dec<true>(c, reg, (kOp & 8) != 0));
+    c.charge(kClocks<kIs286>.op[kOp]);
 }
 
-void test_eb_gb(Core& c, std::uint8_t op) {
-    const std::uint8_t modrm = c.fetch8();
-    const Operand o = c.decode(modrm);
-    alu<false>(c, kAnd, c.get8(o), c.reg8((modrm >> 3) & 7));
-    c.charge(c.clocks.op[op], o);
+template <bool kIs286, bool kWideForm>
+struct TestForm : OpcodeClocks<kIs286, kWideForm ? 0x85 : 0x84>, NoImmediate {
+    static constexpr bool kWide = kWideForm;
+    template <typename Rm>
+    static void run(Core& c, Bytes, std::uint8_t modrm, const Rm& rm) {
+        alu<kWide>(c, kAnd, rm.get(), reg_of<kWide>(c, modrm));
+    }
+};
+template <bool kIs286>
+void test_al_ib(Core& c, Bytes b) {
+    c.advance(2);
+    alu<false>(c, kAnd, c.r->al(), byte_of(b, 1));
+    c.charge(kClocks<kIs286>.op[0xA8]);
 }
-void test_ev_gv(Core& c, std::uint8_t op) {
-    const std::uint8_t modrm = c.fetch8();
-    const Operand o = c.decode(modrm);
-    alu<true>(c, kAnd, c.get16(o), c.reg16((modrm >> 3) & 7));
-    c.charge(c.clocks.op[op], o);
-}
-void test_al_ib(Core& c, std::uint8_t op) {
-    alu<false>(c, kAnd, c.r->al(), c.fetch8());
-    c.charge(c.clocks.op[op]);
-}
-void test_ax_iv(Core& c, std::uint8_t op) {
-    alu<true>(c, kAnd, c.r->ax, c.fetch16());
-    c.charge(c.clocks.op[op]);
+template <bool kIs286>
+void test_ax_iv(Core& c, Bytes b) {
+    c.advance(3);
+    alu<true>(c, kAnd, c.r->ax, word_of(b, 1));
+    c.charge(kClocks<kIs286>.op[0xA9]);
 }
 
 // --- shifts and rotates --------------------------------------------------------------------------
@@ -124,7 +124,7 @@ enum ShiftOp : unsigned { kRol, kRor, kRcl, kRcr, kShl, kShr, kSetmo, kSar };
 // value shifted `count` times, one bit at a time as the 8086 does it: with the 8086's
 // unmasked counts every bit that leaves sets CF in turn.
 template <bool kWide>
-std::uint32_t shift(Core& c, unsigned op, std::uint32_t v, unsigned count) {
+[[gnu::noinline]] std::uint32_t shift(Core& c, unsigned op, std::uint32_t v, unsigned count) {
     constexpr std::uint32_t sign = kSign<kWide>;
     constexpr std::uint32_t mask = kMask<kWide>;
     constexpr unsigned top = kWide ? 15 : 7;
@@ -133,7 +133,7 @@ std::uint32_t shift(Core& c, unsigned op, std::uint32_t v, unsigned count) {
         if (op == kSetmo) op = kShl;  // the 286 treats reg field 6 as SHL
     }
     if (count == 0) return v;
-    c.cycles += static_cast<std::int64_t>(c.clocks.shift_per_bit) * count;
+    c.spend(static_cast<std::int64_t>(c.clocks->shift_per_bit) * count);
     constexpr unsigned width = kWide ? 16 : 8;
     if (op >= kShl && op != kSetmo && count <= width) {
         // Shifts set every arithmetic flag: CF and OF here, AF clear, SF, ZF and PF left to
@@ -157,12 +157,10 @@ std::uint32_t shift(Core& c, unsigned op, std::uint32_t v, unsigned count) {
             of = false;
         }
         res &= mask;
-        c.r->flags = static_cast<std::uint16_t>((c.r->flags & ~(kCF | kOF | kAF)) | (cf ? kCF : 0) |
-                                                (of ? kOF : 0));
-        c.set_lazy(FlagSource::Shift, res, 0, 0, sign);
+        c.lf.set<kWide>(res, cf, of, false);
         return res;
     }
-    std::uint16_t flags = c.sync_flags();
+    const std::uint16_t flags = c.lf.word();
     bool cf = (flags & kCF) != 0;
     std::uint32_t before = v;
     switch (op) {
@@ -245,27 +243,58 @@ std::uint32_t shift(Core& c, unsigned op, std::uint32_t v, unsigned count) {
         f = static_cast<std::uint16_t>((f & ~(kSF | kZF | kPF | kAF)) |
                                        (kWide ? Core::szp16(v) : Core::szp8(v)));
     }
-    c.lf.source = FlagSource::Stored;
-    c.r->flags = f;
+    c.lf.load(f);
     return v;
 }
 
 enum class Count { One, CL, Imm };
 
-template <bool kWideForm, Count kCount, Group kGroup>
-struct ShiftForm : GroupClocks<kGroup> {
+// SHL, SHR and SAR by one: the commonest, worked out in the form.
+template <bool kIs286, bool kWide, unsigned kOp>
+void shift_by_one(Core& c, std::uint32_t v, std::uint32_t& res) {
+    c.spend(kClocks<kIs286>.shift_per_bit);
+    bool cf, of;
+    if constexpr (kOp == kShr) {
+        res = v >> 1;
+        cf = (v & 1) != 0;
+        of = (v & kSign<kWide>) != 0;
+    } else if constexpr (kOp == kSar) {
+        res = (v >> 1) | (v & kSign<kWide>);
+        cf = (v & 1) != 0;
+        of = false;
+    } else {
+        res = (v << 1) & kMask<kWide>;
+        cf = (v & kSign<kWide>) != 0;
+        of = ((res & kSign<kWide>) != 0) != cf;
+    }
+    c.lf.set<kWide>(res, cf, of, false);
+}
+
+template <bool kIs286, bool kWideForm, Count kCount, Group kGroup, unsigned kOp>
+struct ShiftForm : GroupClocks<kIs286, kGroup, kOp>, Immediate<kCount == Count::Imm ? 1 : 0> {
     static constexpr bool kWide = kWideForm;
     template <typename Rm>
-    static void run(Core& c, std::uint8_t, std::uint8_t modrm, const Rm& rm) {
-        unsigned count = 1;
-        if constexpr (kCount == Count::CL) count = c.r->cl();
-        if constexpr (kCount == Count::Imm) count = c.fetch8();
-        // The 8086's SETMO with CL = 0 leaves its operand alone, as every count of 0 does.
-        rm.put(shift<kWide>(c, (modrm >> 3) & 7, rm.get(), count));
+    static void run(Core& c, Bytes imm, std::uint8_t, const Rm& rm) {
+        if constexpr (kCount == Count::One && (kOp == kShl || kOp == kShr || kOp == kSar)) {
+            std::uint32_t res;
+            shift_by_one<kIs286, kWide, kOp>(c, rm.get(), res);
+            rm.put(res);
+        } else {
+            unsigned count = 1;
+            if constexpr (kCount == Count::CL) count = c.r->cl();
+            if constexpr (kCount == Count::Imm) count = byte_of(imm, 0);
+            // The 8086's SETMO with CL = 0 leaves its operand alone, as every count of 0 does.
+            rm.put(shift<kWide>(c, kOp, rm.get(), count));
+        }
     }
 };
-template <bool kWide, Count kCount, Group kGroup>
-constexpr Handler shift_group = rm_handler<ShiftForm<kWide, kCount, kGroup>>;
+template <bool kIs286, bool kWide, Count kCount, Group kGroup>
+struct Shifts {
+    template <unsigned kOp>
+    using Form = ShiftForm<kIs286, kWide, kCount, kGroup, kOp>;
+};
+template <bool kIs286, bool kWide, Count kCount, Group kGroup>
+constexpr Handler shift_group = group_handler<Shifts<kIs286, kWide, kCount, kGroup>>;
 
 // --- F6/F7: group 3 ------------------------------------------------------------------------------
 
@@ -275,7 +304,7 @@ constexpr Handler shift_group = rm_handler<ShiftForm<kWide, kCount, kGroup>>;
 
 // The 8086 turns a REP prefix on a multiply or divide into a negation of the result.
 bool negates(const Core& c) {
-    return !c.is286 && c.insn.rep != 0;
+    return !c.is286 && c.pre.rep != 0;
 }
 
 void mul8(Core& c, std::uint8_t src, bool is_signed) {
@@ -291,8 +320,7 @@ void mul8(Core& c, std::uint8_t src, bool is_signed) {
         wide = (res >> 8) != 0;
     }
     c.r->ax = res;
-    c.sync_flags();
-    c.set_arith(static_cast<std::uint16_t>((wide ? kCF | kOF : 0) | Core::szp8(res >> 8)));
+    c.lf.set<false>(res >> 8, wide, wide, false);
 }
 
 void mul16(Core& c, std::uint16_t src, bool is_signed) {
@@ -310,8 +338,7 @@ void mul16(Core& c, std::uint16_t src, bool is_signed) {
     }
     c.r->ax = static_cast<std::uint16_t>(res);
     c.r->dx = static_cast<std::uint16_t>(res >> 16);
-    c.sync_flags();
-    c.set_arith(static_cast<std::uint16_t>((wide ? kCF | kOF : 0) | Core::szp16(res >> 16)));
+    c.lf.set<true>(res >> 16, wide, wide, false);
 }
 
 void div8(Core& c, std::uint8_t src, bool is_signed) {
@@ -332,8 +359,7 @@ void div8(Core& c, std::uint8_t src, bool is_signed) {
         if (q > 0xFF) divide_error(c);
         c.r->ax = static_cast<std::uint16_t>(((c.r->ax % src) << 8) | q);
     }
-    c.sync_flags();
-    c.set_arith(Core::szp8(c.r->al()));
+    c.lf.set<false>(c.r->al(), false, false, false);
 }
 
 void div16(Core& c, std::uint16_t src, bool is_signed) {
@@ -355,20 +381,19 @@ void div16(Core& c, std::uint16_t src, bool is_signed) {
         c.r->ax = static_cast<std::uint16_t>(q);
         c.r->dx = static_cast<std::uint16_t>(dividend % src);
     }
-    c.sync_flags();
-    c.set_arith(Core::szp16(c.r->ax));
+    c.lf.set<true>(c.r->ax, false, false, false);
 }
 
-template <bool kWideForm, Group kGroup>
-struct Group3Form : GroupClocks<kGroup> {
+template <bool kIs286, bool kWideForm, Group kGroup, unsigned kReg>
+struct Group3Form : GroupClocks<kIs286, kGroup, kReg>,
+                    Immediate<(kReg < 2 ? (kWideForm ? 2 : 1) : 0)> {
     static constexpr bool kWide = kWideForm;
     template <typename Rm>
-    static void run(Core& c, std::uint8_t, std::uint8_t modrm, const Rm& rm) {
-        const unsigned reg = (modrm >> 3) & 7;
-        switch (reg) {
+    static void run(Core& c, Bytes imm, std::uint8_t, const Rm& rm) {
+        switch (kReg) {
             case 0:
             case 1:  // TEST (1 is an alias)
-                alu<kWide>(c, kAnd, rm.get(), kWide ? c.fetch16() : c.fetch8());
+                alu<kWide>(c, kAnd, rm.get(), kWide ? word_of(imm, 0) : byte_of(imm, 0));
                 break;
             case 2:
                 rm.put(~rm.get() & kMask<kWide>);
@@ -379,46 +404,53 @@ struct Group3Form : GroupClocks<kGroup> {
             case 4:
             case 5:
                 if constexpr (kWide)
-                    mul16(c, static_cast<std::uint16_t>(rm.get()), reg == 5);
+                    mul16(c, static_cast<std::uint16_t>(rm.get()), kReg == 5);
                 else
-                    mul8(c, static_cast<std::uint8_t>(rm.get()), reg == 5);
+                    mul8(c, static_cast<std::uint8_t>(rm.get()), kReg == 5);
                 break;
             default:
                 if constexpr (kWide)
-                    div16(c, static_cast<std::uint16_t>(rm.get()), reg == 7);
+                    div16(c, static_cast<std::uint16_t>(rm.get()), kReg == 7);
                 else
-                    div8(c, static_cast<std::uint8_t>(rm.get()), reg == 7);
+                    div8(c, static_cast<std::uint8_t>(rm.get()), kReg == 7);
                 break;
         }
     }
 };
 
+template <bool kIs286, bool kWide, Group kGroup>
+struct Group3 {
+    template <unsigned kReg>
+    using Form = Group3Form<kIs286, kWide, kGroup, kReg>;
+};
+
 // --- 69/6B: IMUL reg, r/m, immediate ------------------------------------------------------------
 
-template <bool kByteImm>
-void imul3(Core& c, std::uint8_t op) {
-    const std::uint8_t modrm = c.fetch8();
-    const Operand o = c.decode(modrm);
+template <bool kIs286, bool kByteImm>
+void imul3(Core& c, Bytes bytes) {
+    const Operand o = c.decode<kIs286>(bytes >> 8);
+    c.advance(1u + o.length + (kByteImm ? 1 : 2));
     const std::int32_t a = static_cast<std::int16_t>(c.get16(o));
-    const std::int32_t b = kByteImm ? static_cast<std::int16_t>(sign_extend8(c.fetch8()))
-                                    : static_cast<std::int16_t>(c.fetch16());
+    const Bytes imm = bytes >> (8 * (1 + o.length));
+    const std::int32_t b = kByteImm ? static_cast<std::int16_t>(sign_extend8(byte_of(imm, 0)))
+                                    : static_cast<std::int16_t>(word_of(imm, 0));
     const std::int32_t p = a * b;
-    c.reg16((modrm >> 3) & 7) = static_cast<std::uint16_t>(p);
+    c.reg16((byte_of(bytes, 1) >> 3) & 7) = static_cast<std::uint16_t>(p);
     const bool wide = p != static_cast<std::int16_t>(p);
-    c.sync_flags();
-    c.set_arith(static_cast<std::uint16_t>((wide ? kCF | kOF : 0) | Core::szp16(p)));
-    c.charge(c.clocks.op[op], o);
+    c.lf.set<true>(static_cast<std::uint32_t>(p), wide, wide, false);
+    c.charge(kClocks<kIs286>.op[kByteImm ? 0x6B : 0x69], o);
 }
 
 // --- BCD and ASCII adjusts --------------------------------------------------------------------
 
 // DAA (27h) and DAS (2Fh): AL adjusted by 6 and 60h as its digits and the carries ask.
-void decimal_adjust(Core& c, std::uint8_t op) {
-    const bool subtract = op == 0x2F;
-    const std::uint16_t flags = c.sync_flags();
+template <bool kIs286, std::uint8_t kOp>
+void decimal_adjust(Core& c, Bytes) {
+    c.advance(1);
+    const bool subtract = kOp == 0x2F;
     const std::uint8_t old_al = c.r->al();
-    const bool old_cf = (flags & kCF) != 0;
-    const bool old_af = (flags & kAF) != 0;
+    const bool old_cf = c.lf.cf();
+    const bool old_af = c.lf.af();
     const auto adjust = [&](std::uint8_t al, int by) {
         return static_cast<std::uint8_t>(subtract ? al - by : al + by);
     };
@@ -428,26 +460,26 @@ void decimal_adjust(Core& c, std::uint8_t op) {
         al = adjust(al, 6);
         af = true;
         // The 286's DAS counts the borrow of the low adjust.
-        if (subtract && c.is286) cf = old_cf || old_al < 6;
+        if (subtract && kIs286) cf = old_cf || old_al < 6;
     }
     // The 8086 compares with 9Fh when AF was set; the 286 always with 99h.
-    if (old_al > (old_af && !c.is286 ? 0x9F : 0x99) || old_cf) {
+    if (old_al > (old_af && !kIs286 ? 0x9F : 0x99) || old_cf) {
         al = adjust(al, 0x60);
         cf = true;
     }
     c.r->set_al(al);
     const bool of = subtract ? (old_al & 0x80) && !(al & 0x80) : !(old_al & 0x80) && (al & 0x80);
-    c.set_arith(static_cast<std::uint16_t>(Core::szp8(al) | (af ? kAF : 0) | (cf ? kCF : 0) |
-                                           (of ? kOF : 0)));
-    c.charge(c.clocks.op[op]);
+    c.lf.set<false>(al, cf, of, af);
+    c.charge(kClocks<kIs286>.op[kOp]);
 }
 
-void aaa_aas(Core& c, std::uint8_t op) {
-    const std::uint16_t flags = c.sync_flags();
-    const bool subtract = op == 0x3F;
-    const bool adjust = (c.r->al() & 0x0F) > 9 || (flags & kAF);
+template <bool kIs286, std::uint8_t kOp>
+void aaa_aas(Core& c, Bytes) {
+    c.advance(1);
+    const bool subtract = kOp == 0x3F;
+    const bool adjust = (c.r->al() & 0x0F) > 9 || c.lf.af();
     if (adjust) {
-        if (c.is286) {
+        if (kIs286) {
             c.r->ax = static_cast<std::uint16_t>(subtract ? c.r->ax - 6 : c.r->ax + 6);
             c.r->set_ah(static_cast<std::uint8_t>(subtract ? c.r->ah() - 1 : c.r->ah() + 1));
         } else {
@@ -456,63 +488,75 @@ void aaa_aas(Core& c, std::uint8_t op) {
         }
     }
     c.r->set_al(c.r->al() & 0x0F);
-    c.set_arith(static_cast<std::uint16_t>(Core::szp8(c.r->al()) | (adjust ? kAF | kCF : 0)));
-    c.charge(c.clocks.op[op]);
+    c.lf.set<false>(c.r->al(), adjust, false, adjust);
+    c.charge(kClocks<kIs286>.op[kOp]);
 }
 
-void aam(Core& c, std::uint8_t op) {
-    const std::uint8_t base = c.fetch8();
-    c.charge(c.clocks.op[op]);
+template <bool kIs286>
+void aam(Core& c, Bytes b) {
+    c.advance(2);
+    const std::uint8_t base = byte_of(b, 1);
+    c.charge(kClocks<kIs286>.op[0xD4]);
     if (base == 0) {
         // The 8086 has set the flags of a zero result by the time it gives up.
-        if (!c.is286) {
-            c.sync_flags();
-            c.set_arith(Core::szp8(0));
-        }
-        throw Exception{0, c.is286};
+        if (!kIs286) c.lf.set<false>(0, false, false, false);
+        throw Exception{0, kIs286};
     }
     const std::uint8_t al = c.r->al();
     c.r->set_ah(static_cast<std::uint8_t>(al / base));
     c.r->set_al(static_cast<std::uint8_t>(al % base));
-    c.sync_flags();
-    c.set_arith(Core::szp8(c.r->al()));
+    c.lf.set<false>(c.r->al(), false, false, false);
 }
 
-void aad(Core& c, std::uint8_t op) {
-    const std::uint8_t base = c.fetch8();
+template <bool kIs286>
+void aad(Core& c, Bytes b) {
+    c.advance(2);
+    const std::uint8_t base = byte_of(b, 1);
     const std::uint32_t product = static_cast<std::uint32_t>(c.r->ah()) * base;
     const std::uint8_t al = c.r->al();
     // Flags as an 8-bit ADD of AL and AH x base leaves them.
     const std::uint32_t res = alu<false>(c, kAdd, al, product & 0xFF);
     c.r->ax = static_cast<std::uint16_t>(res & 0xFF);
-    c.charge(c.clocks.op[op]);
+    c.charge(kClocks<kIs286>.op[0xD5]);
 }
 
-void salc(Core& c, std::uint8_t op) {
+template <bool kIs286>
+void salc(Core& c, Bytes) {
+    c.advance(1);
     c.r->set_al(c.cf() ? 0xFF : 0x00);
-    c.charge(c.clocks.op[op]);
+    c.charge(kClocks<kIs286>.op[0xD6]);
 }
 
-void cbw(Core& c, std::uint8_t op) {
+template <bool kIs286>
+void cbw(Core& c, Bytes) {
+    c.advance(1);
     c.r->ax = sign_extend8(c.r->al());
-    c.charge(c.clocks.op[op]);
+    c.charge(kClocks<kIs286>.op[0x98]);
 }
-void cwd(Core& c, std::uint8_t op) {
+template <bool kIs286>
+void cwd(Core& c, Bytes) {
+    c.advance(1);
     c.r->dx = (c.r->ax & 0x8000) ? 0xFFFF : 0x0000;
-    c.charge(c.clocks.op[op]);
+    c.charge(kClocks<kIs286>.op[0x99]);
 }
 
 // FE: INC/DEC byte; the other reg fields are undefined.
-struct IncDecByteForm : GroupClocks<Group::GFE_FF> {
+template <bool kIs286, unsigned kReg>
+struct IncDecByteForm : GroupClocks<kIs286, Group::GFE_FF, kReg> {
     static constexpr bool kWide = false;
+    static constexpr unsigned immediate(std::uint8_t) { return 0; }
+    static constexpr bool invalid_on_286(std::uint8_t) { return kReg > 1; }
     template <typename Rm>
-    static void run(Core& c, std::uint8_t op, std::uint8_t modrm, const Rm& rm) {
-        const unsigned reg = (modrm >> 3) & 7;
-        if (reg > 1) return invalid_opcode(c, op);
-        rm.put(inc_dec<false>(c, rm.get(), reg == 1));
+    static void run(Core& c, Bytes, std::uint8_t, const Rm& rm) {
+        // The 8086 does nothing with the others.
+        if constexpr (kReg <= 1) rm.put(inc_dec<false>(c, rm.get(), kReg == 1));
     }
 };
-constexpr Handler group4 = rm_handler<IncDecByteForm>;
+template <bool kIs286>
+struct Group4 {
+    template <unsigned kReg>
+    using Form = IncDecByteForm<kIs286, kReg>;
+};
 
 constexpr const char* kGroup1[8] = {"add", "or", "adc", "sbb", "and", "sub", "xor", "cmp"};
 constexpr const char* kShifts286[8] = {"rol", "ror", "rcl", "rcr", "shl", "shr", "sal", "sar"};
@@ -521,67 +565,74 @@ constexpr const char* kGroup3[8] = {"test", "test", "not", "neg", "mul", "imul",
 constexpr const char* kGroup4[8] = {"inc",   "dec",   nullptr, nullptr,
                                     nullptr, nullptr, nullptr, nullptr};
 
-template <unsigned kOp>
+template <bool kIs286, unsigned kOp>
 void install_alu_row(OpcodeTable& t) {
     const auto base = static_cast<std::uint8_t>(kOp * 8);
     const char* name = kGroup1[kOp];
-    t.set(base + 0, alu_eb_gb<kOp>, name, Args::EbGb);
-    t.set(base + 1, alu_ev_gv<kOp>, name, Args::EvGv);
-    t.set(base + 2, alu_gb_eb<kOp>, name, Args::GbEb);
-    t.set(base + 3, alu_gv_ev<kOp>, name, Args::GvEv);
-    t.set(base + 4, alu_al_ib<kOp>, name, Args::ALIb);
-    t.set(base + 5, alu_ax_iv<kOp>, name, Args::AXIv);
+    t.set(base + 0, alu_eb_gb<kIs286, kOp>, name, Args::EbGb);
+    t.set(base + 1, alu_ev_gv<kIs286, kOp>, name, Args::EvGv);
+    t.set(base + 2, alu_gb_eb<kIs286, kOp>, name, Args::GbEb);
+    t.set(base + 3, alu_gv_ev<kIs286, kOp>, name, Args::GvEv);
+    t.set(base + 4, alu_al_ib<kIs286, kOp>, name, Args::ALIb);
+    t.set(base + 5, alu_ax_iv<kIs286, kOp>, name, Args::AXIv);
+}
+
+template <bool kIs286>
+void install_alu_of(OpcodeTable& t) {
+    install_alu_row<kIs286, kAdd>(t);
+    install_alu_row<kIs286, kOr>(t);
+    install_alu_row<kIs286, kAdc>(t);
+    install_alu_row<kIs286, kSbb>(t);
+    install_alu_row<kIs286, kAnd>(t);
+    install_alu_row<kIs286, kSub>(t);
+    install_alu_row<kIs286, kXor>(t);
+    install_alu_row<kIs286, kCmp>(t);
+    t.set(0x27, decimal_adjust<kIs286, 0x27>, "daa", Args::None);
+    t.set(0x2F, decimal_adjust<kIs286, 0x2F>, "das", Args::None);
+    t.set(0x37, aaa_aas<kIs286, 0x37>, "aaa", Args::None);
+    t.set(0x3F, aaa_aas<kIs286, 0x3F>, "aas", Args::None);
+    set_each<0x40, 8>(
+        t, [](auto op) { return inc_dec_reg<kIs286, decltype(op)::value>; }, "inc", Args::Reg16);
+    set_each<0x48, 8>(
+        t, [](auto op) { return inc_dec_reg<kIs286, decltype(op)::value>; }, "dec", Args::Reg16);
+    if constexpr (kIs286) {
+        t.set(0x69, imul3<kIs286, false>, "imul", Args::GvEvIv);
+        t.set(0x6B, imul3<kIs286, true>, "imul", Args::GvEvIb);
+    }
+    t.set_group(0x80, group1<kIs286, false, false, Group::G80>, kGroup1, Args::EbIb);
+    t.set_group(0x81, group1<kIs286, true, false, Group::G81>, kGroup1, Args::EvIv);
+    t.set_group(0x82, group1<kIs286, false, false, Group::G82>, kGroup1, Args::EbIb);
+    t.set_group(0x83, group1<kIs286, true, true, Group::G83>, kGroup1, Args::EvIb);
+    t.set(0x84, rm_handler<TestForm<kIs286, false>>, "test", Args::EbGb);
+    t.set(0x85, rm_handler<TestForm<kIs286, true>>, "test", Args::EvGv);
+    t.set(0xA8, test_al_ib<kIs286>, "test", Args::ALIb);
+    t.set(0xA9, test_ax_iv<kIs286>, "test", Args::AXIv);
+    t.set(0x98, cbw<kIs286>, "cbw", Args::None);
+    t.set(0x99, cwd<kIs286>, "cwd", Args::None);
+    const char* const* shifts = kIs286 ? kShifts286 : kShifts8086;
+    if constexpr (kIs286) {
+        t.set_group(0xC0, shift_group<kIs286, false, Count::Imm, Group::GC0>, shifts, Args::EbIb);
+        t.set_group(0xC1, shift_group<kIs286, true, Count::Imm, Group::GC1>, shifts, Args::EvIb);
+    }
+    t.set_group(0xD0, shift_group<kIs286, false, Count::One, Group::GD0>, shifts, Args::Eb1);
+    t.set_group(0xD1, shift_group<kIs286, true, Count::One, Group::GD1>, shifts, Args::Ev1);
+    t.set_group(0xD2, shift_group<kIs286, false, Count::CL, Group::GD2>, shifts, Args::EbCL);
+    t.set_group(0xD3, shift_group<kIs286, true, Count::CL, Group::GD3>, shifts, Args::EvCL);
+    t.set(0xD4, aam<kIs286>, "aam", Args::Ib);
+    t.set(0xD5, aad<kIs286>, "aad", Args::Ib);
+    t.set(0xD6, salc<kIs286>, "salc", Args::None);
+    t.set_group(0xF6, group_handler<Group3<kIs286, false, Group::GF6>>, kGroup3, Args::Eb);
+    t.set_group(0xF7, group_handler<Group3<kIs286, true, Group::GF7>>, kGroup3, Args::Ev);
+    t.set_group(0xFE, group_handler<Group4<kIs286>>, kGroup4, Args::Eb);
 }
 
 }  // namespace
 
 void install_alu(OpcodeTable& t, Model model) {
-    const bool is286 = model == Model::I80286;
-    install_alu_row<kAdd>(t);
-    install_alu_row<kOr>(t);
-    install_alu_row<kAdc>(t);
-    install_alu_row<kSbb>(t);
-    install_alu_row<kAnd>(t);
-    install_alu_row<kSub>(t);
-    install_alu_row<kXor>(t);
-    install_alu_row<kCmp>(t);
-    t.set(0x27, decimal_adjust, "daa", Args::None);
-    t.set(0x2F, decimal_adjust, "das", Args::None);
-    t.set(0x37, aaa_aas, "aaa", Args::None);
-    t.set(0x3F, aaa_aas, "aas", Args::None);
-    for (unsigned op = 0x40; op < 0x48; ++op)
-        t.set(static_cast<std::uint8_t>(op), inc_dec_reg, "inc", Args::Reg16);
-    for (unsigned op = 0x48; op < 0x50; ++op)
-        t.set(static_cast<std::uint8_t>(op), inc_dec_reg, "dec", Args::Reg16);
-    if (is286) {
-        t.set(0x69, imul3<false>, "imul", Args::GvEvIv);
-        t.set(0x6B, imul3<true>, "imul", Args::GvEvIb);
-    }
-    t.set_group(0x80, group1<false, false, Group::G80>, kGroup1, Args::EbIb);
-    t.set_group(0x81, group1<true, false, Group::G81>, kGroup1, Args::EvIv);
-    t.set_group(0x82, group1<false, false, Group::G82>, kGroup1, Args::EbIb);
-    t.set_group(0x83, group1<true, true, Group::G83>, kGroup1, Args::EvIb);
-    t.set(0x84, test_eb_gb, "test", Args::EbGb);
-    t.set(0x85, test_ev_gv, "test", Args::EvGv);
-    t.set(0xA8, test_al_ib, "test", Args::ALIb);
-    t.set(0xA9, test_ax_iv, "test", Args::AXIv);
-    t.set(0x98, cbw, "cbw", Args::None);
-    t.set(0x99, cwd, "cwd", Args::None);
-    const char* const* shifts = is286 ? kShifts286 : kShifts8086;
-    if (is286) {
-        t.set_group(0xC0, shift_group<false, Count::Imm, Group::GC0>, shifts, Args::EbIb);
-        t.set_group(0xC1, shift_group<true, Count::Imm, Group::GC1>, shifts, Args::EvIb);
-    }
-    t.set_group(0xD0, shift_group<false, Count::One, Group::GD0>, shifts, Args::Eb1);
-    t.set_group(0xD1, shift_group<true, Count::One, Group::GD1>, shifts, Args::Ev1);
-    t.set_group(0xD2, shift_group<false, Count::CL, Group::GD2>, shifts, Args::EbCL);
-    t.set_group(0xD3, shift_group<true, Count::CL, Group::GD3>, shifts, Args::EvCL);
-    t.set(0xD4, aam, "aam", Args::Ib);
-    t.set(0xD5, aad, "aad", Args::Ib);
-    t.set(0xD6, salc, "salc", Args::None);
-    t.set_group(0xF6, rm_handler<Group3Form<false, Group::GF6>>, kGroup3, Args::Eb);
-    t.set_group(0xF7, rm_handler<Group3Form<true, Group::GF7>>, kGroup3, Args::Ev);
-    t.set_group(0xFE, group4, kGroup4, Args::Eb);
+    if (model == Model::I80286)
+        install_alu_of<true>(t);
+    else
+        install_alu_of<false>(t);
 }
 
 }  // namespace tsrdesk::cpu

@@ -1,6 +1,8 @@
 // The string instructions MOVS, CMPS, SCAS, LODS, STOS, INS and OUTS, alone or repeated. A
 // repeated one gives way to the bus between passes when something falls due, and resumes.
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "cpu/opcode_table.h"
 #include "cpu/ops.h"
@@ -14,8 +16,67 @@ namespace {
 
 enum StringOp : unsigned { kMovs, kCmps, kScas, kLods, kStos, kIns, kOuts };
 
-template <StringOp kOp, bool kWide>
-void string_op(Core& c, std::uint8_t op) {
+// The passes of a forward REP MOVS or REP STOS that the CPU can make straight through host
+// memory: none beyond the next deadline, and none whose access would run past offset FFFFh
+// of its segment or, with A20 off, past 1 MiB (those go one at a time). The passes as they
+// would be made one by one, clocks and all; true when the instruction is over or has broken
+// off for the bus.
+template <bool kIs286, StringOp kOp, bool kWide>
+bool block_passes(Core& c, std::uint16_t src_seg, std::uint8_t per_pass) {
+    constexpr std::uint32_t size = kWide ? 2 : 1;
+    Registers& r = *c.r;
+    if (r.cx == 0) return true;
+    const std::int64_t cost = per_pass + (kWide ? c.word_penalty * (kOp == kMovs ? 2 : 1) : 0);
+    std::uint32_t n = r.cx;
+    // The passes before the clocks run out: the last of them reaches the deadline.
+    const std::int64_t in_time = c.budget <= 0 ? 1 : (c.budget - 1) / cost + 1;
+    if (in_time < n) n = static_cast<std::uint32_t>(in_time);
+    // Passes whose access lies whole inside the segment and the reachable memory.
+    const auto room = [&](std::uint16_t seg, std::uint16_t off) -> std::uint32_t {
+        if (off > 0x10000 - size) return 0;
+        std::uint32_t k = (0x10000 - size - off) / size + 1;
+        if (c.a20_mask == 0xFFFFF) {
+            const std::uint32_t at = (static_cast<std::uint32_t>(seg) << 4) + off;
+            if (at > 0xFFFFF) return 0;
+            k = std::min(k, (0x100000 - at) / size);
+        }
+        return k;
+    };
+    n = std::min(n, room(r.es, r.di));
+    if constexpr (kOp == kMovs) n = std::min(n, room(src_seg, r.si));
+    if (n == 0) return false;
+    std::uint8_t* const to = c.mem + (static_cast<std::uint32_t>(r.es) << 4) + r.di;
+    if constexpr (kOp == kMovs) {
+        // In order, one pass after another, as overlapping blocks need.
+        const std::uint8_t* const from = c.mem + (static_cast<std::uint32_t>(src_seg) << 4) + r.si;
+        for (std::uint32_t i = 0; i < n * size; i += size) {
+            if constexpr (kWide)
+                Core::store16(to + i, Core::load16(from + i));
+            else
+                to[i] = from[i];
+        }
+        r.si = static_cast<std::uint16_t>(r.si + n * size);
+    } else if constexpr (kWide) {
+        for (std::uint32_t i = 0; i < n * size; i += size)
+            Core::store16(to + i, r.ax);
+    } else {
+        std::memset(to, r.al(), n);
+    }
+    r.di = static_cast<std::uint16_t>(r.di + n * size);
+    r.cx = static_cast<std::uint16_t>(r.cx - n);
+    c.spend(cost * n);
+    if (r.cx == 0) return true;
+    if (c.budget <= 0) {
+        r.ip = c.start_ip;
+        c.rep_resume = true;
+        return true;
+    }
+    return false;
+}
+
+template <bool kIs286, StringOp kOp, bool kWide>
+void string_op(Core& c, Bytes b) {
+    c.advance(1);
     constexpr std::uint16_t size = kWide ? 2 : 1;
     const auto step =
         static_cast<std::uint16_t>((c.r->flags & kDF) ? -static_cast<int>(size) : size);
@@ -24,9 +85,9 @@ void string_op(Core& c, std::uint8_t op) {
     // a repeated one has counted CX down by `passes` (as the 286 does: one for a read, two
     // for a write, none for CMPS's first read).
     const auto check = [&](std::uint16_t& index, unsigned passes = 1) {
-        if (kWide && c.is286 && index == 0xFFFF) {
+        if (kWide && kIs286 && index == 0xFFFF) {
             index = static_cast<std::uint16_t>(index + step);
-            if (c.insn.rep != 0) c.r->cx = static_cast<std::uint16_t>(c.r->cx - passes);
+            if (c.pre.rep != 0) c.r->cx = static_cast<std::uint16_t>(c.r->cx - passes);
             throw Exception{13, true};
         }
     };
@@ -93,7 +154,7 @@ void string_op(Core& c, std::uint8_t op) {
                 else
                     c.write8(c.r->es, c.r->di, c.bus->in8(c.r->dx));
                 c.r->di = static_cast<std::uint16_t>(c.r->di + step);
-                c.stop_at = kAttendNow;
+                c.attend_now();
                 break;
             default:
                 check(c.r->si);
@@ -102,54 +163,66 @@ void string_op(Core& c, std::uint8_t op) {
                 else
                     c.bus->out8(c.r->dx, c.read8(src_seg, c.r->si));
                 c.r->si = static_cast<std::uint16_t>(c.r->si + step);
-                c.stop_at = kAttendNow;
+                c.attend_now();
                 break;
         }
     };
-    if (c.insn.rep == 0) {
-        c.charge(c.clocks.op[op]);
+    if (c.pre.rep == 0) {
+        c.charge(kClocks<kIs286>.op[byte_of(b, 0)]);
         pass();
         return;
     }
     c.rep_resume = false;
-    c.cycles += c.clocks.rep_start;
-    const std::uint8_t per_pass = c.clocks.rep_pass[kOp];
+    c.spend(kClocks<kIs286>.rep_start);
+    const std::uint8_t per_pass = kClocks<kIs286>.rep_pass[kOp];
+    if constexpr (kOp == kMovs || kOp == kStos) {
+        if ((c.r->flags & kDF) == 0 && block_passes<kIs286, kOp, kWide>(c, src_seg, per_pass))
+            return;
+    }
     while (c.r->cx != 0) {
         pass();
         c.r->cx = static_cast<std::uint16_t>(c.r->cx - 1);
-        c.cycles += per_pass;
+        c.spend(per_pass);
         if constexpr (kOp == kCmps || kOp == kScas) {
             // REPE ends on a difference, REPNE on an equality.
-            if (c.zf() != (c.insn.rep == 0xF3)) return;
+            if (c.zf() != (c.pre.rep == 0xF3)) return;
         }
-        if (c.r->cx != 0 && c.cycles >= c.stop_at) [[unlikely]] {
+        if (c.r->cx != 0 && c.budget <= 0) [[unlikely]] {
             // Resumes from its first prefix once the bus has been attended to.
-            c.r->ip = c.insn.start_ip;
+            c.r->ip = c.start_ip;
             c.rep_resume = true;
             return;
         }
     }
 }
 
+template <bool kIs286>
+void install_strings_of(OpcodeTable& t) {
+    if constexpr (kIs286) {
+        t.set(0x6C, string_op<kIs286, kIns, false>, "insb", Args::StringB);
+        t.set(0x6D, string_op<kIs286, kIns, true>, "insw", Args::StringW);
+        t.set(0x6E, string_op<kIs286, kOuts, false>, "outsb", Args::StringB);
+        t.set(0x6F, string_op<kIs286, kOuts, true>, "outsw", Args::StringW);
+    }
+    t.set(0xA4, string_op<kIs286, kMovs, false>, "movsb", Args::StringB);
+    t.set(0xA5, string_op<kIs286, kMovs, true>, "movsw", Args::StringW);
+    t.set(0xA6, string_op<kIs286, kCmps, false>, "cmpsb", Args::StringB);
+    t.set(0xA7, string_op<kIs286, kCmps, true>, "cmpsw", Args::StringW);
+    t.set(0xAA, string_op<kIs286, kStos, false>, "stosb", Args::StringB);
+    t.set(0xAB, string_op<kIs286, kStos, true>, "stosw", Args::StringW);
+    t.set(0xAC, string_op<kIs286, kLods, false>, "lodsb", Args::StringB);
+    t.set(0xAD, string_op<kIs286, kLods, true>, "lodsw", Args::StringW);
+    t.set(0xAE, string_op<kIs286, kScas, false>, "scasb", Args::StringB);
+    t.set(0xAF, string_op<kIs286, kScas, true>, "scasw", Args::StringW);
+}
+
 }  // namespace
 
 void install_strings(OpcodeTable& t, Model model) {
-    if (model == Model::I80286) {
-        t.set(0x6C, string_op<kIns, false>, "insb", Args::StringB);
-        t.set(0x6D, string_op<kIns, true>, "insw", Args::StringW);
-        t.set(0x6E, string_op<kOuts, false>, "outsb", Args::StringB);
-        t.set(0x6F, string_op<kOuts, true>, "outsw", Args::StringW);
-    }
-    t.set(0xA4, string_op<kMovs, false>, "movsb", Args::StringB);
-    t.set(0xA5, string_op<kMovs, true>, "movsw", Args::StringW);
-    t.set(0xA6, string_op<kCmps, false>, "cmpsb", Args::StringB);
-    t.set(0xA7, string_op<kCmps, true>, "cmpsw", Args::StringW);
-    t.set(0xAA, string_op<kStos, false>, "stosb", Args::StringB);
-    t.set(0xAB, string_op<kStos, true>, "stosw", Args::StringW);
-    t.set(0xAC, string_op<kLods, false>, "lodsb", Args::StringB);
-    t.set(0xAD, string_op<kLods, true>, "lodsw", Args::StringW);
-    t.set(0xAE, string_op<kScas, false>, "scasb", Args::StringB);
-    t.set(0xAF, string_op<kScas, true>, "scasw", Args::StringW);
+    if (model == Model::I80286)
+        install_strings_of<true>(t);
+    else
+        install_strings_of<false>(t);
 }
 
 }  // namespace tsrdesk::cpu

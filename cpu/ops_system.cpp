@@ -7,7 +7,7 @@
 
 namespace tsrdesk::cpu {
 
-void invalid_opcode(Core& c, std::uint8_t /*op*/) {
+void invalid_opcode(Core& c, Bytes) {
     // The 8086 has no invalid-opcode interrupt; its few undefined group encodings do nothing
     // that any program relies on.
     if (c.is286) throw Exception{6, true};
@@ -32,12 +32,15 @@ void load_table(Core& c, const Operand& o, std::uint32_t& base, std::uint16_t& l
     base = (static_cast<std::uint32_t>(high) << 16) | low;
 }
 
-void group7(Core& c, std::uint8_t modrm) {
+// 0F 01: `m` holds the ModRM byte and what follows it; the instruction began at `start`.
+void group7(Core& c, Bytes m, std::uint16_t start) {
+    const std::uint8_t modrm = byte_of(m, 0);
     const unsigned reg = (modrm >> 3) & 7;
     const bool memory = (modrm >> 6) != 3;
     if (reg == 5 || reg == 7 || (reg < 4 && !memory)) throw Exception{6, true};
-    const Operand o = c.decode(modrm);
-    c.charge(FormClocks{c.clocks.system, c.clocks.system}, o);
+    const Operand o = c.decode<true>(m);
+    c.advance(2u + o.length);
+    c.charge(FormClocks{kClocks286.system, kClocks286.system}, o);
     switch (reg) {
         case 0:
             store_table(c, o, c.gdt_base, c.gdt_limit);
@@ -58,8 +61,7 @@ void group7(Core& c, std::uint8_t modrm) {
             // LMSW: PE, once set, cannot be cleared; setting it enters protected mode.
             const std::uint16_t v = c.get16(o);
             if (v & kMswPe)
-                c.fault("LMSW sets PE (protected mode) at " +
-                        to_string(FarPtr{c.r->cs, c.insn.start_ip}) +
+                c.fault("LMSW sets PE (protected mode) at " + to_string(FarPtr{c.r->cs, start}) +
                         ": the machine runs real mode only");
             c.msw = static_cast<std::uint16_t>((c.msw & ~0x000F) | (v & 0x000F) | (c.msw & kMswPe));
             break;
@@ -67,17 +69,20 @@ void group7(Core& c, std::uint8_t modrm) {
     }
 }
 
-void two_byte(Core& c, std::uint8_t /*op*/) {
-    const std::uint8_t second = c.fetch8();
-    switch (second) {
+// The instruction began at `start` (its prefixes included); the 0F is at IP.
+void two_byte(Core& c, Bytes b) {
+    const std::uint16_t start = c.instruction_start();
+    switch (byte_of(b, 1)) {
         case 0x01:
-            return group7(c, c.fetch8());
+            return group7(c, b >> 16, start);
         case 0x05:
-            c.fault("LOADALL at " + to_string(FarPtr{c.r->cs, c.insn.start_ip}) +
+            c.advance(2);
+            c.fault("LOADALL at " + to_string(FarPtr{c.r->cs, start}) +
                     ": the machine does not support it");
         case 0x06:
+            c.advance(2);
             c.msw = static_cast<std::uint16_t>(c.msw & ~kMswTs);
-            c.cycles += c.clocks.system;
+            c.spend(kClocks286.system);
             return;
         default:
             // 0F 00 (SLDT, STR, LLDT, LTR, VERR, VERW), LAR and LSL have no real-mode form.

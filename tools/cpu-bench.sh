@@ -3,8 +3,8 @@
 # host instructions per emulated instruction, counted with callgrind (runs of N and 2N passes,
 # the difference divided by the instructions of N passes), and the speed of DOSBox's normal
 # core (cycles=max, headless with SDL's dummy drivers) in emulated instructions per CPU second,
-# the CPU seconds of the mix less those of an empty run. The interpreter's own speed is
-# cpu_bench's MIPS.
+# the CPU seconds of the mix less those of an empty run, beside the interpreter's own speed
+# (cpu_bench's MIPS) measured in the same run, and the ratio of the two.
 # Usage: tools/cpu-bench.sh BUILD_DIR [PASSES]
 set -euo pipefail
 
@@ -65,3 +65,9 @@ empty=$(cpu_seconds 0)
 full=$(cpu_seconds "$passes")
 awk -v e="$empty" -v f="$full" -v n="$per_pass" -v p="$passes" \
     'BEGIN { printf "DOSBox normal core: %.1f M instructions per CPU second (%d passes: %.2f s less %.2f s empty)\n", n * p / (f - e) / 1e6, p, f, e }'
+bench="$build_dir/bench/cpu_bench"
+if [[ -x $bench ]]; then
+    ours=$("$bench" 2> /dev/null | sed -n 's/.*MIPS=\([0-9.]*\).*/\1/p')
+    awk -v e="$empty" -v f="$full" -v n="$per_pass" -v p="$passes" -v o="$ours" \
+        'BEGIN { d = n * p / (f - e) / 1e6; printf "interpreter: %.1f M instructions per second (cpu_bench), %.2f times the DOSBox normal core\n", o, o / d }'
+fi

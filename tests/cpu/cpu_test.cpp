@@ -15,14 +15,17 @@
 namespace tsrdesk::cpu::testing {
 namespace {
 
-// A bus with one interrupt request that opens at a given clock count, and native routines
-// given as functions of the register file.
+// A bus with one interrupt request that opens at a given clock count, native routines given
+// as functions of the register file, and what an OUT does besides being recorded.
 class ScriptBus : public Bus {
   public:
     ScriptBus() : memory_(kAddressSpaceBytes, 0) {}
     std::uint8_t* memory() override { return memory_.data(); }
     std::uint8_t in8(std::uint16_t) override { return 0xFF; }
-    void out8(std::uint16_t port, std::uint8_t value) override { outs.push_back({port, value}); }
+    void out8(std::uint16_t port, std::uint8_t value) override {
+        outs.push_back({port, value});
+        if (on_out) on_out(port, value);
+    }
     std::int64_t reached(std::int64_t clocks) override {
         now = std::max(now, clocks);
         return irq_open() ? clocks : irq_at;
@@ -57,6 +60,7 @@ class ScriptBus : public Bus {
         put(4u * n, {static_cast<std::uint8_t>(off), static_cast<std::uint8_t>(off >> 8),
                      static_cast<std::uint8_t>(seg), static_cast<std::uint8_t>(seg >> 8)});
     }
+    [[nodiscard]] std::uint8_t byte(std::uint32_t at) const { return memory_[at]; }
     [[nodiscard]] std::uint16_t word(std::uint32_t at) const {
         return static_cast<std::uint16_t>(memory_[at] | (memory_[at + 1] << 8));
     }
@@ -69,6 +73,7 @@ class ScriptBus : public Bus {
     };
     std::vector<Native> natives;
     std::vector<std::pair<std::uint16_t, std::uint8_t>> outs;
+    std::function<void(std::uint16_t, std::uint8_t)> on_out;
     Cpu* cpu = nullptr;
     std::int64_t now = 0;
     std::int64_t irq_at = INT64_MAX;
@@ -169,6 +174,125 @@ TEST(Interrupts, ARepInstructionWithNothingPendingCountsAsOne) {
     EXPECT_EQ(out.instructions, 1u);
     EXPECT_EQ(rig.regs.cx, 0);
     EXPECT_EQ(rig.regs.ip, 2);
+}
+
+TEST(Interrupts, ARepInstructionThatGaveWayEndsALimitedRunEvenWhenItOverwroteItself) {
+    // rep stosb over its own bytes (ES:DI = CS:IP), storing INC AX: when it gives way to the
+    // bus (every instruction attends once the request time has passed) the code it resumes at
+    // is no longer a REP. The run still counts and ends at its limit.
+    Rig rig(Model::I80286);
+    rig.regs.es = 0x1000;
+    rig.regs.cx = 2000;
+    rig.regs.ax = 0x0040;
+    rig.bus.put(0x10000, {0xF3, 0xAA});
+    rig.bus.irq_at = 100;  // IF is clear: the request is never taken
+    const Cpu::Outcome out = rig.step(50);
+    EXPECT_TRUE(out.limit_reached);
+    EXPECT_EQ(out.instructions, 50u);
+    EXPECT_GT(rig.regs.cx, 0) << "the REP broke off";
+    EXPECT_GT(rig.regs.ax, 0x0040) << "the INC AXs it left ran";
+}
+
+TEST(Strings, RepeatedMovesAndStoresGoPassByPass) {
+    // Straight through memory or not, each pass sees what the passes before it wrote, and an
+    // index that reaches its segment's end wraps inside the segment.
+    struct Case {
+        const char* what;
+        std::initializer_list<std::uint8_t> code;
+        std::uint16_t si, di, cx;
+        std::uint32_t check_at;
+        std::initializer_list<std::uint8_t> expect;
+    };
+    const Case cases[] = {
+        {"rep movsb one byte behind its source repeats the byte",
+         {0xF3, 0xA4},
+         0,
+         1,
+         6,
+         0x40000,
+         {0xAB, 0xAB, 0xAB, 0xAB, 0xAB, 0xAB, 0xAB, 0x00}},
+        {"rep movsw one word behind its source repeats the word",
+         {0xF3, 0xA5},
+         0,
+         2,
+         3,
+         0x40000,
+         {0xAB, 0x00, 0xAB, 0x00, 0xAB, 0x00, 0xAB, 0x00, 0x00}},
+        {"rep stosw past offset FFFEh wraps to the segment's start",
+         {0xF3, 0xAB},
+         0,
+         0xFFFC,
+         4,
+         0x40000,
+         {0x34, 0x12, 0x34, 0x12, 0x00}},
+        {"std; rep movsb goes down from the last byte",
+         {0xFD, 0xF3, 0xA4},
+         2,
+         4,
+         3,
+         0x40000,
+         {0xAB, 0x00, 0xAB, 0x00, 0x00}},
+    };
+    for (const Case& t : cases) {
+        for (const bool deadlines : {false, true}) {
+            Rig rig(Model::I8086);
+            rig.regs.si = t.si;
+            rig.regs.di = t.di;
+            rig.regs.cx = t.cx;
+            rig.regs.ax = 0x1234;
+            rig.bus.put(0x40000, {0xAB});
+            rig.bus.put(0x10000, t.code);
+            rig.bus.put(0x10000u + static_cast<std::uint32_t>(t.code.size()), {0xF4});
+            if (deadlines) rig.bus.irq_at = 20;  // the bus attended between passes
+            rig.cpu.run(rig.regs, Cpu::Limits{0, true});
+            std::uint32_t at = t.check_at;
+            for (const std::uint8_t want : t.expect) {
+                EXPECT_EQ(rig.bus.byte(at), want) << t.what << " at " << hex(at, 5);
+                ++at;
+            }
+            EXPECT_EQ(rig.regs.cx, 0) << t.what;
+        }
+    }
+}
+
+TEST(CodeWindow, FollowsTheA20GateTheWatchedAddressesAndTheCodeWritingItself) {
+    Rig rig(Model::I80286);
+    // OUT 92h sets the A20 gate from AL's bit 1; OUT 80h makes 1000:0100 a native routine.
+    rig.bus.on_out = [&](std::uint16_t port, std::uint8_t value) {
+        if (port == 0x92) rig.cpu.set_a20((value & 2) != 0);
+        if (port == 0x80) rig.cpu.watch(0x10100, true);
+    };
+    rig.bus.natives.push_back({0x10100,
+                               [&](Registers& r) {
+                                   r.dx = 0x0077;
+                                   r.ip = rig.bus.word(0x30000 + r.sp);  // RET
+                                   r.sp = static_cast<std::uint16_t>(r.sp + 2);
+                               },
+                               Landing::Ran});
+    // FFFF:0020 is 10000:0010 with A20 on and 0000:0010 with it off: the code turns the gate
+    // off and goes on in the low copy, which jumps to 1000:0000.
+    rig.cpu.set_a20(true);
+    const std::initializer_list<std::uint8_t> gate = {0xB0, 0x00, 0xE6, 0x92};  // mov al, 0; out
+    rig.bus.put(0x100010, gate);
+    rig.bus.put(0x100014, {0x40, 0xF4});  // inc ax; hlt: not reached
+    rig.bus.put(0x00010, gate);
+    rig.bus.put(0x00014, {0xEA, 0x00, 0x00, 0x00, 0x10});  // jmp 1000:0000
+    // There: make 1000:0100 native, call it near; write INC BX over the INC AX that follows.
+    rig.bus.put(0x10000, {0xE6, 0x80,                          // out 80h, al
+                          0xE8, 0xFB, 0x00,                    // call 0100h
+                          0x2E, 0xC6, 0x06, 0x0B, 0x00, 0x43,  // mov byte [cs:000Bh], 43h
+                          0x40,                                // inc ax (become inc bx)
+                          0xF4});
+    rig.regs.cs = 0xFFFF;
+    rig.regs.ip = 0x0020;
+    rig.regs.ax = 0;
+    rig.step(20);
+    EXPECT_FALSE(rig.cpu.a20());
+    EXPECT_EQ(rig.regs.cs, 0x1000) << "ran on in the low copy";
+    EXPECT_EQ(rig.regs.ip, 0x000D);
+    EXPECT_EQ(rig.regs.dx, 0x0077) << "the near call found the routine watched meanwhile";
+    EXPECT_EQ(rig.regs.bx, 1) << "the rewritten instruction ran as written";
+    EXPECT_EQ(rig.regs.ax, 0);
 }
 
 TEST(Halt, WaitsForTheInterruptAndGoesOnAfterIt) {
