@@ -86,8 +86,8 @@ TEST(DeskBook, AddedAppointmentRingsAtItsMinuteAndTheBookFollowsThePopup) {
         desk.shot(menu), whole_rows(2, 4),
         {" ╔════ Desk ════╗ ┌─ Today ────────────────────────────────────────────────────┐",
          " ║ Appointments ║ │ Today, Mon 03 Jun 1991                                     │",
-         " ║ Note         ║ │   09:01  Standup with the team                      daily  │",
-         " ║ Messages     ║ │ Tue 04 Jun 1991                                            │"}));
+         " ║ View month   ║ │   09:01  Standup with the team                      daily  │",
+         " ║ Note         ║ │ Tue 04 Jun 1991                                            │"}));
 
     const Picture popup = {
         "╔ 91/06/03 09:01 Desk 01 ╗ ────────────────────────────────────────────────────┐",
@@ -104,8 +104,8 @@ TEST(DeskBook, AddedAppointmentRingsAtItsMinuteAndTheBookFollowsThePopup) {
         shows(desk.shot(closed), whole_rows(2, 4),
               {" ╔════ Desk ════╗ ┌─ Today ────────────────────────────────────────────────────┐",
                " ║ Appointments ║ │ Today, Mon 03 Jun 1991                                     │",
-               " ║ Note         ║ │   Nothing today.                                           │",
-               " ║ Messages     ║ │ Tue 04 Jun 1991                                            │"},
+               " ║ View month   ║ │   Nothing today.                                           │",
+               " ║ Note         ║ │ Tue 04 Jun 1991                                            │"},
               {"d", "ddrrrrrrrrrrrrrrdddyyyyyyyyyyyyyyyyyyyyyyyd",
                "dddddddddddddddddddhhhhhhhhhhhhhhhhhd", "dddddddddddddddddddyyyyyyyyyyyyyyyyd"},
               kColours))
@@ -317,8 +317,8 @@ TEST(DeskBook, FollowsWhatAnotherProgramSavesAndRingsIt) {
         desk.shot(after), whole_rows(2, 4),
         {" ╔════ Desk ════╗ ┌─ Today ────────────────────────────────────────────────────┐",
          " ║ Appointments ║ │ Today, Mon 03 Jun 1991                                     │",
-         " ║ Note         ║ │   09:02  Added outside                                     │",
-         " ║ Messages     ║ │                                                            │"}));
+         " ║ View month   ║ │   09:02  Added outside                                     │",
+         " ║ Note         ║ │                                                            │"}));
     EXPECT_TRUE(shows_popup(desk.shot(ringing), "91/06/03 09:02 Desk 01", "Added outside"));
 }
 
@@ -338,8 +338,8 @@ TEST(DeskBook, AnAppointmentThatRangOnTheBooksLastDayStaysAndTheDeskSaysWhy) {
         desk.shot(after), whole_rows(2, 4),
         {" ╔════ Desk ════╗ ┌─ Today ────────────────────────────────────────────────────┐",
          " ║ Appointments ║ │ \"Last tea\" (daily) rang on 2099-12-31, the last day the    │",
-         " ║ Note         ║ │ book holds for it: it stays there and rings no more.       │",
-         " ║ Messages     ║ │                                                            │"}));
+         " ║ View month   ║ │ book holds for it: it stays there and rings no more.       │",
+         " ║ Note         ║ │                                                            │"}));
     EXPECT_EQ(desk.file(desk.options.book_file), book);
 }
 
@@ -398,8 +398,8 @@ TEST(DeskBook, ABookReplacedByAFifoIsToldAndTheDeskGoesOn) {
         desk.shot(before), whole_rows(2, 4),
         {" ╔════ Desk ════╗ ┌─ Today ────────────────────────────────────────────────────┐",
          " ║ Appointments ║ │ Today, Mon 03 Jun 1991                                     │",
-         " ║ Note         ║ │   10:00  Dentist                                           │",
-         " ║ Messages     ║ │                                                            │"}));
+         " ║ View month   ║ │   10:00  Dentist                                           │",
+         " ║ Note         ║ │                                                            │"}));
     EXPECT_TRUE(has(desk.screen(after), "The appointment book cannot be used:"))
         << desk.screen(after);
     EXPECT_TRUE(has(desk.screen(after), "FIFO")) << desk.screen(after);
