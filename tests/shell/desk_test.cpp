@@ -337,7 +337,9 @@ TEST(Desk, EachScreenStandsAloneAndTheDeskComesBackWhole) {
 TEST(Desk, WithTheLiveLegendEachKeysRowKeepsEscF1AndTheQuitKey) {
     const std::string menu = " Enter Choose  Letter Jump  Esc Back  F1 Help  F10 Quit   ";
     const std::pair<const char*, std::string> cases[] = {
-        {"a", " A Add  C Change  D Delete  Esc Back  F1 Help  F10 Quit   "},
+        {"a", " A/C/D Add/Edit/Del  F Find  Esc Back  F1 Help  F10 Quit  "},
+        {"af", " Enter Find  Esc Cancel  F1 Help  F10 Quit                "},
+        {"afx<Enter>", " A/C/D Add/Edit/Del  F Find  Esc All  F1 Help  F10 Quit   "},
         {"a<Ins>", " Enter Next  F2 Save  Esc Cancel  F1 Help  F10 Quit       "},
         {"v", " Arrows Move  PgUp/Dn Month  Esc Back  F1 Help  F10 Quit  "},
         {"n", " Enter Save  Esc Save  Ins Insert  F1 Help  F10 Quit      "},
