@@ -24,7 +24,7 @@
 #include "desk/shell/screen/screen_layout.h"
 #include "desk/shell/screen/video.h"
 #include "desk/shell/shell_options.h"
-#include "desk/shell/timer/timer_work.h"
+#include "desk/shell/timer/live_key.h"
 #include "platform/cp437.h"
 
 namespace tsrdesk::shell {
@@ -42,8 +42,6 @@ constexpr std::string_view kHeading = "Date        Day  Time   Repeat          T
 constexpr int kHeadingColumn = 2;
 constexpr std::size_t kTextColumn = kHeading.find("Text") + kHeadingColumn;
 static_assert(kTextColumn + book::kMaxTextChars <= 79, "a whole text fits inside the frame");
-// Below the screen: the list shows its current line as a bar, not with the cursor.
-constexpr ScreenPos kCursorAway{25, 0};
 
 constexpr std::array<std::string_view, 10> kHelp{
     "Ins (or A) adds an appointment, Enter (or C) changes the",
@@ -90,12 +88,8 @@ class AppointmentList {
         draw_frame();
         for (;;) {
             draw_rows();
-            set_cursor(desk_.caller(), kCursorAway);
-            std::uint16_t key = 0;
-            {
-                const LiveView view(desk_.timers(), [this] { draw_rows(); });
-                key = read_key(desk_.caller());
-            }
+            const std::uint16_t key =
+                read_key_in_live_view(desk_.caller(), desk_.timers(), [this] { draw_rows(); });
             if (!handle(key)) return;
         }
     }

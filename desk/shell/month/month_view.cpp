@@ -26,7 +26,7 @@
 #include "desk/shell/screen/places.h"
 #include "desk/shell/screen/screen_layout.h"
 #include "desk/shell/screen/video.h"
-#include "desk/shell/timer/timer_work.h"
+#include "desk/shell/timer/live_key.h"
 
 namespace tsrdesk::shell {
 
@@ -64,8 +64,6 @@ static_assert(8 + book::kMaxTextChars <= kDayWidth, "the time and a whole text f
 // "Today, Mon 03 Jun 1991" on the box's top edge, in a span as wide as the longest title.
 constexpr int kDayTitleColumn = 36, kDayTitleWidth = 26;
 
-// Below the screen: the chosen day shows as a bar, not with the cursor.
-constexpr ScreenPos kCursorAway{25, 0};
 // Each rule rings at most once a day; a month of them, with room to spare.
 constexpr int kMostPerAppointment = 62;
 
@@ -116,12 +114,8 @@ class MonthView {
         draw_frames();
         for (;;) {
             draw_contents();
-            set_cursor(desk_.caller(), kCursorAway);
-            std::uint16_t key = 0;
-            {
-                const LiveView view(desk_.timers(), [this] { draw_contents(); });
-                key = read_key(desk_.caller());
-            }
+            const std::uint16_t key =
+                read_key_in_live_view(desk_.caller(), desk_.timers(), [this] { draw_contents(); });
             if (!handle(key)) return;
         }
     }
