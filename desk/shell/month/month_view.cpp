@@ -139,8 +139,11 @@ class MonthView {
         const NameTables names = name_tables(desk_.caller());
         const Moment now = clock_minute(desk_.caller());
         draw_calendar(names, floor<days>(now));
-        draw_day(names, now);
-        show_hint(names);
+        const local_days day{chosen_};
+        const auto held = book::occurrences_between(keeper_.book(), Moment{day},
+                                                    Moment{day + days{1}}, kMostPerAppointment);
+        draw_day(names, now, held);
+        show_hint(names, held.size());
     }
 
     // The days of `month` that hold an occurrence, by their number.
@@ -191,7 +194,8 @@ class MonthView {
         }
     }
 
-    [[nodiscard]] std::vector<Line> day_lines(Moment now) const {
+    [[nodiscard]] std::vector<Line> day_lines(Moment now,
+                                              const std::vector<book::Occurrence>& held) const {
         const Palette& p = desk_.palette();
         std::vector<Line> lines;
         if (const auto& problem = keeper_.problem()) {
@@ -201,10 +205,8 @@ class MonthView {
             lines.push_back({" Mend the file; the desk leaves it as it is.", p.desk});
             return lines;
         }
-        const local_days day{chosen_};
         const auto& all = keeper_.book().appointments();
-        for (const book::Occurrence& o : book::occurrences_between(
-                 keeper_.book(), Moment{day}, Moment{day + days{1}}, kMostPerAppointment)) {
+        for (const book::Occurrence& o : held) {
             const book::Appointment& a = all[o.index];
             std::string line = " " + time_of_day(o.when) + "  " + pc_text(a.text);
             const std::string_view rule = rule_label(a.repeat);
@@ -221,7 +223,7 @@ class MonthView {
         return lines;
     }
 
-    void draw_day(const NameTables& names, Moment now) {
+    void draw_day(const NameTables& names, Moment now, const std::vector<book::Occurrence>& held) {
         const Video& video = desk_.video();
         const Palette& p = desk_.palette();
         // The title stands on the frame's edge, which fills what it leaves of its span.
@@ -232,13 +234,12 @@ class MonthView {
         video.fill(kDayBox.top(), kDayTitleColumn, kDayTitleWidth, edge, p.desk);
         video.write(kDayBox.top(), kDayTitleColumn, title, p.desk);
 
-        auto lines = day_lines(now);
+        auto lines = day_lines(now, held);
         const std::size_t rows = kDayLastRow - kDayFirstRow + 1;
         if (lines.size() > rows) {
             const std::size_t more = lines.size() - (rows - 1);
             lines.resize(rows - 1);
-            lines.push_back(
-                {" ... and " + std::to_string(more) + " more: Appointments has them all", p.dim});
+            lines.push_back({" ... and " + std::to_string(more) + " more, in Appointments", p.dim});
         }
         for (int row = kDayFirstRow; row <= kDayLastRow; ++row) {
             video.fill(row, kDayColumn, kDayWidth, ' ', p.desk);
@@ -249,15 +250,11 @@ class MonthView {
         }
     }
 
-    // Row 23: the chosen day's week and how many appointments it holds, or why a move was
-    // refused.
-    void show_hint(const NameTables& names) {
+    // Row 23: the chosen day's week and how many appointments (`count`) it holds, or why a move
+    // was refused.
+    void show_hint(const NameTables& names, std::size_t count) {
         if (refusal_) return desk_.places().show_hint(*refusal_);
         const IsoWeek week = iso_week(local_days{chosen_});
-        const std::size_t count =
-            book::occurrences_between(keeper_.book(), Moment{local_days{chosen_}},
-                                      Moment{local_days{chosen_} + days{1}}, kMostPerAppointment)
-                .size();
         const std::string held = count == 0   ? "nothing"
                                  : count == 1 ? "1 appointment"
                                               : std::to_string(count) + " appointments";
