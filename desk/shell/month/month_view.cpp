@@ -60,7 +60,9 @@ constexpr ScreenRect kDayBox{{2, 34}, {22, 79}};
 constexpr int kDayFirstRow = 3, kDayLastRow = 21;
 constexpr int kDayColumn = 35, kDayWidth = 44;
 static_assert(kDayColumn + kDayWidth == kDayBox.bottom_right.column);
-static_assert(8 + book::kMaxTextChars <= kDayWidth, "the time and a whole text fit in a line");
+// A line of the day: the time in the first 8 cells, the text in the rest, wrapped under itself.
+constexpr int kDayTextColumn = 8;
+static_assert(kDayTextColumn + 36 <= kDayWidth, "a text the popup shows whole fits on one line");
 // "Today, Mon 03 Jun 1991" on the box's top edge, in a span as wide as the longest title.
 constexpr int kDayTitleColumn = 36, kDayTitleWidth = 26;
 
@@ -208,13 +210,20 @@ class MonthView {
         const auto& all = keeper_.book().appointments();
         for (const book::Occurrence& o : held) {
             const book::Appointment& a = all[o.index];
-            std::string line = " " + time_of_day(o.when) + "  " + pc_text(a.text);
-            const std::string_view rule = rule_label(a.repeat);
-            if (!rule.empty() && line.size() + 2 + rule.size() < kDayWidth) {
-                line.resize(kDayWidth - 1 - rule.size(), ' ');
-                line += rule;
+            const std::uint8_t attribute = o.when < now ? p.dim : p.desk;
+            std::string time = " " + time_of_day(o.when) + "  ";
+            // wrapped() gives at least one line, an empty one for an empty text.
+            for (const std::string& part : wrapped({pc_text(a.text)}, kDayWidth - kDayTextColumn)) {
+                lines.push_back({time + part, attribute});
+                time = std::string(kDayTextColumn, ' ');
             }
-            lines.push_back({line, o.when < now ? p.dim : p.desk});
+            // The rule at the right of the text's last line, when it has room there.
+            std::string& last = lines.back().text;
+            const std::string_view rule = rule_label(a.repeat);
+            if (!rule.empty() && last.size() + 2 + rule.size() < kDayWidth) {
+                last.resize(kDayWidth - 1 - rule.size(), ' ');
+                last += rule;
+            }
         }
         if (lines.empty()) {
             lines.push_back({" Nothing on this day.", p.desk});
