@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <functional>
 #include <ostream>
 
 #include "apps/command_book.h"
@@ -11,6 +12,8 @@
 #include "desk/book/book_file.h"
 #include "desk/book/fields.h"
 #include "desk/book/occurrence.h"
+#include "desk/book/shown_text.h"
+#include "desk/book/text_search.h"
 
 namespace tsrdesk::app {
 
@@ -66,6 +69,14 @@ std::string time_left(seconds left) {
     return text;
 }
 
+// The words after the options, joined by one blank: the text of `add`, the query of `search`.
+std::string joined_words(const CommandLine& line) {
+    std::string text;
+    for (std::size_t i = 0; i < line.words.size(); ++i)
+        text += (i == 0 ? "" : " ") + line.words[i];
+    return text;
+}
+
 int add(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     const CommandLine line = parse_options(args, {"date", "time", "repeat", "book"});
     book::Appointment a;
@@ -74,10 +85,7 @@ int add(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     if (const auto rule = line.options.find("repeat"); rule != line.options.end())
         a.repeat = value_or_refuse(book::parse_repeat(rule->second));
     if (line.words.empty()) throw CommandRefusal{"add needs the text of the appointment", true};
-    std::string text = line.words[0];
-    for (std::size_t i = 1; i < line.words.size(); ++i)
-        text += " " + line.words[i];
-    a.text = value_or_refuse(book::parse_text(text));
+    a.text = value_or_refuse(book::parse_text(joined_words(line)));
     book::BookFile file(book_path(line));
     const bool new_book = file.missing();
     file.add(a);
@@ -97,22 +105,46 @@ book::Book load_book(const std::vector<std::string>& args) {
     return load_existing(file, line);
 }
 
-// Each appointment as it stands now (book::standing_order): a repeating one at its next
-// occurrence after `now`, as `next` gives it, and one that rings no more at its own date.
-int list(const std::vector<std::string>& args, std::ostream& out) {
-    const book::Book loaded = load_book(args);
+// Each appointment for which `wanted` holds as it stands now (book::standing_order): a repeating
+// one at its next occurrence after `now`, as `next` gives it, and one that rings no more at its
+// own date. How many were printed.
+std::size_t print_standing(const book::Book& loaded,
+                           const std::function<bool(const book::Appointment&)>& wanted,
+                           std::ostream& out) {
     const auto& all = loaded.appointments();
     std::string text;
     text.reserve(64 * 1024 + 64);
+    std::size_t printed = 0;
     for (const book::Occurrence& o : book::standing_order(loaded, floor<minutes>(host_now()))) {
+        if (wanted && !wanted(all[o.index])) continue;
         book::append_appointment(text, all[o.index], year_month_day{floor<days>(o.when)});
         text += '\n';
+        ++printed;
         if (text.size() >= 64 * 1024) {
             out << text;
             text.clear();
         }
     }
     out << text;
+    return printed;
+}
+
+int list(const std::vector<std::string>& args, std::ostream& out) {
+    print_standing(load_book(args), {}, out);
+    return 0;
+}
+
+// The appointments that hold the text, each as `list` prints it, in the order `list` gives.
+int search(const std::vector<std::string>& args, std::ostream& out) {
+    const CommandLine line = parse_options(args, {"book"});
+    if (line.words.empty()) throw CommandRefusal{"search needs the text to look for", true};
+    const book::TextQuery query(joined_words(line));
+    if (query.empty()) throw CommandRefusal{"search needs a text that is more than blanks", true};
+    book::BookFile file(book_path(line));
+    const book::Book loaded = load_existing(file, line);
+    const auto holds = [&query](const book::Appointment& a) { return query.found_in(a); };
+    if (print_standing(loaded, holds, out) == 0)
+        out << "no appointment holds \"" << book::shown_text(query.text(), 60) << "\"\n";
     return 0;
 }
 
@@ -134,13 +166,14 @@ int next(const std::vector<std::string>& args, std::ostream& out) {
 }  // namespace
 
 bool is_book_command(const std::string& name) {
-    return name == "add" || name == "list" || name == "next";
+    return name == "add" || name == "list" || name == "next" || name == "search";
 }
 
 int run_book_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     try {
         if (args[0] == "add") return add(args, out, err);
         if (args[0] == "list") return list(args, out);
+        if (args[0] == "search") return search(args, out);
         return next(args, out);
     } catch (const CommandRefusal& r) {
         return report_refusal(args[0], r, err);

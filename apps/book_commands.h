@@ -1,4 +1,4 @@
-// `tsrdesk add`, `tsrdesk list` and `tsrdesk next`: the appointment book from the command line.
+// `tsrdesk add`, `list`, `next` and `search`: the appointment book from the command line.
 #pragma once
 
 #include <iosfwd>

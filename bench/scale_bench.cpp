@@ -1,5 +1,5 @@
 // The book at a size beyond any person's, 10,000 and 100,000 appointments (four in five once,
-// 2020 to 2034): `tsrdesk list` and `tsrdesk next` as the commands run them, the desk from
+// 2020 to 2034): `tsrdesk list`, `next` and `search` as the commands run them, the desk from
 // boot to its first frame (the main menu and the Today panel drawn, a key awaited), and the
 // import and export of 100,000 events with the memory each takes at its peak as a process of
 // its own.
@@ -37,21 +37,28 @@ int run_command(const std::vector<std::string>& args) {
                                                       : app::run_book_command(args, out, err);
 }
 
-void book_command(benchmark::State& state, const char* command) {
+void book_command(benchmark::State& state, std::vector<std::string> command) {
     const std::string book = bench::big_book_file(static_cast<int>(state.range(0))).string();
+    command.insert(command.begin() + 1, {"--book", book});
     for (auto _ : state)
-        if (run_command({command, "--book", book}) != 0) state.SkipWithError("the command failed");
+        if (run_command(command) != 0) state.SkipWithError("the command failed");
 }
 
 void ListBook(benchmark::State& state) {
-    book_command(state, "list");
+    book_command(state, {"list"});
 }
 BENCHMARK(ListBook)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void NextInBook(benchmark::State& state) {
-    book_command(state, "next");
+    book_command(state, {"next"});
 }
 BENCHMARK(NextInBook)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// A word that one appointment in eight holds, in capitals, so that every text is folded.
+void SearchBook(benchmark::State& state) {
+    book_command(state, {"search", "LUNCH"});
+}
+BENCHMARK(SearchBook)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // From a machine's boot to the first key the main menu waits for: the desk drawn, the book
 // read, the queue written, the Today panel filled. The clock reads a day with appointments.

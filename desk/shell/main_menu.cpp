@@ -8,6 +8,9 @@
 #include "desk/shell/calls/data_stack.h"
 #include "desk/shell/desk.h"
 #include "desk/shell/dialogs/dialogs.h"
+#include "desk/shell/dialogs/key_hook.h"
+#include "desk/shell/key_codes.h"
+#include "desk/shell/month/month_view.h"
 #include "desk/shell/note/note_screen.h"
 #include "desk/shell/scoped.h"
 #include "desk/shell/screen/palette.h"
@@ -28,9 +31,11 @@ struct MainItem {
     void (*run)(Desk&);  // none for Quit
 };
 
-constexpr std::array<MainItem, 11> kMainItems{{
+constexpr std::array<MainItem, 12> kMainItems{{
     {"Appointments", "The appointment book: Ins adds one, and its alarm rings at the minute.",
      run_appointments},
+    {"View month", "The month with its week numbers and the days that hold appointments (Tab).",
+     run_month_view},
     {"Note", "One line of notes, kept in its own file and saved as you type.", run_note},
     {"Messages", "uiserv's message boxes: one that waits for a key, one with a title.",
      run_messages},
@@ -46,9 +51,12 @@ constexpr std::array<MainItem, 11> kMainItems{{
     {"Quit", "Leave the desk. F10 or Ctrl-C quits from anywhere.", nullptr},
 }};
 
-constexpr std::array<std::string_view, 8> kMainHelp{
+constexpr std::array<std::string_view, 11> kMainHelp{
     "Up and Down move, Enter opens; or press an item's first",
     "letter. Esc goes back one step, here it asks to quit.",
+    "",
+    "Tab (or Right) goes from the Today panel to the month:",
+    "the calendar, and the appointments of each day.",
     "",
     "To add an appointment: press A, then Ins; type the date,",
     "the time and the text, each ended with Enter.",
@@ -56,8 +64,10 @@ constexpr std::array<std::string_view, 8> kMainHelp{
     "F10 or Ctrl-C quits from anywhere (it asks first); F1",
     "shows the keys of each place.",
 };
-constexpr Place kMainPlace{"Enter Open  Letter Jump  Esc Quit  F1 Help  F10 Quit", "The desk",
-                           kMainHelp};
+// Esc stands last but for the quit key: the row leaves it out first when it is short, and F10
+// quits as well.
+constexpr Place kMainPlace{"Enter Open  Letter Jump  Tab Month  F1 Help  Esc Quit  F10 Quit",
+                           "The desk", kMainHelp};
 
 std::vector<std::string> labels() {
     std::vector<std::string> out;
@@ -95,7 +105,14 @@ void MainMenu::run() {
         {
             const ScopedFlag waiting(waiting_);
             const LiveView panel(desk_->timers(), [this] { draw_today_contents(*desk_); });
+            // Tab and Right, which uiserv's menu passes over, go from the Today panel to the
+            // month view.
+            const KeyHook::Exits to_month(desk_->keys(), {keys::kTab, keys::kRight});
             chosen = desk_->dialogs().menu(layout::kMenuCorner, "Desk", labels(), {}, at_, hints);
+        }
+        if (!chosen && desk_->keys().take_exit()) {
+            run_screen(run_month_view);
+            continue;
         }
         if (!chosen) {
             desk_->dialogs().confirm_quit();
@@ -113,10 +130,14 @@ void MainMenu::run_item(int item) {
         desk_->dialogs().confirm_quit();
         return;
     }
-    // The screen of the item stands alone: none of the Today panel shows around its menus and
-    // boxes. The whole desk comes back when it ends.
+    run_screen(chosen.run);
+}
+
+void MainMenu::run_screen(void (*screen)(Desk&)) {
+    // The screen stands alone: none of the Today panel shows around its menus and boxes. The
+    // whole desk comes back when it ends.
     desk_->video().clear(layout::kTodayPanel, desk_->palette().desk);
-    chosen.run(*desk_);
+    screen(*desk_);
     draw_desk();
 }
 

@@ -1,5 +1,6 @@
 // The main menu: one item for each thing the services do, reached by its first letter, beside
-// the Today panel. Each item opens its screen, and the desk is drawn afresh when it returns.
+// the Today panel, from which Tab goes to the month view. Each item opens its screen, and the
+// desk is drawn afresh when it returns.
 // A new screen is a function `void run_x(Desk&)` in its room and an item in main_menu.cpp.
 #pragma once
 
@@ -24,6 +25,7 @@ class MainMenu {
   private:
     void draw_inactive();
     void run_item(int item);
+    void run_screen(void (*screen)(Desk&));
 
     Desk* desk_;
     MenuPosition at_;

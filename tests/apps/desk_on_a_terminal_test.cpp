@@ -1,8 +1,9 @@
 // The desk as a person meets it: the whole `tsrdesk` on a terminal of the test's, keys typed,
 // the screen read, the files read afterwards. Appointments of one minute each ring, one after
 // the other; a demo clock works on a copy of the book; the clock follows summer time and the
-// hour it skips still rings; the year 2000 rings over a popup open across midnight; a hangup
-// in the middle of the note keeps what was typed.
+// hour it skips still rings; the year 2000 rings over a popup open across midnight; the month
+// view and the book's search take the terminal's keys; a hangup in the middle of the note keeps
+// what was typed.
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -114,6 +115,37 @@ TEST(DeskOnATerminal, TheYear2000RingsOverAPopupOpenAcrossMidnight) {
     ASSERT_TRUE(d.desk->wait_for("00/01/01 00:00 tsrdesk 02", 10s)) << d.desk->screen();
     d.rings_in_turn({"New century"});
     d.ends_with_copy(kHeader);
+}
+
+// The terminal's own keys reach the month view and the book's search: Tab from the Today
+// panel, the arrows and PgUp/PgDn as the terminal sends them, F and a text in the editor.
+TEST(DeskOnATerminal, APersonGoesThroughTheMonthAndFindsInTheBook) {
+    DemoDesk d(std::string(kHeader) + "1991-06-03 09:30 weekly Team meeting\n" +
+                   "1991-06-12 18:00 once Cinema with Anna\n",
+               "1991-06-03", "09:00");
+    DeskProcess& desk = *d.desk;
+    if (!desk.started()) GTEST_SKIP() << "no pseudo-terminal can be made here";
+    ASSERT_TRUE(desk.wait_for("Tab: the month")) << desk.screen();
+    desk.type("\t");
+    ASSERT_TRUE(desk.wait_for("║ 23  3•  4   5   6   7   8   9  ║")) << desk.screen();
+    desk.type("\x1b[6~");  // PgDn
+    ASSERT_TRUE(desk.wait_for("═ Jul 1991 ═")) << desk.screen();
+    desk.type("\x1b[5~\x1b[B\x1b[C\x1b[C");  // PgUp, Down, Right, Right: Wed 12 Jun
+    ASSERT_TRUE(desk.wait_for("│ 18:00  Cinema with Anna")) << desk.screen();
+    EXPECT_TRUE(desk.wait_for("Week 24 of 1991: 1 appointment on Wed 12 Jun 1991."));
+    desk.type(kEsc);
+    ASSERT_TRUE(desk.wait_for("Tab: the month")) << desk.screen();
+    desk.type("a");
+    ASSERT_TRUE(desk.wait_for("Team meeting")) << desk.screen();
+    desk.type("f");
+    ASSERT_TRUE(desk.wait_for("║ Text: ")) << desk.screen();
+    desk.type("ANNA\r");
+    ASSERT_TRUE(desk.wait_for("1 of 2 hold \"ANNA\"; Esc shows them all")) << desk.screen();
+    EXPECT_TRUE(desk.wait_gone("Team meeting")) << desk.screen();
+    desk.type(kEsc);
+    EXPECT_TRUE(desk.wait_for("Team meeting")) << desk.screen();
+    d.ends_with_copy(std::string(kHeader) + "1991-06-03 09:30 weekly Team meeting\n" +
+                     "1991-06-12 18:00 once Cinema with Anna\n");
 }
 
 TEST(DeskOnATerminal, AHangupWhileTypingTheNoteKeepsWhatWasTyped) {

@@ -260,6 +260,61 @@ TEST(BookCommands, ListShowsWhenEachAppointmentComesNext) {
         << "the book is kept as it is";
 }
 
+// `search` prints what `list` prints of the appointments that hold the text, in its order and
+// with the same dates; nothing found is a line of its own and no failure.
+TEST(BookCommands, SearchPrintsTheAppointmentsThatHoldTheTextAsListDoes) {
+    const fs::path book = fresh_book("search");
+    const std::string contents =
+        "# tsrdesk appointments 1\n"
+        "1990-01-01 08:00 once Gone with the team\n"
+        "2020-01-06 09:00 weekly Team stand-up\n"
+        "2090-12-24 14:00 once Dentist\n"
+        "2090-12-25 10:00 once TEAM dinner at Café Zoë\n";
+    std::ofstream(book) << contents;
+    const std::string b = book.string();
+    const CliRun listed = run({"list", "--book", b});
+    std::istringstream lines(listed.out);
+    std::vector<std::string> line(4);
+    for (auto& l : line)
+        std::getline(lines, l);
+    ASSERT_EQ(line[1].substr(10), " 09:00 weekly Team stand-up") << listed.out;
+
+    const CliRun team = run({"search", "--book", b, "team"});
+    EXPECT_EQ(team.status, 0) << team.err;
+    EXPECT_EQ(team.out, line[0] + "\n" + line[1] + "\n" + line[3] + "\n")
+        << "the weekly one at its next date, as list has it";
+    EXPECT_EQ(run({"search", "--book=" + b, "TEAM", "dinner", "at", "cafe"}).out,
+              "2090-12-25 10:00 once TEAM dinner at Café Zoë\n")
+        << "words joined by a blank; capitals and accents alike";
+    const CliRun none = run({"search", "--book", b, "Dentist tomorrow"});
+    EXPECT_EQ(none.status, 0);
+    EXPECT_EQ(none.out, "no appointment holds \"Dentist tomorrow\"\n");
+    EXPECT_EQ(run({"search", "--book", b, "\x1b[2J"}).out, "no appointment holds \"\\x1B[2J\"\n")
+        << "nothing typed reaches the terminal as a sequence";
+
+    struct Refused {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    };
+    for (const Refused& r : {
+             Refused{{"search", "--book", b},
+                     2,
+                     "tsrdesk: search: search needs the text to look for\n"},
+             {{"search", "--book", b, " ", " "},
+              2,
+              "tsrdesk: search: search needs a text that is more than blanks\n"},
+             {{"search", "--book", b, "--all", "team"}, 2, "unknown option --all"},
+             {{"search", "--book", b + ".typo", "team"}, 1, "there is no book at"},
+         }) {
+        const CliRun got = run(r.args);
+        EXPECT_EQ(got.status, r.status) << r.args.back();
+        EXPECT_NE(got.err.find(r.err), std::string::npos) << got.err;
+        EXPECT_EQ(got.out, "");
+    }
+    EXPECT_EQ(read(book), contents);
+}
+
 // A FIFO given where a file is read (the book, a calendar, a font) is refused or read at once:
 // opened the ordinary way it would wait for a writer for ever. (An export into a FIFO waits for
 // its reader, as any writer into a pipe does: CalendarCommands.ExportToStandardOutput...)

@@ -72,22 +72,22 @@ TEST(DeskBook, AddedAppointmentRingsAtItsMinuteAndTheBookFollowsThePopup) {
 
     EXPECT_EQ(file_after_add,
               std::string(kHeader) + "1991-06-03 09:01 daily Standup with the team\n");
-    EXPECT_TRUE(shows(
-        desk.shot(added), whole_rows(1, 4),
-        {"╔══ Appointments ══════════════════════════════════════════════════════════════╗",
-         "║ Date        Day  Time   Repeat          Text                                 ║",
-         "║ 1991-06-03  Mon  09:01  daily           Standup with the team                ║",
-         "║                                                                              ║"},
-        {"d", "ddyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyd",
-         "drrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrd", "d"},
-        kColours))
+    EXPECT_TRUE(
+        shows(desk.shot(added), whole_rows(1, 4),
+              {"╔══ Appointments ══════════════════════════════════════════════════════════════╗",
+               "║ Date        Day  Time   Repeat          Text                                 ║",
+               "║ 1991-06-03  Mon  09:01  daily           Standup with the team                ║",
+               "║                                                                              ║"},
+              {"d", "ddyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyd",
+               "d" + std::string(78, 'r') + "d", "d"},
+              kColours))
         << "the text stands under its heading, the bar on the new appointment";
     EXPECT_TRUE(shows(
         desk.shot(menu), whole_rows(2, 4),
         {" ╔════ Desk ════╗ ┌─ Today ────────────────────────────────────────────────────┐",
          " ║ Appointments ║ │ Today, Mon 03 Jun 1991                                     │",
-         " ║ Note         ║ │   09:01  Standup with the team                      daily  │",
-         " ║ Messages     ║ │ Tue 04 Jun 1991                                            │"}));
+         " ║ View month   ║ │   09:01  Standup with the team                      daily  │",
+         " ║ Note         ║ │ Tue 04 Jun 1991                                            │"}));
 
     const Picture popup = {
         "╔ 91/06/03 09:01 Desk 01 ╗ ────────────────────────────────────────────────────┐",
@@ -104,8 +104,8 @@ TEST(DeskBook, AddedAppointmentRingsAtItsMinuteAndTheBookFollowsThePopup) {
         shows(desk.shot(closed), whole_rows(2, 4),
               {" ╔════ Desk ════╗ ┌─ Today ────────────────────────────────────────────────────┐",
                " ║ Appointments ║ │ Today, Mon 03 Jun 1991                                     │",
-               " ║ Note         ║ │   Nothing today.                                           │",
-               " ║ Messages     ║ │ Tue 04 Jun 1991                                            │"},
+               " ║ View month   ║ │   Nothing today.                                           │",
+               " ║ Note         ║ │ Tue 04 Jun 1991                                            │"},
               {"d", "ddrrrrrrrrrrrrrrdddyyyyyyyyyyyyyyyyyyyyyyyd",
                "dddddddddddddddddddhhhhhhhhhhhhhhhhhd", "dddddddddddddddddddyyyyyyyyyyyyyyyyd"},
               kColours))
@@ -299,6 +299,88 @@ TEST(DeskBook, ChangeAndDeleteAsk) {
               std::string(kHeader) + "1991-06-06 14:00 once Dentist at noon\n");
 }
 
+// Find shows only the appointments that hold the text, and the keys of the list work on those:
+// the one deleted is the one under the bar, not the one at that place in the whole book.
+TEST(DeskBook, FindShowsWhatHoldsTheTextAndTheListsKeysWorkOnIt) {
+    DeskMachine desk;
+    write(desk.options.book_file, std::string(kHeader) + "1991-06-05 10:00 weekly Team meeting\n" +
+                                      "1991-06-06 14:00 once Dentist\n" +
+                                      "1991-06-07 09:00 once Call the TEAM lead\n" +
+                                      "1991-06-08 09:00 once Café with Zoë\n");
+    const auto editing = desk.step("af");
+    const auto found = desk.step("team<Enter>");
+    desk.step("<Down>dy");
+    const auto deleted = desk.step("");
+    const auto all = desk.step("<Esc>");
+    const auto accents = desk.step("/<CtrlL>CAFE<Enter>");
+    const auto none = desk.step("f<CtrlL>nobody<Enter>");
+    const auto kept = desk.step("fx<Esc>");
+    const auto back = desk.step("<Esc><Esc>");
+    desk.step("<F10>y");
+    ASSERT_EQ(desk.run(), 0);
+
+    EXPECT_TRUE(shows(desk.shot(editing), {9, 10, 3, 60},
+                      {"╔══════════════════════════ Find ══════════════════════════╗",
+                       "║ Text:                                                    ║",
+                       "╚══════════════════════════════════════════════════════════╝"}));
+    EXPECT_TRUE(shows(desk.shot(editing), whole_rows(23, 2),
+                      {" Find the appointments that hold a text: type it, then Enter.",
+                       " Enter Find  Esc Cancel  F1 Help  F10 Quit                       ^N Num "
+                       "^K Caps"}));
+    const std::string blank = "║" + std::string(78, ' ') + "║";
+    Picture listed{
+        "╔══ Appointments that hold \"team\" ═════════════════════════════════════════════╗",
+        "║ Date        Day  Time   Repeat          Text                                 ║",
+        "║ 1991-06-05  Wed  10:00  weekly          Team meeting                         ║",
+        "║ 1991-06-07  Fri  09:00  once            Call the TEAM lead                   ║"};
+    listed.resize(21, blank);
+    listed.push_back("╚" + std::string() +
+                     "══════════════════════════════════════════════════"
+                     "════════════════════════════╝");
+    listed.push_back(" 2 of 4 hold \"team\"; Esc shows them all");
+    listed.push_back(
+        " A/C/D Add/Edit/Del  F Find  Esc All  F1 Help  F10 Quit          ^N Num ^K Caps");
+    EXPECT_TRUE(shows(desk.shot(found), whole_rows(1, 24), listed));
+    EXPECT_TRUE(shows_attributes(desk.shot(found), whole_rows(3, 2),
+                                 {"d" + std::string(78, 'r') + "d", "d"}, kColours));
+    EXPECT_TRUE(
+        shows(desk.shot(deleted), whole_rows(3, 2),
+              {"║ 1991-06-05  Wed  10:00  weekly          Team meeting                         ║",
+               blank}));
+    EXPECT_TRUE(
+        shows(desk.shot(deleted), whole_rows(23), {" 1 of 3 hold \"team\"; Esc shows them all"}));
+    EXPECT_EQ(desk.file(desk.options.book_file),
+              std::string(kHeader) + "1991-06-05 10:00 weekly Team meeting\n" +
+                  "1991-06-06 14:00 once Dentist\n" + "1991-06-08 09:00 once Café with Zoë\n")
+        << "the one under the bar went, not the second of the book";
+
+    EXPECT_TRUE(shows(
+        desk.shot(all), whole_rows(1, 5),
+        {"╔══ Appointments ══════════════════════════════════════════════════════════════╗",
+         "║ Date        Day  Time   Repeat          Text                                 ║",
+         "║ 1991-06-05  Wed  10:00  weekly          Team meeting                         ║",
+         "║ 1991-06-06  Thu  14:00  once            Dentist                              ║",
+         "║ 1991-06-08  Sat  09:00  once            Café with Zoë                        ║"}));
+    EXPECT_TRUE(shows_attributes(desk.shot(all), whole_rows(3), {"d" + std::string(78, 'r') + "d"},
+                                 kColours))
+        << "the bar where it was";
+    EXPECT_TRUE(has(desk.screen(all), " A/C/D Add/Edit/Del  F Find  Esc Back  F1 Help"));
+
+    EXPECT_TRUE(
+        shows(desk.shot(accents), whole_rows(3, 2),
+              {"║ 1991-06-08  Sat  09:00  once            Café with Zoë                        ║",
+               blank}));
+    const Picture nobody = {
+        "║ No appointment holds \"nobody\".                                               ║",
+        "║ F finds another text; Esc shows every appointment.                           ║", blank};
+    EXPECT_TRUE(shows(desk.shot(none), whole_rows(3, 3), nobody));
+    EXPECT_TRUE(shows(desk.shot(kept), whole_rows(3, 3), nobody))
+        << "Esc in the editor keeps the list as it was";
+    EXPECT_TRUE(shows(desk.shot(back), {2, 0, 3, 17},
+                      {" ╔════ Desk ════╗", " ║ Appointments ║", " ║ View month   ║"}))
+        << "the main menu";
+}
+
 TEST(DeskBook, FollowsWhatAnotherProgramSavesAndRingsIt) {
     DeskMachine desk;
     const auto before = desk.step("");
@@ -317,8 +399,8 @@ TEST(DeskBook, FollowsWhatAnotherProgramSavesAndRingsIt) {
         desk.shot(after), whole_rows(2, 4),
         {" ╔════ Desk ════╗ ┌─ Today ────────────────────────────────────────────────────┐",
          " ║ Appointments ║ │ Today, Mon 03 Jun 1991                                     │",
-         " ║ Note         ║ │   09:02  Added outside                                     │",
-         " ║ Messages     ║ │                                                            │"}));
+         " ║ View month   ║ │   09:02  Added outside                                     │",
+         " ║ Note         ║ │                                                            │"}));
     EXPECT_TRUE(shows_popup(desk.shot(ringing), "91/06/03 09:02 Desk 01", "Added outside"));
 }
 
@@ -338,8 +420,8 @@ TEST(DeskBook, AnAppointmentThatRangOnTheBooksLastDayStaysAndTheDeskSaysWhy) {
         desk.shot(after), whole_rows(2, 4),
         {" ╔════ Desk ════╗ ┌─ Today ────────────────────────────────────────────────────┐",
          " ║ Appointments ║ │ \"Last tea\" (daily) rang on 2099-12-31, the last day the    │",
-         " ║ Note         ║ │ book holds for it: it stays there and rings no more.       │",
-         " ║ Messages     ║ │                                                            │"}));
+         " ║ View month   ║ │ book holds for it: it stays there and rings no more.       │",
+         " ║ Note         ║ │                                                            │"}));
     EXPECT_EQ(desk.file(desk.options.book_file), book);
 }
 
@@ -398,8 +480,8 @@ TEST(DeskBook, ABookReplacedByAFifoIsToldAndTheDeskGoesOn) {
         desk.shot(before), whole_rows(2, 4),
         {" ╔════ Desk ════╗ ┌─ Today ────────────────────────────────────────────────────┐",
          " ║ Appointments ║ │ Today, Mon 03 Jun 1991                                     │",
-         " ║ Note         ║ │   10:00  Dentist                                           │",
-         " ║ Messages     ║ │                                                            │"}));
+         " ║ View month   ║ │   10:00  Dentist                                           │",
+         " ║ Note         ║ │                                                            │"}));
     EXPECT_TRUE(has(desk.screen(after), "The appointment book cannot be used:"))
         << desk.screen(after);
     EXPECT_TRUE(has(desk.screen(after), "FIFO")) << desk.screen(after);

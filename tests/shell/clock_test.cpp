@@ -88,8 +88,8 @@ TEST(DeskClock, AStepOverDaysRingsWhatItPassedOnce) {
         shows(desk.shot(done), whole_rows(2, 4),
               {" ╔════ Desk ════╗ ┌─ Today ────────────────────────────────────────────────────┐",
                " ║ Appointments ║ │ Today, Mon 10 May 2027                                     │",
-               " ║ Note         ║ │   09:00  Stand-up                                   daily  │",
-               " ║ Messages     ║ │ Tue 11 May 2027                                            │"}))
+               " ║ View month   ║ │   09:00  Stand-up                                   daily  │",
+               " ║ Note         ║ │ Tue 11 May 2027                                            │"}))
         << "no popup";
     EXPECT_EQ(desk.file(desk.options.book_file),
               std::string(kHeader) + "2027-05-10 09:00 daily Stand-up\n");

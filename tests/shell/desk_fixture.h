@@ -33,11 +33,12 @@ using platform::PitClocks;
 // Keys as text: characters stand for themselves, "<Name>" for a named key.
 inline std::vector<KeyEvent> parse_keys(std::string_view text) {
     static const std::map<std::string, std::uint16_t, std::less<>> kNamed = {
-        {"Esc", 0x011B},       {"Enter", 0x1C0D}, {"Tab", 0x0F09},   {"ShiftTab", 0x0F00},
-        {"Backspace", 0x0E08}, {"Up", 0x4800},    {"Down", 0x5000},  {"Left", 0x4B00},
-        {"Right", 0x4D00},     {"Home", 0x4700},  {"End", 0x4F00},   {"PgUp", 0x4900},
-        {"PgDn", 0x5100},      {"Del", 0x5300},   {"F1", 0x3B00},    {"F2", 0x3C00},
-        {"F10", 0x4400},       {"CtrlL", 0x260C}, {"Space", 0x3920}, {"C-c", 0x2E03},
+        {"Esc", 0x011B},       {"Enter", 0x1C0D},    {"Tab", 0x0F09},   {"ShiftTab", 0x0F00},
+        {"Backspace", 0x0E08}, {"Up", 0x4800},       {"Down", 0x5000},  {"Left", 0x4B00},
+        {"Right", 0x4D00},     {"Home", 0x4700},     {"End", 0x4F00},   {"PgUp", 0x4900},
+        {"PgDn", 0x5100},      {"Del", 0x5300},      {"F1", 0x3B00},    {"F2", 0x3C00},
+        {"F10", 0x4400},       {"CtrlL", 0x260C},    {"Space", 0x3920}, {"C-c", 0x2E03},
+        {"CtrlPgUp", 0x8400},  {"CtrlPgDn", 0x7600},
     };
     std::vector<KeyEvent> out;
     for (std::size_t i = 0; i < text.size();) {
@@ -83,7 +84,8 @@ inline const support::Picture kMainScreen = {
     "",
     " ╔════ Desk ════╗ ┌─ Today ────────────────────────────────────────────────────┐",
     " ║ Appointments ║ │ No appointments yet.                                       │",
-    " ║ Note         ║ │ Press A, then Ins, to add one.                             │",
+    " ║ View month   ║ │ Press A, then Ins, to add one.                             │",
+    " ║ Note         ║ │                                                            │",
     " ║ Messages     ║ │                                                            │",
     " ║ Sounds       ║ │                                                            │",
     " ║ Cursor       ║ │                                                            │",
@@ -100,10 +102,9 @@ inline const support::Picture kMainScreen = {
     "                  │                                                            │",
     "                  │                                                            │",
     "                  │                                                            │",
-    "                  │                                                            │",
-    "                  └────────────────────────────────────────────────────────────┘",
+    "                  └─ Tab: the month ───────────────────────────────────────────┘",
     " The appointment book: Ins adds one, and its alarm rings at the minute.",
-    " Enter Open  Letter Jump  Esc Quit  F1 Help  F10 Quit            ^N Num ^K Caps",
+    " Enter Open  Letter Jump  Tab Month  F1 Help  F10 Quit           ^N Num ^K Caps",
 };
 
 // Whether the alarm popup stands at the top left, rows 2 to 4, in the alarm's colours: its

@@ -37,15 +37,15 @@ constexpr support::Region kSoundsHelpBox{8, 10, 9, 60};
 // The Sounds menu waiting for a choice, rows 2 to 12.
 const Picture kSoundsMenu = {" ┌──── Desk ────┐",
                              " │ Appointments │   ╔══════ Sounds ══════╗",
-                             " │ Note         │   ║ Every sound     on ║",
-                             " │ Messages     │   ║ Click           on ║",
-                             " │ Sounds       │   ║ Beep            on ║",
-                             " │ Cursor       │   ║ Alarm           on ║",
-                             " │ Ports        │   ║ Hear the click     ║",
-                             " │ Flags        │   ║ Hear the beep      ║",
-                             " │ Language     │   ║ Hear the alarm     ║",
-                             " │ Info         │   ╚════════════════════╝",
-                             " │ Transfer     │"};
+                             " │ View month   │   ║ Every sound     on ║",
+                             " │ Note         │   ║ Click           on ║",
+                             " │ Messages     │   ║ Beep            on ║",
+                             " │ Sounds       │   ║ Alarm           on ║",
+                             " │ Cursor       │   ║ Hear the click     ║",
+                             " │ Ports        │   ║ Hear the beep      ║",
+                             " │ Flags        │   ║ Hear the alarm     ║",
+                             " │ Language     │   ╚════════════════════╝",
+                             " │ Info         │"};
 
 TEST(Desk, MainScreenShowsMenuTodayStatusAndKeys) {
     DeskMachine desk;
@@ -60,7 +60,7 @@ TEST(Desk, MainScreenShowsMenuTodayStatusAndKeys) {
     colours[3] = "ddrrrrrrrrrrrrrrd";
     colours[4] = "dddddddddddddddddddhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhd";
     colours[23] = "h";
-    colours[24] = "rkkkkkrrrrrrrkkkkkkrrrrrrrkkkrrrrrrrkkrrrrrrrkkkr";
+    colours[24] = "rkkkkkrrrrrrrkkkkkkrrrrrrrkkkrrrrrrrrkkrrrrrrrkkkr";
     EXPECT_TRUE(shows(s, whole_rows(0, 25), kMainScreen, colours, kColours));
     for (int r = 0; r < 25; ++r)
         for (int c = 0; c < 80; ++c)
@@ -127,15 +127,15 @@ TEST(Desk, F10InsideAMenuAsksThereAndTheMenuGoesOnWhereItWas) {
     EXPECT_TRUE(shows(
         desk.shot(asked), whole_rows(2, 13),
         {" ┌──── Desk ────┐", " │ Appointments │   ╔══════ Sounds ══════╗",
-         " │ Note         │   ║ Every sound     on ║", " │ Messages     │   ║ Click           on ║",
-         " │ Sounds       │   ║ Beep            on ║", " │ Cursor       │   ║ Alarm           on ║",
-         " │ Ports        │   ║ Hear the click     ║", " │ Flags        │   ║ Hear the beep      ║",
-         " │ Language     │   ║ Hear t╔════════ Quit ════════╗",
-         " │ Info         │   ╚═══════║Are you sure (Y/N)?   ║",
-         " │ Transfer     │           ╚══════════════════════╝", " │ Quit         │",
-         " └──────────────┘"}));
+         " │ View month   │   ║ Every sound     on ║", " │ Note         │   ║ Click           on ║",
+         " │ Messages     │   ║ Beep            on ║", " │ Sounds       │   ║ Alarm           on ║",
+         " │ Cursor       │   ║ Hear the click     ║", " │ Ports        │   ║ Hear the beep      ║",
+         " │ Flags        │   ║ Hear t╔════════ Quit ════════╗",
+         " │ Language     │   ╚═══════║Are you sure (Y/N)?   ║",
+         " │ Info         │           ╚══════════════════════╝", " │ Transfer     │",
+         " │ Quit         │"}));
     Picture sounds = kSoundsMenu;
-    sounds.insert(sounds.end(), {" │ Quit         │", " └──────────────┘"});
+    sounds.insert(sounds.end(), {" │ Transfer     │", " │ Quit         │"});
     EXPECT_TRUE(shows(desk.shot(back), whole_rows(2, 13), sounds)) << "the question has gone";
     EXPECT_EQ(desk.screen(back).find("Are you sure"), std::string::npos);
     EXPECT_TRUE(shows_attributes(desk.shot(back), {3, 20, 9, 22},
@@ -151,13 +151,13 @@ TEST(Desk, F10InsideAMenuAsksThereAndTheMenuGoesOnWhereItWas) {
 // While the screen of an item is open the Desk menu stands inactive with its bar on that item,
 // however it was chosen: by its letter, where the bar never moved there, or by Enter.
 TEST(Desk, TheInactiveDeskMenuShowsItsBarOnTheChosenItem) {
-    const Picture menu = {" ┌──── Desk ────┐", " │ Appointments │", " │ Note         │",
-                          " │ Messages     │", " │ Sounds       │", " │ Cursor       │",
-                          " │ Ports        │", " │ Flags        │", " │ Language     │",
-                          " │ Info         │", " │ Transfer     │", " │ Quit         │",
-                          " └──────────────┘"};
+    const Picture menu = {" ┌──── Desk ────┐", " │ Appointments │", " │ View month   │",
+                          " │ Note         │", " │ Messages     │", " │ Sounds       │",
+                          " │ Cursor       │", " │ Ports        │", " │ Flags        │",
+                          " │ Language     │", " │ Info         │", " │ Transfer     │",
+                          " │ Quit         │", " └──────────────┘"};
     const std::pair<const char*, int> cases[] = {
-        {"s", 3}, {"s<Esc>l", 7}, {"<Down><Down><Enter>", 2}, {"i<Esc><Up><Up>c", 4}};
+        {"s", 4}, {"s<Esc>l", 8}, {"<Down><Down><Down><Enter>", 3}, {"i<Esc><Up><Up>c", 5}};
     for (const auto& [keys, item] : cases) {
         SCOPED_TRACE(keys);
         DeskMachine desk;
@@ -166,7 +166,7 @@ TEST(Desk, TheInactiveDeskMenuShowsItsBarOnTheChosenItem) {
         ASSERT_EQ(desk.run(), 0);
         Picture colours(menu.size(), "d");
         colours[static_cast<std::size_t>(item) + 1] = "ddrrrrrrrrrrrrrrd";
-        EXPECT_TRUE(shows(desk.shot(open), {2, 0, 13, 17}, menu, colours, kColours));
+        EXPECT_TRUE(shows(desk.shot(open), {2, 0, 14, 17}, menu, colours, kColours));
     }
 }
 
@@ -189,20 +189,23 @@ TEST(Desk, HelpOfThePlaceOnF1) {
     desk.step("<Esc><F10>y");
     ASSERT_EQ(desk.run(), 0);
     EXPECT_TRUE(shows(
-        desk.shot(main_help), whole_rows(5, 14),
-        {" ║ Messages     ║ │                                                            │",
-         " ║ Sounds ╔════════════════════════ The desk ════════════════════════╗         │",
-         " ║ Cursor ║ Up and Down move, Enter opens; or press an item's first  ║         │",
-         " ║ Ports  ║ letter. Esc goes back one step, here it asks to quit.    ║         │",
-         " ║ Flags  ║                                                          ║         │",
-         " ║ Languag║ To add an appointment: press A, then Ins; type the date, ║         │",
-         " ║ Info   ║ the time and the text, each ended with Enter.            ║         │",
-         " ║ Transfe║                                                          ║         │",
-         " ║ Quit   ║ F10 or Ctrl-C quits from anywhere (it asks first); F1    ║         │",
-         " ╚════════║ shows the keys of each place.                            ║         │",
+        desk.shot(main_help), whole_rows(5, 17),
+        {" ║ Note   ╔════════════════════════ The desk ════════════════════════╗         │",
+         " ║ Message║ Up and Down move, Enter opens; or press an item's first  ║         │",
+         " ║ Sounds ║ letter. Esc goes back one step, here it asks to quit.    ║         │",
+         " ║ Cursor ║                                                          ║         │",
+         " ║ Ports  ║ Tab (or Right) goes from the Today panel to the month:   ║         │",
+         " ║ Flags  ║ the calendar, and the appointments of each day.          ║         │",
+         " ║ Languag║                                                          ║         │",
+         " ║ Info   ║ To add an appointment: press A, then Ins; type the date, ║         │",
+         " ║ Transfe║ the time and the text, each ended with Enter.            ║         │",
+         " ║ Quit   ║                                                          ║         │",
+         " ╚════════║ F10 or Ctrl-C quits from anywhere (it asks first); F1    ║         │",
+         "          ║ shows the keys of each place.                            ║         │",
          "          ║                                                          ║         │",
          "          ║ Any key goes back.                                       ║         │",
          "          ╚══════════════════════════════════════════════════════════╝         │",
+         "                  │                                                            │",
          "                  │                                                            │"}));
     EXPECT_TRUE(shows(desk.shot(sounds_help), kSoundsHelpBox, kSoundsHelp));
     EXPECT_TRUE(shows(desk.shot(back), whole_rows(2, 11), kSoundsMenu));
@@ -297,8 +300,8 @@ TEST(Desk, AKeyAfterAPopupThatFlushedTheF10BeingTakenEndsTheAlarm) {
         EXPECT_EQ(desk.file(desk.options.book_file), "# tsrdesk appointments 1\n")
             << "the popup rang";
         Picture menu = kSoundsMenu;
-        menu.insert(menu.end(), {" │ Quit         │", " └──────────────┘"});
-        menu.insert(menu.end(), 8, "");
+        menu.insert(menu.end(), {" │ Transfer     │", " │ Quit         │", " └──────────────┘"});
+        menu.insert(menu.end(), 7, "");
         menu.push_back(" The alarm: any key stops it.");
         EXPECT_TRUE(shows(desk.shot(after), whole_rows(2, 22), menu))
             << "the Sounds menu waits again, and no help or question stands over it";
@@ -334,8 +337,11 @@ TEST(Desk, EachScreenStandsAloneAndTheDeskComesBackWhole) {
 TEST(Desk, WithTheLiveLegendEachKeysRowKeepsEscF1AndTheQuitKey) {
     const std::string menu = " Enter Choose  Letter Jump  Esc Back  F1 Help  F10 Quit   ";
     const std::pair<const char*, std::string> cases[] = {
-        {"a", " A Add  C Change  D Delete  Esc Back  F1 Help  F10 Quit   "},
+        {"a", " A/C/D Add/Edit/Del  F Find  Esc Back  F1 Help  F10 Quit  "},
+        {"af", " Enter Find  Esc Cancel  F1 Help  F10 Quit                "},
+        {"afx<Enter>", " A/C/D Add/Edit/Del  F Find  Esc All  F1 Help  F10 Quit   "},
         {"a<Ins>", " Enter Next  F2 Save  Esc Cancel  F1 Help  F10 Quit       "},
+        {"v", " Arrows Move  PgUp/Dn Month  Esc Back  F1 Help  F10 Quit  "},
         {"n", " Enter Save  Esc Save  Ins Insert  F1 Help  F10 Quit      "},
         {"m", menu},
         {"s", menu},
@@ -375,7 +381,7 @@ TEST(Desk, DemoScreenIsTheMainScreenAndLeavesTheMachineAsItWas) {
         shows(shown, whole_rows(2, 3),
               {" ╔════ Desk ════╗ ┌─ Today ────────────────────────────────────────────────────┐",
                " ║ Appointments ║ │ Today, Mon 03 Jun 1991                                     │",
-               " ║ Note         ║ │   09:00  Now                                               │"}))
+               " ║ View month   ║ │   09:00  Now                                               │"}))
         << "shown, and not rung: nobody is there to close a popup";
     EXPECT_TRUE(shows(shown, whole_rows(24), {kMainScreen[24]}));
     EXPECT_EQ(shown.cursor_row(), 3);

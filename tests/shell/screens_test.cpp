@@ -34,11 +34,11 @@ TEST(DeskScreens, SoundSwitchesTurnOverAndTheSoundsPlayAsTheySay) {
     EXPECT_TRUE(shows(
         desk.shot(switched), whole_rows(2, 11),
         {" ┌──── Desk ────┐", " │ Appointments │   ╔══════ Sounds ══════╗",
-         " │ Note         │   ║ Every sound     on ║", " │ Messages     │   ║ Click           on ║",
-         " │ Sounds       │   ║ Beep           off ║", " │ Cursor       │   ║ Alarm           on ║",
-         " │ Ports        │   ║ Hear the click     ║", " │ Flags        │   ║ Hear the beep      ║",
-         " │ Language     │   ║ Hear the alarm     ║", " │ Info         │   ╚════════════════════╝",
-         " │ Transfer     │"}));
+         " │ View month   │   ║ Every sound     on ║", " │ Note         │   ║ Click           on ║",
+         " │ Messages     │   ║ Beep           off ║", " │ Sounds       │   ║ Alarm           on ║",
+         " │ Cursor       │   ║ Hear the click     ║", " │ Ports        │   ║ Hear the beep      ║",
+         " │ Flags        │   ║ Hear the alarm     ║", " │ Language     │   ╚════════════════════╝",
+         " │ Info         │"}));
     EXPECT_TRUE(shows_attributes(desk.shot(switched), {3, 20, 9, 22},
                                  {"d", "d", "d", "d", "d", "d", "drrrrrrrrrrrrrrrrrrrrd", "d", "d"},
                                  kColours))
@@ -59,20 +59,20 @@ TEST(DeskScreens, CursorShapesAreSetAndShown) {
     ASSERT_EQ(desk.run(), 0);
     EXPECT_TRUE(shows(
         desk.shot(alternative), whole_rows(8, 7),
-        {" │ Ports        │", " │ Flags    ╔═══════════════════════ Cursor ══════════════════════╗",
-         " │ Language ║ The alternative cursor, lines 1 to 12, blinks here: ║",
-         " │ Info     ║                                                     ║",
-         " │ Transfer ║ Any key goes back.                                  ║",
-         " │ Quit     ╚═════════════════════════════════════════════════════╝",
-         " └──────────────┘"}));
+        {" │ Cursor       │", " │ Ports    ╔═══════════════════════ Cursor ══════════════════════╗",
+         " │ Flags    ║ The alternative cursor, lines 1 to 12, blinks here: ║",
+         " │ Language ║                                                     ║",
+         " │ Info     ║ Any key goes back.                                  ║",
+         " │ Transfer ╚═════════════════════════════════════════════════════╝",
+         " │ Quit         │"}));
     EXPECT_EQ(desk.shot(alternative).cursor_start_line(), 0x01);
     EXPECT_TRUE(desk.shot(alternative).cursor_visible());
     EXPECT_TRUE(shows(
         desk.shot(menu), whole_rows(2, 7),
         {" ┌──── Desk ────┐", " │ Appointments │   ╔══════ Cursor ══════╗",
-         " │ Note         │   ║ Normal             ║", " │ Messages     │   ║ Alternative in use ║",
-         " │ Sounds       │   ║ Hidden             ║", " │ Cursor       │   ╚════════════════════╝",
-         " │ Ports        │"}));
+         " │ View month   │   ║ Normal             ║", " │ Note         │   ║ Alternative in use ║",
+         " │ Messages     │   ║ Hidden             ║", " │ Sounds       │   ╚════════════════════╝",
+         " │ Cursor       │"}));
     EXPECT_FALSE(desk.shot(hidden).cursor_visible());
     EXPECT_EQ(after_hidden, 2) << "hidden lasts only until the cursor moves";
     EXPECT_EQ(desk.call(0x61, 0x0F00).bl(), 1) << "the desk gives back the shape it found";
@@ -103,12 +103,12 @@ TEST(DeskScreens, FlagsTurnOverAndValuesAreAskedForAndChecked) {
     desk.step("<Esc><F10>y");
     ASSERT_EQ(desk.run(), 0);
     EXPECT_TRUE(shows(desk.shot(refused), whole_rows(7, 6),
-                      {" │ Cursor       │   │ Flag of 61h/20h        off │",
-                       " │ Ports        │   │ Va╔══════════════════════════════╗",
-                       " │ Flags        │   │ Hi║ \"300\" is not a value here:   ║",
-                       " │ Language     │   │ Lo║ type a number from 0 to 255. ║",
-                       " │ Info         │   │ Va╚══════════════════════════════╝",
-                       " │ Transfer     │   │ Low byte of 61h/18h      0 │"}));
+                      {" │ Sounds       │   │ Flag of 61h/20h        off │",
+                       " │ Cursor       │   │ Va╔══════════════════════════════╗",
+                       " │ Ports        │   │ Hi║ \"300\" is not a value here:   ║",
+                       " │ Flags        │   │ Lo║ type a number from 0 to 255. ║",
+                       " │ Language     │   │ Va╚══════════════════════════════╝",
+                       " │ Info         │   │ Low byte of 61h/18h      0 │"}));
     EXPECT_TRUE(shows(desk.shot(asked), {11, 19, 5, 31},
                       {" │ Value of 61h/28h         0 │", " ╔═══ Value of 61h/0Eh ════╗0 │",
                        " ║ New value (0-255): 300  ║──┘", " ╚═════════════════════════╝", ""},
@@ -136,26 +136,26 @@ TEST(DeskScreens, SerialPortsAndInfo) {
     ASSERT_EQ(desk.run(), 0);
     EXPECT_TRUE(
         shows(desk.shot(ports), whole_rows(7, 10),
-              {" │ Cursor       │",
-               " │ Port╔═════════════════════════ Serial ports ════════════════════════╗",
-               " │ Flag║ COM1  9600 bit/s, 8 data bits, no parity, 1 stop bit  (E3h)   ║",
-               " │ Lang║ COM2  2400 bit/s, 7 data bits, even parity, 1 stop bit  (BAh) ║",
-               " │ Info║ COM3  not installed                                           ║",
-               " │ Tran║ COM4  not installed                                           ║",
-               " │ Quit║                                                               ║",
-               " └─────║ sysserv names speeds up to 9600 bit/s.                        ║",
-               "       ╚═══════════════════════════════════════════════════════════════╝", ""}));
+              {" │ Sounds       │",
+               " │ Curs╔═════════════════════════ Serial ports ════════════════════════╗",
+               " │ Port║ COM1  9600 bit/s, 8 data bits, no parity, 1 stop bit  (E3h)   ║",
+               " │ Flag║ COM2  2400 bit/s, 7 data bits, even parity, 1 stop bit  (BAh) ║",
+               " │ Lang║ COM3  not installed                                           ║",
+               " │ Info║ COM4  not installed                                           ║",
+               " │ Tran║                                                               ║",
+               " │ Quit║ sysserv names speeds up to 9600 bit/s.                        ║",
+               " └─────╚═══════════════════════════════════════════════════════════════╝", ""}));
     EXPECT_TRUE(
         shows(desk.shot(info), whole_rows(7, 10),
-              {" │ Cursor       │",
-               " │ Ports    ╔════════════════════════ Info ════════════════════════╗",
-               " │ Flags    ║ sysserv 1.020 answers INT 61h, uiserv 1.020 INT 60h. ║",
-               " │ Language ║ Screen 80 x 25, text video at B800h, origin 0, 0.    ║",
-               " │ Info     ║ Model byte FCh: an AT.                               ║",
-               " │ Transfer ║ SystemDataBlock at segment 0241h.                    ║",
-               " │ Quit     ║ DOS date 1991-06-03.                                 ║",
-               " └──────────║ Scroll Lock on with left Shift held (61h/2Fh): no.   ║",
-               "            ╚══════════════════════════════════════════════════════╝", ""}));
+              {" │ Sounds       │",
+               " │ Cursor   ╔════════════════════════ Info ════════════════════════╗",
+               " │ Ports    ║ sysserv 1.020 answers INT 61h, uiserv 1.020 INT 60h. ║",
+               " │ Flags    ║ Screen 80 x 25, text video at B800h, origin 0, 0.    ║",
+               " │ Language ║ Model byte FCh: an AT.                               ║",
+               " │ Info     ║ SystemDataBlock at segment 0241h.                    ║",
+               " │ Transfer ║ DOS date 1991-06-03.                                 ║",
+               " │ Quit     ║ Scroll Lock on with left Shift held (61h/2Fh): no.   ║",
+               " └──────────╚══════════════════════════════════════════════════════╝", ""}));
 }
 
 TEST(DeskScreens, MessageBoxesWaitBeepAndShowTheTextTyped) {
@@ -171,29 +171,29 @@ TEST(DeskScreens, MessageBoxesWaitBeepAndShowTheTextTyped) {
     EXPECT_EQ(beeped, 1u);
     EXPECT_TRUE(shows(
         desk.shot(waiting), whole_rows(7, 6),
-        {" │ Cursor       │   └───────────────┘",
-         " │ Ports        │   ╔══════════════════════════════════════╗",
-         " │ Flags        │   ║ This box beeped and waits for a key. ║",
-         " │ Language     │   ║ Then it gives the screen back.       ║",
-         " │ Info         │   ╚══════════════════════════════════════╝", " │ Transfer     │"}));
+        {" │ Sounds       │   └───────────────┘",
+         " │ Cursor       │   ╔══════════════════════════════════════╗",
+         " │ Ports        │   ║ This box beeped and waits for a key. ║",
+         " │ Flags        │   ║ Then it gives the screen back.       ║",
+         " │ Language     │   ╚══════════════════════════════════════╝", " │ Info         │"}));
     EXPECT_TRUE(shows(
         desk.shot(titled), whole_rows(9, 6),
-        {" │ Flags        │", " │ Language     │   ╔════════════ A titled box ════════════╗",
-         " │ Info         │   ║ The title stands on the frame,       ║",
-         " │ Transfer     │   ║ the lines inside. Any key goes back. ║",
-         " │ Quit         │   ╚══════════════════════════════════════╝", " └──────────────┘"}));
+        {" │ Ports        │", " │ Flags        │   ╔════════════ A titled box ════════════╗",
+         " │ Language     │   ║ The title stands on the frame,       ║",
+         " │ Info         │   ║ the lines inside. Any key goes back. ║",
+         " │ Transfer     │   ╚══════════════════════════════════════╝", " │ Quit         │"}));
     EXPECT_TRUE(shows(desk.shot(titled), whole_rows(23),
                       {" uiserv's function 12h: a title on the frame."}, {"h"}, kColours))
         << "the hint of the item its letter chose";
     EXPECT_TRUE(shows(desk.shot(typed), whole_rows(7, 5),
-                      {" │ Cursor       │   └───────────────┘",
-                       " │ Ports        │              ╔════════════════╗",
-                       " │ Flags        │              ║ Bring the cake ║",
-                       " │ Language     │              ╚════════════════╝", " │ Info         │"}));
+                      {" │ Sounds       │   └───────────────┘",
+                       " │ Cursor       │              ╔════════════════╗",
+                       " │ Ports        │              ║ Bring the cake ║",
+                       " │ Flags        │              ╚════════════════╝", " │ Language     │"}));
     EXPECT_TRUE(shows(desk.shot(own_titled), whole_rows(10, 5),
-                      {" │ Language     │", " │ Info         │              ╔═ Your message ═╗",
-                       " │ Transfer     │              ║ Bring the cake ║",
-                       " │ Quit         │              ╚════════════════╝", " └──────────────┘"}));
+                      {" │ Flags        │", " │ Language     │              ╔═ Your message ═╗",
+                       " │ Info         │              ║ Bring the cake ║",
+                       " │ Transfer     │              ╚════════════════╝", " │ Quit         │"}));
 }
 
 }  // namespace

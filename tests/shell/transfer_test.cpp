@@ -50,16 +50,16 @@ Picture picture(const TransferBox& box) {
     bar += std::string(6 - percent.size(), ' ') + percent;
     for (int i = 0; i < 62; ++i)
         bottom += "═";
-    return {" │ Sounds       │   │ Receive             │",
-            " │ Curso" + top + "╗",
-            " │ Ports" + line(""),
-            " │ Flags" + line(box.what),
-            " │ Langu" + line(box.more),
-            " │ Info " + line(bar),
-            " │ Trans" + line(""),
-            " │ Quit " + line(box.state),
-            " └──────" + line(box.hint),
-            "        " + bottom + "╝",
+    return {" │ Messages     │   │ Receive             │",
+            " │ Sound" + top + "╗",
+            " │ Curso" + line(""),
+            " │ Ports" + line(box.what),
+            " │ Flags" + line(box.more),
+            " │ Langu" + line(bar),
+            " │ Info " + line(""),
+            " │ Trans" + line(box.state),
+            " │ Quit " + line(box.hint),
+            " └──────" + bottom + "╝",
             ""};
 }
 
@@ -73,20 +73,20 @@ const TransferBox kWaitingToReceive = {.title = "Receive",
 // The Transfer menu waiting for a choice, rows 2 to 8.
 const Picture kTransferMenu = {" ┌──── Desk ────┐",
                                " │ Appointments │   ╔═════ Transfer ══════╗",
-                               " │ Note         │   ║ Note to send        ║",
-                               " │ Messages     │   ║ Appointment to send ║",
-                               " │ Sounds       │   ║ Receive             ║",
-                               " │ Cursor       │   ╚═════════════════════╝",
-                               " │ Ports        │"};
+                               " │ View month   │   ║ Note to send        ║",
+                               " │ Note         │   ║ Appointment to send ║",
+                               " │ Messages     │   ║ Receive             ║",
+                               " │ Sounds       │   ╚═════════════════════╝",
+                               " │ Cursor       │"};
 
 // Each step's screen is taken just before the next step's keys.
 // The sender's box once the note has arrived and is kept, rows 10 to 14.
 const Picture kNoteSent = {
-    " │ Language     │",
-    " │ Inf╔══════════════════════════════ Sent ═════════════════════════════╗",
-    " │ Tra║ The note arrived whole at the other desk and is kept there now. ║",
-    " │ Qui╚═════════════════════════════════════════════════════════════════╝",
-    " └──────────────┘"};
+    " │ Flags        │",
+    " │ Lan╔══════════════════════════════ Sent ═════════════════════════════╗",
+    " │ Inf║ The note arrived whole at the other desk and is kept there now. ║",
+    " │ Tra╚═════════════════════════════════════════════════════════════════╝",
+    " │ Quit         │"};
 
 TEST(DeskTransfer, A4KiBNoteGoesOverWithABarThatMoves) {
     TwoDesks desks;
@@ -131,7 +131,7 @@ TEST(DeskTransfer, TheBoxStandsAloneOverThePortLine) {
     desk.step("<Esc><F10>y");
     ASSERT_EQ(desk.run(), 0);
     const Picture port_line = {
-        " │ Flags        │   At the printer port: no desk ready (none, or it is busy)."};
+        " │ Ports        │   At the printer port: no desk ready (none, or it is busy)."};
     EXPECT_TRUE(shows(desk.shot(menu), whole_rows(9), port_line));
     EXPECT_TRUE(shows(desk.shot(receiving), whole_rows(6, 11), picture(kWaitingToReceive)))
         << "nothing of the port's line beside the box";
@@ -151,12 +151,12 @@ TEST(DeskTransfer, ANoteThatComesAsksBeforeItReplacesThePresentOne) {
              ReplaceCase{"n",
                          "mine\n",
                          9,
-                         {" │ Flags        │",
-                          " │ Language ╔════════════════════════ Sent ═══════════════════════╗",
-                          " │ Info     ║ The note arrived whole, but the other desk's person ║",
-                          " │ Transfer ║ kept what they had.                                 ║",
-                          " │ Quit     ╚═════════════════════════════════════════════════════╝",
-                          " └──────────────┘"}},
+                         {" │ Ports        │",
+                          " │ Flags    ╔════════════════════════ Sent ═══════════════════════╗",
+                          " │ Language ║ The note arrived whole, but the other desk's person ║",
+                          " │ Info     ║ kept what they had.                                 ║",
+                          " │ Transfer ╚═════════════════════════════════════════════════════╝",
+                          " │ Quit         │"}},
          }) {
         SCOPED_TRACE(c.answer);
         TwoDesks desks;
@@ -170,16 +170,16 @@ TEST(DeskTransfer, ANoteThatComesAsksBeforeItReplacesThePresentOne) {
         EXPECT_EQ(desks.run(), std::make_pair(0, 0));
         EXPECT_TRUE(shows(
             desks.right.shot(asked), whole_rows(6, 11),
-            {" │ Sounds       │   │ Receive             │",
-             " │ Curso╔═ Receive ════════════════════════════════════════════════════╗",
-             " │ Ports║                                                              ║",
-             " │ Flags║  A note: 13 bytes                                            ║",
-             " │ Langu║    ╔═══════════════════ A note came ═══════════════════╗     ║",
-             " │ Info ║  ██║ Replace your note with the one that came (Y/N)?   ║     ║",
-             " │ Trans║    ╚═══════════════════════════════════════════════════╝     ║",
-             " │ Quit ║  Arrived whole.                                              ║",
-             " └──────║                                                              ║",
-             "        ╚══════════════════════════════════════════════════════════════╝", ""}));
+            {" │ Messages     │   │ Receive             │",
+             " │ Sound╔═ Receive ════════════════════════════════════════════════════╗",
+             " │ Curso║                                                              ║",
+             " │ Ports║  A note: 13 bytes                                            ║",
+             " │ Flags║    ╔═══════════════════ A note came ═══════════════════╗     ║",
+             " │ Langu║  ██║ Replace your note with the one that came (Y/N)?   ║     ║",
+             " │ Info ║    ╚═══════════════════════════════════════════════════╝     ║",
+             " │ Trans║  Arrived whole.                                              ║",
+             " │ Quit ║                                                              ║",
+             " └──────╚══════════════════════════════════════════════════════════════╝", ""}));
         EXPECT_EQ(desks.right.file(desks.right.options.note_file), c.kept);
         EXPECT_TRUE(shows(desks.left.shot(told),
                           whole_rows(c.top, static_cast<int>(c.sender_told.size())),
@@ -205,36 +205,36 @@ TEST(DeskTransfer, AnAppointmentGoesIntoTheBookOnceAndASecondTimeIsRefused) {
                        "  ║ 1991-06-24  09:30  weekly          Team meeting à deux ║",
                        "  ╚════════════════════════════════════════════════════════╝", ""}));
     EXPECT_TRUE(shows(desks.right.shot(first), whole_rows(9, 6),
-                      {" │ Flags        │",
-                       " │ Language╔═══════════════════════ Received ══════════════════════╗",
-                       " │ Info    ║ The appointment arrived whole and is in the book now: ║",
-                       " │ Transfer║ 1991-06-24 09:30 weekly Team meeting à deux           ║",
-                       " │ Quit    ╚═══════════════════════════════════════════════════════╝",
-                       " └──────────────┘"}));
+                      {" │ Ports        │",
+                       " │ Flags   ╔═══════════════════════ Received ══════════════════════╗",
+                       " │ Language║ The appointment arrived whole and is in the book now: ║",
+                       " │ Info    ║ 1991-06-24 09:30 weekly Team meeting à deux           ║",
+                       " │ Transfer╚═══════════════════════════════════════════════════════╝",
+                       " │ Quit         │"}));
     EXPECT_TRUE(
         shows(desks.left.shot(sent), whole_rows(10, 5),
-              {" │ Language     │",
+              {" │ Flags        │",
                " │ ╔═════════════════════════════════ Sent ═════════════════════════════════╗",
                " │ ║ The appointment arrived whole at the other desk and is kept there now. ║",
                " │ ╚════════════════════════════════════════════════════════════════════════╝",
-               " └──────────────┘"}));
+               " │ Quit         │"}));
     EXPECT_EQ(desks.right.file(desks.right.options.book_file),
               "# tsrdesk appointments 1\n" + line + "\n");
     EXPECT_TRUE(shows(desks.right.shot(second), whole_rows(7, 6),
-                      {" │ Cursor       │   └─────────────────────┘",
-                       " │ Ports    ╔══════════════════════════════════════════════════════╗",
-                       " │ Flags    ║ The appointment that came was not added to the book: ║",
-                       " │ Language ║ the book has this appointment already.               ║",
-                       " │ Info     ╚══════════════════════════════════════════════════════╝",
-                       " │ Transfer     │"}));
+                      {" │ Sounds       │   └─────────────────────┘",
+                       " │ Cursor   ╔══════════════════════════════════════════════════════╗",
+                       " │ Ports    ║ The appointment that came was not added to the book: ║",
+                       " │ Flags    ║ the book has this appointment already.               ║",
+                       " │ Language ╚══════════════════════════════════════════════════════╝",
+                       " │ Info         │"}));
     EXPECT_TRUE(
         shows(desks.left.shot(refused), whole_rows(7, 6),
-              {" │ Cursor       │   └─────────────────────┘",
-               " │ Po╔════════════════════════════════════════════════════════════════════╗",
-               " │ Fl║ The appointment arrived whole, but the other desk did not keep it: ║",
-               " │ La║ the book has this appointment already.                             ║",
-               " │ In╚════════════════════════════════════════════════════════════════════╝",
-               " │ Transfer     │"}));
+              {" │ Sounds       │   └─────────────────────┘",
+               " │ Cu╔════════════════════════════════════════════════════════════════════╗",
+               " │ Po║ The appointment arrived whole, but the other desk did not keep it: ║",
+               " │ Fl║ the book has this appointment already.                             ║",
+               " │ La╚════════════════════════════════════════════════════════════════════╝",
+               " │ Info         │"}));
 }
 
 TEST(DeskTransfer, TheChooserListsWhatUiservsMenuTakesOfALargeBook) {
@@ -284,12 +284,13 @@ TEST(DeskTransfer, WithNoDeskAtTheOtherEndTheSenderSaysSoAfter30Seconds) {
                                .hint = kSenderHint})));
     EXPECT_TRUE(
         shows(desk.shot(told), whole_rows(9, 7),
-              {" │ Flags        │",
-               " │ La╔════════════════════════════════════════════════════════════════════╗",
-               " │ In║ No desk answered in 30 seconds (result 06h: no connection).        ║",
-               " │ Tr║ On the other desk choose Transfer, then Receive; then send again.  ║",
-               " │ Qu║ Both desks must be started with tsrdesk --cable and the same path. ║",
-               " └───╚════════════════════════════════════════════════════════════════════╝", ""}));
+              {" │ Ports        │",
+               " │ Fl╔════════════════════════════════════════════════════════════════════╗",
+               " │ La║ No desk answered in 30 seconds (result 06h: no connection).        ║",
+               " │ In║ On the other desk choose Transfer, then Receive; then send again.  ║",
+               " │ Tr║ Both desks must be started with tsrdesk --cable and the same path. ║",
+               " │ Qu╚════════════════════════════════════════════════════════════════════╝",
+               " └──────────────┘"}));
 }
 
 TEST(DeskTransfer, WithNoCableBothWaysSayItAtOnce) {
@@ -303,12 +304,12 @@ TEST(DeskTransfer, WithNoCableBothWaysSayItAtOnce) {
         ASSERT_EQ(desk.run(), 0);
         EXPECT_TRUE(
             shows(desk.shot(told), whole_rows(7, 6),
-                  {" │ Cursor       │   └─────────────────────┘",
-                   " │ Por╔══════════════════════════════════════════════════════════════════╗",
-                   " │ Fla║ No cable: this desk was started without --cable, so nothing can  ║",
-                   " │ Lan║ come to it or go from it. Start both desks with tsrdesk --cable. ║",
-                   " │ Inf╚══════════════════════════════════════════════════════════════════╝",
-                   " │ Transfer     │"}));
+                  {" │ Sounds       │   └─────────────────────┘",
+                   " │ Cur╔══════════════════════════════════════════════════════════════════╗",
+                   " │ Por║ No cable: this desk was started without --cable, so nothing can  ║",
+                   " │ Fla║ come to it or go from it. Start both desks with tsrdesk --cable. ║",
+                   " │ Lan╚══════════════════════════════════════════════════════════════════╝",
+                   " │ Info         │"}));
         EXPECT_FALSE(has(desk.screen(told), "Waiting")) << desk.screen(told);
     }
 }
@@ -373,42 +374,43 @@ TEST(DeskTransfer, ACableFaultMidBlockIsToldOnBothSidesAndNothingIsKept) {
                  "unplugged",
                  [](TwoDesks& d) { d.cable.unplug(); },
                  8,
-                 {" │ Ports        │",
+                 {" │ Cursor       │",
                   " │╔═════════════════════════════════════════════════════════════════════════╗",
                   " │║ The other desk stopped in the middle of a block (result 02h: a time-out ║",
                   " │║ after the block began): it was closed, or the cable came out.           ║",
                   " │║ Nothing was stored: the note and the book are as they were.             ║",
                   " │║ Try again when both desks are ready.                                    ║",
-                  " └╚═════════════════════════════════════════════════════════════════════════╝",
-                  ""},
-                 {" │ Ports        │",
+                  " │╚═════════════════════════════════════════════════════════════════════════╝",
+                  " └──────────────┘"},
+                 {" │ Cursor       │",
                   " │╔═════════════════════════════════════════════════════════════════════════╗",
                   " │║ The other desk stopped in the middle of a block (result 02h: a time-out ║",
                   " │║ after the block began): it was closed, or the cable came out.           ║",
                   " │║ Nothing of it is stored there, and nothing changed here.                ║",
                   " │║ Try again when both desks are ready.                                    ║",
-                  " └╚═════════════════════════════════════════════════════════════════════════╝",
-                  ""}},
+                  " │╚═════════════════════════════════════════════════════════════════════════╝",
+                  " └──────────────┘"}},
              CableFault{
                  "a bit inverted",
                  [](TwoDesks& d) {
                      d.cable.invert_data_bit(d.left.machine.parallel_ports()[0], 1);
                  },
                  9,
-                 {" │ Flags        │",
-                  " │ Lan╔═════════════════════════════════════════════════════════════════╗",
-                  " │ Inf║ A block arrived damaged (result 03h: the block's check failed). ║",
-                  " │ Tra║ Nothing was stored: the note and the book are as they were.     ║",
-                  " │ Qui║ Ask for it again; if it fails again, look at the cable.         ║",
-                  " └────╚═════════════════════════════════════════════════════════════════╝", ""},
                  {" │ Ports        │",
-                  " │ F╔═════════════════════════════════════════════════════════════════════╗",
-                  " │ L║ The other desk did not confirm a block (result 03h: no confirmation ║",
-                  " │ I║ came): it arrived damaged there, or the desk went away first.       ║",
-                  " │ T║ Nothing of it is stored there, and nothing changed here.            ║",
-                  " │ Q║ Send again; if it fails again, look at the cable.                   ║",
-                  " └──╚═════════════════════════════════════════════════════════════════════╝",
-                  ""}},
+                  " │ Fla╔═════════════════════════════════════════════════════════════════╗",
+                  " │ Lan║ A block arrived damaged (result 03h: the block's check failed). ║",
+                  " │ Inf║ Nothing was stored: the note and the book are as they were.     ║",
+                  " │ Tra║ Ask for it again; if it fails again, look at the cable.         ║",
+                  " │ Qui╚═════════════════════════════════════════════════════════════════╝",
+                  " └──────────────┘"},
+                 {" │ Cursor       │",
+                  " │ P╔═════════════════════════════════════════════════════════════════════╗",
+                  " │ F║ The other desk did not confirm a block (result 03h: no confirmation ║",
+                  " │ L║ came): it arrived damaged there, or the desk went away first.       ║",
+                  " │ I║ Nothing of it is stored there, and nothing changed here.            ║",
+                  " │ T║ Send again; if it fails again, look at the cable.                   ║",
+                  " │ Q╚═════════════════════════════════════════════════════════════════════╝",
+                  " └──────────────┘"}},
          }) {
         SCOPED_TRACE(c.name);
         TwoDesks desks;
@@ -496,21 +498,21 @@ TEST(DeskTransfer, WhatComesIsCheckedBeforeAnythingIsKept) {
     const RawCase cases[] = {
         {"a text too long for the popup",
          appointment("1991-06-24 09:30 once " + repeated(37)),
-         {" │ Cursor       │   └─────────────────────┘",
-          " │ Ports   ╔════════════════════════════════════════════════════════╗",
-          " │ Flags   ║ The appointment that came was not added to the book:   ║",
-          " │ Language║ the text has 37 characters; the popup shows 36 at most ║",
-          " │ Info    ╚════════════════════════════════════════════════════════╝",
-          " │ Transfer     │", " │ Quit         │", " └──────────────┘", "", ""},
+         {" │ Sounds       │   └─────────────────────┘",
+          " │ Cursor  ╔════════════════════════════════════════════════════════╗",
+          " │ Ports   ║ The appointment that came was not added to the book:   ║",
+          " │ Flags   ║ the text has 37 characters; the popup shows 36 at most ║",
+          " │ Language╚════════════════════════════════════════════════════════╝",
+          " │ Info         │", " │ Transfer     │", " │ Quit         │", " └──────────────┘", ""},
          ReplyOutcome::Refused},
         {"a date out of the book's years",
          appointment("2100-01-01 09:30 once Party"),
-         {" │ Cursor       │   └─────────────────────┘",
-          " │ Ports╔══════════════════════════════════════════════════════════════╗",
-          " │ Flags║ The appointment that came was not added to the book:         ║",
-          " │ Langu║ bad date \"2100-01-01\": the book holds the years 1980 to 2099 ║",
-          " │ Info ╚══════════════════════════════════════════════════════════════╝",
-          " │ Transfer     │", " │ Quit         │", " └──────────────┘", "", ""},
+         {" │ Sounds       │   └─────────────────────┘",
+          " │ Curso╔══════════════════════════════════════════════════════════════╗",
+          " │ Ports║ The appointment that came was not added to the book:         ║",
+          " │ Flags║ bad date \"2100-01-01\": the book holds the years 1980 to 2099 ║",
+          " │ Langu╚══════════════════════════════════════════════════════════════╝",
+          " │ Info         │", " │ Transfer     │", " │ Quit         │", " └──────────────┘", ""},
          ReplyOutcome::Refused},
         {"not a desk's block",
          [](RawPeer& p) -> std::optional<ParcelReply> {
@@ -520,36 +522,38 @@ TEST(DeskTransfer, WhatComesIsCheckedBeforeAnythingIsKept) {
              auto decoded = decode_reply(*reply);
              return decoded ? std::optional<ParcelReply>(*decoded) : std::nullopt;
          },
-         {" │ Cursor       │   └─────────────────────┘", " │ Ports        │",
-          " │ Fl╔═══════════════════════════════════════════════════════════════════╗",
-          " │ La║ What came is not what a desk sends:                               ║",
-          " │ In║ what came is not a desk's transfer (its block does not begin with ║",
-          " │ Tr║ \"DESK\")                                                           ║",
-          " │ Qu║ Nothing was stored: the note and the book are as they were.       ║",
-          " └───╚═══════════════════════════════════════════════════════════════════╝", "", ""},
+         {" │ Sounds       │   └─────────────────────┘", " │ Cursor       │",
+          " │ Po╔═══════════════════════════════════════════════════════════════════╗",
+          " │ Fl║ What came is not what a desk sends:                               ║",
+          " │ La║ what came is not a desk's transfer (its block does not begin with ║",
+          " │ In║ \"DESK\")                                                           ║",
+          " │ Tr║ Nothing was stored: the note and the book are as they were.       ║",
+          " │ Qu╚═══════════════════════════════════════════════════════════════════╝",
+          " └──────────────┘", ""},
          std::nullopt},
         {"a block too long",
          [](RawPeer& p) -> std::optional<ParcelReply> {
              EXPECT_EQ(p.send(std::vector<std::uint8_t>(600, 'x')), 0x02);
              return std::nullopt;
          },
-         {" │ Cursor       │   └─────────────────────┘", " │ Ports        │",
-          " │ Fl╔═══════════════════════════════════════════════════════════════════╗",
-          " │ La║ A block of 600 bytes came, more than the 515 a desk's block holds ║",
-          " │ In║ (result 01h: the block is larger than the buffer).                ║",
-          " │ Tr║ What sends at the other end is not a desk of this kind.           ║",
-          " │ Qu║ Nothing was stored: the note and the book are as they were.       ║",
-          " └───╚═══════════════════════════════════════════════════════════════════╝", "", ""},
+         {" │ Sounds       │   └─────────────────────┘", " │ Cursor       │",
+          " │ Po╔═══════════════════════════════════════════════════════════════════╗",
+          " │ Fl║ A block of 600 bytes came, more than the 515 a desk's block holds ║",
+          " │ La║ (result 01h: the block is larger than the buffer).                ║",
+          " │ In║ What sends at the other end is not a desk of this kind.           ║",
+          " │ Tr║ Nothing was stored: the note and the book are as they were.       ║",
+          " │ Qu╚═══════════════════════════════════════════════════════════════════╝",
+          " └──────────────┘", ""},
          std::nullopt},
         {"blocks out of order",
          [&](RawPeer& p) { return p.send_parcel(header_for(ParcelKind::Note, note), note, {1}); },
-         {" │ Cursor       │   └─────────────────────┘",
-          " │ Ports╔═════════════════════════════════════════════════════════════╗",
-          " │ Flags║ What came is not what a desk sends:                         ║",
-          " │ Langu║ block 2 came where block 1 belonged                         ║",
-          " │ Info ║ Nothing was stored: the note and the book are as they were. ║",
-          " │ Trans╚═════════════════════════════════════════════════════════════╝",
-          " │ Quit         │", " └──────────────┘", "", ""},
+         {" │ Sounds       │   └─────────────────────┘",
+          " │ Curso╔═════════════════════════════════════════════════════════════╗",
+          " │ Ports║ What came is not what a desk sends:                         ║",
+          " │ Flags║ block 2 came where block 1 belonged                         ║",
+          " │ Langu║ Nothing was stored: the note and the book are as they were. ║",
+          " │ Info ╚═════════════════════════════════════════════════════════════╝",
+          " │ Transfer     │", " │ Quit         │", " └──────────────┘", ""},
          std::nullopt},
         {"a parcel whose check over the whole fails",
          [&](RawPeer& p) {
@@ -557,13 +561,13 @@ TEST(DeskTransfer, WhatComesIsCheckedBeforeAnythingIsKept) {
              header.crc ^= 1;
              return p.send_parcel(header, note, {0, 1});
          },
-         {" │ Cursor       │   └─────────────────────┘",
-          " │ Ports╔══════════════════════════════════════════════════════════════╗",
-          " │ Flags║ What came is damaged: the check over the whole did not hold. ║",
-          " │ Langu║ Nothing was stored: the note and the book are as they were.  ║",
-          " │ Info ║ Ask for it again; if it fails again, look at the cable.      ║",
-          " │ Trans╚══════════════════════════════════════════════════════════════╝",
-          " │ Quit         │", " └──────────────┘", "", ""},
+         {" │ Sounds       │   └─────────────────────┘",
+          " │ Curso╔══════════════════════════════════════════════════════════════╗",
+          " │ Ports║ What came is damaged: the check over the whole did not hold. ║",
+          " │ Flags║ Nothing was stored: the note and the book are as they were.  ║",
+          " │ Langu║ Ask for it again; if it fails again, look at the cable.      ║",
+          " │ Info ╚══════════════════════════════════════════════════════════════╝",
+          " │ Transfer     │", " │ Quit         │", " └──────────────┘", ""},
          ReplyOutcome::Damaged},
     };
     for (const RawCase& c : cases) {

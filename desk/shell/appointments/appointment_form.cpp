@@ -6,6 +6,7 @@
 
 #include "desk/book/fields.h"
 #include "desk/shell/appointments/book_clock.h"
+#include "desk/shell/appointments/book_keeper.h"
 #include "desk/shell/calls/bios_calls.h"
 #include "desk/shell/calls/sysserv_calls.h"
 #include "desk/shell/calls/uiserv_calls.h"
@@ -355,6 +356,14 @@ class Form {
 };
 
 }  // namespace
+
+bool refuse_change_while_unusable(Desk& desk) {
+    const auto& problem = desk.book_keeper()->problem();
+    if (!problem) return false;
+    desk.dialogs().refuse({"The appointment book cannot be used now:", pc_text(*problem),
+                           "Mend the file; the desk leaves it as it is."});
+    return true;
+}
 
 bool run_appointment_form(Desk& desk, std::string_view title, const book::Appointment& start,
                           const SaveAppointment& save) {

@@ -14,6 +14,10 @@ class Desk;
 // Saves an appointment entered; the reason when it was refused.
 using SaveAppointment = std::function<std::optional<std::string>(const book::Appointment&)>;
 
+// A book that cannot be used takes no change: when it cannot, says so (true), at the key that
+// asked for a change and before any form opens.
+bool refuse_change_while_unusable(Desk& desk);
+
 // Runs the form, filled from `start`, until the appointment is saved with `save` (true) or
 // the person goes back (false). Each field is checked as it is left; a refusal says why in a
 // message box and keeps the form. Esc with changes asks before it drops them.

@@ -1,12 +1,13 @@
 // The appointment book's screen: every appointment in time order, one a line, with keys to add,
-// change and delete them. The list follows the book while the person looks at it, as when an
-// alarm has moved an appointment on.
+// change and delete them, and a search that shows only those that hold a text. The list
+// follows the book while the person looks at it, as when an alarm has moved an appointment on.
 #include "desk/shell/appointments/appointment_list.h"
 
 #include <algorithm>
 #include <array>
 
 #include "desk/book/fields.h"
+#include "desk/book/text_search.h"
 #include "desk/shell/appointments/appointment_form.h"
 #include "desk/shell/appointments/book_clock.h"
 #include "desk/shell/appointments/book_keeper.h"
@@ -15,6 +16,7 @@
 #include "desk/shell/calls/uiserv_calls.h"
 #include "desk/shell/desk.h"
 #include "desk/shell/dialogs/dialogs.h"
+#include "desk/shell/dialogs/field_editor.h"
 #include "desk/shell/key_codes.h"
 #include "desk/shell/screen/palette.h"
 #include "desk/shell/screen/pc_text.h"
@@ -22,7 +24,8 @@
 #include "desk/shell/screen/screen_layout.h"
 #include "desk/shell/screen/video.h"
 #include "desk/shell/shell_options.h"
-#include "desk/shell/timer/timer_work.h"
+#include "desk/shell/timer/live_key.h"
+#include "platform/cp437.h"
 
 namespace tsrdesk::shell {
 
@@ -39,21 +42,43 @@ constexpr std::string_view kHeading = "Date        Day  Time   Repeat          T
 constexpr int kHeadingColumn = 2;
 constexpr std::size_t kTextColumn = kHeading.find("Text") + kHeadingColumn;
 static_assert(kTextColumn + book::kMaxTextChars <= 79, "a whole text fits inside the frame");
-// Below the screen: the list shows its current line as a bar, not with the cursor.
-constexpr ScreenPos kCursorAway{25, 0};
 
-constexpr std::array<std::string_view, 6> kHelp{
+constexpr std::array<std::string_view, 10> kHelp{
     "Ins (or A) adds an appointment, Enter (or C) changes the",
     "one under the bar, Del (or D) deletes it after asking.",
     "Up, Down, PgUp, PgDn, Home and End move the bar.",
     "",
+    "F (or /) finds the appointments whose text holds what you",
+    "type, capitals and small letters alike: the list shows",
+    "only those, and Esc shows them all again.",
+    "",
     "Each alarm rings at its minute, wherever you are in the",
     "desk; Esc closes its popup. Esc here goes back.",
 };
-// The letters are shorter than Ins, Enter and Del (which the help names): beside the front
-// end's lock-key legend the row keeps every pair.
-constexpr Place kPlace{"A Add  C Change  D Delete  Esc Back  F1 Help  F10 Quit", "Appointments",
+// Adding, changing and deleting share one pair, with letters shorter than Ins, Enter and Del
+// (which the help names): beside the front end's lock-key legend the row keeps every pair.
+constexpr Place kPlace{"A/C/D Add/Edit/Del  F Find  Esc Back  F1 Help  F10 Quit", "Appointments",
                        kHelp};
+// While a search shows only what it found, Esc shows every appointment again.
+constexpr Place kSearchPlace{"A/C/D Add/Edit/Del  F Find  Esc All  F1 Help  F10 Quit",
+                             "Appointments", kHelp};
+
+// The search's line editor, over the list.
+constexpr ScreenPos kSearchAt{9, 10};
+constexpr std::uint8_t kSearchWidth = 60;
+constexpr std::string_view kSearchPrompt = " Text: ";
+constexpr std::uint16_t kSearchMaxChars = 60;
+constexpr std::array<std::string_view, 6> kSearchHelp{
+    "Type a part of the text of the appointments you look",
+    "for: capitals and small letters count alike. Enter",
+    "shows those that hold it; an empty text shows them all.",
+    "Esc goes back to the list as it was.",
+    "",
+    "The editor's keys are those of the note.",
+};
+constexpr Place kSearchEditPlace{"Enter Find  Esc Cancel  F1 Help  F10 Quit", "Find", kSearchHelp};
+// The longest part of a search that the list's title quotes.
+constexpr std::size_t kTitleQuoteChars = 40;
 
 class AppointmentList {
   public:
@@ -63,12 +88,8 @@ class AppointmentList {
         draw_frame();
         for (;;) {
             draw_rows();
-            set_cursor(desk_.caller(), kCursorAway);
-            std::uint16_t key = 0;
-            {
-                const LiveView view(desk_.timers(), [this] { draw_rows(); });
-                key = read_key(desk_.caller());
-            }
+            const std::uint16_t key =
+                read_key_in_live_view(desk_.caller(), desk_.timers(), [this] { draw_rows(); });
             if (!handle(key)) return;
         }
     }
@@ -83,9 +104,10 @@ class AppointmentList {
         const Palette& p = desk_.palette();
         video.clear(layout::kWorkArea, p.desk);
         draw_box(desk_.caller(), FrameStyle::Double, kFrame);
-        video.write(kFrame.top(), 3,
-                    copied() ? " Appointments: a copy of the book (demo clock) " : " Appointments ",
-                    p.desk);
+        std::string title =
+            copied() ? " Appointments: a copy of the book (demo clock) " : " Appointments ";
+        if (query_) title = " Appointments that hold \"" + quoted() + "\" ";
+        video.write(kFrame.top(), 3, title, p.desk);
         video.write(kHeaderRow, kHeadingColumn, kHeading, p.heading);
     }
 
@@ -93,7 +115,8 @@ class AppointmentList {
     void draw_rows() {
         const Video& video = desk_.video();
         const Palette& p = desk_.palette();
-        const std::size_t n = all().size();
+        if (query_) found_ = book::appointments_holding(keeper_.book(), *query_);
+        const std::size_t n = count();
         current_ = n == 0 ? 0 : std::min(current_, n - 1);
         top_ = std::min(top_, current_);
         if (current_ >= top_ + kRows) top_ = current_ - kRows + 1;
@@ -103,7 +126,7 @@ class AppointmentList {
             const std::size_t i = top_ + static_cast<std::size_t>(row - kFirstRow);
             video.fill(row, 1, 78, ' ', p.desk);
             if (i >= n) continue;
-            const Appointment& a = all()[i];
+            const Appointment& a = all()[book_index(i)];
             const unsigned w = weekday{sys_days{a.date}}.c_encoding();
             std::string line = " " + book::format_date(a.date) + "  " +
                                names.days.substr(w * 3, 3) + "  " + book::format_time(a.time) +
@@ -115,7 +138,11 @@ class AppointmentList {
             video.write(row, 1, line, i == current_ ? p.selected : (gone ? p.dim : p.desk));
             if (i == current_) video.paint(row, 1, 78, p.selected);
         }
-        if (n == 0 && keeper_.problem()) {
+        if (n == 0 && query_) {
+            video.write(kFirstRow, 2, "No appointment holds \"" + quoted() + "\".", p.desk);
+            video.write(kFirstRow + 1, 2, "F finds another text; Esc shows every appointment.",
+                        p.dim);
+        } else if (n == 0 && keeper_.problem()) {
             int row = kFirstRow;
             video.write(row++, 2, "The appointment book cannot be used:", p.heading);
             for (const std::string& line : wrapped({pc_text(*keeper_.problem())}, 74))
@@ -130,8 +157,21 @@ class AppointmentList {
                         "time, rule and text.",
                         p.dim);
         }
+        show_count();
+    }
+
+    // Row 23: how many appointments the list shows, and where the book is.
+    void show_count() const {
+        const std::size_t all_count = all().size();
+        if (query_) {
+            desk_.places().show_hint(std::to_string(found_.size()) + " of " +
+                                     std::to_string(all_count) +
+                                     (all_count == 1 ? " appointment holds \"" : " hold \"") +
+                                     quoted() + "\"; Esc shows them all");
+            return;
+        }
         const std::string count =
-            std::to_string(n) + (n == 1 ? " appointment in " : " appointments in ");
+            std::to_string(all_count) + (all_count == 1 ? " appointment in " : " appointments in ");
         if (copied())
             desk_.places().show_hint(count + "a copy for the demo clock; " +
                                      pc_text(desk_.options().book_copied_from.string()) +
@@ -141,16 +181,21 @@ class AppointmentList {
         if (const auto& problem = keeper_.problem()) desk_.places().show_hint(pc_text(*problem));
     }
 
+    // How many the list shows, and the place in the book of the one on its line `i`: every
+    // appointment, or those the search found.
+    [[nodiscard]] std::size_t count() const { return query_ ? found_.size() : all().size(); }
+    [[nodiscard]] std::size_t book_index(std::size_t i) const { return query_ ? found_[i] : i; }
+
+    // The search's text as the screen shows it, cut to fit a title.
+    [[nodiscard]] std::string quoted() const {
+        const std::string shown = pc_text(query_->text());
+        if (shown.size() <= kTitleQuoteChars) return shown;
+        return shown.substr(0, kTitleQuoteChars - 3) + "...";
+    }
+
     [[nodiscard]] bool copied() const { return !desk_.options().book_copied_from.empty(); }
 
-    // A book that cannot be used takes no change: that is said at the key, before the form.
-    bool refused_while_unusable() {
-        const auto& problem = keeper_.problem();
-        if (!problem) return false;
-        desk_.dialogs().refuse({"The appointment book cannot be used now:", pc_text(*problem),
-                                "Mend the file; the desk leaves it as it is."});
-        return true;
-    }
+    bool refused_while_unusable() { return refuse_change_while_unusable(desk_); }
 
     [[nodiscard]] book::Moment clock_now() const { return clock_minute(desk_.caller()); }
 
@@ -164,9 +209,75 @@ class AppointmentList {
                            ""};
     }
 
+    // The bar on the appointment at `index` in the book, when the list shows it.
+    void select_index(std::size_t index) {
+        if (!query_) {
+            current_ = index;
+            return;
+        }
+        const auto at = std::find(found_.begin(), found_.end(), index);
+        if (at != found_.end()) current_ = static_cast<std::size_t>(at - found_.begin());
+    }
+
     void select(const Appointment& a) {
         const auto found = std::find(all().begin(), all().end(), a);
-        if (found != all().end()) current_ = static_cast<std::size_t>(found - all().begin());
+        if (found == all().end()) return;
+        if (query_) found_ = book::appointments_holding(keeper_.book(), *query_);
+        select_index(static_cast<std::size_t>(found - all().begin()));
+    }
+
+    // The line editor over the list: Enter shows only the appointments that hold its text (or
+    // every one for an empty text), Esc leaves the list as it was. The bar stays on the
+    // appointment it was on when the list still shows it.
+    void search() {
+        const Video& video = desk_.video();
+        const Palette& p = desk_.palette();
+        const ScreenRect box{kSearchAt,
+                             {static_cast<std::uint8_t>(kSearchAt.row + 2),
+                              static_cast<std::uint8_t>(kSearchAt.column + kSearchWidth - 1)}};
+        const int prompt = static_cast<int>(kSearchPrompt.size());
+        video.clear(box, p.dialog);
+        video.paint(kSearchAt.row + 1, kSearchAt.column + 1 + prompt, kSearchWidth - 2 - prompt,
+                    p.field);
+        std::string text = typed_;
+        std::uint16_t key = 0;
+        {
+            const InPlace here(desk_.places(), kSearchEditPlace);
+            desk_.places().show_hint(
+                "Find the appointments that hold a text: type it, then Enter.");
+            FieldEditor::Field field;
+            field.at = kSearchAt;
+            field.width = kSearchWidth;
+            field.max_length = kSearchMaxChars;
+            field.title = "Find";
+            field.prompt = std::string(kSearchPrompt);
+            field.end_keys = {keys::kEditorEnter, keys::kEditorEsc};
+            key = desk_.fields().edit(field, text);
+        }
+        if (key == keys::kEditorEsc) return;
+        typed_ = text;
+        const std::optional<std::size_t> on =
+            count() > 0 ? std::optional(book_index(current_)) : std::nullopt;
+        const book::TextQuery query(platform::cp437_to_utf8(text));
+        if (query.empty())
+            show_all();
+        else
+            show_holding(query);
+        current_ = 0;
+        if (on) select_index(*on);
+        draw_frame();
+    }
+
+    void show_holding(const book::TextQuery& query) {
+        query_ = query;
+        found_ = book::appointments_holding(keeper_.book(), query);
+        if (!searching_) searching_.emplace(desk_.places(), kSearchPlace);
+    }
+
+    void show_all() {
+        query_.reset();
+        found_.clear();
+        searching_.reset();
     }
 
     // The form, and the bar on the appointment saved with `save`.
@@ -188,16 +299,16 @@ class AppointmentList {
     }
 
     void change() {
-        if (all().empty() || refused_while_unusable()) return;
-        const Appointment old = all()[current_];
+        if (count() == 0 || refused_while_unusable()) return;
+        const Appointment old = all()[book_index(current_)];
         edit("Change the appointment", old,
              [this, &old](const Appointment& a) { return keeper_.replace(old, a); });
     }
 
     void remove() {
-        if (all().empty() || refused_while_unusable()) return;
+        if (count() == 0 || refused_while_unusable()) return;
         const BookKeeper::Hold hold(keeper_);
-        const Appointment doomed = all()[current_];
+        const Appointment doomed = all()[book_index(current_)];
         if (desk_.dialogs().ask("Delete", " Delete this appointment (Y/N)? ") != Answer::Yes)
             return;
         if (const auto why = keeper_.remove(doomed))
@@ -206,12 +317,20 @@ class AppointmentList {
 
     // False when the person goes back.
     bool handle(std::uint16_t key) {
-        const std::size_t n = all().size();
+        const std::size_t n = count();
         const auto typed = [key](char lower) {
             const std::uint8_t ch = keys::character(key);
             return ch == lower || ch == lower - 0x20;
         };
+        if (key == keys::kEsc && query_) {
+            const std::size_t on = n > 0 ? book_index(current_) : 0;
+            show_all();
+            select_index(on);
+            draw_frame();
+            return true;
+        }
         if (key == keys::kEsc) return false;
+        if (typed('f') || keys::character(key) == '/') search();
         if (key == keys::kUp && current_ > 0) --current_;
         if (key == keys::kDown && current_ + 1 < n) ++current_;
         if (key == keys::kPgUp) current_ -= std::min<std::size_t>(current_, kRows);
@@ -231,8 +350,14 @@ class AppointmentList {
 
     Desk& desk_;
     BookKeeper& keeper_;
-    std::size_t current_ = 0;
+    std::size_t current_ = 0;  // the bar's line among those the list shows
     std::size_t top_ = 0;
+    // A search that shows only what it found: the text looked for, the places in the book of
+    // the appointments that hold it (found anew with each drawing), and its keys on row 24.
+    std::optional<book::TextQuery> query_;
+    std::vector<std::size_t> found_;
+    std::optional<InPlace> searching_;
+    std::string typed_;  // the search's text as last typed, in code page 437
 };
 
 }  // namespace

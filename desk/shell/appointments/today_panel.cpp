@@ -8,6 +8,7 @@
 #include "desk/book/occurrence.h"
 #include "desk/shell/appointments/book_clock.h"
 #include "desk/shell/appointments/book_keeper.h"
+#include "desk/shell/appointments/day_names.h"
 #include "desk/shell/calls/sysserv_calls.h"
 #include "desk/shell/calls/uiserv_calls.h"
 #include "desk/shell/desk.h"
@@ -25,6 +26,8 @@ using namespace std::chrono;
 using book::Moment;
 
 constexpr int kDaysShown = 7;
+// On the panel's bottom edge: the main menu's key from the panel to the month view.
+constexpr std::string_view kMonthKey = " Tab: the month ";
 // A rule that rings many times a week shows at most this many of them.
 constexpr int kMostPerAppointment = 16;
 
@@ -37,39 +40,6 @@ struct Shown {
     Moment when;
     const book::Appointment* appointment;
 };
-
-std::string two_digits(unsigned v) {
-    return std::string(1, static_cast<char>('0' + v / 10 % 10)) + static_cast<char>('0' + v % 10);
-}
-
-// "Mon 03 Jun 1991" in the language of the status line.
-std::string day_heading(const NameTables& names, year_month_day date) {
-    const unsigned weekday = std::chrono::weekday{sys_days{date}}.c_encoding();
-    std::string day = names.days.substr(weekday * 3, 3);
-    while (day.ends_with(' '))
-        day.pop_back();
-    return day + " " + two_digits(unsigned(date.day())) + " " +
-           names.months.substr((unsigned(date.month()) - 1) * 3, 3) + " " +
-           std::to_string(int(date.year()));
-}
-
-std::string_view rule_label(book::Repeat repeat) {
-    switch (repeat) {
-        case book::Repeat::Once:
-            return "";
-        case book::Repeat::Daily:
-            return "daily";
-        case book::Repeat::ExceptFriSat:
-            return "Sun to Thu";
-        case book::Repeat::Weekly:
-            return "weekly";
-        case book::Repeat::Monthly:
-            return "monthly";
-        case book::Repeat::Yearly:
-            return "yearly";
-    }
-    return "";
-}
 
 std::vector<Shown> occurrences(const book::Book& book, Moment from, Moment until) {
     std::vector<Shown> out;
@@ -122,10 +92,7 @@ std::vector<Line> panel_lines(Desk& desk, std::size_t rows) {
             lines.push_back({" " + day_heading(names, year_month_day{on}), p.heading});
         }
         if (on == today) ++today_count;
-        const auto minute = (s.when - on).count();
-        std::string line = "   " + two_digits(static_cast<unsigned>(minute / 60)) + ":" +
-                           two_digits(static_cast<unsigned>(minute % 60)) + "  " +
-                           pc_text(s.appointment->text);
+        std::string line = "   " + time_of_day(s.when) + "  " + pc_text(s.appointment->text);
         const std::string_view rule = rule_label(s.appointment->repeat);
         line.resize(std::max<std::size_t>(line.size() + 2, 58 - rule.size()), ' ');
         line += rule;
@@ -174,6 +141,7 @@ void draw_today_panel(Desk& desk) {
                                        ? " Today "
                                        : " Today, from a copy of the book (demo clock) ";
     desk.video().write(panel.top(), panel.left() + 2, title, desk.palette().desk);
+    desk.video().write(panel.bottom(), panel.left() + 2, kMonthKey, desk.palette().desk);
     draw_today_contents(desk);
 }
 

@@ -1,6 +1,8 @@
 // The desk's INT 16h hook: F10, F1, one-key answers and the menu bar.
 #include "desk/shell/dialogs/key_hook.h"
 
+#include <algorithm>
+
 #include "desk/shell/calls/bios_calls.h"
 #include "desk/shell/calls/desk_segment.h"
 #include "desk/shell/key_codes.h"
@@ -33,6 +35,15 @@ KeyHook::Answering::~Answering() {
     hook_->answering_ = was_answering_;
     hook_->quit_question_ = was_quit_question_;
     hook_->pending_.clear();
+}
+
+KeyHook::Exits::Exits(KeyHook& hook, std::vector<std::uint16_t> keys)
+    : hook_(&hook), previous_(std::exchange(hook.exit_keys_, std::move(keys))) {
+    hook.exit_taken_.reset();
+}
+
+KeyHook::Exits::~Exits() {
+    hook_->exit_keys_ = std::move(previous_);
 }
 
 void KeyHook::pass_on(Machine& m, Registers& r) {
@@ -88,6 +99,11 @@ void KeyHook::handle(Machine& m, Registers& r) {
         if (is_desk_key(key.ax)) {
             handle_desk_key(key.ax);
             continue;
+        }
+        if (depth_ == 1 && std::ranges::find(exit_keys_, key.ax) != exit_keys_.end()) {
+            exit_taken_ = key.ax;
+            r.ax = keys::kEsc;
+            return;
         }
         r.ax = key.ax;
         return;

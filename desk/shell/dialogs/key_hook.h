@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "desk/shell/calls/caller.h"
 #include "desk/shell/calls/vector_hook.h"
@@ -66,6 +67,24 @@ class KeyHook {
     // Whether F10 cancelled a question, asking to quit next; reading clears it.
     bool take_quit_request() { return std::exchange(quit_requested_, false); }
 
+    // While it lives, a key of `keys` read at the desk's own level (not by a dialog that F1 or
+    // F10 opened over it) ends the read as Esc does, so that the dialog that waits goes back;
+    // take_exit() then says which key it was. The main menu so opens screens with keys that
+    // uiserv's menu passes over.
+    class Exits {
+      public:
+        Exits(KeyHook& hook, std::vector<std::uint16_t> keys);
+        ~Exits();
+        Exits(const Exits&) = delete;
+        Exits& operator=(const Exits&) = delete;
+
+      private:
+        KeyHook* hook_;
+        std::vector<std::uint16_t> previous_;
+    };
+    // The key that ended a read under Exits, if one did; reading clears it.
+    std::optional<std::uint16_t> take_exit() { return std::exchange(exit_taken_, std::nullopt); }
+
     // Takes the keys that wait, without waiting for one, for a desk that must not wait (a
     // transfer tests the keyboard between two blocks): whether Esc was among them. Other keys
     // are passed over; F10 and F1 do what they do everywhere.
@@ -107,6 +126,8 @@ class KeyHook {
     bool in_help_ = false;
     int depth_ = 0;  // reads in progress: above 1 inside a dialog the hook itself opened
     std::optional<MenuBar> bar_;
+    std::vector<std::uint16_t> exit_keys_;
+    std::optional<std::uint16_t> exit_taken_;
 };
 
 }  // namespace tsrdesk::shell
