@@ -15,7 +15,7 @@ namespace tsrdesk::cpu {
 // has no undefined one-byte opcode: its gaps alias others.)
 void invalid_opcode(Core& c, Bytes);
 
-enum AluOp : unsigned { kAdd, kOr, kAdc, kSbb, kAnd, kSub, kXor, kCmp };
+enum AluOp : unsigned { Add, Or, Adc, Sbb, And, Sub, Xor, Cmp };
 
 template <bool kWide>
 inline constexpr std::uint32_t kSign = kWide ? 0x8000 : 0x80;
@@ -28,17 +28,17 @@ template <bool kWide>
                                                 std::uint32_t src) {
     LazyFlags& f = c.lf;
     switch (op) {
-        case kAdd:
+        case Add:
             return f.added<kWide>(dst, src, dst + src) & kMask<kWide>;
-        case kOr:
+        case Or:
             return f.logic<kWide>(dst | src);
-        case kAdc:
+        case Adc:
             return f.added<kWide>(dst, src, dst + src + (f.cf() ? 1 : 0)) & kMask<kWide>;
-        case kSbb:
+        case Sbb:
             return f.subtracted<kWide>(dst, src, dst - src - (f.cf() ? 1 : 0)) & kMask<kWide>;
-        case kAnd:
+        case And:
             return f.logic<kWide>(dst & src);
-        case kXor:
+        case Xor:
             return f.logic<kWide>(dst ^ src);
         default:  // SUB, CMP
             return f.subtracted<kWide>(dst, src, dst - src) & kMask<kWide>;

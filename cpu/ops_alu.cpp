@@ -24,34 +24,34 @@ struct AluForm : OpcodeClocks<kIs286, kOp * 8 + (kToRm ? 0 : 2) + (kWideForm ? 1
         auto& reg = reg_of<kWide>(c, modrm);
         if constexpr (kToRm) {
             const std::uint32_t res = alu<kWide>(c, kOp, rm.get(), reg);
-            if constexpr (kOp != kCmp) rm.put(res);
+            if constexpr (kOp != Cmp) rm.put(res);
         } else {
             const std::uint32_t res = alu<kWide>(c, kOp, reg, rm.get());
-            if constexpr (kOp != kCmp)
+            if constexpr (kOp != Cmp)
                 reg = static_cast<std::remove_reference_t<decltype(reg)>>(res);
         }
     }
 };
 template <bool kIs286, unsigned kOp>
-constexpr Handler alu_eb_gb = rm_handler<AluForm<kIs286, kOp, false, true>>;
+constexpr Handler kAluEbGb = rm_handler<AluForm<kIs286, kOp, false, true>>;
 template <bool kIs286, unsigned kOp>
-constexpr Handler alu_ev_gv = rm_handler<AluForm<kIs286, kOp, true, true>>;
+constexpr Handler kAluEvGv = rm_handler<AluForm<kIs286, kOp, true, true>>;
 template <bool kIs286, unsigned kOp>
-constexpr Handler alu_gb_eb = rm_handler<AluForm<kIs286, kOp, false, false>>;
+constexpr Handler kAluGbEb = rm_handler<AluForm<kIs286, kOp, false, false>>;
 template <bool kIs286, unsigned kOp>
-constexpr Handler alu_gv_ev = rm_handler<AluForm<kIs286, kOp, true, false>>;
+constexpr Handler kAluGvEv = rm_handler<AluForm<kIs286, kOp, true, false>>;
 template <bool kIs286, unsigned kOp>
 void alu_al_ib(Core& c, Bytes b) {
     c.advance(2);
     const std::uint32_t res = alu<false>(c, kOp, c.r->al(), byte_of(b, 1));
-    if constexpr (kOp != kCmp) c.r->set_al(static_cast<std::uint8_t>(res));
+    if constexpr (kOp != Cmp) c.r->set_al(static_cast<std::uint8_t>(res));
     c.charge(kClocks<kIs286>.op[kOp * 8 + 4]);
 }
 template <bool kIs286, unsigned kOp>
 void alu_ax_iv(Core& c, Bytes b) {
     c.advance(3);
     const std::uint32_t res = alu<true>(c, kOp, c.r->ax, word_of(b, 1));
-    if constexpr (kOp != kCmp) c.r->ax = static_cast<std::uint16_t>(res);
+    if constexpr (kOp != Cmp) c.r->ax = static_cast<std::uint16_t>(res);
     c.charge(kClocks<kIs286>.op[kOp * 8 + 5]);
 }
 
@@ -72,7 +72,7 @@ struct Group1Form : GroupClocks<kIs286, kGroup, kOp>,
         else
             imm = byte_of(imm_bytes, 0);
         const std::uint32_t res = alu<kWide>(c, kOp, rm.get(), imm);
-        if constexpr (kOp != kCmp) rm.put(res);
+        if constexpr (kOp != Cmp) rm.put(res);
     }
 };
 
@@ -101,54 +101,54 @@ struct TestForm : OpcodeClocks<kIs286, kWideForm ? 0x85 : 0x84>, NoImmediate {
     static constexpr bool kWide = kWideForm;
     template <typename Rm>
     static void run(Core& c, Bytes, std::uint8_t modrm, const Rm& rm) {
-        alu<kWide>(c, kAnd, rm.get(), reg_of<kWide>(c, modrm));
+        alu<kWide>(c, And, rm.get(), reg_of<kWide>(c, modrm));
     }
 };
 template <bool kIs286>
 void test_al_ib(Core& c, Bytes b) {
     c.advance(2);
-    alu<false>(c, kAnd, c.r->al(), byte_of(b, 1));
+    alu<false>(c, And, c.r->al(), byte_of(b, 1));
     c.charge(kClocks<kIs286>.op[0xA8]);
 }
 template <bool kIs286>
 void test_ax_iv(Core& c, Bytes b) {
     c.advance(3);
-    alu<true>(c, kAnd, c.r->ax, word_of(b, 1));
+    alu<true>(c, And, c.r->ax, word_of(b, 1));
     c.charge(kClocks<kIs286>.op[0xA9]);
 }
 
 // --- shifts and rotates --------------------------------------------------------------------------
 
-enum ShiftOp : unsigned { kRol, kRor, kRcl, kRcr, kShl, kShr, kSetmo, kSar };
+enum ShiftOp : unsigned { Rol, Ror, Rcl, Rcr, Shl, Shr, Setmo, Sar };
 
 // value shifted `count` times, one bit at a time as the 8086 does it: with the 8086's
 // unmasked counts every bit that leaves sets CF in turn.
 template <bool kWide>
 [[gnu::noinline]] std::uint32_t shift(Core& c, unsigned op, std::uint32_t v, unsigned count) {
-    constexpr std::uint32_t sign = kSign<kWide>;
-    constexpr std::uint32_t mask = kMask<kWide>;
-    constexpr unsigned top = kWide ? 15 : 7;
+    constexpr std::uint32_t kSignBit = kSign<kWide>;
+    constexpr std::uint32_t kValueMask = kMask<kWide>;
+    constexpr unsigned kTopBit = kWide ? 15 : 7;
     if (c.is286) {
         count &= 0x1F;
-        if (op == kSetmo) op = kShl;  // the 286 treats reg field 6 as SHL
+        if (op == Setmo) op = Shl;  // the 286 treats reg field 6 as SHL
     }
     if (count == 0) return v;
     c.spend(static_cast<std::int64_t>(c.clocks->shift_per_bit) * count);
-    constexpr unsigned width = kWide ? 16 : 8;
-    if (op >= kShl && op != kSetmo && count <= width) {
+    constexpr unsigned kWidth = kWide ? 16 : 8;
+    if (op >= Shl && op != Setmo && count <= kWidth) {
         // Shifts set every arithmetic flag: CF and OF here, AF clear, SF, ZF and PF left to
         // be computed from the result.
         std::uint32_t res;
         bool cf;
         bool of;
-        if (op == kShl) {
+        if (op == Shl) {
             res = v << count;
-            cf = (res >> width) & 1;
-            of = ((res & sign) != 0) != cf;
-        } else if (op == kShr) {
+            cf = (res >> kWidth) & 1;
+            of = ((res & kSignBit) != 0) != cf;
+        } else if (op == Shr) {
             cf = (v >> (count - 1)) & 1;
             res = v >> count;
-            of = count == 1 && (v & sign) != 0;  // the top bit before the last step
+            of = count == 1 && (v & kSignBit) != 0;  // the top bit before the last step
         } else {
             const std::int32_t sv =
                 kWide ? static_cast<std::int16_t>(v) : static_cast<std::int8_t>(v);
@@ -156,7 +156,7 @@ template <bool kWide>
             res = static_cast<std::uint32_t>(sv >> count);
             of = false;
         }
-        res &= mask;
+        res &= kValueMask;
         c.lf.set<kWide>(res, cf, of, false);
         return res;
     }
@@ -164,54 +164,54 @@ template <bool kWide>
     bool cf = (flags & kCF) != 0;
     std::uint32_t before = v;
     switch (op) {
-        case kRol:
+        case Rol:
             for (unsigned i = 0; i < count; ++i) {
-                cf = (v & sign) != 0;
-                v = ((v << 1) | (cf ? 1 : 0)) & mask;
+                cf = (v & kSignBit) != 0;
+                v = ((v << 1) | (cf ? 1 : 0)) & kValueMask;
             }
             break;
-        case kRor:
+        case Ror:
             for (unsigned i = 0; i < count; ++i) {
                 cf = (v & 1) != 0;
-                v = (v >> 1) | (cf ? sign : 0);
+                v = (v >> 1) | (cf ? kSignBit : 0);
             }
             break;
-        case kRcl:
+        case Rcl:
             for (unsigned i = 0; i < count; ++i) {
-                const bool out = (v & sign) != 0;
-                v = ((v << 1) | (cf ? 1 : 0)) & mask;
+                const bool out = (v & kSignBit) != 0;
+                v = ((v << 1) | (cf ? 1 : 0)) & kValueMask;
                 cf = out;
             }
             break;
-        case kRcr:
+        case Rcr:
             for (unsigned i = 0; i < count; ++i) {
                 const bool out = (v & 1) != 0;
                 before = v;
-                v = (v >> 1) | (cf ? sign : 0);
+                v = (v >> 1) | (cf ? kSignBit : 0);
                 cf = out;
             }
             break;
-        case kShl:
+        case Shl:
             for (unsigned i = 0; i < count; ++i) {
-                cf = (v & sign) != 0;
-                v = (v << 1) & mask;
+                cf = (v & kSignBit) != 0;
+                v = (v << 1) & kValueMask;
             }
             break;
-        case kShr:
+        case Shr:
             for (unsigned i = 0; i < count; ++i) {
                 before = v;
                 cf = (v & 1) != 0;
                 v >>= 1;
             }
             break;
-        case kSar:
+        case Sar:
             for (unsigned i = 0; i < count; ++i) {
                 cf = (v & 1) != 0;
-                v = (v >> 1) | (v & sign);
+                v = (v >> 1) | (v & kSignBit);
             }
             break;
         default:  // the 8086's SETMO: all ones
-            v = mask;
+            v = kValueMask;
             cf = false;
             break;
     }
@@ -219,26 +219,26 @@ template <bool kWide>
     f = static_cast<std::uint16_t>(cf ? (f | kCF) : (f & ~kCF));
     bool of = false;
     switch (op) {
-        case kRol:
-        case kRcl:
-        case kShl:
-            of = ((v & sign) != 0) != cf;
+        case Rol:
+        case Rcl:
+        case Shl:
+            of = ((v & kSignBit) != 0) != cf;
             break;
-        case kRor:
-            of = (((v >> top) ^ (v >> (top - 1))) & 1) != 0;
+        case Ror:
+            of = (((v >> kTopBit) ^ (v >> (kTopBit - 1))) & 1) != 0;
             break;
-        case kRcr:
-            of = (((v >> top) ^ (v >> (top - 1))) & 1) != 0;
+        case Rcr:
+            of = (((v >> kTopBit) ^ (v >> (kTopBit - 1))) & 1) != 0;
             break;
-        case kShr:
-            of = (before & sign) != 0;
+        case Shr:
+            of = (before & kSignBit) != 0;
             break;
         default:
             of = false;
             break;
     }
     f = static_cast<std::uint16_t>(of ? (f | kOF) : (f & ~kOF));
-    if (op >= kShl) {
+    if (op >= Shl) {
         // Shifts set SF, ZF and PF from the result; AF is left clear.
         f = static_cast<std::uint16_t>((f & ~(kSF | kZF | kPF | kAF)) |
                                        (kWide ? Core::szp16(v) : Core::szp8(v)));
@@ -254,11 +254,11 @@ template <bool kIs286, bool kWide, unsigned kOp>
 void shift_by_one(Core& c, std::uint32_t v, std::uint32_t& res) {
     c.spend(kClocks<kIs286>.shift_per_bit);
     bool cf, of;
-    if constexpr (kOp == kShr) {
+    if constexpr (kOp == Shr) {
         res = v >> 1;
         cf = (v & 1) != 0;
         of = (v & kSign<kWide>) != 0;
-    } else if constexpr (kOp == kSar) {
+    } else if constexpr (kOp == Sar) {
         res = (v >> 1) | (v & kSign<kWide>);
         cf = (v & 1) != 0;
         of = false;
@@ -275,7 +275,7 @@ struct ShiftForm : GroupClocks<kIs286, kGroup, kOp>, Immediate<kCount == Count::
     static constexpr bool kWide = kWideForm;
     template <typename Rm>
     static void run(Core& c, Bytes imm, std::uint8_t, const Rm& rm) {
-        if constexpr (kCount == Count::One && (kOp == kShl || kOp == kShr || kOp == kSar)) {
+        if constexpr (kCount == Count::One && (kOp == Shl || kOp == Shr || kOp == Sar)) {
             std::uint32_t res;
             shift_by_one<kIs286, kWide, kOp>(c, rm.get(), res);
             rm.put(res);
@@ -294,7 +294,7 @@ struct Shifts {
     using Form = ShiftForm<kIs286, kWide, kCount, kGroup, kOp>;
 };
 template <bool kIs286, bool kWide, Count kCount, Group kGroup>
-constexpr Handler shift_group = group_handler<Shifts<kIs286, kWide, kCount, kGroup>>;
+constexpr Handler kShiftGroup = group_handler<Shifts<kIs286, kWide, kCount, kGroup>>;
 
 // --- F6/F7: group 3 ------------------------------------------------------------------------------
 
@@ -393,13 +393,13 @@ struct Group3Form : GroupClocks<kIs286, kGroup, kReg>,
         switch (kReg) {
             case 0:
             case 1:  // TEST (1 is an alias)
-                alu<kWide>(c, kAnd, rm.get(), kWide ? word_of(imm, 0) : byte_of(imm, 0));
+                alu<kWide>(c, And, rm.get(), kWide ? word_of(imm, 0) : byte_of(imm, 0));
                 break;
             case 2:
                 rm.put(~rm.get() & kMask<kWide>);
                 break;
             case 3:
-                rm.put(alu<kWide>(c, kSub, 0, rm.get()));
+                rm.put(alu<kWide>(c, Sub, 0, rm.get()));
                 break;
             case 4:
             case 5:
@@ -515,7 +515,7 @@ void aad(Core& c, Bytes b) {
     const std::uint32_t product = static_cast<std::uint32_t>(c.r->ah()) * base;
     const std::uint8_t al = c.r->al();
     // Flags as an 8-bit ADD of AL and AH x base leaves them.
-    const std::uint32_t res = alu<false>(c, kAdd, al, product & 0xFF);
+    const std::uint32_t res = alu<false>(c, Add, al, product & 0xFF);
     c.r->ax = static_cast<std::uint16_t>(res & 0xFF);
     c.charge(kClocks<kIs286>.op[0xD5]);
 }
@@ -569,24 +569,24 @@ template <bool kIs286, unsigned kOp>
 void install_alu_row(OpcodeTable& t) {
     const auto base = static_cast<std::uint8_t>(kOp * 8);
     const char* name = kGroup1[kOp];
-    t.set(base + 0, alu_eb_gb<kIs286, kOp>, name, Args::EbGb);
-    t.set(base + 1, alu_ev_gv<kIs286, kOp>, name, Args::EvGv);
-    t.set(base + 2, alu_gb_eb<kIs286, kOp>, name, Args::GbEb);
-    t.set(base + 3, alu_gv_ev<kIs286, kOp>, name, Args::GvEv);
+    t.set(base + 0, kAluEbGb<kIs286, kOp>, name, Args::EbGb);
+    t.set(base + 1, kAluEvGv<kIs286, kOp>, name, Args::EvGv);
+    t.set(base + 2, kAluGbEb<kIs286, kOp>, name, Args::GbEb);
+    t.set(base + 3, kAluGvEv<kIs286, kOp>, name, Args::GvEv);
     t.set(base + 4, alu_al_ib<kIs286, kOp>, name, Args::ALIb);
     t.set(base + 5, alu_ax_iv<kIs286, kOp>, name, Args::AXIv);
 }
 
 template <bool kIs286>
 void install_alu_of(OpcodeTable& t) {
-    install_alu_row<kIs286, kAdd>(t);
-    install_alu_row<kIs286, kOr>(t);
-    install_alu_row<kIs286, kAdc>(t);
-    install_alu_row<kIs286, kSbb>(t);
-    install_alu_row<kIs286, kAnd>(t);
-    install_alu_row<kIs286, kSub>(t);
-    install_alu_row<kIs286, kXor>(t);
-    install_alu_row<kIs286, kCmp>(t);
+    install_alu_row<kIs286, Add>(t);
+    install_alu_row<kIs286, Or>(t);
+    install_alu_row<kIs286, Adc>(t);
+    install_alu_row<kIs286, Sbb>(t);
+    install_alu_row<kIs286, And>(t);
+    install_alu_row<kIs286, Sub>(t);
+    install_alu_row<kIs286, Xor>(t);
+    install_alu_row<kIs286, Cmp>(t);
     t.set(0x27, decimal_adjust<kIs286, 0x27>, "daa", Args::None);
     t.set(0x2F, decimal_adjust<kIs286, 0x2F>, "das", Args::None);
     t.set(0x37, aaa_aas<kIs286, 0x37>, "aaa", Args::None);
@@ -611,13 +611,13 @@ void install_alu_of(OpcodeTable& t) {
     t.set(0x99, cwd<kIs286>, "cwd", Args::None);
     const char* const* shifts = kIs286 ? kShifts286 : kShifts8086;
     if constexpr (kIs286) {
-        t.set_group(0xC0, shift_group<kIs286, false, Count::Imm, Group::GC0>, shifts, Args::EbIb);
-        t.set_group(0xC1, shift_group<kIs286, true, Count::Imm, Group::GC1>, shifts, Args::EvIb);
+        t.set_group(0xC0, kShiftGroup<kIs286, false, Count::Imm, Group::GC0>, shifts, Args::EbIb);
+        t.set_group(0xC1, kShiftGroup<kIs286, true, Count::Imm, Group::GC1>, shifts, Args::EvIb);
     }
-    t.set_group(0xD0, shift_group<kIs286, false, Count::One, Group::GD0>, shifts, Args::Eb1);
-    t.set_group(0xD1, shift_group<kIs286, true, Count::One, Group::GD1>, shifts, Args::Ev1);
-    t.set_group(0xD2, shift_group<kIs286, false, Count::CL, Group::GD2>, shifts, Args::EbCL);
-    t.set_group(0xD3, shift_group<kIs286, true, Count::CL, Group::GD3>, shifts, Args::EvCL);
+    t.set_group(0xD0, kShiftGroup<kIs286, false, Count::One, Group::GD0>, shifts, Args::Eb1);
+    t.set_group(0xD1, kShiftGroup<kIs286, true, Count::One, Group::GD1>, shifts, Args::Ev1);
+    t.set_group(0xD2, kShiftGroup<kIs286, false, Count::CL, Group::GD2>, shifts, Args::EbCL);
+    t.set_group(0xD3, kShiftGroup<kIs286, true, Count::CL, Group::GD3>, shifts, Args::EvCL);
     t.set(0xD4, aam<kIs286>, "aam", Args::Ib);
     t.set(0xD5, aad<kIs286>, "aad", Args::Ib);
     t.set(0xD6, salc<kIs286>, "salc", Args::None);

@@ -384,10 +384,10 @@ void prefix(Core& c, Bytes b) {
     c.pre = Core::Prefixes{};
 }
 
-constexpr const char* kGroup5_286[8] = {"inc", "dec",  "call", "callf",
-                                        "jmp", "jmpf", "push", nullptr};
-constexpr const char* kGroup5_8086[8] = {"inc", "dec",  "call", "callf",
-                                         "jmp", "jmpf", "push", "push"};
+constexpr const char* kGroup5On286[8] = {"inc", "dec",  "call", "callf",
+                                         "jmp", "jmpf", "push", nullptr};
+constexpr const char* kGroup5On8086[8] = {"inc", "dec",  "call", "callf",
+                                          "jmp", "jmpf", "push", "push"};
 
 template <bool kIs286>
 void install_control_of(OpcodeTable& t) {
@@ -445,7 +445,7 @@ void install_control_of(OpcodeTable& t) {
     t.set(0xFB, flag_op<kIs286, 0xFB>, "sti", Args::None);
     t.set(0xFC, flag_op<kIs286, 0xFC>, "cld", Args::None);
     t.set(0xFD, flag_op<kIs286, 0xFD>, "std", Args::None);
-    t.set_group(0xFF, group5<kIs286>, kIs286 ? kGroup5_286 : kGroup5_8086, Args::Ev);
+    t.set_group(0xFF, group5<kIs286>, kIs286 ? kGroup5On286 : kGroup5On8086, Args::Ev);
 }
 
 }  // namespace

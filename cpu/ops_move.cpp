@@ -24,13 +24,13 @@ struct MovForm : OpcodeClocks<kIs286, 0x88 + (kToRm ? 0 : 2) + (kWideForm ? 1 : 
     }
 };
 template <bool kIs286>
-constexpr Handler mov_eb_gb = rm_handler<MovForm<kIs286, false, true>>;
+constexpr Handler kMovEbGb = rm_handler<MovForm<kIs286, false, true>>;
 template <bool kIs286>
-constexpr Handler mov_ev_gv = rm_handler<MovForm<kIs286, true, true>>;
+constexpr Handler kMovEvGv = rm_handler<MovForm<kIs286, true, true>>;
 template <bool kIs286>
-constexpr Handler mov_gb_eb = rm_handler<MovForm<kIs286, false, false>>;
+constexpr Handler kMovGbEb = rm_handler<MovForm<kIs286, false, false>>;
 template <bool kIs286>
-constexpr Handler mov_gv_ev = rm_handler<MovForm<kIs286, true, false>>;
+constexpr Handler kMovGvEv = rm_handler<MovForm<kIs286, true, false>>;
 
 // 8C: MOV r/m, sreg. The 8086 decodes only two bits of the segment field; the 286 has four
 // segment registers and raises interrupt 6 for the others.
@@ -145,9 +145,9 @@ struct MovImmForm : OpcodeClocks<kIs286, kWideForm ? 0xC7 : 0xC6> {
     }
 };
 template <bool kIs286>
-constexpr Handler mov_eb_ib = rm_handler<MovImmForm<kIs286, false>>;
+constexpr Handler kMovEbIb = rm_handler<MovImmForm<kIs286, false>>;
 template <bool kIs286>
-constexpr Handler mov_ev_iv = rm_handler<MovImmForm<kIs286, true>>;
+constexpr Handler kMovEvIv = rm_handler<MovImmForm<kIs286, true>>;
 
 template <bool kIs286, bool kWideForm>
 struct XchgForm : OpcodeClocks<kIs286, kWideForm ? 0x87 : 0x86>, NoImmediate {
@@ -161,9 +161,9 @@ struct XchgForm : OpcodeClocks<kIs286, kWideForm ? 0x87 : 0x86>, NoImmediate {
     }
 };
 template <bool kIs286>
-constexpr Handler xchg_eb_gb = rm_handler<XchgForm<kIs286, false>>;
+constexpr Handler kXchgEbGb = rm_handler<XchgForm<kIs286, false>>;
 template <bool kIs286>
-constexpr Handler xchg_ev_gv = rm_handler<XchgForm<kIs286, true>>;
+constexpr Handler kXchgEvGv = rm_handler<XchgForm<kIs286, true>>;
 template <bool kIs286, std::uint8_t kOp>
 void xchg_ax(Core& c, Bytes) {
     c.advance(1);
@@ -276,8 +276,8 @@ void popf(Core& c, Bytes) {
 template <bool kIs286>
 void sahf(Core& c, Bytes) {
     c.advance(1);
-    constexpr std::uint16_t low = kSF | kZF | kAF | kPF | kCF;
-    c.lf.load(static_cast<std::uint16_t>((c.lf.word() & ~low) | (c.r->ah() & low)));
+    constexpr std::uint16_t kLowFlags = kSF | kZF | kAF | kPF | kCF;
+    c.lf.load(static_cast<std::uint16_t>((c.lf.word() & ~kLowFlags) | (c.r->ah() & kLowFlags)));
     c.charge(kClocks<kIs286>.op[0x9E]);
 }
 template <bool kIs286>
@@ -351,12 +351,12 @@ void install_moves_of(OpcodeTable& t) {
         t.set(0x68, push_iv<kIs286>, "push", Args::PushIv);
         t.set(0x6A, push_ib<kIs286>, "push", Args::Ib);
     }
-    t.set(0x86, xchg_eb_gb<kIs286>, "xchg", Args::EbGb);
-    t.set(0x87, xchg_ev_gv<kIs286>, "xchg", Args::EvGv);
-    t.set(0x88, mov_eb_gb<kIs286>, "mov", Args::EbGb);
-    t.set(0x89, mov_ev_gv<kIs286>, "mov", Args::EvGv);
-    t.set(0x8A, mov_gb_eb<kIs286>, "mov", Args::GbEb);
-    t.set(0x8B, mov_gv_ev<kIs286>, "mov", Args::GvEv);
+    t.set(0x86, kXchgEbGb<kIs286>, "xchg", Args::EbGb);
+    t.set(0x87, kXchgEvGv<kIs286>, "xchg", Args::EvGv);
+    t.set(0x88, kMovEbGb<kIs286>, "mov", Args::EbGb);
+    t.set(0x89, kMovEvGv<kIs286>, "mov", Args::EvGv);
+    t.set(0x8A, kMovGbEb<kIs286>, "mov", Args::GbEb);
+    t.set(0x8B, kMovGvEv<kIs286>, "mov", Args::GvEv);
     t.set(0x8C, mov_ew_sw<kIs286>, "mov", Args::EwSw);
     t.set(0x8D, lea<kIs286>, "lea", Args::GvM);
     t.set(0x8E, mov_sw_ew<kIs286>, "mov", Args::SwEw);
@@ -378,8 +378,8 @@ void install_moves_of(OpcodeTable& t) {
         t, [](auto op) { return mov_reg16_imm<kIs286, decltype(op)::value>; }, "mov", Args::RegIv);
     t.set(0xC4, load_far<kIs286, 0xC4>, "les", Args::GvMp);
     t.set(0xC5, load_far<kIs286, 0xC5>, "lds", Args::GvMp);
-    t.set_group(0xC6, mov_eb_ib<kIs286>, kIs286 ? kMov286 : kMov, Args::EbIb);
-    t.set_group(0xC7, mov_ev_iv<kIs286>, kIs286 ? kMov286 : kMov, Args::EvIv);
+    t.set_group(0xC6, kMovEbIb<kIs286>, kIs286 ? kMov286 : kMov, Args::EbIb);
+    t.set_group(0xC7, kMovEvIv<kIs286>, kIs286 ? kMov286 : kMov, Args::EvIv);
     t.set(0xD7, xlat<kIs286>, "xlat", Args::None);
     t.set(0xE4, port_io<kIs286, 0xE4>, "in", Args::ALPort);
     t.set(0xE5, port_io<kIs286, 0xE5>, "in", Args::AXPort);
