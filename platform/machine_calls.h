@@ -64,23 +64,23 @@ template <Machine::CallForm form>
 [[gnu::always_inline]] inline void Machine::call_routine(std::uint32_t target,
                                                          RoutineTable::Entry& routine,
                                                          Registers& regs, const char* what) {
-    constexpr bool flags_on_stack = form == CallForm::Interrupt || form == CallForm::Chain;
-    constexpr unsigned bytes = frame_bytes(form);
+    constexpr bool kFlagsOnStack = form == CallForm::Interrupt || form == CallForm::Chain;
+    constexpr unsigned kFrameBytes = frame_bytes(form);
     count_call_without_time(target, regs);
     const std::uint16_t ss = regs.ss;
     const std::uint16_t sp = regs.sp;
     // The frame lies in one piece of host memory unless SP wraps inside the segment or the
     // segment runs past 1 MiB; then the words wrap as the 8086 writes them.
     const std::uint32_t top = (static_cast<std::uint32_t>(ss) << 4) + sp;
-    const bool in_one_piece = sp >= bytes && top <= kMemorySize;
+    const bool in_one_piece = sp >= kFrameBytes && top <= kMemorySize;
     // Masked only so that the pointer stays inside the memory when the frame is not in one
     // piece; it is used only when it is.
-    std::uint8_t* const stack = memory_.bytes_ + ((top - bytes) & (kMemorySize - 1));
+    std::uint8_t* const stack = memory_.bytes_ + ((top - kFrameBytes) & (kMemorySize - 1));
     const auto push = [&] {
         if (in_one_piece) [[likely]]
-            store_frame<bytes>(stack, regs);
+            store_frame<kFrameBytes>(stack, regs);
         else
-            push_frame_wrapping<bytes>(regs);
+            push_frame_wrapping<kFrameBytes>(regs);
     };
     const Routine::Function function = routine.function();
     if (!function && routine.does_nothing()) [[unlikely]] {
@@ -88,16 +88,16 @@ template <Machine::CallForm form>
         if (depth_ >= kMaxNesting) [[unlikely]]
             nesting_fault(regs, what);
         push();
-        if constexpr (flags_on_stack) regs.flags |= 0x0002;
+        if constexpr (kFlagsOnStack) regs.flags |= 0x0002;
         return;
     }
-    push_frame(regs, flags_on_stack, what, &routine);
+    push_frame(regs, kFlagsOnStack, what, &routine);
     // If an exception leaves the routine, the register file is put back as it was before the
     // call, so whoever catches it finds SP, IF and the rest as they were.
     const Registers saved = regs;
     try {
         push();
-        const auto pushed_sp = static_cast<std::uint16_t>(sp - bytes);
+        const auto pushed_sp = static_cast<std::uint16_t>(sp - kFrameBytes);
         regs.sp = pushed_sp;
         if constexpr (form == CallForm::Interrupt)
             regs.flags &= static_cast<std::uint16_t>(~(static_cast<std::uint16_t>(Flag::Interrupt) |
@@ -110,11 +110,11 @@ template <Machine::CallForm form>
         // A routine nearly always comes back with SS:SP where it found them: the words are
         // read where they were written.
         if (regs.sp == pushed_sp && regs.ss == ss && in_one_piece) [[likely]]
-            load_frame<bytes>(stack, regs);
+            load_frame<kFrameBytes>(stack, regs);
         else
-            pop_frame_wrapping<bytes>(regs);
-        if constexpr (flags_on_stack) regs.flags |= 0x0002;
-        regs.sp = static_cast<std::uint16_t>(regs.sp + bytes);
+            pop_frame_wrapping<kFrameBytes>(regs);
+        if constexpr (kFlagsOnStack) regs.flags |= 0x0002;
+        regs.sp = static_cast<std::uint16_t>(regs.sp + kFrameBytes);
     } catch (...) {
         regs = saved;
         --depth_;

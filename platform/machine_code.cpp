@@ -74,8 +74,8 @@ void Machine::call_machine_code(std::uint32_t target, Registers& regs, const cha
     if (to == FarPtr{0, 0} && !bare()) throw no_routine_for_call(to, regs, what, vector_number);
     const ReturnPoint back{FarPtr{regs.cs, regs.ip}.linear().value, regs.ss, regs.sp};
     const Registers saved = regs;
-    constexpr bool flags_on_stack = form == CallForm::Interrupt || form == CallForm::Chain;
-    if constexpr (flags_on_stack) push16(regs, static_cast<std::uint16_t>(regs.flags | 0x0002));
+    constexpr bool kFlagsOnStack = form == CallForm::Interrupt || form == CallForm::Chain;
+    if constexpr (kFlagsOnStack) push16(regs, static_cast<std::uint16_t>(regs.flags | 0x0002));
     if constexpr (form != CallForm::Near) push16(regs, regs.cs);
     push16(regs, regs.ip);
     if constexpr (form == CallForm::Interrupt)
@@ -83,7 +83,7 @@ void Machine::call_machine_code(std::uint32_t target, Registers& regs, const cha
     if constexpr (form != CallForm::Near) regs.cs = to.segment;
     regs.ip = to.offset;
     try {
-        run_machine_code(regs, back, flags_on_stack, what, cpu::Cpu::Limits{});
+        run_machine_code(regs, back, kFlagsOnStack, what, cpu::Cpu::Limits{});
     } catch (...) {
         regs = saved;
         throw;

@@ -88,8 +88,8 @@ std::string block_result_words(std::uint8_t code, bool sending) {
 
 std::optional<TransferMessage> sent_message(const SendResult& sent, std::string_view what) {
     const TransferEnd& end = sent.end;
-    const std::string What = capitalised(what);
-    const std::string went_whole = What + " went over whole";
+    const std::string item = capitalised(what);
+    const std::string went_whole = item + " went over whole";
     const std::string no_connection = "(" + block_result_words(result::kNoConnection, true) + ")";
     switch (end.cause) {
         case Cause::Done:
@@ -126,15 +126,15 @@ std::optional<TransferMessage> sent_message(const SendResult& sent, std::string_
     switch (verdict.outcome) {
         case ReplyOutcome::Stored:
             return notice("Sent",
-                          {What + " arrived whole at the other desk and is kept there now."});
+                          {item + " arrived whole at the other desk and is kept there now."});
         case ReplyOutcome::Declined:
-            return notice("Sent", {What + " arrived whole, but the other desk's person",
+            return notice("Sent", {item + " arrived whole, but the other desk's person",
                                    "kept what they had."});
         case ReplyOutcome::Refused:
             return trouble(
-                {What + " arrived whole, but the other desk did not keep it:", verdict.reason});
+                {item + " arrived whole, but the other desk did not keep it:", verdict.reason});
         case ReplyOutcome::Damaged:
-            return trouble({What + " arrived damaged at the other desk: the check over the whole",
+            return trouble({item + " arrived damaged at the other desk: the check over the whole",
                             "did not hold, so nothing was stored there.",
                             "Send again; if it fails again, look at the cable."});
         case ReplyOutcome::GoAhead:
