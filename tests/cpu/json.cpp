@@ -2,6 +2,7 @@
 #include "tests/cpu/json.h"
 
 #include <cstdlib>
+#include <utility>
 
 namespace tsrdesk::cpu::testing {
 
@@ -29,7 +30,7 @@ class Parser {
                 std::string key = string();
                 skip_space();
                 expect(':');
-                v.members.emplace_back(std::move(key), value());
+                v.members.push_back(JsonMember{std::move(key), value()});
                 skip_space();
                 if (peek() == ',') {
                     ++pos_;

@@ -164,7 +164,7 @@ TEST_F(ProgramFile, WhatTheProgramFindsAtItsStartIsItsOwn) {
         EXPECT_TRUE(vector_is(0x23, 0x0E));
         EXPECT_TRUE(vector_is(0x24, 0x12));
         const Registers dta = dos_call(mm, r, [](Registers& c) { c.ax = 0x2F00; });
-        EXPECT_EQ(FarPtr(dta.es, dta.bx), (FarPtr{r.cs, 0x80}));
+        EXPECT_EQ((FarPtr{dta.es, dta.bx}), (FarPtr{r.cs, 0x80}));
         EXPECT_EQ(dos_call(mm, r, [](Registers& c) { c.ax = 0x6200; }).bx, r.cs);
         EXPECT_EQ(dos_call(mm, r, [](Registers& c) { c.ax = 0x5100; }).bx, r.cs);
         const Registers version = dos_call(mm, r, [](Registers& c) { c.ax = 0x3000; });
@@ -200,8 +200,9 @@ TEST_F(ProgramFile, AnExeIsPlacedRelocatedAndEnteredAsItsHeaderSays) {
     const std::uint16_t load = psp + 0x10;
     EXPECT_EQ(entry.ds, psp);
     EXPECT_EQ(entry.es, psp);
-    EXPECT_EQ(FarPtr(entry.cs, entry.ip), (FarPtr{static_cast<std::uint16_t>(load + 0x20), 0}));
-    EXPECT_EQ(FarPtr(entry.ss, entry.sp), (FarPtr{static_cast<std::uint16_t>(load + 0x28), 0x80}));
+    EXPECT_EQ((FarPtr{entry.cs, entry.ip}), (FarPtr{static_cast<std::uint16_t>(load + 0x20), 0}));
+    EXPECT_EQ((FarPtr{entry.ss, entry.sp}),
+              (FarPtr{static_cast<std::uint16_t>(load + 0x28), 0x80}));
     EXPECT_EQ(m.memory().read16(FarPtr{static_cast<std::uint16_t>(load + 0x10), 4}), load + 0x20);
     EXPECT_EQ(m.memory().read16(FarPtr{load, 0x100}), load + 0x05);
     EXPECT_EQ(m.memory().read_string(FarPtr{psp, 0x81}, 11), " alpha beta");

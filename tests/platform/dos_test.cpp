@@ -20,7 +20,7 @@ TEST(DosVectors, SetAndGet) {
     });
     EXPECT_EQ(m.vector(0x61), (FarPtr{0x1234, 0x5678}));
     const Registers r = call_int(m, 0x21, 0x3508);
-    EXPECT_EQ(FarPtr(r.es, r.bx), m.vector(0x08));
+    EXPECT_EQ((FarPtr{r.es, r.bx}), m.vector(0x08));
     EXPECT_EQ(r.es, 0xF000);
 }
 

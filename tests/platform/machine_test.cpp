@@ -37,7 +37,7 @@ TEST(Interrupt, PushesFrameClearsIfAndReturnsLikeIret) {
     EXPECT_FALSE(seen.flag(Flag::Interrupt));
     EXPECT_FALSE(seen.flag(Flag::Trap));
     EXPECT_EQ(seen.sp, before.sp - 6);
-    EXPECT_EQ(FarPtr(seen.cs, seen.ip), handler);
+    EXPECT_EQ((FarPtr{seen.cs, seen.ip}), handler);
     EXPECT_EQ(stack_words, (std::vector<std::uint16_t>{0x4321, before.cs, before.flags}));
     Registers expected = before;
     expected.ax = 0x1234;
@@ -111,7 +111,7 @@ TEST(FarCall, PushesReturnAddressAndKeepsFlags) {
     EXPECT_TRUE(seen.flag(Flag::Interrupt));
     EXPECT_EQ(r.bx, 0xBEEF);
     EXPECT_EQ(r.sp, before.sp);
-    EXPECT_EQ(FarPtr(r.cs, r.ip), FarPtr(before.cs, before.ip));
+    EXPECT_EQ((FarPtr{r.cs, r.ip}), (FarPtr{before.cs, before.ip}));
 }
 
 TEST(Interrupt, ChainsToThePreviousHandler) {
