@@ -20,8 +20,8 @@ namespace fs = std::filesystem;
 using namespace calendar::testing;
 
 using support::CliRun;
-constexpr auto& run = support::run_cli;
-constexpr auto& read_file = support::file_text;
+using support::file_text;
+using support::run_cli;
 
 // A directory for one test, named after the process because other test runs may share the
 // temporary directory, and removed with what the test wrote in it.
@@ -64,11 +64,12 @@ TEST(CalendarCommands, RefusedEventsImportNothingUnlessSkipped) {
     const std::string ics = write_file(dir / "work.ics", kTwoGoodOneBad).string();
     const std::string book = (dir / "appointments").string();
     ASSERT_EQ(
-        run({"add", "--book", book, "--date", "2090-01-01", "--time", "08:00", "New year"}).status,
+        run_cli({"add", "--book", book, "--date", "2090-01-01", "--time", "08:00", "New year"})
+            .status,
         0);
-    const std::string before = read_file(book);
+    const std::string before = file_text(book);
 
-    const CliRun refused = run({"import", ics, "--book", book});
+    const CliRun refused = run_cli({"import", ics, "--book", book});
     EXPECT_EQ(refused.status, 2);
     EXPECT_EQ(refused.out, "");
     EXPECT_EQ(refused.err,
@@ -77,29 +78,29 @@ TEST(CalendarCommands, RefusedEventsImportNothingUnlessSkipped) {
                   "  line 9: \"Board\" 2090-01-06 10:00: its RRULE ends after 4 occurrences "
                   "(COUNT); the book's appointments repeat without end\n"
                   "tsrdesk: import: nothing was imported; --skip imports the other 2 events\n");
-    EXPECT_EQ(read_file(book), before);
+    EXPECT_EQ(file_text(book), before);
 
-    const CliRun skipped = run({"import", "--skip", ics, "--book=" + book});
+    const CliRun skipped = run_cli({"import", "--skip", ics, "--book=" + book});
     EXPECT_EQ(skipped.status, 0) << skipped.err;
     EXPECT_EQ(skipped.out, "imported 2 appointments from " + ics + "\n");
     EXPECT_NE(skipped.err.find("skipped 1 event that the book cannot hold:\n  line 9: \"Board\""),
               std::string::npos)
         << skipped.err;
-    EXPECT_EQ(run({"list", "--book", book}).out,
+    EXPECT_EQ(run_cli({"list", "--book", book}).out,
               "2090-01-01 08:00 once New year\n"
               "2090-01-05 09:30 weekly Standup\n"
               "2090-01-07 14:00 once Dentist\n");
 
     // Again: what the book holds already is said, and nothing is written.
-    const std::string imported = read_file(book);
-    const CliRun again = run({"import", "--skip", ics, "--book", book});
+    const std::string imported = file_text(book);
+    const CliRun again = run_cli({"import", "--skip", ics, "--book", book});
     EXPECT_EQ(again.status, 0);
     EXPECT_EQ(again.out,
               "already in the book: 2090-01-05 09:30 weekly Standup\n"
               "already in the book: 2090-01-07 14:00 once Dentist\n"
               "imported 0 appointments from " +
                   ics + "\n");
-    EXPECT_EQ(read_file(book), imported);
+    EXPECT_EQ(file_text(book), imported);
 }
 
 TEST(CalendarCommands, UnreadableAndMalformedFilesLeaveTheBookAsItWas) {
@@ -107,9 +108,9 @@ TEST(CalendarCommands, UnreadableAndMalformedFilesLeaveTheBookAsItWas) {
     const ScratchDir scratch("malformed");
     const fs::path& dir = scratch.path();
     const std::string book = (dir / "appointments").string();
-    ASSERT_EQ(run({"add", "--book", book, "--date", "2090-01-01", "--time", "08:00", "x"}).status,
-              0);
-    const std::string before = read_file(book);
+    ASSERT_EQ(
+        run_cli({"add", "--book", book, "--date", "2090-01-01", "--time", "08:00", "x"}).status, 0);
+    const std::string before = file_text(book);
     const std::string broken =
         write_file(dir / "broken.ics",
                    vcalendar(vevent({"SUMMARY:a", "DTSTART:20900101T100000"}) +
@@ -126,13 +127,13 @@ TEST(CalendarCommands, UnreadableAndMalformedFilesLeaveTheBookAsItWas) {
         {dir.string(), "cannot read " + dir.string() + ": it is a directory"},
     };
     for (const Case& c : cases) {
-        const CliRun r = run({"import", c.file, "--book", book});
+        const CliRun r = run_cli({"import", c.file, "--book", book});
         EXPECT_EQ(r.status, 1) << r.err;
         EXPECT_NE(r.err.find("tsrdesk: import: " + c.message), std::string::npos) << r.err;
-        EXPECT_EQ(read_file(book), before);
+        EXPECT_EQ(file_text(book), before);
     }
     EXPECT_FALSE(fs::exists(dir / "other-book"));
-    run({"import", broken, "--book", (dir / "other-book").string()});
+    run_cli({"import", broken, "--book", (dir / "other-book").string()});
     EXPECT_FALSE(fs::exists(dir / "other-book")) << "a refused import creates no book";
 }
 
@@ -141,15 +142,15 @@ TEST(CalendarCommands, ExportToStandardOutputOrAFileReplacedWhole) {
     const ScratchDir scratch("export");
     const fs::path& dir = scratch.path();
     const std::string book = (dir / "appointments").string();
-    run({"add", "--book", book, "--date", "2090-01-05", "--time", "9:30", "--repeat",
-         "except-fri-sat", "Standup"});
-    const CliRun shown = run({"export", "--book", book});
+    run_cli({"add", "--book", book, "--date", "2090-01-05", "--time", "9:30", "--repeat",
+             "except-fri-sat", "Standup"});
+    const CliRun shown = run_cli({"export", "--book", book});
     EXPECT_EQ(shown.status, 0) << shown.err;
     const calendar::ComponentPtr parsed(icalparser_parse_string(shown.out.c_str()));
     ASSERT_NE(parsed, nullptr);
     EXPECT_EQ(icalcomponent_count_components(parsed.get(), ICAL_VEVENT_COMPONENT), 1);
     EXPECT_NE(shown.out.find("DTSTART:20900105T093000\r\n"), std::string::npos) << shown.out;
-    const CliRun dash = run({"export", "-", "--book", book});
+    const CliRun dash = run_cli({"export", "-", "--book", book});
     EXPECT_EQ(dash.status, 0) << dash.err;
     EXPECT_EQ(dash.out.substr(0, 17), "BEGIN:VCALENDAR\r\n") << "- is the standard output";
     EXPECT_FALSE(fs::exists("-"));
@@ -157,8 +158,8 @@ TEST(CalendarCommands, ExportToStandardOutputOrAFileReplacedWhole) {
     const fs::path pipe = dir / "pipe";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     std::string piped;
-    std::thread reader([&] { piped = read_file(pipe); });
-    const CliRun into_pipe = run({"export", pipe.string(), "--book", book});
+    std::thread reader([&] { piped = file_text(pipe); });
+    const CliRun into_pipe = run_cli({"export", pipe.string(), "--book", book});
     reader.join();
     EXPECT_EQ(into_pipe.status, 0) << into_pipe.err;
     EXPECT_EQ(into_pipe.out, "");
@@ -167,29 +168,29 @@ TEST(CalendarCommands, ExportToStandardOutputOrAFileReplacedWhole) {
 
     const fs::path out = dir / "out.ics";
     write_file(out, "old content");
-    const CliRun written = run({"export", out.string(), "--book", book});
+    const CliRun written = run_cli({"export", out.string(), "--book", book});
     EXPECT_EQ(written.status, 0) << written.err;
     EXPECT_EQ(written.out, "exported 1 appointment to " + out.string() + "\n");
-    EXPECT_EQ(read_file(out).substr(0, 17), "BEGIN:VCALENDAR\r\n");
+    EXPECT_EQ(file_text(out).substr(0, 17), "BEGIN:VCALENDAR\r\n");
     EXPECT_FALSE(fs::exists(dir / ".out.ics.new"));
 
-    const CliRun imported = run({"import", out.string(), "--book", (dir / "copy").string()});
+    const CliRun imported = run_cli({"import", out.string(), "--book", (dir / "copy").string()});
     EXPECT_EQ(imported.status, 0) << imported.err;
-    EXPECT_EQ(read_file(dir / "copy"), read_file(book));
+    EXPECT_EQ(file_text(dir / "copy"), file_text(book));
 
     const CliRun unwritable =
-        run({"export", (dir / "no-such-dir" / "x.ics").string(), "--book", book});
+        run_cli({"export", (dir / "no-such-dir" / "x.ics").string(), "--book", book});
     EXPECT_EQ(unwritable.status, 1);
     EXPECT_NE(unwritable.err.find("cannot save " + (dir / "no-such-dir" / "x.ics").string()),
               std::string::npos)
         << unwritable.err;
-    const CliRun onto_book = run({"export", book, "--book", book});
+    const CliRun onto_book = run_cli({"export", book, "--book", book});
     EXPECT_EQ(onto_book.status, 2);
     EXPECT_NE(onto_book.err.find(book + " is the book itself"), std::string::npos);
-    EXPECT_EQ(read_file(dir / "copy"), read_file(book));
+    EXPECT_EQ(file_text(dir / "copy"), file_text(book));
     const std::string none = (dir / "none").string();
     std::ofstream(none) << "# tsrdesk appointments 1\n";
-    const CliRun empty = run({"export", "--book", none});
+    const CliRun empty = run_cli({"export", "--book", none});
     EXPECT_EQ(empty.status, 0);
     EXPECT_EQ(empty.out.find("BEGIN:VEVENT"), std::string::npos);
 }
@@ -210,13 +211,13 @@ TEST(CalendarCommands, UsageErrors) {
         {{"export", "--skip", "--book", book}, "export: unknown option --skip"},
     };
     for (const Case& c : cases) {
-        const CliRun r = run(c.args);
+        const CliRun r = run_cli(c.args);
         EXPECT_EQ(r.status, 2) << c.message;
         EXPECT_EQ(r.err.rfind("tsrdesk: " + c.message, 0), 0u) << r.err;
         EXPECT_EQ(r.err.substr(r.err.find('\n') + 1), kHelpPointer);
     }
     EXPECT_FALSE(fs::exists(book));
-    const std::string help = run({"--help"}).out;
+    const std::string help = run_cli({"--help"}).out;
     for (const char* line : {"tsrdesk import FILE.ics [--skip] [--book FILE]",
                              "tsrdesk export [FILE.ics] [--book FILE]"})
         EXPECT_NE(help.find(line), std::string::npos) << line;
@@ -237,10 +238,10 @@ TEST(CalendarCommands, TenThousandEvents) {
     }
     const std::string ics = write_file(dir / "many.ics", vcalendar(events)).string();
     const std::string book = (dir / "appointments").string();
-    const CliRun r = run({"import", ics, "--book", book});
+    const CliRun r = run_cli({"import", ics, "--book", book});
     EXPECT_EQ(r.status, 0) << r.err.substr(0, 500);
     EXPECT_EQ(r.out, "imported 10000 appointments from " + ics + "\n");
-    const std::string listed = run({"list", "--book", book}).out;
+    const std::string listed = run_cli({"list", "--book", book}).out;
     EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 10000);
 }
 

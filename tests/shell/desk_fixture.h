@@ -32,7 +32,7 @@ using platform::PitClocks;
 
 // Keys as text: characters stand for themselves, "<Name>" for a named key.
 inline std::vector<KeyEvent> parse_keys(std::string_view text) {
-    static const std::map<std::string, std::uint16_t, std::less<>> kNamed = {
+    static const std::map<std::string, std::uint16_t, std::less<>> named = {
         {"Esc", 0x011B},       {"Enter", 0x1C0D},    {"Tab", 0x0F09},   {"ShiftTab", 0x0F00},
         {"Backspace", 0x0E08}, {"Up", 0x4800},       {"Down", 0x5000},  {"Left", 0x4B00},
         {"Right", 0x4D00},     {"Home", 0x4700},     {"End", 0x4F00},   {"PgUp", 0x4900},
@@ -52,8 +52,8 @@ inline std::vector<KeyEvent> parse_keys(std::string_view text) {
                 i = end + 1;
                 continue;
             }
-            const auto found = kNamed.find(name);
-            if (found == kNamed.end())
+            const auto found = named.find(name);
+            if (found == named.end())
                 throw std::invalid_argument("unknown key " + std::string(name));
             out.push_back(KeyEvent::stroke(found->second));
             i = end + 1;

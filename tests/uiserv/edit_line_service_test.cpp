@@ -23,19 +23,19 @@ constexpr std::uint16_t kBlock = 0x0040, kText = 0x0200, kTitle = 0x0400, kEndKe
                         kFrame = 0x04C0;
 
 struct FieldSpec {
-    FieldSpec(std::string text_, std::uint16_t cursor_ = 0, std::uint8_t row_ = 10,
-              std::uint8_t column_ = 5, std::uint8_t width_ = 20,
-              std::uint8_t style_ = fb::kNoFrame, std::string title_ = "", std::string prompt_ = "",
-              std::vector<std::uint16_t> end_keys_ = {0x000D, 0x001B})
-        : text(std::move(text_)),
-          cursor(cursor_),
-          row(row_),
-          column(column_),
-          width(width_),
-          style(style_),
-          title(std::move(title_)),
-          prompt(std::move(prompt_)),
-          end_keys(std::move(end_keys_)) {}
+    FieldSpec(std::string text, std::uint16_t cursor = 0, std::uint8_t row = 10,
+              std::uint8_t column = 5, std::uint8_t width = 20, std::uint8_t style = fb::kNoFrame,
+              std::string title = "", std::string prompt = "",
+              std::vector<std::uint16_t> end_keys = {0x000D, 0x001B})
+        : text(std::move(text)),
+          cursor(cursor),
+          row(row),
+          column(column),
+          width(width),
+          style(style),
+          title(std::move(title)),
+          prompt(std::move(prompt)),
+          end_keys(std::move(end_keys)) {}
     std::string text;
     std::uint16_t cursor;
     std::uint8_t row, column, width;

@@ -36,10 +36,10 @@ struct Field {
 class Harness {
   public:
     explicit Harness(const Field& f)
-        : memory_(std::make_unique<platform::Memory>()),
-          port(*memory_, kSeg, f.start),
-          start_(f.start) {
-        memory_->write_string(platform::FarPtr{kSeg, f.start}, f.text);
+        : memory(std::make_unique<platform::Memory>()),
+          port(*memory, kSeg, f.start),
+          start(f.start) {
+        memory->write_string(platform::FarPtr{kSeg, f.start}, f.text);
         EditSetup setup;
         setup.textSegment = kSeg;
         setup.textStart = f.start;
@@ -50,7 +50,7 @@ class Harness {
         setup.windowWidth = f.width;
         setup.options = f.options;
         setup.initialKey = f.initial_key;
-        editor.emplace(*memory_, port, setup);
+        editor.emplace(*memory, port, setup);
     }
 
     // Feeds the keys; returns the result if the editing ended.
@@ -68,7 +68,7 @@ class Harness {
             press({static_cast<std::uint8_t>(c)});
     }
     [[nodiscard]] std::string text() const {
-        return memory_->read_string(platform::FarPtr{kSeg, start_});
+        return memory->read_string(platform::FarPtr{kSeg, start});
     }
     // The window as the screen shows it after a redraw.
     std::string window() {
@@ -79,9 +79,9 @@ class Harness {
     [[nodiscard]] int index() const { return editor->CursorIndex(); }
     [[nodiscard]] int window_start() const { return editor->WindowStartIndex(); }
 
-    std::unique_ptr<platform::Memory> memory_;
+    std::unique_ptr<platform::Memory> memory;
     FakeEditorPort port;
-    std::uint16_t start_;
+    std::uint16_t start;
     std::optional<LineEditor> editor;
 };
 
@@ -196,7 +196,7 @@ TEST(WordMovement, WordsOfThousandsOfLetters) {
     ASSERT_EQ(h.port.deletions.size(), 1u);
     EXPECT_EQ(h.port.deletions[0].first_index, 5001);
     EXPECT_TRUE(h.port.deletions[0].text == b + " ") << "the word and the separator after it";
-    const auto after_end = h.memory_->read_bytes(
+    const auto after_end = h.memory->read_bytes(
         platform::FarPtr{kSeg, static_cast<std::uint16_t>(kText + 10001)}, 5002);
     EXPECT_EQ(after_end, std::vector<std::uint8_t>(5002, 0));
 }
@@ -409,10 +409,10 @@ TEST(SegmentEnd, DeletionsEndWhenTheTextEndsAtTheLastByte) {
 // the window, and at the text start the window starts there too.
 TEST(Invariants, HoldAfterEveryKeyForRandomTextsWidthsAndKeys) {
     std::mt19937 rng(20261222);
-    const std::uint16_t kKeys[] = {kLeft,      kRight,     kHome,  kEnd,   kCtrlLeft,
-                                   kCtrlRight, kBackspace, kDel,   kCtrlW, kCtrlBackspace,
-                                   kTab,       kCaret,     'a',    'b',    ' ',
-                                   '.',        'Z',        0x0175, 0x0177};
+    constexpr std::uint16_t kKeys[] = {kLeft,      kRight,     kHome,  kEnd,   kCtrlLeft,
+                                       kCtrlRight, kBackspace, kDel,   kCtrlW, kCtrlBackspace,
+                                       kTab,       kCaret,     'a',    'b',    ' ',
+                                       '.',        'Z',        0x0175, 0x0177};
     for (int round = 0; round < 400; ++round) {
         std::string text;
         const int length = static_cast<int>(rng() % 40);
