@@ -49,30 +49,30 @@ class TwoDesks : public ::testing::Test {
     void SetUp() override {
         std::filesystem::create_directories(dir_ / "a");
         std::filesystem::create_directories(dir_ / "b");
-        write_file(dir_ / "a" / "note", note + "\n");
+        write_file(dir_ / "a" / "note", note_ + "\n");
     }
 
     // Starts both desks, the receiver first (it listens), and sets the transfer going.
     void start_transfer() {
-        receiver.emplace(cable_desk(dir_ / "b", dir_ / "cable"), in_dir(dir_ / "b"));
-        if (!receiver->started()) GTEST_SKIP() << "no pseudo-terminal can be made here";
-        ASSERT_TRUE(receiver->wait_for("Transfer")) << receiver->screen();
-        sender.emplace(cable_desk(dir_ / "a", dir_ / "cable"), in_dir(dir_ / "a"));
-        ASSERT_TRUE(sender->wait_for("Transfer")) << sender->screen();
-        receiver->type("t");
-        ASSERT_TRUE(receiver->wait_for("Receive  ")) << receiver->screen();
-        receiver->type("r");
-        ASSERT_TRUE(receiver->wait_for("Waiting for the other desk to send."))
-            << receiver->screen();
-        sender->type("t");
-        ASSERT_TRUE(sender->wait_for("Note to send")) << sender->screen();
-        sender->type("n");
+        receiver_.emplace(cable_desk(dir_ / "b", dir_ / "cable"), in_dir(dir_ / "b"));
+        if (!receiver_->started()) GTEST_SKIP() << "no pseudo-terminal can be made here";
+        ASSERT_TRUE(receiver_->wait_for("Transfer")) << receiver_->screen();
+        sender_.emplace(cable_desk(dir_ / "a", dir_ / "cable"), in_dir(dir_ / "a"));
+        ASSERT_TRUE(sender_->wait_for("Transfer")) << sender_->screen();
+        receiver_->type("t");
+        ASSERT_TRUE(receiver_->wait_for("Receive  ")) << receiver_->screen();
+        receiver_->type("r");
+        ASSERT_TRUE(receiver_->wait_for("Waiting for the other desk to send."))
+            << receiver_->screen();
+        sender_->type("t");
+        ASSERT_TRUE(sender_->wait_for("Note to send")) << sender_->screen();
+        sender_->type("n");
     }
 
     [[nodiscard]] std::filesystem::path path(const std::string& name) const { return dir_ / name; }
 
-    const std::string note = note_of(4096);
-    std::optional<DeskProcess> receiver, sender;
+    const std::string note_ = note_of(4096);
+    std::optional<DeskProcess> receiver_, sender_;
 
   private:
     ScratchDir dir_;
@@ -81,12 +81,12 @@ class TwoDesks : public ::testing::Test {
 TEST_F(TwoDesks, A4KiBNoteGoesOverTheSocket) {
     start_transfer();
     if (IsSkipped()) return;
-    ASSERT_TRUE(receiver->wait_for("The note arrived whole: 4,096 characters.", 60s))
-        << receiver->screen();
-    ASSERT_TRUE(sender->wait_for("kept there now.")) << sender->screen();
-    EXPECT_EQ(file(path("b/note")), note + "\n");
-    EXPECT_EQ(receiver->quit(), 0);
-    EXPECT_EQ(sender->quit(), 0);
+    ASSERT_TRUE(receiver_->wait_for("The note arrived whole: 4,096 characters.", 60s))
+        << receiver_->screen();
+    ASSERT_TRUE(sender_->wait_for("kept there now.")) << sender_->screen();
+    EXPECT_EQ(file(path("b/note")), note_ + "\n");
+    EXPECT_EQ(receiver_->quit(), 0);
+    EXPECT_EQ(sender_->quit(), 0);
 }
 
 TEST_F(TwoDesks, OneKilledMidBlockLeavesTheOtherWithTheTimeOutAndItsFilesAsTheyWere) {
@@ -100,20 +100,20 @@ TEST_F(TwoDesks, OneKilledMidBlockLeavesTheOtherWithTheTimeOutAndItsFilesAsTheyW
         start_transfer();
         if (IsSkipped()) return;
         // A block has just ended; the data of the next is on its way a quarter second on.
-        ASSERT_TRUE(receiver->wait_for("Receiving: 1,024 of 4,096 bytes.", 60s))
-            << receiver->screen();
+        ASSERT_TRUE(receiver_->wait_for("Receiving: 1,024 of 4,096 bytes.", 60s))
+            << receiver_->screen();
         std::this_thread::sleep_for(250ms);
-        DeskProcess& victim = kill_sender ? *sender : *receiver;
-        DeskProcess& survivor = kill_sender ? *receiver : *sender;
+        DeskProcess& victim = kill_sender ? *sender_ : *receiver_;
+        DeskProcess& survivor = kill_sender ? *receiver_ : *sender_;
         victim.kill();
         EXPECT_TRUE(survivor.wait_for("stopped in the middle of a block (result 02h: a time-out"))
             << survivor.screen();
         const std::string side = kill_sender ? "b" : "a";
-        EXPECT_EQ(file(path(side) / "note"), kill_sender ? "mine\n" : note + "\n");
+        EXPECT_EQ(file(path(side) / "note"), kill_sender ? "mine\n" : note_ + "\n");
         EXPECT_EQ(file(path(side) / "appointments"), book);
         EXPECT_EQ(survivor.quit(), 0);
-        receiver.reset();
-        sender.reset();
+        receiver_.reset();
+        sender_.reset();
     }
 }
 

@@ -18,14 +18,14 @@ using support::run_cli;
 class DosPrograms : public ::testing::Test {
   protected:
     void program(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-        drive.write(name, bytes);
+        drive_.write(name, bytes);
     }
     support::CliRun dos(std::vector<std::string> words) {
-        words.insert(words.begin(), {"dos", "--drive", drive.path().string()});
+        words.insert(words.begin(), {"dos", "--drive", drive_.path().string()});
         return run_cli(words);
     }
 
-    platform::testing::TempFolder drive;
+    platform::testing::TempFolder drive_;
 };
 
 TEST_F(DosPrograms, ProgramsThatBreakTheMachineAreToldInOneLine) {
@@ -79,7 +79,7 @@ TEST_F(DosPrograms, AResidentProgramServesTheOnesAfterItInOneMachine) {
     const int status = script::run_script_source(
         "local m = require('pc').machine{}\n"
         "m:drive('" +
-            drive.path().string() +
+            drive_.path().string() +
             "')\n"
             "local code, resident = m:exec('RESIDENT.COM')\n"
             "assert(code == 0 and resident, 'the resident program stays')\n"

@@ -28,27 +28,27 @@ using testing::TempFolder;
 // `outside` that holds what no program may reach; calls come from outside the machine.
 class HostileDrive : public ::testing::Test {
   protected:
-    HostileDrive() : data(*m.dos().allocate(0x1000)) {
+    HostileDrive() : data_(*m_.dos().allocate(0x1000)) {
         fs::create_directory(drive());
         fs::create_directory(outside());
-        base.write("outside/SECRET.TXT", "secret");
-        m.dos().mount_drive(drive());
+        base_.write("outside/SECRET.TXT", "secret");
+        m_.dos().mount_drive(drive());
     }
 
-    [[nodiscard]] fs::path drive() const { return base.path() / "drive"; }
-    [[nodiscard]] fs::path outside() const { return base.path() / "outside"; }
+    [[nodiscard]] fs::path drive() const { return base_.path() / "drive"; }
+    [[nodiscard]] fs::path outside() const { return base_.path() / "outside"; }
 
     // INT 21h with AX, the name `name` at DS:0 and CX.
     Registers named(std::uint16_t ax, const std::string& name, std::uint16_t cx = 0) {
-        m.memory().write_string(FarPtr{data, 0}, name);
-        return testing::call_dos(m, data, ax, [&](Registers& r) {
+        m_.memory().write_string(FarPtr{data_, 0}, name);
+        return testing::call_dos(m_, data_, ax, [&](Registers& r) {
             r.dx = 0;
             r.cx = cx;
         });
     }
     Registers handle_call(std::uint16_t ax, std::uint16_t bx, std::uint16_t cx = 0,
                           std::uint16_t dx = 0x200) {
-        return testing::call_dos(m, data, ax, [&](Registers& r) {
+        return testing::call_dos(m_, data_, ax, [&](Registers& r) {
             r.bx = bx;
             r.cx = cx;
             r.dx = dx;
@@ -58,7 +58,7 @@ class HostileDrive : public ::testing::Test {
     std::string read(std::uint16_t handle, std::uint16_t count) {
         const Registers r = handle_call(0x3F00, handle, count);
         if (r.flag(Flag::Carry)) return "error " + std::to_string(r.ax);
-        const auto bytes = m.memory().read_bytes(FarPtr{data, 0x200}, r.ax);
+        const auto bytes = m_.memory().read_bytes(FarPtr{data_, 0x200}, r.ax);
         return std::string(bytes.begin(), bytes.end());
     }
     static int error_of(const Registers& r) { return r.flag(Flag::Carry) ? r.ax : 0; }
@@ -66,15 +66,15 @@ class HostileDrive : public ::testing::Test {
         return support::file_text(outside() / "SECRET.TXT");
     }
 
-    TempFolder base;
-    Machine m;
-    std::uint16_t data;
+    TempFolder base_;
+    Machine m_;
+    std::uint16_t data_;
 };
 
 TEST_F(HostileDrive, TheDriveStaysTheFolderItWasWhenTheHostMovesReplacesOrRemovesIt) {
-    base.write("drive/MINE.TXT", "mine");
+    base_.write("drive/MINE.TXT", "mine");
     // On the host, meanwhile: the folder moved away, a link to the other folder in its place.
-    fs::rename(drive(), base.path() / "moved");
+    fs::rename(drive(), base_.path() / "moved");
     fs::create_directory_symlink(outside(), drive());
 
     EXPECT_EQ(error_of(named(0x3D00, "SECRET.TXT")), 2) << "the other folder is not the drive";
@@ -85,13 +85,13 @@ TEST_F(HostileDrive, TheDriveStaysTheFolderItWasWhenTheHostMovesReplacesOrRemove
     const Registers made = named(0x3C00, "NEW.TXT");
     ASSERT_FALSE(made.flag(Flag::Carry));
     handle_call(0x3E00, made.ax);
-    EXPECT_TRUE(fs::exists(base.path() / "moved" / "NEW.TXT"));
+    EXPECT_TRUE(fs::exists(base_.path() / "moved" / "NEW.TXT"));
     EXPECT_FALSE(fs::exists(outside() / "NEW.TXT"));
     EXPECT_EQ(error_of(named(0x4100, "SECRET.TXT")), 2);
 
     // The folder removed: every call fails as on a drive without those files; none reaches
     // the folder now at its old name.
-    fs::remove_all(base.path() / "moved");
+    fs::remove_all(base_.path() / "moved");
     EXPECT_EQ(error_of(named(0x3D00, "MINE.TXT")), 2);
     EXPECT_EQ(error_of(named(0x3C00, "NEW2.TXT")), 3);
     EXPECT_EQ(error_of(named(0x3900, "SUB")), 5);
@@ -101,10 +101,10 @@ TEST_F(HostileDrive, TheDriveStaysTheFolderItWasWhenTheHostMovesReplacesOrRemove
 }
 
 TEST_F(HostileDrive, AnEntrySwappedForALinkOutAfterItWasFoundIsNotFollowed) {
-    base.write("drive/DATA.TXT", "data");
-    base.write("drive/SUB/INNER.TXT", "inner");
-    base.write("outside/INNER.TXT", "outside");
-    const HostDrive& d = m.dos().drive();
+    base_.write("drive/DATA.TXT", "data");
+    base_.write("drive/SUB/INNER.TXT", "inner");
+    base_.write("outside/INNER.TXT", "outside");
+    const HostDrive& d = m_.dos().drive();
     DirectoryEntry file, inner;
     ASSERT_EQ(d.find({"DATA.TXT"}, file), DosError::None);
     ASSERT_EQ(d.find({"SUB", "INNER.TXT"}, inner), DosError::None);
@@ -128,7 +128,7 @@ TEST_F(HostileDrive, AnEntrySwappedForALinkOutAfterItWasFoundIsNotFollowed) {
 }
 
 TEST_F(HostileDrive, WithEveryHandleInUseNothingOnTheDriveIsMadeOrEmptied) {
-    base.write("drive/KEEP.TXT", "keep");
+    base_.write("drive/KEEP.TXT", "keep");
     // Handles 5-19 of the callers outside the machine, all taken.
     for (int i = 0; i < 15; ++i)
         ASSERT_FALSE(named(0x3D00, "KEEP.TXT").flag(Flag::Carry)) << i;
@@ -147,7 +147,7 @@ TEST_F(HostileDrive, AFileEndsAt4GiBLessAByteAndItsPositionNeverWraps) {
     const Registers made = named(0x3C00, "BIG.DAT");
     ASSERT_FALSE(made.flag(Flag::Carry));
     const std::uint16_t h = made.ax;
-    m.memory().write_bytes(FarPtr{data, 0x200}, std::vector<std::uint8_t>(32, 'x'));
+    m_.memory().write_bytes(FarPtr{data_, 0x200}, std::vector<std::uint8_t>(32, 'x'));
     ASSERT_EQ(handle_call(0x4000, h, 4).ax, 4);
     ASSERT_FALSE(handle_call(0x4200, h, 0xFFFF, 0xFFF0).flag(Flag::Carry));
     EXPECT_EQ(handle_call(0x4000, h, 32).ax, 15) << "up to FFFFFFFFh, as much as fits";
@@ -162,8 +162,8 @@ TEST_F(HostileDrive, AFileEndsAt4GiBLessAByteAndItsPositionNeverWraps) {
 
 TEST_F(HostileDrive, BytesWithoutAnEndWithinDosLengthNameNothing) {
     // 200 name characters and no NUL: not a name cut to the 8.3 it begins with.
-    m.memory().fill(FarPtr{data, 0}, 200, 'A');
-    m.memory().fill(FarPtr{data, 0x400}, 200, 'B');
+    m_.memory().fill(FarPtr{data_, 0}, 200, 'A');
+    m_.memory().fill(FarPtr{data_, 0x400}, 200, 'B');
     struct Case {
         std::uint16_t ax;
         const char* what;
@@ -174,7 +174,7 @@ TEST_F(HostileDrive, BytesWithoutAnEndWithinDosLengthNameNothing) {
         {0x3B00, "change folder"}, {0x4300, "attributes"},  {0x4E00, "find first"},
         {0x5A00, "temporary"},     {0x4B03, "load"},        {0x5600, "rename"}};
     for (const Case& c : cases) {
-        const Registers r = testing::call_dos(m, data, c.ax, [](Registers& rr) {
+        const Registers r = testing::call_dos(m_, data_, c.ax, [](Registers& rr) {
             rr.dx = 0;
             rr.di = 0x400;
             rr.bx = 0x800;
@@ -195,11 +195,11 @@ TEST_F(HostileDrive, BytesWithoutAnEndWithinDosLengthNameNothing) {
 
 TEST_F(HostileDrive, ATemporaryFilesNameGivenBackNamesTheFileMade) {
     fs::create_directory(drive() / "SUB");
-    m.memory().fill(FarPtr{data, 0}, 32, 0);
+    m_.memory().fill(FarPtr{data_, 0}, 32, 0);
     const Registers made = named(0x5A00, "SUB");  // no backslash at its end
     ASSERT_FALSE(made.flag(Flag::Carry));
     handle_call(0x3E00, made.ax);
-    const std::string given = m.memory().read_string(FarPtr{data, 0}, 32);
+    const std::string given = m_.memory().read_string(FarPtr{data_, 0}, 32);
     ASSERT_EQ(given.size(), 12u) << given;
     EXPECT_EQ(given.substr(0, 4), "SUB\\");
     EXPECT_TRUE(fs::exists(drive() / "SUB" / given.substr(4)));
@@ -208,10 +208,10 @@ TEST_F(HostileDrive, ATemporaryFilesNameGivenBackNamesTheFileMade) {
 
 TEST_F(HostileDrive, AFlushOfAKeyboardBufferAProgramHasBrokenEnds) {
     // Head and tail where no step of the ring leads from one to the other.
-    const SegmentView bda = m.segment(0x40);
+    const SegmentView bda = m_.segment(0x40);
     bda.set(Field<std::uint16_t>{0x1A}, std::uint16_t{0x0020});
     bda.set(Field<std::uint16_t>{0x1C}, std::uint16_t{0x0025});
-    const Registers r = testing::call_dos(m, data, 0x0C00);
+    const Registers r = testing::call_dos(m_, data_, 0x0C00);
     EXPECT_EQ(r.al(), 0x00);
     EXPECT_EQ(bda.get(Field<std::uint16_t>{0x1A}), bda.get(Field<std::uint16_t>{0x1C}))
         << "the buffer is empty";

@@ -17,14 +17,14 @@ using testing::TempFolder;
 // calls come from outside the machine, with DOS's own handles.
 class DriveMachine : public ::testing::Test {
   protected:
-    DriveMachine() : data(*m.dos().allocate(0x1000)) { m.dos().mount_drive(folder.path()); }
+    DriveMachine() : data_(*m_.dos().allocate(0x1000)) { m_.dos().mount_drive(folder_.path()); }
 
     Registers call(std::uint16_t ax, const std::function<void(Registers&)>& setup = {}) {
-        return testing::call_dos(m, data, ax, setup);
+        return testing::call_dos(m_, data_, ax, setup);
     }
     // A call that names `name` in DS:DX.
     Registers named(std::uint16_t ax, const std::string& name, std::uint16_t cx = 0) {
-        m.memory().write_string(FarPtr{data, 0}, name);
+        m_.memory().write_string(FarPtr{data_, 0}, name);
         return call(ax, [&](Registers& r) {
             r.dx = 0;
             r.cx = cx;
@@ -36,8 +36,8 @@ class DriveMachine : public ::testing::Test {
         return r.ax;
     }
     Registers write(std::uint16_t handle, const std::string& bytes) {
-        m.memory().write_bytes(FarPtr{data, 0x200},
-                               std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+        m_.memory().write_bytes(FarPtr{data_, 0x200},
+                                std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
         return call(0x4000, [&](Registers& r) {
             r.bx = handle;
             r.cx = static_cast<std::uint16_t>(bytes.size());
@@ -51,7 +51,7 @@ class DriveMachine : public ::testing::Test {
             rr.dx = 0x200;
         });
         if (r.flag(Flag::Carry)) return "error " + std::to_string(r.ax);
-        const auto bytes = m.memory().read_bytes(FarPtr{data, 0x200}, r.ax);
+        const auto bytes = m_.memory().read_bytes(FarPtr{data_, 0x200}, r.ax);
         return std::string(bytes.begin(), bytes.end());
     }
     std::uint32_t seek(std::uint16_t handle, std::uint8_t how, std::int32_t offset) {
@@ -66,9 +66,9 @@ class DriveMachine : public ::testing::Test {
     // The DOS error of a call, 0 when it succeeded.
     static int error_of(const Registers& r) { return r.flag(Flag::Carry) ? r.ax : 0; }
 
-    TempFolder folder;
-    Machine m;
-    std::uint16_t data;
+    TempFolder folder_;
+    Machine m_;
+    std::uint16_t data_;
 };
 
 TEST_F(DriveMachine, CreateWriteSeekReadAndCloseAFile) {
@@ -77,7 +77,7 @@ TEST_F(DriveMachine, CreateWriteSeekReadAndCloseAFile) {
     const std::uint16_t h = created.ax;
     EXPECT_EQ(h, 5) << "handles 0-4 are open, the first new one is 5";
     EXPECT_EQ(write(h, "ABCDEFGHIJKLMNOPQRSTUVWXYZ").ax, 26);
-    EXPECT_EQ(folder.read("TEST.DAT"), "ABCDEFGHIJKLMNOPQRSTUVWXYZ")
+    EXPECT_EQ(folder_.read("TEST.DAT"), "ABCDEFGHIJKLMNOPQRSTUVWXYZ")
         << "on the host as soon as it is written";
     EXPECT_EQ(seek(h, 1, 0), 26u);
     EXPECT_EQ(seek(h, 0, 10), 10u);
@@ -98,16 +98,16 @@ TEST_F(DriveMachine, CreateWriteSeekReadAndCloseAFile) {
     const std::uint16_t rw = open("TEST.DAT", 2);
     seek(rw, 0, 4);
     EXPECT_EQ(write(rw, "").ax, 0);
-    EXPECT_EQ(folder.read("TEST.DAT"), "ABCD") << "writing 0 bytes cuts the file";
+    EXPECT_EQ(folder_.read("TEST.DAT"), "ABCD") << "writing 0 bytes cuts the file";
     call(0x3E00, [&](Registers& r) { r.bx = rw; });
     EXPECT_FALSE(named(0x3C00, "TEST.DAT").flag(Flag::Carry));
-    EXPECT_EQ(folder.read("TEST.DAT"), "") << "create empties an existing file";
+    EXPECT_EQ(folder_.read("TEST.DAT"), "") << "create empties an existing file";
 }
 
 TEST_F(DriveMachine, ErrorsOfNamesAndHandles) {
-    folder.write("FILE.TXT", "x");
-    std::filesystem::create_directory(folder.path() / "SUB");
-    folder.write("SUB/INNER.TXT", "y");
+    folder_.write("FILE.TXT", "x");
+    std::filesystem::create_directory(folder_.path() / "SUB");
+    folder_.write("SUB/INNER.TXT", "y");
     struct Case {
         const char* what;
         std::uint16_t ax;
@@ -153,15 +153,15 @@ TEST_F(DriveMachine, ErrorsOfNamesAndHandles) {
 }
 
 TEST_F(DriveMachine, OnlyNamesThatFit83AreThereAndNothingOutsideTheFolder) {
-    folder.write("Mixed.Txt", "mixed");
-    folder.write("longfilename.txt", "long");
-    folder.write("LONGFILE.TXT", "cut");
-    folder.write(".hidden", "dot");
+    folder_.write("Mixed.Txt", "mixed");
+    folder_.write("longfilename.txt", "long");
+    folder_.write("LONGFILE.TXT", "cut");
+    folder_.write(".hidden", "dot");
     TempFolder outside;
     outside.write("SECRET.TXT", "secret");
-    std::filesystem::create_symlink(outside.path() / "SECRET.TXT", folder.path() / "LINK.TXT");
-    std::filesystem::create_symlink(outside.path(), folder.path() / "OUT");
-    std::filesystem::create_symlink(folder.path() / "Mixed.Txt", folder.path() / "INSIDE.TXT");
+    std::filesystem::create_symlink(outside.path() / "SECRET.TXT", folder_.path() / "LINK.TXT");
+    std::filesystem::create_symlink(outside.path(), folder_.path() / "OUT");
+    std::filesystem::create_symlink(folder_.path() / "Mixed.Txt", folder_.path() / "INSIDE.TXT");
 
     EXPECT_EQ(read(open("MIXED.TXT"), 10), "mixed");
     EXPECT_EQ(read(open("longfilename.txt"), 10), "cut")
@@ -175,12 +175,12 @@ TEST_F(DriveMachine, OnlyNamesThatFit83AreThereAndNothingOutsideTheFolder) {
     EXPECT_FALSE(std::filesystem::exists(outside.path() / "NEW.TXT"));
 
     // What a listing shows: the names that fit, upper-case, links out left out.
-    m.memory().write_string(FarPtr{data, 0}, "*.*");
+    m_.memory().write_string(FarPtr{data_, 0}, "*.*");
     Registers r = call(0x1A00, [](Registers& rr) { rr.dx = 0x100; });
     r = named(0x4E00, "*.*", 0x10);
     std::vector<std::string> names;
     while (!r.flag(Flag::Carry)) {
-        names.push_back(m.memory().read_string(FarPtr{data, 0x11E}, 13));
+        names.push_back(m_.memory().read_string(FarPtr{data_, 0x11E}, 13));
         r = call(0x4F00);
     }
     EXPECT_EQ(r.ax, 0x12);
@@ -193,18 +193,18 @@ TEST_F(DriveMachine, FoldersAndTheCurrentFolder) {
             rr.set_dl(0);
             rr.si = 0x300;
         });
-        return r.flag(Flag::Carry) ? "error" : m.memory().read_string(FarPtr{data, 0x300}, 64);
+        return r.flag(Flag::Carry) ? "error" : m_.memory().read_string(FarPtr{data_, 0x300}, 64);
     };
     EXPECT_EQ(cwd(), "");
     EXPECT_EQ(error_of(named(0x3900, "subdir")), 0);
-    EXPECT_TRUE(std::filesystem::is_directory(folder.path() / "SUBDIR")) << "made upper-case";
+    EXPECT_TRUE(std::filesystem::is_directory(folder_.path() / "SUBDIR")) << "made upper-case";
     EXPECT_EQ(error_of(named(0x3B00, "subdir")), 0);
     EXPECT_EQ(cwd(), "SUBDIR");
     EXPECT_EQ(error_of(named(0x3900, "DEEP")), 0);
     EXPECT_EQ(error_of(named(0x3B00, "DEEP")), 0);
     EXPECT_EQ(cwd(), "SUBDIR\\DEEP");
     EXPECT_EQ(error_of(named(0x3C00, "F.TXT")), 0) << "relative to the current folder";
-    EXPECT_TRUE(folder.exists("SUBDIR/DEEP/F.TXT"));
+    EXPECT_TRUE(folder_.exists("SUBDIR/DEEP/F.TXT"));
     EXPECT_EQ(error_of(named(0x3B00, "..")), 0);
     EXPECT_EQ(cwd(), "SUBDIR");
     EXPECT_EQ(error_of(named(0x3A00, "DEEP\\..")), 0x10) << "the current folder itself";
@@ -214,31 +214,31 @@ TEST_F(DriveMachine, FoldersAndTheCurrentFolder) {
     EXPECT_EQ(cwd(), "");
     EXPECT_EQ(error_of(named(0x4100, "SUBDIR\\DEEP\\F.TXT")), 0);
     EXPECT_EQ(error_of(named(0x3A00, "SUBDIR\\DEEP")), 0);
-    EXPECT_FALSE(folder.exists("SUBDIR/DEEP"));
+    EXPECT_FALSE(folder_.exists("SUBDIR/DEEP"));
 
-    folder.write("OLD.TXT", "o");
-    m.memory().write_string(FarPtr{data, 0x100}, "SUBDIR\\NEW.TXT");
-    m.memory().write_string(FarPtr{data, 0}, "old.txt");
+    folder_.write("OLD.TXT", "o");
+    m_.memory().write_string(FarPtr{data_, 0x100}, "SUBDIR\\NEW.TXT");
+    m_.memory().write_string(FarPtr{data_, 0}, "old.txt");
     EXPECT_EQ(error_of(call(0x5600,
                             [](Registers& r) {
                                 r.dx = 0;
                                 r.di = 0x100;
                             })),
               0);
-    EXPECT_EQ(folder.read("SUBDIR/NEW.TXT"), "o") << "renamed into another folder";
+    EXPECT_EQ(folder_.read("SUBDIR/NEW.TXT"), "o") << "renamed into another folder";
 }
 
 TEST_F(DriveMachine, FindFirstAndNextWithPatternsAndAttributes) {
-    std::filesystem::create_directories(folder.path() / "FDIR" / "SUB");
-    folder.write("FDIR/A.DAT", "123");
-    folder.write("FDIR/B.DAT", "12345");
-    folder.write("FDIR/C.TXT", "1234567");
+    std::filesystem::create_directories(folder_.path() / "FDIR" / "SUB");
+    folder_.write("FDIR/A.DAT", "123");
+    folder_.write("FDIR/B.DAT", "12345");
+    folder_.write("FDIR/C.TXT", "1234567");
     call(0x1A00, [](Registers& r) { r.dx = 0x100; });
     const auto find = [&](const std::string& pattern, std::uint16_t attributes) {
         std::string found;
         Registers r = named(0x4E00, pattern, attributes);
         while (!r.flag(Flag::Carry)) {
-            found += (found.empty() ? "" : " ") + m.memory().read_string(FarPtr{data, 0x11E}, 13);
+            found += (found.empty() ? "" : " ") + m_.memory().read_string(FarPtr{data_, 0x11E}, 13);
             r = call(0x4F00);
         }
         return found + " / " + std::to_string(r.ax);
@@ -265,33 +265,33 @@ TEST_F(DriveMachine, FindFirstAndNextWithPatternsAndAttributes) {
         EXPECT_EQ(find(c.pattern, c.attributes), c.found) << c.pattern << " " << c.attributes;
 
     ASSERT_FALSE(named(0x4E00, "FDIR\\C.TXT").flag(Flag::Carry));
-    const SegmentView dta(m.memory(), FarPtr{data, 0x100});
+    const SegmentView dta(m_.memory(), FarPtr{data_, 0x100});
     EXPECT_EQ(dta.get(Field<std::uint8_t>{0x15}), 0x20);
     EXPECT_EQ(dta.get(Field<std::uint32_t>{0x1A}), 7u);
     struct stat st {};
-    ASSERT_EQ(::stat((folder.path() / "FDIR/C.TXT").c_str(), &st), 0);
+    ASSERT_EQ(::stat((folder_.path() / "FDIR/C.TXT").c_str(), &st), 0);
     const DosTimestamp host = dos_timestamp(st.st_mtime);
     EXPECT_EQ(dta.get(Field<std::uint16_t>{0x16}), host.time);
     EXPECT_EQ(dta.get(Field<std::uint16_t>{0x18}), host.date);
     // Deleting each file found as the search goes on, as a "delete *.*" does: every one goes.
-    std::filesystem::create_directory(folder.path() / "DEL");
+    std::filesystem::create_directory(folder_.path() / "DEL");
     for (const char* name : {"1.TXT", "2.TXT", "3.TXT", "4.TXT"})
-        folder.write(std::string("DEL/") + name, "x");
+        folder_.write(std::string("DEL/") + name, "x");
     int deleted = 0;
     for (Registers r = named(0x4E00, "DEL\\*.*"); !r.flag(Flag::Carry); r = call(0x4F00)) {
-        const std::string found = m.memory().read_string(FarPtr{data, 0x11E}, 13);
-        m.memory().write_string(FarPtr{data, 0x300}, "DEL\\" + found);
+        const std::string found = m_.memory().read_string(FarPtr{data_, 0x11E}, 13);
+        m_.memory().write_string(FarPtr{data_, 0x300}, "DEL\\" + found);
         deleted += error_of(call(0x4100, [](Registers& rr) { rr.dx = 0x300; })) == 0;
     }
     EXPECT_EQ(deleted, 4);
-    EXPECT_TRUE(std::filesystem::is_empty(folder.path() / "DEL"));
+    EXPECT_TRUE(std::filesystem::is_empty(folder_.path() / "DEL"));
     // A DTA that holds no search of DOS's: no more files, never a crash.
-    m.memory().fill(FarPtr{data, 0x100}, 0x15, 0xAB);
+    m_.memory().fill(FarPtr{data_, 0x100}, 0x15, 0xAB);
     EXPECT_EQ(error_of(call(0x4F00)), 0x12);
 }
 
 TEST_F(DriveMachine, AttributesTimesAndDevices) {
-    folder.write("F.TXT", "f");
+    folder_.write("F.TXT", "f");
     EXPECT_EQ(named(0x4300, "F.TXT").cx, 0x20);
     EXPECT_EQ(error_of(named(0x4301, "F.TXT", 0x01)), 0);
     EXPECT_EQ(named(0x4300, "F.TXT").cx, 0x21);
@@ -310,7 +310,7 @@ TEST_F(DriveMachine, AttributesTimesAndDevices) {
     write(h, "more");
     call(0x3E00, [&](Registers& r) { r.bx = h; });
     struct stat st {};
-    ASSERT_EQ(::stat((folder.path() / "F.TXT").c_str(), &st), 0);
+    ASSERT_EQ(::stat((folder_.path() / "F.TXT").c_str(), &st), 0);
     const DosTimestamp host = dos_timestamp(st.st_mtime);
     EXPECT_EQ(host.time, stamp.time) << "the time set is kept when the file closes";
     EXPECT_EQ(host.date, stamp.date);
@@ -326,7 +326,7 @@ TEST_F(DriveMachine, AttributesTimesAndDevices) {
 }
 
 TEST_F(DriveMachine, DuplicatedHandlesShareTheirPositionUntilTheLastCloses) {
-    folder.write("F.TXT", "0123456789");
+    folder_.write("F.TXT", "0123456789");
     const std::uint16_t a = open("F.TXT");
     const Registers dup = call(0x4500, [&](Registers& r) { r.bx = a; });
     ASSERT_FALSE(dup.flag(Flag::Carry));

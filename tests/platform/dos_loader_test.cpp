@@ -54,13 +54,13 @@ struct Exe {
 
 class ProgramFile : public ::testing::Test {
   protected:
-    ProgramFile() : programs(m) { m.dos().mount_drive(folder.path()); }
+    ProgramFile() : programs_(m_) { m_.dos().mount_drive(folder_.path()); }
 
     // Runs `body` as the .COM file `name` with `arguments`; returns how it ended.
     ProgramResult run_com(const std::string& name, FakePrograms::Body body,
                           const std::string& arguments = "") {
-        folder.write(name, programs.com(std::move(body)));
-        return m.dos().exec_file(name, arguments);
+        folder_.write(name, programs_.com(std::move(body)));
+        return m_.dos().exec_file(name, arguments);
     }
     static std::string environment_of(Machine& m, std::uint16_t psp, std::string* name) {
         const std::uint16_t env = m.memory().read16(FarPtr{psp, 0x2C});
@@ -77,15 +77,15 @@ class ProgramFile : public ::testing::Test {
         return strings;
     }
 
-    TempFolder folder;
-    Machine m;
-    FakePrograms programs;
+    TempFolder folder_;
+    Machine m_;
+    FakePrograms programs_;
 };
 
 TEST_F(ProgramFile, AComStartsAsFromTheShell) {
-    m.dos().set_environment("probe", "yes");
-    m.dos().set_environment("ComSpec", "C:\\SHELL.COM");
-    m.dos().set_environment("PROMPT", "");
+    m_.dos().set_environment("probe", "yes");
+    m_.dos().set_environment("ComSpec", "C:\\SHELL.COM");
+    m_.dos().set_environment("PROMPT", "");
     Registers entry;
     std::uint16_t psp = 0;
     // What the program sees while it runs: its PSP, its block's header and its environment.
@@ -185,7 +185,7 @@ TEST_F(ProgramFile, AnExeIsPlacedRelocatedAndEnteredAsItsHeaderSays) {
     exe.module.assign(0x300, 0);
     Registers entry;
     exe.module[0x200] = 0xF4;  // the entry: code segment 20h, offset 0
-    exe.module[0x201] = programs.com([&](Machine&, Registers& r) { entry = r; })[1];
+    exe.module[0x201] = programs_.com([&](Machine&, Registers& r) { entry = r; })[1];
     exe.cs = 0x20;
     exe.ss = 0x28;
     exe.sp = 0x80;
@@ -194,8 +194,8 @@ TEST_F(ProgramFile, AnExeIsPlacedRelocatedAndEnteredAsItsHeaderSays) {
     exe.module[0x104] = 0x20;
     exe.module[0x100] = 0x05;
     exe.relocations = {{0x0004, 0x0010}, {0x0100, 0x0000}};
-    folder.write("PROG.EXE", exe.bytes());
-    const ProgramResult result = m.dos().exec_file("prog", "alpha beta");
+    folder_.write("PROG.EXE", exe.bytes());
+    const ProgramResult result = m_.dos().exec_file("prog", "alpha beta");
     const std::uint16_t psp = result.psp;
     const std::uint16_t load = psp + 0x10;
     EXPECT_EQ(entry.ds, psp);
@@ -203,20 +203,20 @@ TEST_F(ProgramFile, AnExeIsPlacedRelocatedAndEnteredAsItsHeaderSays) {
     EXPECT_EQ((FarPtr{entry.cs, entry.ip}), (FarPtr{static_cast<std::uint16_t>(load + 0x20), 0}));
     EXPECT_EQ((FarPtr{entry.ss, entry.sp}),
               (FarPtr{static_cast<std::uint16_t>(load + 0x28), 0x80}));
-    EXPECT_EQ(m.memory().read16(FarPtr{static_cast<std::uint16_t>(load + 0x10), 4}), load + 0x20);
-    EXPECT_EQ(m.memory().read16(FarPtr{load, 0x100}), load + 0x05);
-    EXPECT_EQ(m.memory().read_string(FarPtr{psp, 0x81}, 11), " alpha beta");
+    EXPECT_EQ(m_.memory().read16(FarPtr{static_cast<std::uint16_t>(load + 0x10), 4}), load + 0x20);
+    EXPECT_EQ(m_.memory().read16(FarPtr{load, 0x100}), load + 0x05);
+    EXPECT_EQ(m_.memory().read_string(FarPtr{psp, 0x81}, 11), " alpha beta");
 
     // With a maximum allocation the block is as small as the header allows.
     std::uint16_t block = 0;
-    exe.module[0x201] = programs.com([&](Machine& mm, Registers& r) {
+    exe.module[0x201] = programs_.com([&](Machine& mm, Registers& r) {
         block = mm.memory().read16(FarPtr{static_cast<std::uint16_t>(r.ds - 1), 3});
     })[1];
     exe.max_extra = 0x40;
-    folder.write("SMALL.EXE", exe.bytes());
-    const std::uint16_t largest = m.dos().arena().largest_free();
-    m.dos().exec_file("SMALL.EXE", "");
-    EXPECT_EQ(m.dos().arena().largest_free(), largest) << "all given back at the end";
+    folder_.write("SMALL.EXE", exe.bytes());
+    const std::uint16_t largest = m_.dos().arena().largest_free();
+    m_.dos().exec_file("SMALL.EXE", "");
+    EXPECT_EQ(m_.dos().arena().largest_free(), largest) << "all given back at the end";
     EXPECT_EQ(block, 0x10 + 0x30 + 0x40) << "PSP, image and the most extra paragraphs";
 }
 
@@ -259,11 +259,11 @@ TEST_F(ProgramFile, BadProgramFilesAreRefusedWithTheReason) {
         {"more memory than a PC has", beyond_a_pc.bytes(), "the 1 MiB a PC can address"},
         {"a .COM over 65,280 bytes", std::vector<std::uint8_t>(65281, 0x90), "65,280"},
     };
-    const std::uint16_t largest = m.dos().arena().largest_free();
+    const std::uint16_t largest = m_.dos().arena().largest_free();
     for (const Case& c : cases) {
-        folder.write("BAD.EXE", c.bytes);
+        folder_.write("BAD.EXE", c.bytes);
         try {
-            m.dos().exec_file("BAD.EXE", "");
+            m_.dos().exec_file("BAD.EXE", "");
             ADD_FAILURE() << c.what << " was loaded";
         } catch (const DosLoadError& e) {
             EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos)
@@ -271,10 +271,10 @@ TEST_F(ProgramFile, BadProgramFilesAreRefusedWithTheReason) {
             EXPECT_NE(std::string(e.what()).find("C:\\BAD.EXE"), std::string::npos) << e.what();
         }
     }
-    EXPECT_LE(largest - m.dos().arena().largest_free(), 0x22) << "only the shell stays";
+    EXPECT_LE(largest - m_.dos().arena().largest_free(), 0x22) << "only the shell stays";
 
     try {
-        m.dos().exec_file("NOWHERE", "");
+        m_.dos().exec_file("NOWHERE", "");
         ADD_FAILURE() << "a missing program ran";
     } catch (const DosLoadError& e) {
         EXPECT_EQ(e.code(), DosError::FileNotFound);
@@ -287,10 +287,10 @@ TEST_F(ProgramFile, AProgramLargerThanFreeMemoryIsRefused) {
     Exe exe;
     exe.module.assign(0x40, 0x90);
     exe.min_extra = 0x8000;
-    folder.write("BIG.EXE", exe.bytes());
-    ASSERT_TRUE(m.dos().allocate(0x3000));
+    folder_.write("BIG.EXE", exe.bytes());
+    ASSERT_TRUE(m_.dos().allocate(0x3000));
     try {
-        m.dos().exec_file("BIG.EXE", "");
+        m_.dos().exec_file("BIG.EXE", "");
         ADD_FAILURE() << "loaded";
     } catch (const DosLoadError& e) {
         EXPECT_EQ(e.code(), DosError::InsufficientMemory);
@@ -339,7 +339,7 @@ TEST_F(Exec, ChildrenRunWithTheirTailAndEnvironmentAndTellHowTheyEnded) {
     std::string seen_tail, seen_env;
     std::uint16_t seen_parent = 0;
     int way = 0;
-    folder.write("CHILD.COM", programs.com([&](Machine& mm, Registers& r) {
+    folder_.write("CHILD.COM", programs_.com([&](Machine& mm, Registers& r) {
         seen_tail =
             mm.memory().read_string(FarPtr{r.cs, 0x81}, mm.memory().read8(FarPtr{r.cs, 0x80}));
         seen_env = environment_of(mm, r.cs, nullptr);
@@ -434,8 +434,8 @@ TEST_F(Exec, AResidentProgramStaysForTheNextProgramOfTheMachine) {
 }
 
 TEST_F(Exec, HandlersAProgramChangesComeBackWhenItEnds) {
-    const FarPtr break_handler = m.vector(0x23);
-    const FarPtr error_handler = m.vector(0x24);
+    const FarPtr break_handler = m_.vector(0x23);
+    const FarPtr error_handler = m_.vector(0x24);
     run_com("HOOKS.COM", [&](Machine& mm, Registers& r) {
         for (const std::uint8_t v : {0x23, 0x24})
             dos_call(mm, r, [&](Registers& c) {
@@ -444,8 +444,8 @@ TEST_F(Exec, HandlersAProgramChangesComeBackWhenItEnds) {
                 c.dx = 0x180;
             });
     });
-    EXPECT_EQ(m.vector(0x23), break_handler);
-    EXPECT_EQ(m.vector(0x24), error_handler);
+    EXPECT_EQ(m_.vector(0x23), break_handler);
+    EXPECT_EQ(m_.vector(0x24), error_handler);
 }
 
 TEST_F(Exec, AnOverlayIsLoadedWhereTheCallerSaysAndRelocatedByItsFactor) {
@@ -454,7 +454,7 @@ TEST_F(Exec, AnOverlayIsLoadedWhereTheCallerSaysAndRelocatedByItsFactor) {
     exe.module[4] = 0x34;
     exe.module[5] = 0x12;
     exe.relocations = {{0x0004, 0x0000}};
-    folder.write("OVL.EXE", exe.bytes());
+    folder_.write("OVL.EXE", exe.bytes());
     run_com("MAIN.COM", [&](Machine& mm, Registers& r) {
         shrink(mm, r, 0x100);
         const Registers block = dos_call(mm, r, [](Registers& c) {
@@ -480,11 +480,11 @@ TEST_F(Exec, APrinterThatIsNotReadyIsACriticalErrorForInt24h) {
     // bytes again.
     bool paper = false;
     std::string printed;
-    m.parallel_ports().front().plug([&]() -> std::uint8_t { return paper ? 0x88 : 0xA8; },
-                                    [&](std::uint8_t b) { printed += static_cast<char>(b); });
+    m_.parallel_ports().front().plug([&]() -> std::uint8_t { return paper ? 0x88 : 0xA8; },
+                                     [&](std::uint8_t b) { printed += static_cast<char>(b); });
     std::vector<std::uint16_t> asked;  // DI of each INT 24h call
     std::uint8_t answer = 0;
-    m.set_vector(0x24, m.add_host_routine([&](Machine& mm, Registers& r) {
+    m_.set_vector(0x24, m_.add_host_routine([&](Machine& mm, Registers& r) {
         asked.push_back(r.di);
         EXPECT_EQ(r.ah() & 0x80, 0x80) << "a character device";
         EXPECT_EQ(mm.memory().read_string(FarPtr{r.bp, static_cast<std::uint16_t>(r.si + 10)}, 3),
@@ -525,7 +525,7 @@ TEST_F(Exec, APrinterThatIsNotReadyIsACriticalErrorForInt24h) {
     EXPECT_EQ(asked.size(), 5u) << "fail once, ignore for each byte, retry once, abort";
     for (const std::uint16_t code : asked)
         EXPECT_EQ(code, 0x02) << "not ready";
-    EXPECT_EQ(m.dos().arena().check(), MemoryArena::Error::None);
+    EXPECT_EQ(m_.dos().arena().check(), MemoryArena::Error::None);
 }
 
 TEST_F(Exec, ADamagedArenaStopsTheMachineWhenTheProgramEnds) {

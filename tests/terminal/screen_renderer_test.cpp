@@ -23,21 +23,21 @@ using testing::VirtualTerminal;
 class RendererTest : public ::testing::Test {
   protected:
     void put(int row, int column, std::string_view cp437, std::uint8_t attribute) {
-        const std::uint16_t segment = pc.video().mode().segment;
-        const int columns = pc.video().mode().columns;
+        const std::uint16_t segment = pc_.video().mode().segment;
+        const int columns = pc_.video().mode().columns;
         for (std::size_t i = 0; i < cp437.size(); ++i) {
             const auto at =
                 static_cast<std::uint16_t>((row * columns + column + static_cast<int>(i)) * 2);
-            pc.memory().write8(FarPtr{segment, at}, static_cast<std::uint8_t>(cp437[i]));
-            pc.memory().write8(FarPtr{segment, static_cast<std::uint16_t>(at + 1)}, attribute);
+            pc_.memory().write8(FarPtr{segment, at}, static_cast<std::uint8_t>(cp437[i]));
+            pc_.memory().write8(FarPtr{segment, static_cast<std::uint16_t>(at + 1)}, attribute);
         }
     }
     void bios(std::uint16_t ax, std::uint16_t cx = 0, std::uint16_t dx = 0) {
-        Registers r = pc.caller_registers();
+        Registers r = pc_.caller_registers();
         r.ax = ax;
         r.cx = cx;
         r.dx = dx;
-        pc.interrupt(0x10, r);
+        pc_.interrupt(0x10, r);
     }
     void cursor_at(int row, int column) {
         bios(0x0200, 0, static_cast<std::uint16_t>((row << 8) | column));
@@ -47,11 +47,11 @@ class RendererTest : public ::testing::Test {
     }
     std::string frame(ScreenRenderer& renderer, DisplayTraits traits = {}) {
         std::string out;
-        renderer.render(pc.screen(), traits, out);
+        renderer.render(pc_.screen(), traits, out);
         return out;
     }
 
-    Machine pc;
+    Machine pc_;
 };
 
 TEST_F(RendererTest, DrawsCodePage437AndExactColoursInTrueColour) {
@@ -237,7 +237,7 @@ TEST_F(RendererTest, EveryGlyphAndAttributeSurvivesFramesOfRandomChanges) {
                     cells[k] = static_cast<std::uint16_t>(rng());
             }
             for (std::size_t i = 0; i < cells.size(); ++i)
-                pc.memory().write16({0xB800, static_cast<std::uint16_t>(2 * i)}, cells[i]);
+                pc_.memory().write16({0xB800, static_cast<std::uint16_t>(2 * i)}, cells[i]);
             term.feed(frame(renderer));
             for (int i = 0; i < 2000; ++i) {
                 const auto c = static_cast<std::uint8_t>(cells[static_cast<std::size_t>(i)]);
