@@ -33,9 +33,9 @@ test: deps
 	@# Each build tree keeps its tests' files apart, so two test runs on one host never meet.
 	@cd $(TEST_DIR) && TEST_TMPDIR=$(abspath $(TEST_DIR))/tmp ctest --output-on-failure --timeout 300 -j$(JOBS)
 
-# Names: every source file of the build against its folder's .clang-tidy (clang-tidy), over the
+# Names: every source file of the tree against its folder's .clang-tidy (clang-tidy), over the
 # compile database of a configured (never built) tree. Fails on a break in a path that
-# tools/lint-strict holds; lists the breaks elsewhere.
+# tools/lint-strict holds (the whole tree); lists the breaks in paths it exempts.
 lint: deps
 	@cmake -S . -B $(LINT_DIR) -DCMAKE_BUILD_TYPE=Debug > /dev/null
 	@tools/lint.sh $(LINT_DIR) $(JOBS)
