@@ -6,11 +6,13 @@
 #include <limits>
 #include <optional>
 #include <ostream>
+#include <stdexcept>
 
 #include "apps/book_commands.h"
 #include "apps/boot_screen.h"
 #include "apps/calendar_commands.h"
 #include "apps/command_options.h"
+#include "apps/command_usage.h"
 #include "apps/desk_options.h"
 #include "apps/dos_command.h"
 #include "apps/live_desk.h"
@@ -25,58 +27,6 @@
 namespace tsrdesk::app {
 
 namespace {
-
-constexpr const char* kUsage =
-    "usage: tsrdesk [--date YYYY-MM-DD] [--time HH:MM[:SS]] [--book FILE]\n"
-    "               [--quiet] [--wav FILE] [--cable [PATH]]\n"
-    "                                  the desk; without a terminal, its main screen as text\n"
-    "       tsrdesk run [--trace] [--memory MIB] [--time-limit SECONDS]\n"
-    "                   [--instruction-limit N] SCRIPT.lua [ARG...]\n"
-    "                                  run a Lua script against simulated machines; its Lua\n"
-    "                                  may use MIB MiB of memory (default 1024); one run of\n"
-    "                                  machine code may last SECONDS of virtual time (default\n"
-    "                                  3600, 0 for no limit) and N instructions (no limit)\n"
-    "       tsrdesk shot [--scale N] [--font FILE] [--date YYYY-MM-DD] [--time HH:MM[:SS]]\n"
-    "                    [--book FILE] OUT.png\n"
-    "                                  write the screen of `tsrdesk` as a PNG (scale 1-4)\n"
-    "       tsrdesk dos [--drive DIR] [--xt] [--no-services] [--keys KEYS] [--limit SECONDS]\n"
-    "                   [--env NAME=VALUE]... [--date YYYY-MM-DD] [--time HH:MM[:SS]]\n"
-    "                   [--screen] [--trace] PROG [ARG...] [';' PROG [ARG...]]...\n"
-    "                                  run DOS programs from DIR (drive C:) with the three\n"
-    "                                  services resident; `tsrdesk dos --help` tells more\n"
-    "       tsrdesk add --date YYYY-MM-DD --time HH:MM [--repeat RULE] [--book FILE] TEXT\n"
-    "                                  add an appointment to the book; RULE is once (the\n"
-    "                                  default), daily, except-fri-sat, weekly, monthly or\n"
-    "                                  yearly; TEXT holds at most 36 characters\n"
-    "       tsrdesk list [--book FILE]  print the book, one appointment a line, each at the\n"
-    "                                  date it comes next, in that order\n"
-    "       tsrdesk next [--book FILE]  print the next appointment and the time left until it\n"
-    "       tsrdesk search [--book FILE] TEXT\n"
-    "                                  print the appointments whose text holds TEXT, capitals\n"
-    "                                  and small letters alike, as list prints them\n"
-    "       tsrdesk import FILE.ics [--skip] [--book FILE]\n"
-    "                                  add the events of an iCalendar file (- reads the\n"
-    "                                  standard input) to the book; with --skip, those the\n"
-    "                                  book cannot hold are left out\n"
-    "       tsrdesk export [FILE.ics] [--book FILE]\n"
-    "                                  write the book as iCalendar (to standard output)\n"
-    "       tsrdesk watch [--book FILE] [--command CMD]\n"
-    "                                  ring the book's alarms without the desk, headless,\n"
-    "                                  through notify-send (the desktop's notifications),\n"
-    "                                  else the terminal's bell and a line; CMD is run by\n"
-    "                                  /bin/sh instead, with the alarm's text as $1; ends on\n"
-    "                                  SIGINT or SIGTERM. A desk and watches on one book ring\n"
-    "                                  each alarm once\n"
-    "       tsrdesk --help | --version\n"
-    "Every option may be written --name VALUE or --name=VALUE; an unknown option, one given\n"
-    "twice, or a word after --help or --version is a usage error (exit status 2).\n"
-    "The book is $XDG_DATA_HOME/tsrdesk/appointments (~/.local/share/tsrdesk/appointments\n"
-    "when XDG_DATA_HOME is not set), or the FILE that --book names: list, next, search and\n"
-    "export want it there; add and import make the file, never its folder.\n"
-    "--cable joins the desk's printer port to another desk's over a Unix-domain socket at\n"
-    "PATH (with a slash) or at $XDG_RUNTIME_DIR/PATH (default tsrdesk-cable), made owner-only\n"
-    "by the first desk, which listens; the second connects. Transfer in the menu then sends\n"
-    "the note or an appointment, or receives.\n";
 
 // The desk's own keys, which --help adds to the front end's key list.
 constexpr const char* kDeskKeys =
@@ -203,31 +153,73 @@ std::optional<std::string> argument_with_nul(const std::vector<std::string>& arg
     return std::nullopt;
 }
 
+bool asks_help(const std::string& arg) {
+    return arg == "--help" || arg == "-h";
+}
+
+// The whole usage and the keys of the desk and its front end.
+std::string whole_help() {
+    return whole_usage() + "\n" + kDeskKeys + std::string(terminal::key_bindings_help());
+}
+
+// A word after --help (or --version) is refused, as any word a command does not take.
+int word_after(std::ostream& err, const std::string& flag, const std::string& word) {
+    return usage_error(
+        err, flag + " takes no argument, but \"" + word + "\" follows it; give " + flag + " alone");
+}
+
+// `tsrdesk help [COMMAND]`.
+int help(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (args.size() > 2) return word_after(err, "help " + args[1], args[2]);
+    if (args.size() == 1) {
+        out << whole_help();
+        return 0;
+    }
+    const CommandUsage* command = find_command_usage(args[1]);
+    if (!command) {
+        std::string names;
+        for (const CommandUsage& c : command_usages())
+            if (!c.name.empty()) names += (names.empty() ? "" : ", ") + std::string(c.name);
+        return usage_error(err,
+                           "help: there is no command " + args[1] + "; the commands are " + names);
+    }
+    out << command_help(*command);
+    return 0;
+}
+
 int dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     try {
         if (const auto why = argument_with_nul(args)) return usage_error(err, *why);
         if (args.empty() || is_desk_option(args[0])) return run_desk(args, out, err);
-        const bool help = args[0] == "--help" || args[0] == "-h";
-        if ((help || args[0] == "--version") && args.size() > 1)
-            return usage_error(err, args[0] + " takes no argument, but \"" + args[1] +
-                                        "\" follows it; give " + args[0] + " alone");
-        if (help) {
-            out << kUsage << '\n' << kDeskKeys << terminal::key_bindings_help();
+        const bool version = args[0] == "--version";
+        if ((asks_help(args[0]) || version) && args.size() > 1)
+            return word_after(err, args[0], args[1]);
+        if (asks_help(args[0])) {
+            out << whole_help();
             return 0;
         }
-        if (args[0] == "--version") {
+        if (version) {
             out << "tsrdesk " << TSRDESK_VERSION << '\n';
             return 0;
         }
+        const CommandUsage* command = find_command_usage(args[0]);
+        // A word with a dash is an option the desk does not take, not a misspelt command.
+        if (!command)
+            return usage_error(
+                err, (args[0].starts_with('-') ? "unknown option " : "unknown command ") + args[0]);
+        if (args.size() > 1 && asks_help(args[1])) {
+            if (args.size() > 2) return word_after(err, args[0] + " " + args[1], args[2]);
+            out << command_help(*command);
+            return 0;
+        }
+        if (args[0] == "help") return help(args, out, err);
         if (args[0] == "run") return run(args, err);
         if (args[0] == "shot") return run_shot_command(args, out, err);
         if (args[0] == "dos") return run_dos_command(args, out, err);
         if (is_book_command(args[0])) return run_book_command(args, out, err);
         if (is_calendar_command(args[0])) return run_calendar_command(args, out, err);
         if (args[0] == "watch") return run_watch_command(args, out, err);
-        // A word with a dash is an option the desk does not take, not a misspelt command.
-        return usage_error(
-            err, (args[0].starts_with('-') ? "unknown option " : "unknown command ") + args[0]);
+        throw std::logic_error("the command " + args[0] + " has a usage but nothing runs it");
     } catch (const std::exception& e) {
         err << "tsrdesk: " << e.what() << '\n';
         return 1;

@@ -14,6 +14,7 @@
 #include "alarmpop/alarmpop.h"
 #include "apps/boot_screen.h"
 #include "apps/command_options.h"
+#include "apps/command_usage.h"
 #include "apps/desk_options.h"
 #include "apps/dos_streams.h"
 #include "apps/script/key_names.h"
@@ -29,37 +30,6 @@ namespace tsrdesk::app {
 namespace {
 
 using platform::Machine;
-
-constexpr const char* kDosUsage =
-    "usage: tsrdesk dos [--drive DIR] [--xt] [--no-services] [--keys KEYS] [--limit SECONDS]\n"
-    "                   [--env NAME=VALUE]... [--date YYYY-MM-DD] [--time HH:MM[:SS]]\n"
-    "                   [--screen] [--trace] PROG [ARG...] [';' PROG [ARG...]]...\n"
-    "Runs the DOS program PROG (a .COM or .EXE file, named with or without its extension)\n"
-    "from drive C:, the folder DIR (the current folder by default), on an AT with sysserv,\n"
-    "uiserv and alarmpop resident. Programs after ';' (a word of its own) run next in the same\n"
-    "machine, so that a program that stays resident serves the ones after it.\n"
-    "  --drive DIR      the folder that is drive C: and the current folder; names are found\n"
-    "                   without regard to case, only 8.3 names are there, nothing outside DIR\n"
-    "  --xt             a 4.77 MHz XT with an 8088 instead of the 8 MHz AT\n"
-    "  --no-services    leave sysserv, uiserv and alarmpop out\n"
-    "  --keys KEYS      keys for the BIOS keyboard, typed at the scripts' pace from the start\n"
-    "                   and held back while its buffer is full: text and <Enter> <Esc> <Tab>\n"
-    "                   <Up> <Down> <Left> <Right> <F1>..<F10> <Ctrl-C> ... (\"<<\" for \"<\")\n"
-    "  --limit SECONDS  end the run after SECONDS of the machine's time (status 124)\n"
-    "  --env NAME=VALUE add to the environment (COMSPEC, PATH and PROMPT are there already)\n"
-    "  --date, --time   the day and time the PC's clock starts at (default: now)\n"
-    "  --screen         print the text screen when the programs have ended\n"
-    "  --trace          tell on standard error what DOS does of note: programs loaded and\n"
-    "                   ended, functions it does not provide\n"
-    "When standard output is a terminal, the programs run live there: their screen drawn, the\n"
-    "keys typed going to them; F10 asks whether to end the run (y or Enter ends it, F10 again\n"
-    "gives the program its F10). Otherwise they run headless: what a program writes to its\n"
-    "standard output goes to stdout, its standard error to stderr, its standard input comes\n"
-    "from stdin. In live mode a stream that is not a terminal is joined in the same way.\n"
-    "Exit status: the last program's return code; 1 when the host could not take what it\n"
-    "wrote, 2 for a usage error, 124 when --limit ended the run, 125 when the machine stopped\n"
-    "(a fault), 126 when DOS cannot load the program, 127 when there is no such program, 130\n"
-    "when F10 ended it.\n";
 
 struct Invocation {
     std::string program;
@@ -316,17 +286,13 @@ std::string vector_table_hint(const Machine& m) {
 
 int usage(std::ostream& err, const CommandRefusal& r) {
     err << "tsrdesk dos: " << r.message << '\n';
-    if (r.show_usage) err << kDosUsage;
+    if (r.show_usage) err << command_help(*find_command_usage("dos"));
     return 2;
 }
 
 }  // namespace
 
 int run_dos_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    if (args.size() == 2 && (args[1] == "--help" || args[1] == "-h")) {
-        out << kDosUsage;
-        return 0;
-    }
     DosRunOptions options;
     try {
         options = parse_dos_options(args);

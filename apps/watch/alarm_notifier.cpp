@@ -13,6 +13,7 @@
 #include <ostream>
 
 #include "desk/book/fields.h"
+#include "desk/book/late_ring.h"
 
 extern char** environ;
 
@@ -78,7 +79,9 @@ Spawned spawn(const std::filesystem::path& program, const std::vector<std::strin
 
 std::string alarm_line(const Alarm& alarm) {
     std::string line = book::format_moment(alarm.when) + ' ' + alarm.text;
-    if (alarm.rang > alarm.when) line += " (late: it rang at " + time_of(alarm.rang) + ")";
+    // The line begins with the moment it was due, so a late one need only say when it rang.
+    if (book::rang_late(alarm.when, alarm.rang))
+        line += " (late: it rang at " + time_of(alarm.rang) + ")";
     if (!alarm.notice.empty()) line += ' ' + alarm.notice;
     return line;
 }
@@ -130,9 +133,12 @@ std::string AlarmNotifier::description() const {
 }
 
 std::vector<std::string> AlarmNotifier::arguments(const Alarm& alarm) const {
-    if (way_ == Way::Command) return {"/bin/sh", "-c", *command_, "tsrdesk-watch", alarm.text};
-    std::string body = "At " + book::format_moment(alarm.when);
-    if (alarm.rang > alarm.when) body += "; it rang late, at " + time_of(alarm.rang);
+    const std::optional<std::string> due = book::due_note(alarm.when, alarm.rang);
+    // $1 stays the text alone, for a command that logs it or looks for words in it.
+    if (way_ == Way::Command)
+        return {"/bin/sh", "-c", *command_, "tsrdesk-watch", alarm.text, due.value_or("")};
+    std::string body = (due ? "Due " : "At ") + book::format_moment(alarm.when);
+    if (due) body += "; it rang late, at " + time_of(alarm.rang);
     if (alarm.repeat != book::Repeat::Once)
         body += " (" + std::string(book::repeat_name(alarm.repeat)) + ")";
     if (!alarm.notice.empty()) body += ". " + alarm.notice;
@@ -157,8 +163,9 @@ std::vector<std::string> AlarmNotifier::environment(const Alarm& alarm) const {
     env.push_back("TSRDESK_DATE=" + when.substr(0, 10));
     env.push_back("TSRDESK_TIME=" + when.substr(11));
     env.push_back("TSRDESK_REPEAT=" + std::string(book::repeat_name(alarm.repeat)));
-    env.push_back("TSRDESK_LATE=" +
-                  std::string(alarm.rang > alarm.when ? time_of(alarm.rang) : ""));
+    const std::optional<std::string> due = book::due_note(alarm.when, alarm.rang);
+    env.push_back("TSRDESK_LATE=" + std::string(due ? time_of(alarm.rang) : ""));
+    env.push_back("TSRDESK_DUE=" + due.value_or(""));
     env.push_back("TSRDESK_NOTICE=" + alarm.notice);
     env.push_back("TSRDESK_BOOK=" + book_.string());
     return env;

@@ -2,6 +2,9 @@
 #include "desk/shell/alarm_popup.h"
 
 #include "common/alarm_list_layout.h"
+#include "desk/book/clock_stamp.h"
+#include "desk/book/late_ring.h"
+#include "desk/shell/calls/bios_calls.h"
 #include "desk/shell/calls/sysserv_calls.h"
 #include "desk/shell/screen/palette.h"
 #include "desk/shell/screen/places.h"
@@ -37,6 +40,7 @@ void AlarmPopup::shows(bool waits_for_esc) {
         attributes_ = video_->attributes(kPopupArea);
         video_->paint(kPopupArea, palette_->alarm);
     }
+    note_when_due();
     if (waits_for_esc) return show_keys(Phase::Waiting);
     if (phase_ != Phase::None) return;
     const bool sounds =
@@ -48,7 +52,51 @@ void AlarmPopup::give_back() {
     if (attributes_) video_->set_attributes(kPopupArea, *attributes_);
     attributes_.reset();
     phase_ = Phase::None;
+    depth_ = 0;
     places_->show_current_keys();
+    if (noted_) places_->show_current_hint();
+    noted_ = false;
+}
+
+// The popup shows its entry from before it reads a key (it empties the keyboard first) until
+// its sound has ended, when it moves the entry on: the first look of each popup, at that first
+// key call or a tick before it, finds the entry in front of the queue. A replacement, which
+// the clock's alarm brings at its own minute, is on time, as is what a look after the move
+// finds (an entry still to come).
+void AlarmPopup::note_when_due() {
+    const platform::Memory& memory = caller_->memory();
+    const std::uint16_t block =
+        memory.read16(FarPtr{system_data_, common::alarm_list::alarmListSegment.offset});
+    const std::uint8_t depth = memory.read8(FarPtr{block, common::alarm_list::popupDepth.offset});
+    if (depth == depth_) return;
+    depth_ = depth;
+    std::optional<std::string> due;
+    const ClockDate date = clock_date(*caller_);
+    const ClockTime time = clock_time(*caller_);
+    const book::Moment now = book::Moment{std::chrono::local_days{std::chrono::year_month_day{
+                                 std::chrono::year{date.year}, std::chrono::month(date.month),
+                                 std::chrono::day(date.day)}}} +
+                             std::chrono::hours{time.hour} + std::chrono::minutes{time.minute};
+    if (memory.read8(FarPtr{block, common::alarm_list::alarmCount.offset}) > 0) {
+        const std::uint16_t first =
+            memory.read16(FarPtr{block, common::alarm_list::alarm_order(0).offset});
+        const auto byte = [&](std::uint16_t field) {
+            return memory.read8(FarPtr{block, static_cast<std::uint16_t>(first + field)});
+        };
+        namespace entry = common::alarm_list;
+        const book::ClockStamp stamp{byte(entry::kDay), byte(entry::kMonth), byte(entry::kYear),
+                                     byte(entry::kHour), byte(entry::kMinute)};
+        // A late entry is of this year or the last (the day after New Year's Eve).
+        if (const auto when = book::stamp_moment(stamp, date.year - 1))
+            due = book::due_note(*when, now);
+    }
+    if (due) {
+        places_->show_note("This alarm rings late: it was " + *due + ".");
+        noted_ = true;
+    } else if (noted_) {
+        places_->show_current_hint();
+        noted_ = false;
+    }
 }
 
 // While the popup shows only Esc does anything: the first ends its sound (the sound takes the

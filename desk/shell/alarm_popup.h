@@ -1,8 +1,9 @@
 // The desk's side of alarmpop's popup. The popup writes only characters, so while it shows the
 // desk gives its area the alarm colours and tells on row 24 how it closes; the desk's own
-// colours and keys come back when it has gone. The desk looks at each tick and at each key the
-// popup reads (a popup that the timer's own work brought up shows with no tick's work in
-// between).
+// colours and keys come back when it has gone. The popup's title gives the moment it rings,
+// so for an alarm that rings late row 23 says when it was due. The desk looks at each tick and at
+// each key the popup reads (a popup that the timer's own work brought up shows with no tick's work
+// in between).
 #pragma once
 
 #include <cstdint>
@@ -36,6 +37,8 @@ class AlarmPopup {
     enum class Phase { None, Sounding, Waiting };
     void give_back();
     void show_keys(Phase phase);
+    // The note of a popup that has just come up: its entry is still the queue's first.
+    void note_when_due();
 
     const Caller* caller_;
     const Video* video_;
@@ -45,6 +48,8 @@ class AlarmPopup {
     // The popup's area: its attributes while the popup shows.
     std::optional<std::string> attributes_;
     Phase phase_ = Phase::None;
+    std::uint8_t depth_ = 0;  // the popupDepth last seen: a replacement raises it
+    bool noted_ = false;      // row 23 shows the note of a late alarm
 };
 
 }  // namespace tsrdesk::shell

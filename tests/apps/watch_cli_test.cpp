@@ -206,6 +206,56 @@ TEST(WatchCommand, TheCommandGetsTheTextAsAnArgumentNeverAsShell) {
     EXPECT_FALSE(std::filesystem::exists(w.path("notified.txt"))) << "the command instead";
 }
 
+// "YYYY-MM-DD" `days` earlier.
+std::string days_before(const std::string& date, int days) {
+    using namespace std::chrono;
+    const year_month_day ymd{year{std::stoi(date.substr(0, 4))},
+                             month{static_cast<unsigned>(std::stoi(date.substr(5, 2)))},
+                             day{static_cast<unsigned>(std::stoi(date.substr(8, 2)))}};
+    const year_month_day before{sys_days{ymd} - std::chrono::days{days}};
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(before.year()),
+                  static_cast<unsigned>(before.month()), static_cast<unsigned>(before.day()));
+    return text;
+}
+
+// The bell's record owes the alarms from three days back, as a watch stopped then leaves it:
+// the one of two days ago rings at once, late, and says when it was due; the one of the
+// coming minute rings on time and says nothing of it. Through a command and through
+// notify-send.
+TEST(WatchCommand, ALateAlarmSaysWhenItWasDue) {
+    const NearMinute m = minute_coming_in(4);
+    const std::string due = days_before(m.date, 2) + " " + m.time;
+    for (const bool command : {true, false}) {
+        SCOPED_TRACE(command ? "a command" : "notify-send");
+        Watched w(due + " once Passed over\n" + m.date + " " + m.time + " once On time\n");
+        std::ofstream(w.path(".appointments.bell"))
+            << "# tsrdesk bell 1\nowed-from " << days_before(m.date, 3) << " 00:00\n";
+        w.fake_notify_send();
+        const std::filesystem::path told = w.path(command ? "log" : "notified.txt");
+        std::vector<std::string> args{"watch", "--book", w.book().string()};
+        if (command)
+            args.insert(args.end(), {"--command",
+                                     "printf '%s|%s|%s\\n' \"$1\" \"$2\" "
+                                     "\"$TSRDESK_DUE\" >> " +
+                                         told.string()});
+        WatchProcess watch(args, env_of(w, m), w.dir());
+        ASSERT_TRUE(WatchProcess::says(told, "On time", 15s)) << watch.err();
+        std::this_thread::sleep_for(200ms);
+        watch.signal(SIGTERM);
+        EXPECT_EQ(watch.wait_exit(), 0);
+        const std::string text = file_text(told);
+        if (command) {
+            EXPECT_EQ(text, "Passed over|due " + due + "|due " + due + "\nOn time||\n");
+            continue;
+        }
+        EXPECT_NE(text.find("Passed over\nDue " + due + "; it rang late, at "), std::string::npos)
+            << text;
+        EXPECT_NE(text.find("On time\nAt " + m.date + " " + m.time + "\n"), std::string::npos)
+            << text;
+    }
+}
+
 // Without notify-send the alarm is a line on standard output, and a notifier that fails (or a
 // command that does) leaves its alarm told there too, with the reason on standard error.
 TEST(WatchCommand, WithoutANotifierOrWhenItFailsTheAlarmIsALine) {

@@ -16,7 +16,7 @@ TEST(DosCommand, HelpPrintsTheUsageAndTheExitStatuses) {
     const auto r = run_cli({"dos", "--help"});
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("usage: tsrdesk dos [--drive DIR]"), std::string::npos);
-    EXPECT_NE(r.out.find("127 when there is no such program"), std::string::npos);
+    EXPECT_NE(r.out.find("Exit status: the last program's return code"), std::string::npos);
     EXPECT_NE(run_cli({"--help"}).out.find("tsrdesk dos [--drive DIR]"), std::string::npos)
         << "the main usage names the command";
 }

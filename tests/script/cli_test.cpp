@@ -50,6 +50,11 @@ TEST(CommandLine, HelpVersionAndUsageErrors) {
         {{"run", "--memory=0", "x.lua"}, "--memory takes the MiB the script's Lua may use"},
         {{"--help", "extra"}, "--help takes no argument, but \"extra\" follows it"},
         {{"--version", "x"}, "--version takes no argument"},
+        {{"add", "--help", "extra"}, "add --help takes no argument, but \"extra\" follows it"},
+        {{"watch", "-h", "--book"}, "watch -h takes no argument"},
+        {{"help", "frobnicate"}, "help: there is no command frobnicate; the commands are run,"},
+        {{"help", "add", "list"}, "help add takes no argument, but \"list\" follows it"},
+        {{"frobnicate", "--help"}, "unknown command frobnicate"},
     };
     // The reason and one line that points to --help, so that the reason stays on the screen.
     for (const auto& c : cases) {
@@ -59,6 +64,37 @@ TEST(CommandLine, HelpVersionAndUsageErrors) {
         EXPECT_NE(r.err.substr(0, end).find(c.message), std::string::npos) << r.err;
         EXPECT_EQ(r.err.substr(end + 1), kHelpPointer);
     }
+}
+
+// Every command prints its own usage for --help, -h and `help COMMAND`: its synopsis, which
+// the whole usage shows too, and a line for each option the synopsis names.
+TEST(CommandLine, EveryCommandHasItsOwnHelp) {
+    const std::string whole = run({"--help"}).out;
+    for (const char* command : {"run", "shot", "dos", "add", "list", "next", "search", "import",
+                                "export", "watch", "help"}) {
+        SCOPED_TRACE(command);
+        const CliRun r = run({command, "--help"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        const std::string head = "usage: tsrdesk " + std::string(command) + " ";
+        ASSERT_EQ(r.out.rfind(head, 0), 0u) << r.out;
+        EXPECT_EQ(run({command, "-h"}).out, r.out);
+        EXPECT_EQ(run({"help", command}).out, r.out);
+        const std::string first_line = r.out.substr(7, r.out.find('\n') - 7);
+        EXPECT_NE(whole.find(first_line), std::string::npos) << first_line;
+        // The synopsis: its first line and those under it that start as far in.
+        std::size_t end = r.out.find('\n');
+        while (r.out.compare(end + 1, 7, "       ") == 0)
+            end = r.out.find('\n', end + 1);
+        const std::string synopsis = r.out.substr(0, end), rest = r.out.substr(end);
+        for (std::size_t at = synopsis.find("--"); at != std::string::npos;
+             at = synopsis.find("--", at + 2)) {
+            const std::size_t to = synopsis.find_first_of(" =]", at);
+            const std::string option = synopsis.substr(at, to - at);
+            EXPECT_NE(rest.find("\n  " + option), std::string::npos) << option << " in " << r.out;
+        }
+    }
+    EXPECT_EQ(run({"help"}).out, whole);
 }
 
 // No command line of a real process holds a NUL byte, but a caller of run_command_line can

@@ -84,6 +84,9 @@ TEST(DeskClock, AStepOverDaysRingsWhatItPassedOnce) {
               {" tsrdesk                                   Mon 10 May 27 08:30              INS"}));
     EXPECT_TRUE(shows_popup(desk.shot(woken), "27/05/10 08:30 Desk 01", "Stand-up"));
     EXPECT_TRUE(shows_popup(desk.shot(next), "27/05/10 08:30 Desk 01", "Lunch"));
+    // Late by days, each says the day it was due; of the two Stand-ups passed over, the last.
+    EXPECT_EQ(desk.cells(woken, 23, 0, 52), " This alarm rings late: it was due 2027-05-09 09:00.");
+    EXPECT_EQ(desk.cells(next, 23, 0, 52), " This alarm rings late: it was due 2027-05-09 12:00.");
     EXPECT_TRUE(
         shows(desk.shot(done), whole_rows(2, 4),
               {" ╔════ Desk ════╗ ┌─ Today ────────────────────────────────────────────────────┐",
@@ -93,6 +96,29 @@ TEST(DeskClock, AStepOverDaysRingsWhatItPassedOnce) {
         << "no popup";
     EXPECT_EQ(desk.file(desk.options.book_file),
               std::string(kHeader) + "2027-05-10 09:00 daily Stand-up\n");
+}
+
+// The popup's title gives the moment it rings, so one that rings late has row 23 say when it
+// was due, until it closes; one on time leaves the row as it was.
+TEST(DeskClock, ALateAlarmSaysWhenItWasDue) {
+    SteppingDesk stepping({2027, 5, 10, 8, 59, 50},
+                          "2027-05-10 09:00 once On time\n2027-05-10 09:20 once Passed over\n", 70s,
+                          1h);  // on to 10:01
+    DeskMachine& desk = stepping.desk;
+    // Each step's screen is taken when the next one begins.
+    const auto on_time = desk.step("");      // seen at 09:00:01
+    desk.step("<Esc>", 10s);                 // seen at 10:01:02
+    const auto late = desk.step("", 61s);    // seen at 10:01:04
+    const auto closed = desk.step("<Esc>");  // seen at 10:01:06
+    desk.step("<F10>y");
+    ASSERT_EQ(desk.run(), 0);
+    EXPECT_TRUE(shows_popup(desk.shot(on_time), "27/05/10 09:00 Desk 01", "On time"));
+    EXPECT_TRUE(shows_popup(desk.shot(late), "27/05/10 10:01 Desk 01", "Passed over"));
+    const std::string hint = desk.cells(closed, 23, 0, 80);
+    EXPECT_EQ(desk.cells(on_time, 23, 0, 80), hint) << "on time, the hint stays";
+    EXPECT_EQ(desk.cells(late, 23, 0, 80),
+              " This alarm rings late: it was due 09:20." + std::string(39, ' '));
+    EXPECT_NE(hint.find("The appointment book"), std::string::npos) << hint;
 }
 
 }  // namespace

@@ -8,9 +8,14 @@
 
 namespace tsrdesk::shell {
 
-void Places::show_hint(std::string_view hint) const {
+void Places::show_hint(std::string_view hint) {
+    hint_ = hint;
+    write_hint(hint_);
+}
+
+void Places::write_hint(std::string_view text) const {
     video_->fill(layout::kHintRow, 0, Video::kColumns, ' ', palette_->dim);
-    video_->write(layout::kHintRow, 1, hint.substr(0, Video::kColumns - 2), palette_->dim);
+    video_->write(layout::kHintRow, 1, text.substr(0, Video::kColumns - 2), palette_->dim);
 }
 
 // Each pair shows its key in the key colour; the front end's lock-key legend stands at the

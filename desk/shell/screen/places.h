@@ -20,7 +20,10 @@ class Places {
     // The place the person is in, if any.
     [[nodiscard]] const Place* current() const { return current_; }
     // Row 23: what the item under the bar does, or what happens now.
-    void show_hint(std::string_view hint) const;
+    void show_hint(std::string_view hint);
+    // Row 23 shows `note` over the hint, until show_current_hint() puts the hint back.
+    void show_note(std::string_view note) const { write_hint(note); }
+    void show_current_hint() const { write_hint(hint_); }
     // Row 24: the keys of `place`. When the row is too short, pairs are left out from the end,
     // but never the last one (the quit key).
     void show_keys(const Place& place) const;
@@ -31,10 +34,12 @@ class Places {
 
   private:
     friend class InPlace;
+    void write_hint(std::string_view text) const;
 
     const Video* video_;
     const Palette* palette_;
     std::string legend_;
+    std::string hint_;
     const Place* current_ = nullptr;
 };
 
