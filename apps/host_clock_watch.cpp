@@ -42,7 +42,11 @@ HostClockWatch::HostClockWatch(std::chrono::seconds shift)
 void HostClockWatch::arm() {
     if (timer_.get() < 0) return;
     constexpr std::time_t kYear = 366 * 24 * 60 * 60;
-    const std::time_t now = std::time(nullptr) + shift_.count();
+    // The clock itself, not time()'s coarse copy of it, which may still read the second
+    // before the change the timer has just come for, and would arm it for that change again.
+    timespec host{};
+    ::clock_gettime(CLOCK_REALTIME, &host);
+    const std::time_t now = host.tv_sec + shift_.count();
     itimerspec when{};
     when.it_value.tv_sec = next_offset_change(now).value_or(now + kYear) - shift_.count();
     // A clock that is set (and a host that resumes) cancels the timer, and that makes the

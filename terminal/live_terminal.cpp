@@ -114,8 +114,10 @@ void LiveTerminal::pace(PitClocks now) {
     if (in_pace_) return;
     if (ended_by_) throw SessionEnded(*ended_by_);
     sound_.follow(machine_.speaker(), now);
+    // The run ends at its target, where the caller draws; beyond it (a key waited for on the
+    // way) the machine is paced again.
     if (unpaced_until_) {
-        if (now < *unpaced_until_) {
+        if (now <= *unpaced_until_) {
             check_quiet(now);
             PitClocks next = *unpaced_until_;
             if (now < check_quiet_before_) next = std::min(next, next_quiet_check_);
@@ -229,6 +231,9 @@ void LiveTerminal::sleep_while_quiet() {
     const auto quiet = platform::quiet_until(machine_);
     if (!quiet) return;
     draw(true);
+    // What it shows at that moment, and in the lead after (the timer's work may take it past
+    // the moment the sleep ends at), was foreseen.
+    foreseen_until_ = *quiet + platform::to_pit_clocks(options_.idle_lead);
     WallTime wall = clock_.now();
     WallTime until = wall_for(*quiet);
     if (notice_until_) until = std::min(until, *notice_until_);
@@ -357,9 +362,9 @@ void LiveTerminal::handle_ready() {
         if (it == wakeups_.end()) continue;
         const auto handler = it->on_readable;
         handler();
-        // What woke the desk may need it now (a book saved by another program, the host's
-        // clock set): it goes on as after a key.
-        woken_ = true;
+        // What woke the desk may need it soon (a book saved by another program, the host's
+        // clock set): it is paced as after a key. A sleep at the lead goes on, so that a
+        // descriptor that stays readable cannot carry the machine ahead.
         last_activity_ = clock_.now();
     }
 }
@@ -470,7 +475,7 @@ void LiveTerminal::draw(bool foreseen) {
     if (out.empty()) return;
     tty_.write(out);
     ++counts_.frames;
-    if (!foreseen) last_activity_ = wall;
+    if (!foreseen && machine_.now() > foreseen_until_) last_activity_ = wall;
 }
 
 void LiveTerminal::end_with(int signal) {

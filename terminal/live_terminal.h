@@ -155,7 +155,8 @@ class LiveTerminal final : public platform::HostLink {
     void handle_signals();
     void suspend();
     // Shows the screen if anything on it changed. A change counts as activity unless
-    // `foreseen` (the moment it came was one the machine was expected to show something at).
+    // `foreseen` (the moment it came was one the machine was expected to show something at),
+    // or the machine is still within foreseen_until_.
     void draw(bool foreseen = false);
     void end_with(int signal);
     [[nodiscard]] DisplayTraits traits() const;
@@ -202,6 +203,7 @@ class LiveTerminal final : public platform::HostLink {
     std::optional<platform::PitClocks> unpaced_until_;
     platform::PitClocks check_quiet_before_{0};
     platform::PitClocks next_quiet_check_{0};
+    platform::PitClocks foreseen_until_{-1};
     // A machine that showed something while it was foreseen quiet does not sleep that way
     // again until then; each time for twice as long.
     WallTime no_deep_sleep_until_{0};

@@ -34,17 +34,21 @@ void expect_near(std::optional<WallTime> shown, WallTime due, const std::string&
     EXPECT_LE(*shown, due + 1100ms) << what << " showed late";
 }
 
-TEST(IdleDesk, WakesTwiceAMinuteAtMostAndTurnsTheClockOnTime) {
-    SimulatedDesk d(kMonday);
+// Late in an hour, when the status line's minutes (of 4450h / 16 ticks) come up to two seconds
+// after the clock's, so that each minute has two moments to wake for.
+TEST(IdleDesk, WakesTwiceAMinuteAndTurnsTheClockOnTime) {
+    SimulatedDesk d({1991, 6, 3, 9, 45, 30});
     if (!d.run(10min)) GTEST_SKIP() << kNoPty;
-    // The status line shows 09:01 thirty seconds on, and each minute after.
-    for (int minute = 1; minute <= 9; ++minute)
-        expect_near(shown_on(d, 0, "09:0" + std::to_string(minute)),
-                    d.after(30s + (minute - 1) * 1min), "09:0" + std::to_string(minute));
-    // After the first seconds with the desk's first frames, a wakeup or two and a frame or two a
-    // minute (the status line's minute and the Today panel's may come a second apart).
-    const auto& wakes = d.counts();
-    EXPECT_LE(wakes.sleeps, 30u + 2 * 10) << "wakeups in ten minutes";
+    // The status line shows 09:46 thirty seconds on, and each minute after.
+    for (int minute = 46; minute <= 54; ++minute) {
+        const auto shown = shown_on(d, 0, "09:" + std::to_string(minute));
+        ASSERT_TRUE(shown) << minute;
+        const WallTime turn = d.after(30s + (minute - 46) * 1min);
+        EXPECT_GE(*shown, turn - 1100ms) << minute;
+        EXPECT_LE(*shown, turn + 2200ms) << minute;
+    }
+    // After the first seconds at the lead, with the desk's first frames: two wakeups a minute.
+    EXPECT_LE(d.counts().sleeps, 25u + 2 * 10) << "wakeups in ten minutes";
     std::size_t frames_after_first_minute = 0;
     for (const auto& o : d.clock.output())
         if (o.at >= d.after(1min)) ++frames_after_first_minute;

@@ -31,6 +31,8 @@ class SimulatedClock final : public WallClock {
         std::string bytes;
     };
 
+    static constexpr WallTime kOversleep = std::chrono::microseconds(60);
+
     SimulatedClock() {
         master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
         if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
@@ -60,7 +62,8 @@ class SimulatedClock final : public WallClock {
             typed_ = false;
             if (ready != 0) return ready;
             if (actions_.empty() || actions_.begin()->first > end) {
-                now_ = end;
+                // A host's sleep ends a little after its time, as the host's timers do.
+                now_ = end + kOversleep;
                 return 0;
             }
             const auto next = actions_.begin();
