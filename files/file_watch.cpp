@@ -11,8 +11,11 @@ namespace tsrdesk::files {
 
 namespace {
 
+// A file is saved by a rename over it, or written in place and closed. Not IN_MODIFY: a file
+// kept open beside it and rewritten in place (the book's bell, whose holder rewrites its record
+// each minute) would wake the watcher at every write.
 constexpr std::uint32_t kFileEvents =
-    IN_CLOSE_WRITE | IN_MODIFY | IN_ATTRIB | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
+    IN_CLOSE_WRITE | IN_ATTRIB | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
 // The folder itself went (or was renamed away): the file with it, and the watch.
 constexpr std::uint32_t kFolderEvents = IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED;
 

@@ -1,8 +1,10 @@
 // A watch on one file of a folder: news of that file and no other, a file saved whole by
-// renaming another over it, and a folder that comes only later.
+// renaming another over it, a file beside it rewritten in place, and a folder that comes only
+// later.
 #include "files/file_watch.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include <filesystem>
 #include <fstream>
@@ -49,6 +51,23 @@ TEST(FileWatch, TellsOfTheFileAndOfNoOther) {
         EXPECT_EQ(watch.changed(), c.news) << c.what;
         EXPECT_FALSE(watch.changed()) << c.what << ": told once";
     }
+}
+
+// A file held open beside the watched one and rewritten in place (a book's bell, each minute)
+// must not even make the descriptor readable: the poll loop would wake at every write.
+TEST(FileWatch, AFileRewrittenInPlaceBesideItWakesNobody) {
+    const fs::path dir = scratch("beside");
+    const fs::path book = dir / "appointments";
+    std::ofstream(book) << "book\n";
+    std::fstream bell(dir / ".appointments.bell", std::ios::out);
+    FileWatch watch(book);
+    ASSERT_GE(watch.fd(), 0) << "no inotify here";
+    for (int minute = 0; minute < 3; ++minute) {
+        bell.seekp(0);
+        bell << "owed-from 1991-06-03 09:0" << minute << '\n' << std::flush;
+    }
+    pollfd ready{watch.fd(), POLLIN, 0};
+    EXPECT_EQ(::poll(&ready, 1, 0), 0);
 }
 
 TEST(FileWatch, AFolderThatIsNotThereIsLookedAtNoMoreThanOnceAMinute) {
