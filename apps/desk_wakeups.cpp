@@ -26,13 +26,15 @@ DeskWakeups::DeskWakeups(terminal::LiveTerminal& terminal, const platform::Machi
     : terminal_(terminal), machine_(machine), clock_(clock_shift) {
     if (const auto book = book_to_watch(options.book_file)) {
         book_.emplace(*book);
-        if (book_->fd() >= 0) terminal_.add_wakeup(book_->fd(), [this] { book_->take_news(); });
+        if (book_->fd() >= 0)
+            terminal_.add_wakeup(book_->fd(), [this] { return book_->take_news(); });
         options.book_may_have_changed = [this] { return book_->changed(); };
     }
     if (clock_.fd() >= 0)
         terminal_.add_wakeup(clock_.fd(), [this] {
             clock_.take();
             clock_moved_ = true;
+            return true;
         });
     options.host_clock_may_have_parted = [this] { return clocks_may_have_parted(); };
 }

@@ -22,8 +22,9 @@ class FileWatch {
     // Readable when news of the folder waits: for a poll loop, which calls take_news() then.
     // The same descriptor for the watch's life; -1 when inotify is not there at all.
     [[nodiscard]] int fd() const { return inotify_.get(); }
-    // Reads the news that waits, never blocking, and keeps whether any was of the file.
-    void take_news();
+    // Reads the news that waits, never blocking, and keeps whether any was of the file; returns
+    // whether any was (news of other files in the folder is read and dropped).
+    bool take_news();
     // Whether the file may have changed since the last call: it was written, replaced, created
     // or removed, or it is not watched and a look is due.
     bool changed();

@@ -238,15 +238,15 @@ void LiveTerminal::sleep_while_quiet() {
     WallTime until = wall_for(*quiet);
     if (notice_until_) until = std::min(until, *notice_until_);
     ++counts_.deep_sleeps;
-    const Ready ready = wait_ready(until - wall, true);
+    wait_ready(until - wall, true);
     wall = clock_.now();
     const PitClocks from = machine_.now();
     bound_lag(wall, from, std::max(wall_for(*quiet) - wall_for(from), WallTime{0}) + kMostLag);
     run_unpaced(virtual_for(wall), *quiet);
-    handle_ready();
+    const bool news = handle_ready();
     run_timeouts(clock_.now());
-    draw(ready != Ready::Input);
-    if (ready == Ready::Input) last_activity_ = clock_.now();
+    draw(!news);
+    if (news) last_activity_ = clock_.now();
 }
 
 void LiveTerminal::run_unpaced(PitClocks target, PitClocks check_before) {
@@ -322,12 +322,12 @@ bool LiveTerminal::run_timeouts(WallTime wall) {
 }
 
 bool LiveTerminal::poll_once(WallTime timeout, bool with_peer) {
-    if (wait_ready(timeout, with_peer) == Ready::Nothing) return false;
+    if (!wait_ready(timeout, with_peer)) return false;
     handle_ready();
     return true;
 }
 
-LiveTerminal::Ready LiveTerminal::wait_ready(WallTime timeout, bool with_peer) {
+bool LiveTerminal::wait_ready(WallTime timeout, bool with_peer) {
     ready_.clear();
     const short tty_events = static_cast<short>(POLLIN | (tty_.output_pending() ? POLLOUT : 0));
     ready_.push_back(pollfd{input_ended_ ? -1 : tty_.fd(), tty_events, 0});
@@ -338,15 +338,13 @@ LiveTerminal::Ready LiveTerminal::wait_ready(WallTime timeout, bool with_peer) {
     if (timeout > WallTime{0}) ++counts_.sleeps;
     if (clock_.wait(ready_, timeout) <= 0) {
         ready_.clear();
-        return Ready::Nothing;
+        return false;
     }
-    const bool input = std::any_of(ready_.begin(), ready_.end(),
-                                   [](const pollfd& p) { return (p.revents & ~POLLOUT) != 0; });
-    return input ? Ready::Input : Ready::Output;
+    return true;
 }
 
-void LiveTerminal::handle_ready() {
-    if (ready_.empty()) return;
+bool LiveTerminal::handle_ready() {
+    if (ready_.empty()) return false;
     const std::vector<pollfd> fds = std::exchange(ready_, {});
     constexpr std::size_t kFirstWakeup = 3;
     if (fds[1].revents != 0) handle_signals();
@@ -354,6 +352,8 @@ void LiveTerminal::handle_ready() {
     if ((fds[0].revents & POLLOUT) && tty_.flush()) draw(true);
     if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) take_input(clock_.now());
     if (fds[2].revents != 0) pump_peer(machine_.now());
+    bool news = std::any_of(fds.begin(), fds.begin() + kFirstWakeup,
+                            [](const pollfd& p) { return (p.revents & ~POLLOUT) != 0; });
     for (std::size_t i = kFirstWakeup; i < fds.size(); ++i) {
         if (fds[i].revents == 0) continue;
         // The handler may add or remove wakeups: find it again by its descriptor.
@@ -361,12 +361,14 @@ void LiveTerminal::handle_ready() {
                                      [fd = fds[i].fd](const Wakeup& w) { return w.fd == fd; });
         if (it == wakeups_.end()) continue;
         const auto handler = it->on_readable;
-        handler();
         // What woke the desk may need it soon (a book saved by another program, the host's
         // clock set): it is paced as after a key. A sleep at the lead goes on, so that a
         // descriptor that stays readable cannot carry the machine ahead.
+        if (!handler()) continue;
         last_activity_ = clock_.now();
+        news = true;
     }
+    return news;
 }
 
 void LiveTerminal::take_input(WallTime wall) {
@@ -484,7 +486,7 @@ void LiveTerminal::end_with(int signal) {
     throw SessionEnded(signal);
 }
 
-void LiveTerminal::add_wakeup(int fd, std::function<void()> on_readable) {
+void LiveTerminal::add_wakeup(int fd, std::function<bool()> on_readable) {
     remove_wakeup(fd);
     wakeups_.push_back(Wakeup{fd, std::move(on_readable)});
 }

@@ -100,8 +100,10 @@ class LiveTerminal final : public platform::HostLink {
     [[nodiscard]] WallTime behind() const;
 
     // `on_readable` runs (from pace) whenever `fd` is readable or hung up; it must read what
-    // is there or remove the descriptor. It must not make the machine's time pass.
-    void add_wakeup(int fd, std::function<void()> on_readable);
+    // is there or remove the descriptor. It must not make the machine's time pass. It returns
+    // whether what it read may need the machine soon (the machine is then paced as after a
+    // key); false lets an idle machine sleep on, as for news of another file in a folder.
+    void add_wakeup(int fd, std::function<bool()> on_readable);
     void remove_wakeup(int fd);
 
     // Paces the machine with `peer` (asked at each look at the wall clock whether it is in
@@ -130,9 +132,8 @@ class LiveTerminal final : public platform::HostLink {
   private:
     struct Wakeup {
         int fd;
-        std::function<void()> on_readable;
+        std::function<bool()> on_readable;
     };
-    enum class Ready : std::uint8_t { Nothing, Output, Input };
 
     // At most once each kLookStep of virtual time: the wall clock, input, frames, sleeps.
     void look(platform::PitClocks now);
@@ -143,9 +144,10 @@ class LiveTerminal final : public platform::HostLink {
     // Waits up to `timeout` for the terminal, the signals, the peer (unless `with_peer` is
     // false) and the wakeups, and handles what is ready.
     bool poll_once(WallTime timeout, bool with_peer = true);
-    // The same in two steps: waits, returning what was ready, then handles it.
-    Ready wait_ready(WallTime timeout, bool with_peer);
-    void handle_ready();
+    // The same in two steps: waits, returning whether anything was ready, then handles it.
+    bool wait_ready(WallTime timeout, bool with_peer);
+    // Whether it was news: input, a signal, the peer's, or a wakeup whose handler said so.
+    bool handle_ready();
     void pace_with_peer(platform::PitClocks now);
     void pump_peer(platform::PitClocks now);
     void take_input(WallTime wall);

@@ -80,6 +80,19 @@ TEST(IdleDesk, ABookSavedByAnotherProgramShowsAtOnce) {
     EXPECT_LE(*lunch, d.after(2min + 10s + 1100ms));
 }
 
+// Another program writing its own file in the book's folder wakes the desk (the watch is on
+// the folder) only for a moment: it goes back to sleep as though nothing had come.
+TEST(IdleDesk, FilesWrittenBesideTheBookDoNotKeepItAwake) {
+    SimulatedDesk alone(kMonday), beside(kMonday);
+    constexpr int kWrites = 5;
+    for (int i = 0; i < kWrites; ++i)
+        beside.clock.at(beside.after(1min + 10s + i * 20s),
+                        [&beside, i] { std::ofstream(beside.path("other")) << i; });
+    if (!alone.run(4min)) GTEST_SKIP() << kNoPty;
+    ASSERT_TRUE(beside.run(4min));
+    EXPECT_LE(beside.counts().sleeps, alone.counts().sleeps + 2 * kWrites);
+}
+
 // The host slept two hours: the PC's clock steps to the host's, as when the host's clock is
 // set, instead of the machine running two hours of virtual time to catch up (and the clock
 // follower then stepping the PC's clock back from where that run left it).

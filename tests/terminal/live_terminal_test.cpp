@@ -270,6 +270,7 @@ TEST(LiveTerminal, WakeupDescriptorsEndTheWait) {
                 woken = true;
                 live.remove_wakeup(fds[0]);
                 live.notify("woken");
+                return true;
             });
             std::thread writer([fd = fds[1]] {
                 std::this_thread::sleep_for(100ms);
