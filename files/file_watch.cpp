@@ -2,10 +2,8 @@
 #include "files/file_watch.h"
 
 #include <sys/inotify.h>
-#include <unistd.h>
 
-#include <array>
-#include <cstring>
+#include "files/folder_events.h"
 
 namespace tsrdesk::files {
 
@@ -37,32 +35,23 @@ void FileWatch::start_watching() {
 }
 
 bool FileWatch::take_news() {
-    if (inotify_.get() < 0) return false;
-    const std::string name = file_.filename().string();
-    alignas(inotify_event) std::array<char, 4096> buffer;
+    const std::string file_name = file_.filename().string();
     bool news = false;
-    for (;;) {
-        const ssize_t n = ::read(inotify_.get(), buffer.data(), buffer.size());
-        if (n <= 0) return news;
-        for (ssize_t at = 0; at < n;) {
-            inotify_event event;
-            std::memcpy(&event, buffer.data() + at, sizeof event);
-            const char* event_name = buffer.data() + at + sizeof event;
-            at += static_cast<ssize_t>(sizeof event + event.len);
-            if (event.mask & IN_Q_OVERFLOW) news = true;  // events were lost
-            if (!watch_ || event.wd != *watch_) continue;
-            if (event.mask & kFolderEvents) {
-                // The path names another folder now, or none: watched again at the next look.
-                news = true;
-                if (!(event.mask & IN_IGNORED)) ::inotify_rm_watch(inotify_.get(), *watch_);
-                watch_.reset();
-                next_look_ = std::chrono::steady_clock::now();
-                continue;
-            }
-            if (event.len > 0 && name == event_name) news = true;
+    read_folder_events(inotify_.get(), [&](const inotify_event& event, std::string_view name) {
+        if (event.mask & IN_Q_OVERFLOW) news = true;  // events were lost
+        if (!watch_ || event.wd != *watch_) return;
+        if (event.mask & kFolderEvents) {
+            // The path names another folder now, or none: watched again at the next look.
+            news = true;
+            if (!(event.mask & IN_IGNORED)) ::inotify_rm_watch(inotify_.get(), *watch_);
+            watch_.reset();
+            next_look_ = std::chrono::steady_clock::now();
+            return;
         }
-        news_ = news_ || news;
-    }
+        if (name == file_name) news = true;
+    });
+    news_ = news_ || news;
+    return news;
 }
 
 bool FileWatch::changed() {
