@@ -49,6 +49,7 @@ terminal::PeerLink cable_peer_link(cable::SocketCable& link, const platform::Par
             }
         },
         [activity] { return activity->in_step(); },
+        [&link] { return link.waiting(); },
     };
 }
 

@@ -59,8 +59,10 @@ DeskClock::DeskClock(const DeskOptions& options) {
     start_ = local_calendar(demo);
 }
 
-platform::CalendarTime DeskClock::now() const {
-    return local_calendar(std::time(nullptr) + shift_.count());
+platform::CalendarTime DeskClock::now(std::chrono::nanoseconds behind) const {
+    const auto at = std::chrono::system_clock::now() - behind + shift_;
+    return local_calendar(
+        std::chrono::system_clock::to_time_t(std::chrono::floor<std::chrono::seconds>(at)));
 }
 
 }  // namespace tsrdesk::app

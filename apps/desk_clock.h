@@ -20,10 +20,13 @@ class DeskClock {
     // The moment the desk's clock starts at: the host's local time when it was made, or the
     // demo's moment as given (as the zone moves it when it skips that moment).
     [[nodiscard]] const platform::CalendarTime& start() const { return start_; }
-    // The moment the desk's clock reads now, to the second.
-    [[nodiscard]] platform::CalendarTime now() const;
+    // The moment the desk's clock reads now, to the second; `behind` earlier, for a PC whose
+    // virtual time stands that far behind the wall clock (negative: ahead of it).
+    [[nodiscard]] platform::CalendarTime now(std::chrono::nanoseconds behind = {}) const;
     // Whether --date or --time set it apart from the host's.
     [[nodiscard]] bool demo() const { return demo_; }
+    // How far it is ahead of the host's.
+    [[nodiscard]] std::chrono::seconds shift() const { return shift_; }
 
   private:
     platform::CalendarTime start_;

@@ -1,6 +1,7 @@
 // Wires the live desk: machine, terminal, screenshots, the cable to another desk, the shell.
 #include "apps/live_desk.h"
 
+#include <chrono>
 #include <ctime>
 #include <memory>
 #include <optional>
@@ -9,6 +10,7 @@
 #include "apps/cable_peer.h"
 #include "apps/desk_clock.h"
 #include "apps/desk_machine.h"
+#include "apps/desk_wakeups.h"
 #include "cable/cable_error.h"
 #include "cable/socket_cable.h"
 #include "cable/socket_path.h"
@@ -61,9 +63,13 @@ int run_live_desk(const DeskOptions& options) {
     } else {
         shell_options.book_file = options.book;
     }
-    shell_options.host_clock = [&clock] { return clock.now(); };
-    const auto machine = boot_desk_machine(clock.start());
     terminal::LiveTerminal* live = nullptr;
+    // The PC's clock is compared with the host's at the moment its virtual time stands for:
+    // an idle desk runs the time it slept through at once when it wakes.
+    shell_options.host_clock = [&clock, &live] {
+        return clock.now(live ? live->behind() : std::chrono::nanoseconds{0});
+    };
+    const auto machine = boot_desk_machine(clock.start());
     terminal::LiveOptions live_options;
     live_options.quiet = options.quiet;
     live_options.wav_path = options.wav.string();
@@ -84,6 +90,7 @@ int run_live_desk(const DeskOptions& options) {
     }
     terminal::LiveTerminal terminal(*machine, live_options);
     live = &terminal;
+    const DeskWakeups wakeups(terminal, *machine, shell_options, clock.shift());
     // The demo's copy goes before the terminal gives its signal handlers back: a second
     // hangup in between would end the process and leave the copy behind.
     struct CopyGoesFirst {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "alarmpop/alarmpop.h"
+#include "apps/simulated_desk.h"
 #include "editor_bench.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
@@ -33,6 +34,14 @@ void idle_ticks(long n) {
     r.dx = 0x1801;
     machine.interrupt(0x61, r);
     machine.idle(kTickLength * n);
+}
+
+// N timer ticks of the whole desk left alone on the live terminal, with a simulated wall clock:
+// the machine's ticks, the desk's timer work, the terminal's pacing and frames.
+void idle_desk_ticks(long n) {
+    tsrdesk::app::testing::SimulatedDesk desk({1991, 6, 3, 9, 0, 30});
+    if (!desk.run(std::chrono::duration_cast<std::chrono::nanoseconds>(kTickLength * n)))
+        std::exit(3);
 }
 
 // N software interrupts to a routine that does nothing.
@@ -75,6 +84,7 @@ struct Scenario {
 
 const Scenario kScenarios[] = {
     {"idle-tick", "idle timer tick, three programs, status line on", idle_ticks},
+    {"idle-desk", "idle timer tick of the live desk, all it does", idle_desk_ticks},
     {"empty-int", "software interrupt to an empty routine", empty_interrupts},
     {"teletype", "teletype character", teletype},
     {"word-60", "Ctrl-Left/Right key, words of 60 letters", [](long n) { word_keys(n, 60); }},

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,7 +33,18 @@ struct SideResult {
     int code = -1;
     double wall_s = 0;
     double simulated_s = 0;
+    double cpu_s = 0;   // the process's, all its threads, while the call ran
+    double sleeps = 0;  // the live terminal's sleeps while the call ran
 };
+
+double cpu_seconds() {
+    rusage use{};
+    ::getrusage(RUSAGE_SELF, &use);
+    const auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
+    return seconds(use.ru_utime) + seconds(use.ru_stime);
+}
 
 // One desk's side, in its own process on a pseudo-terminal: joins the cable, then repeats its
 // call while the other side is not there yet (06h); reports the call that went through.
@@ -59,13 +71,18 @@ int desk_side(bool sending, const std::filesystem::path& socket, std::uint16_t l
     for (int attempt = 0; attempt < 100; ++attempt) {
         const auto wall = Clock::now();
         const auto simulated = desk.machine.now();
+        const double cpu = cpu_seconds();
+        const auto sleeps = live.counts().sleeps;
         const platform::Registers r = desk.call(sending ? 0x00 : 0x01, length);
         result = {r.dl(), std::chrono::duration<double>(Clock::now() - wall).count(),
-                  std::chrono::duration<double>(desk.machine.now() - simulated).count()};
+                  std::chrono::duration<double>(desk.machine.now() - simulated).count(),
+                  cpu_seconds() - cpu, static_cast<double>(live.counts().sleeps - sleeps)};
         if (r.dl() != 0x06) break;
     }
     const std::string line = std::to_string(result.code) + " " + std::to_string(result.wall_s) +
-                             " " + std::to_string(result.simulated_s) + "\n";
+                             " " + std::to_string(result.simulated_s) + " " +
+                             std::to_string(result.cpu_s) + " " + std::to_string(result.sleeps) +
+                             "\n";
     return ::write(out, line.data(), line.size()) == static_cast<ssize_t>(line.size()) ? 0 : 3;
 }
 
@@ -116,7 +133,9 @@ SideResult read_result(int fd) {
     char buffer[128] = {};
     const ssize_t n = ::read(fd, buffer, sizeof buffer - 1);
     SideResult r;
-    if (n > 0) std::sscanf(buffer, "%d %lf %lf", &r.code, &r.wall_s, &r.simulated_s);
+    if (n > 0)
+        std::sscanf(buffer, "%d %lf %lf %lf %lf", &r.code, &r.wall_s, &r.simulated_s, &r.cpu_s,
+                    &r.sleeps);
     return r;
 }
 
@@ -147,8 +166,17 @@ void BlockBetweenTwoDeskProcesses(benchmark::State& state) {
         state.SetIterationTime(sent.wall_s);
         state.counters["wall_s"] = sent.wall_s;
         state.counters["simulated_s"] = sent.simulated_s;
+        // Each desk's share of a core while the block went.
+        state.counters["sender_cpu_pct"] = 100 * sent.cpu_s / sent.wall_s;
+        state.counters["receiver_cpu_pct"] = 100 * got.cpu_s / got.wall_s;
+        // How often each slept while the block went, per byte of it.
+        state.counters["sender_sleeps_per_byte"] = sent.sleeps / length;
+        state.counters["receiver_sleeps_per_byte"] = got.sleeps / length;
     }
-    state.counters["limit_s"] = std::chrono::duration<double>(*limit).count();
+    const double limit_s = std::chrono::duration<double>(*limit).count();
+    state.counters["limit_s"] = limit_s;
+    // The wall time against the modelled time: 1 when the pair keeps the protocol's own pace.
+    state.counters["of_model"] = state.counters["wall_s"] / limit_s;
     state.counters["bytes_per_s"] = benchmark::Counter(
         length * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }

@@ -1,9 +1,9 @@
-// Measures a live desk in a terminal: `live_probe measure [--seconds N] [--keys K] [--arrows]
-// [-- CMD]`
-// runs CMD (by default `live_probe demo`) in an 80x25 pseudo-terminal and reports the time to
-// the first frame, the bytes written and the CPU used per idle minute, and the latency from a
-// key to its echo. `live_probe demo` is a small live desk: the three programs, the status
-// line, keys echoed, F2 beeps, F3 rings the alarm sound, F10 ends it.
+// Measures a live desk in a terminal: `live_probe measure [--seconds N] [--settle S] [--keys K]
+// [--arrows] [-- CMD]` runs CMD (by default `live_probe demo`) in an 80x25 pseudo-terminal and
+// reports the time to the first frame, the bytes written and the CPU used per idle minute (over
+// N seconds, S seconds after the first frame), and the latency from a key to its echo. `live_probe
+// demo` is a small live desk: the three programs, the status line, keys echoed, F2 beeps, F3 rings
+// the alarm sound, F10 ends it.
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -156,7 +156,8 @@ double ms(Clock::duration d) {
 // typed letters (the desk's menu) Down and Up in turn, which move its bar.
 enum class ProbeKey { Letter, Arrows };
 
-int run_measure(int seconds, int keys, ProbeKey probe_key, std::vector<std::string> command) {
+int run_measure(int seconds, int settle, int keys, ProbeKey probe_key,
+                std::vector<std::string> command) {
     winsize size{25, 80, 0, 0};
     int master = -1;
     const Clock::time_point start = Clock::now();
@@ -185,7 +186,10 @@ int run_measure(int seconds, int keys, ProbeKey probe_key, std::vector<std::stri
     const Clock::time_point first_frame = reader.drain(100ms);
     const std::size_t frame_bytes = reader.bytes;
 
-    // Idle: nothing typed, the clock running.
+    // Idle: nothing typed, the clock running; measured once the program has settled.
+    const Clock::time_point settled = Clock::now() + std::chrono::seconds(settle);
+    while (Clock::now() < settled && !reader.closed)
+        reader.wait(settled - Clock::now());
     const CpuUse cpu_before = cpu_use(pid);
     const std::size_t bytes_before = reader.bytes;
     const Clock::time_point idle_start = Clock::now();
@@ -222,7 +226,7 @@ int run_measure(int seconds, int keys, ProbeKey probe_key, std::vector<std::stri
     std::printf("idle                  %8.1f s\n", idle_s);
     std::printf("bytes per idle minute %8.1f\n", static_cast<double>(idle_bytes) * 60 / idle_s);
     std::printf("CPU per idle hour     %8.3f s\n", cpu_idle * 3600 / idle_s);
-    std::printf("wake-ups per second   %8.1f (%.0f us of CPU each)\n", slices / idle_s,
+    std::printf("wake-ups per second   %8.3f (%.0f us of CPU each)\n", slices / idle_s,
                 slices > 0 ? cpu_idle / slices * 1e6 : 0.0);
     if (!latencies.empty())
         std::printf("key to echo           %8.2f ms median, %.2f ms worst of %zu\n",
@@ -238,12 +242,14 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && args[0] == "demo") return run_demo({args.begin() + 1, args.end()});
     if (!args.empty() && args[0] == "measure") {
-        int seconds = 60, keys = 20;
+        int seconds = 60, settle = 0, keys = 20;
         ProbeKey probe_key = ProbeKey::Letter;
         std::vector<std::string> command;
         for (std::size_t i = 1; i < args.size(); ++i) {
             if (args[i] == "--seconds" && i + 1 < args.size()) {
                 seconds = std::stoi(args[++i]);
+            } else if (args[i] == "--settle" && i + 1 < args.size()) {
+                settle = std::stoi(args[++i]);
             } else if (args[i] == "--keys" && i + 1 < args.size()) {
                 keys = std::stoi(args[++i]);
             } else if (args[i] == "--arrows") {
@@ -259,9 +265,10 @@ int main(int argc, char** argv) {
             const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
             if (n > 0) command[0] = std::string(self, static_cast<std::size_t>(n));
         }
-        return run_measure(seconds, keys, probe_key, command);
+        return run_measure(seconds, settle, keys, probe_key, command);
     }
     std::cerr << "usage: live_probe demo [--quiet] [--wav FILE]\n"
-                 "       live_probe measure [--seconds N] [--keys K] [--arrows] [-- COMMAND...]\n";
+                 "       live_probe measure [--seconds N] [--settle S] [--keys K] [--arrows]\n"
+                 "                          [-- COMMAND...]\n";
     return 2;
 }

@@ -22,6 +22,8 @@ class PeerLines {
     // The levels for a status read now; none before the peer has said any.
     std::optional<std::uint8_t> read();
     [[nodiscard]] bool known() const { return shown_.has_value(); }
+    // Whether levels came that no read has shown yet.
+    [[nodiscard]] bool unread() const { return (shown_ && !shown_read_) || !waiting_.empty(); }
     // The peer has gone: the levels it changed to before it went are still shown, each to a read,
     // as the lines of a PC switched off after its last change were there to be read; after them
     // none.

@@ -220,10 +220,15 @@ bool SocketCable::pump() {
     return changed;
 }
 
+bool SocketCable::waiting() const {
+    return reads_without_news_ >= 2 && !peer_lines_.unread();
+}
+
 void SocketCable::data_written(std::uint8_t value) {
     const auto levels = static_cast<std::uint8_t>(value & kLineBits);
     if (levels == levels_) return;
     levels_ = levels;
+    reads_without_news_ = 0;
     send_pending_ = true;
     send_levels();
 }
@@ -237,6 +242,8 @@ void SocketCable::send_levels() {
 
 std::uint8_t SocketCable::status_inputs() {
     const auto levels = peer_lines_.read();
+    reads_without_news_ = levels == last_read_ ? reads_without_news_ + 1 : 0;
+    last_read_ = levels;
     if (!levels) return platform::ParallelPort::kIdleStatus;
     return platform::ParallelCable::status_from_peer(*levels);
 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "cable/cable_error.h"
@@ -65,6 +66,9 @@ class SocketCable {
     // Whether a peer is there and has told its lines. Until then the port reads as if nothing
     // were plugged in (both lines low), so a transfer should start only once this holds.
     [[nodiscard]] bool connected() const { return peer_ && peer_lines_.known(); }
+    // Whether the machine waits for the peer: since this side's lines last changed it has read
+    // the peer's twice or more showing the same, and nothing came that it has not read.
+    [[nodiscard]] bool waiting() const;
     // Whether this side made the socket and takes peers that connect.
     [[nodiscard]] bool listening() const { return static_cast<bool>(listener_); }
     [[nodiscard]] const std::filesystem::path& path() const { return path_; }
@@ -102,7 +106,10 @@ class SocketCable {
     FileId made_{};
     UniqueFd peer_;
     PeerLines peer_lines_;
-    std::uint8_t levels_ = 0;           // this side's lines
+    std::uint8_t levels_ = 0;  // this side's lines
+    // Reads of the port's status since this side's lines changed or a read showed news.
+    int reads_without_news_ = 0;
+    std::optional<std::uint8_t> last_read_;
     bool send_pending_ = false;         // a change that the socket could not take yet
     bool peer_broken_ = false;          // a send found the peer gone
     bool awaiting_first_word_ = false;  // a peer joined this side and has said nothing yet

@@ -38,6 +38,11 @@ class EventQueue {
     }
     // The due time of the earliest event, kNever when there is none.
     [[nodiscard]] PitClocks next_due_or_never() const { return earliest_; }
+    // The same leaving the recurring event out: when something other than the timer's tick
+    // is due next.
+    [[nodiscard]] PitClocks next_due_besides_recurring() const {
+        return events_.empty() ? kNever : events_.front().due;
+    }
     // Removes the earliest event and runs its action. The queue must not be empty.
     void run_next() {
         if (recurring_first()) {

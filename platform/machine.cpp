@@ -369,11 +369,11 @@ void Machine::advance_to(PitClocks target) {
         }
         events_.run_next();
         if (kDeliver && pic_.any_open_request()) deliver_interrupts();
-        if (host_) host_->pace(now_);
+        if (host_) pace_host();
         if (gate_) gate_->reached(now_);
     }
     now_ = std::max(now_, target);
-    if (host_) host_->pace(now_);
+    if (host_) pace_host();
     if (gate_) gate_->reached(now_);
 }
 

@@ -224,15 +224,18 @@ class Machine {
     void schedule(PitClocks due, EventQueue::Action action) {
         events_.schedule(due, std::move(action));
     }
+    [[nodiscard]] const EventQueue& events() const { return events_; }
     // The register file of the code running now (IF decides whether interrupts are taken).
     [[nodiscard]] Registers& running_registers();
 
     // --- Devices ----------------------------------------------------------------------------
     [[nodiscard]] Pic& pic() { return pic_; }
     [[nodiscard]] Pit& pit() { return pit_; }
+    [[nodiscard]] const Pit& pit() const { return pit_; }
     [[nodiscard]] Speaker& speaker() { return speaker_; }
     [[nodiscard]] Keyboard& keyboard() { return keyboard_; }
     [[nodiscard]] Rtc& rtc() { return rtc_; }
+    [[nodiscard]] const Rtc& rtc() const { return rtc_; }
     [[nodiscard]] VideoCard& video() { return video_; }
     [[nodiscard]] const VideoCard& video() const { return video_; }
     [[nodiscard]] std::vector<SerialPort>& serial_ports() { return serial_; }
@@ -264,7 +267,14 @@ class Machine {
     }
 
     // --- Front end --------------------------------------------------------------------------
-    void set_host(HostLink* host) { host_ = host; }
+    void set_host(HostLink* host) {
+        host_ = host;
+        host_wanted_ = host ? PitClocks{0} : EventQueue::kNever;
+    }
+    // Inside pace(): the host needs to hear of time that passes only from `at` on (and at
+    // every event, as always); until then an elapse with nothing due only moves the clock.
+    // Each call of pace() starts without such a wish.
+    void host_wanted_at(PitClocks at) { host_wanted_ = at; }
     void set_time_gate(TimeGate* gate) { gate_ = gate; }
     [[nodiscard]] HostLink* host() const { return host_; }
     [[nodiscard]] TimeGate* time_gate() const { return gate_; }
@@ -273,7 +283,8 @@ class Machine {
     // Whether time can pass up to `target` with nothing to run on the way: no event due by
     // then, no interrupt request open, and no front end or shared timeline to tell.
     [[nodiscard]] bool nothing_due_by(PitClocks target) const {
-        return !host_ && !gate_ && !pic_.any_open_request() && events_.next_due_or_never() > target;
+        return host_wanted_ > target && !gate_ && !pic_.any_open_request() &&
+               events_.next_due_or_never() > target;
     }
 
     class ActiveFrame;
@@ -323,6 +334,10 @@ class Machine {
     // to native code as they come; machine code running (kDeliver false) takes them itself.
     template <bool kDeliver = true>
     void advance_to(PitClocks target);
+    void pace_host() {
+        host_wanted_ = PitClocks{0};
+        host_->pace(now_);
+    }
     void push_frame(Registers& regs, bool returns_with_iret, const char* what,
                     const RoutineTable::Entry* routine = nullptr) {
         if (depth_ >= kMaxNesting) [[unlikely]]
@@ -415,6 +430,7 @@ class Machine {
     Registers idle_cpu_;
     std::uint16_t next_host_routine_ = 0;
     HostLink* host_ = nullptr;
+    PitClocks host_wanted_ = EventQueue::kNever;  // when the host wants to hear of time again
     TimeGate* gate_ = nullptr;
     std::function<void(const InterruptTrace&)> tracer_;
     bool delivering_hardware_ = false;

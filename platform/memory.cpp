@@ -35,11 +35,18 @@ std::vector<std::uint8_t> Memory::read_bytes(FarPtr at, std::size_t count) const
         const std::uint8_t* const first = bytes_ + at.linear().value;
         return std::vector<std::uint8_t>(first, first + count);
     }
-    std::vector<std::uint8_t> out;
-    out.reserve(count);
-    for (std::size_t i = 0; i < count; ++i)
-        out.push_back(read8(at.plus(static_cast<int>(i))));
+    std::vector<std::uint8_t> out(count);
+    read_into(at, out);
     return out;
+}
+
+void Memory::read_into(FarPtr at, std::span<std::uint8_t> out) const {
+    if (in_one_piece(at, out.size())) {
+        if (!out.empty()) std::memcpy(out.data(), bytes_ + at.linear().value, out.size());
+        return;
+    }
+    for (std::size_t i = 0; i < out.size(); ++i)
+        out[i] = read8(at.plus(static_cast<int>(i)));
 }
 
 void Memory::write_bytes(FarPtr at, std::span<const std::uint8_t> data) {

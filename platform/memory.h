@@ -78,6 +78,8 @@ class Memory {
 
     // Bytes from `at` onwards, offsets wrapping inside the segment.
     [[nodiscard]] std::vector<std::uint8_t> read_bytes(FarPtr at, std::size_t count) const;
+    // The same into `out`, as many as it holds.
+    void read_into(FarPtr at, std::span<std::uint8_t> out) const;
     void write_bytes(FarPtr at, std::span<const std::uint8_t> data);
     void fill(FarPtr at, std::size_t count, std::uint8_t value);
     // Writes `count` copies of the word `value` from `at` on, as write16 at at, at + 2, ... does.

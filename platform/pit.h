@@ -22,6 +22,8 @@ class Pit {
     [[nodiscard]] std::uint8_t read_port(std::uint16_t port);
 
     [[nodiscard]] PitClocks tick_period() const { return timer_period(reload_[0]); }
+    // When channel 0's next IRQ 0 comes; each later one a tick_period() after it.
+    [[nodiscard]] PitClocks next_tick_due() const { return tick_due_; }
 
   private:
     void schedule_tick(PitClocks due);

@@ -17,7 +17,19 @@ sys_seconds Rtc::clock_seconds() const {
 }
 
 CalendarTime Rtc::time() const {
-    return CalendarTime::from_sys_seconds(clock_seconds());
+    // A program reads the registers one by one, several times a second: the calendar of a
+    // second is worked out once.
+    const sys_seconds now = clock_seconds();
+    if (now != calendar_of_) {
+        calendar_ = CalendarTime::from_sys_seconds(now);
+        calendar_of_ = now;
+    }
+    return calendar_;
+}
+
+PitClocks Rtc::next_minute_turn() const {
+    const sys_seconds next = floor<minutes>(clock_seconds()) + minutes{1};
+    return ceil<PitClocks>(next - base_);
 }
 
 void Rtc::set_time(const CalendarTime& t) {

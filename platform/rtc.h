@@ -30,6 +30,8 @@ class Rtc {
 
     [[nodiscard]] CalendarTime time() const;
     void set_time(const CalendarTime& t);
+    // The virtual moment from which the clock reads the next minute.
+    [[nodiscard]] PitClocks next_minute_turn() const;
 
     [[nodiscard]] std::uint8_t read_register(std::uint8_t index);
     void write_register(std::uint8_t index, std::uint8_t value);
@@ -49,6 +51,8 @@ class Rtc {
     std::array<std::uint8_t, 128> cmos_{};
     std::uint8_t index_ = 0;
     std::uint64_t alarm_generation_ = 0;  // invalidates alarm events scheduled before a change
+    mutable std::chrono::sys_seconds calendar_of_{std::chrono::sys_seconds::min()};
+    mutable CalendarTime calendar_;  // time() at calendar_of_
 };
 
 }  // namespace tsrdesk::platform

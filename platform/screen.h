@@ -22,6 +22,11 @@ class Screen {
     // Reads the page the CRTC displays, in the current text mode. In a graphics mode the
     // snapshot is blank.
     static Screen capture(const Memory& memory, const VideoCard& video);
+    // Whether a capture now would show what this snapshot shows (every cell, the cursor, the
+    // mode): a copy and a comparison of the page.
+    [[nodiscard]] bool matches(const Memory& memory, const VideoCard& video) const;
+    // Captures afresh unless it matches; whether it changed.
+    bool recapture(const Memory& memory, const VideoCard& video);
 
     [[nodiscard]] int rows() const { return rows_; }
     [[nodiscard]] int columns() const { return columns_; }
@@ -46,6 +51,10 @@ class Screen {
     [[nodiscard]] bool text_mode() const { return text_mode_; }
 
   private:
+    // The mode and the cursor, the cells left empty.
+    static Screen described(const VideoCard& video);
+    static void read_page(const Memory& memory, const VideoCard& video, std::span<Cell> cells);
+
     int rows_ = 25;
     int columns_ = 80;
     std::vector<Cell> cells_;

@@ -49,18 +49,19 @@ pa_simple* connect(int rate) {
 void run(const std::shared_ptr<AudioOutput::Shared>& shared) {
     pa_simple* stream = nullptr;
     std::unique_lock lock(shared->mutex);
+    const auto work = [&] { return shared->stop || !shared->queue.empty(); };
     for (;;) {
-        if (!shared->wake.wait_for(lock, kCloseWhenIdle,
-                                   [&] { return shared->stop || !shared->queue.empty(); })) {
+        // With no stream open there is nothing to let go: the thread sleeps until samples come.
+        if (stream == nullptr) {
+            shared->wake.wait(lock, work);
+        } else if (!shared->wake.wait_for(lock, kCloseWhenIdle, work)) {
             // Idle for a while: let the device go.
-            if (stream != nullptr) {
-                lock.unlock();
-                int error = 0;
-                pa_simple_drain(stream, &error);
-                pa_simple_free(stream);
-                stream = nullptr;
-                lock.lock();
-            }
+            lock.unlock();
+            int error = 0;
+            pa_simple_drain(stream, &error);
+            pa_simple_free(stream);
+            stream = nullptr;
+            lock.lock();
             continue;
         }
         if (shared->stop) break;

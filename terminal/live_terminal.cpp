@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/quiet_until.h"
 #include "terminal/color_mode.h"
 #include "terminal/terminal_modes.h"
 
@@ -15,6 +16,7 @@ namespace tsrdesk::terminal {
 
 namespace {
 
+using platform::kTickLength;
 using platform::PitClocks;
 using namespace std::chrono_literals;
 
@@ -28,14 +30,16 @@ constexpr WallTime kDrawInterval = 33ms;
 constexpr WallTime kNoticeTime = 5s;
 // After this long without a key, a sound or a change on the screen, the desk is idle.
 constexpr WallTime kIdleAfter = 5s;
-
-// How much of its lead a machine held back for its peer waits to have free before it goes on:
-// little just after news (it answers at once, and its answer goes at the wall clock's pace in
-// steps of this size), more while nothing comes (news ends the wait anyway).
-constexpr WallTime kPeerStepBusy = 10us;
-constexpr WallTime kPeerStepQuiet = 2ms;
-constexpr WallTime kPeerBusyFor = 2ms;
-static_assert(kPeerStepQuiet < LiveTerminal::kPeerLead);
+// Further behind than this (the process was stopped, the host stalled), the machine loses the
+// difference instead of running it all at full speed: the PC's clock falls behind as a PC's
+// that froze would, and whatever sets the clock sets it again.
+constexpr WallTime kMostLag = 10s;
+// While the machine runs through the time it slept, the screen is looked at this often to see
+// that it stayed as foreseen.
+constexpr PitClocks kQuietCheckStep = platform::to_pit_clocks(5s);
+// A machine in step with its peer looks at the cable this often while it runs behind the wall
+// clock (ahead of it, the cable wakes its sleep).
+constexpr PitClocks kPeerPump = platform::to_pit_clocks(500us);
 
 // Sets a flag for the lifetime of a scope, also when an exception leaves it.
 class ScopedFlag {
@@ -63,11 +67,12 @@ bool LiveTerminal::available() {
 LiveTerminal::LiveTerminal(platform::Machine& machine, LiveOptions options)
     : machine_(machine),
       options_(std::move(options)),
+      clock_(options_.clock ? *options_.clock : host_wall_clock()),
       sound_(SoundOptions{options_.quiet, options_.wav_path}),
       tty_(options_.terminal_fd, modes_for_environment(), &relay_),
       renderer_(choose_color_mode(read_color_environment())),
       decoder_(DecoderOptions{tty_.erase_byte()}),
-      wall_origin_(wall_now()),
+      wall_origin_(clock_.now()),
       virtual_origin_(machine.now()),
       last_activity_(wall_origin_) {
     tty_.write(title_sequence(options_.title));
@@ -85,6 +90,21 @@ WallTime LiveTerminal::wall_for(PitClocks virtual_time) const {
     return wall_origin_ + std::chrono::duration_cast<WallTime>(virtual_time - virtual_origin_);
 }
 
+PitClocks LiveTerminal::virtual_for(WallTime wall) const {
+    return virtual_origin_ + std::chrono::duration_cast<PitClocks>(wall - wall_origin_);
+}
+
+WallTime LiveTerminal::behind() const {
+    return clock_.now() - wall_for(machine_.now());
+}
+
+void LiveTerminal::bound_lag(WallTime wall, PitClocks now, WallTime allowed) {
+    const WallTime lag = wall - wall_for(now);
+    if (lag <= allowed) return;
+    wall_origin_ += lag - allowed;
+    ++counts_.times_lost;
+}
+
 DisplayTraits LiveTerminal::traits() const {
     const bool mono = machine_.video().mode().monochrome;
     return DisplayTraits{mono, mono ? 14 : 8};
@@ -94,11 +114,28 @@ void LiveTerminal::pace(PitClocks now) {
     if (in_pace_) return;
     if (ended_by_) throw SessionEnded(*ended_by_);
     sound_.follow(machine_.speaker(), now);
+    // The run ends at its target, where the caller draws; beyond it (a key waited for on the
+    // way) the machine is paced again.
+    if (unpaced_until_) {
+        if (now <= *unpaced_until_) {
+            check_quiet(now);
+            PitClocks next = *unpaced_until_;
+            if (now < check_quiet_before_) next = std::min(next, next_quiet_check_);
+            return machine_.host_wanted_at(next);
+        }
+        unpaced_until_.reset();
+    }
     if (peer_in_step_) pace_with_peer(now);
-    if (now < next_look_) return;
+    if (now >= next_look_) look(now);
+    // Between looks only a peer in step needs to hear of every access.
+    if (!peer_in_step_) machine_.host_wanted_at(next_look_);
+}
+
+void LiveTerminal::look(PitClocks now) {
     next_look_ = now + kLookStep;
     const ScopedFlag pacing(in_pace_);
-    const WallTime wall = wall_now();
+    const WallTime wall = clock_.now();
+    if (!peer_in_step_) bound_lag(wall, now, kMostLag);
     run_due_work(wall);
     peer_in_step_ = peer_ && peer_->in_step();
     if (peer_in_step_) return;
@@ -114,36 +151,47 @@ void LiveTerminal::pace(PitClocks now) {
     }
 }
 
+// The protocol answers every line change, so a machine that waits for its peer has nothing to
+// do until the peer's next change (or its own next event: a tick that may end the wait). It
+// sleeps as soon as it is ahead of the wall clock, once for each change of the peer's, and its
+// answer goes at once.
 void LiveTerminal::pace_with_peer(PitClocks now) {
     const ScopedFlag pacing(in_pace_);
-    WallTime wall = wall_now();
-    if (const WallTime behind = wall - wall_for(now); behind > kPeerLag)
-        wall_origin_ += behind - kPeerLag;
-    const WallTime due = wall_for(now);
-    if (due - wall <= kPeerLead) {
-        if (wall >= next_peer_pump_) pump_peer();
+    const WallTime wall = clock_.now();
+    bound_lag(wall, now, peer_lag_allowed_);
+    const WallTime ahead = wall_for(now) - wall;
+    if (ahead <= WallTime{0}) {
+        if (now >= next_peer_pump_) pump_peer(now);
         return;
     }
-    // Ahead: held until a step of the lead is free, or until the peer brings news while the
-    // lead is within kPeerNewsLead. Without that bound a peer that always has news (a program
-    // flooding the cable) would let the machine run minutes ahead of the wall clock.
-    const WallTime step = wall - last_peer_news_ < kPeerBusyFor ? kPeerStepBusy : kPeerStepQuiet;
-    peer_news_ = false;
-    while (due - wall > kPeerLead - step) {
-        poll_once(due - wall - (kPeerLead - step));
-        if (ended_by_) return;
-        wall = wall_now();
-        if (peer_news_ && due - wall <= kPeerNewsLead) return;
+    peer_lag_allowed_ = kPeerLag;
+    const bool waiting = peer_->waiting && peer_->waiting();
+    if (!waiting && ahead <= kPeerLead) return;
+    if (ahead > kPeerNewsLead) {
+        // News would not let it go on: held until it would, the cable read then.
+        poll_once(ahead - kPeerNewsLead, false);
+        return;
     }
+    if (!waiting) {
+        // Its own work, further ahead than the lead: held until the wall clock catches up.
+        poll_once(ahead);
+        return;
+    }
+    // Until news or the next event; then it runs through what it slept at full speed. While
+    // news came lately, not longer than the time since: a machine taken for waiting that was
+    // not (a program that reads the lines twice before it answers) is held no longer than that.
+    const PitClocks next = std::min(machine_.events().next_due_or_never(), now + kTickLength);
+    const WallTime news_cap = wall + ahead + std::max<WallTime>(kPeerLead, wall - last_peer_news_);
+    const WallTime until = std::min(wall_for(std::max(next, now)), news_cap);
+    poll_once(until - wall);
+    peer_lag_allowed_ = std::max(clock_.now() - wall_for(now), WallTime{0}) + kPeerLag;
 }
 
-void LiveTerminal::pump_peer() {
-    const WallTime wall = wall_now();
-    next_peer_pump_ = wall + kPeerPump;
+void LiveTerminal::pump_peer(PitClocks now) {
+    next_peer_pump_ = now + kPeerPump;
     if (!peer_->pump()) return;
-    peer_news_ = true;
     woken_ = true;
-    last_peer_news_ = wall;
+    last_peer_news_ = clock_.now();
 }
 
 void LiveTerminal::set_peer(PeerLink peer) {
@@ -153,8 +201,74 @@ void LiveTerminal::set_peer(PeerLink peer) {
 
 bool LiveTerminal::await_input(platform::Machine& machine) {
     if (input_ended_) return false;
-    machine.elapse_to_next_event(platform::kTickLength);
+    if (&machine == &machine_ && quiet_until())
+        sleep_while_quiet();
+    else
+        machine.elapse_to_next_event(platform::kTickLength);
     return !input_ended_ || machine.keyboard().input_pending();
+}
+
+std::optional<PitClocks> LiveTerminal::quiet_until() const {
+    if (in_pace_ || unpaced_until_ || peer_in_step_ || ended_by_) return std::nullopt;
+    if (machine_.speaker().sounding() || decoder_.deadline() || tty_.output_pending())
+        return std::nullopt;
+    const WallTime wall = clock_.now();
+    if (wall - last_activity_ < kIdleAfter || wall < no_deep_sleep_until_) return std::nullopt;
+    return platform::quiet_until(machine_);
+}
+
+// Nothing can change on the screen until `quiet` without input: the machine runs its idle
+// lead at once (what comes just after a minute turns, such as a view drawn on the timer's next
+// round, shows with it), draws, and sleeps until the moment it next shows something or input
+// comes. Then it runs through the time it slept, and takes the input at the moment it came.
+void LiveTerminal::sleep_while_quiet() {
+    const PitClocks lead_end =
+        virtual_for(clock_.now()) + platform::to_pit_clocks(options_.idle_lead);
+    if (machine_.now() < lead_end) {
+        run_unpaced(lead_end, PitClocks{0});
+        if (!quiet_until()) return;
+    }
+    const auto quiet = platform::quiet_until(machine_);
+    if (!quiet) return;
+    draw(true);
+    // What it shows at that moment, and in the lead after (the timer's work may take it past
+    // the moment the sleep ends at), was foreseen.
+    foreseen_until_ = *quiet + platform::to_pit_clocks(options_.idle_lead);
+    WallTime wall = clock_.now();
+    WallTime until = wall_for(*quiet);
+    if (notice_until_) until = std::min(until, *notice_until_);
+    ++counts_.deep_sleeps;
+    wait_ready(until - wall, true);
+    wall = clock_.now();
+    const PitClocks from = machine_.now();
+    bound_lag(wall, from, std::max(wall_for(*quiet) - wall_for(from), WallTime{0}) + kMostLag);
+    run_unpaced(virtual_for(wall), *quiet);
+    const bool news = handle_ready();
+    run_timeouts(clock_.now());
+    draw(!news);
+    if (news) last_activity_ = clock_.now();
+}
+
+void LiveTerminal::run_unpaced(PitClocks target, PitClocks check_before) {
+    if (target <= machine_.now()) return;
+    unpaced_until_ = target;
+    check_quiet_before_ = check_before;
+    next_quiet_check_ = machine_.now() + kQuietCheckStep;
+    machine_.elapse(target - machine_.now());
+    // The machine may have waited for a key on the way (an alarm's popup), and be paced again.
+    unpaced_until_.reset();
+}
+
+void LiveTerminal::check_quiet(PitClocks now) {
+    if (now >= check_quiet_before_ || now < next_quiet_check_) return;
+    next_quiet_check_ = now + kQuietCheckStep;
+    if (!machine_.speaker().sounding() && screen_.matches(machine_.memory(), machine_.video()))
+        return;
+    // Something showed that nothing foresaw (machine code behind a native timer hook):
+    // later sleeps keep to the lead, as a machine that is not idle does.
+    no_deep_sleep_until_ = clock_.now() + no_deep_sleep_for_;
+    no_deep_sleep_for_ *= 2;
+    check_quiet_before_ = PitClocks{0};
 }
 
 void LiveTerminal::run_due_work(WallTime wall) {
@@ -171,13 +285,13 @@ void LiveTerminal::run_due_work(WallTime wall) {
 void LiveTerminal::wait_until(WallTime target) {
     woken_ = false;
     for (;;) {
-        const WallTime wall = wall_now();
+        const WallTime wall = clock_.now();
         if (wall >= target || woken_) return;
         WallTime until = target;
         if (const auto due = decoder_.deadline()) until = std::min(until, *due);
         if (notice_until_) until = std::min(until, *notice_until_);
         poll_once(until - wall);
-        const WallTime after = wall_now();
+        const WallTime after = clock_.now();
         // The screen was drawn and input read just now: the burst that follows needs neither
         // until it has run for a while.
         next_poll_ = after + kPollInterval;
@@ -207,26 +321,39 @@ bool LiveTerminal::run_timeouts(WallTime wall) {
     return true;
 }
 
-bool LiveTerminal::poll_once(WallTime timeout) {
-    std::vector<pollfd> fds;
-    fds.reserve(3 + wakeups_.size());
+bool LiveTerminal::poll_once(WallTime timeout, bool with_peer) {
+    if (!wait_ready(timeout, with_peer)) return false;
+    handle_ready();
+    return true;
+}
+
+bool LiveTerminal::wait_ready(WallTime timeout, bool with_peer) {
+    ready_.clear();
     const short tty_events = static_cast<short>(POLLIN | (tty_.output_pending() ? POLLOUT : 0));
-    fds.push_back(pollfd{input_ended_ ? -1 : tty_.fd(), tty_events, 0});
-    fds.push_back(pollfd{relay_.wake_fd(), POLLIN, 0});
-    fds.push_back(pollfd{peer_ ? peer_->fd : -1, POLLIN, 0});
-    constexpr std::size_t kFirstWakeup = 3;
+    ready_.push_back(pollfd{input_ended_ ? -1 : tty_.fd(), tty_events, 0});
+    ready_.push_back(pollfd{relay_.wake_fd(), POLLIN, 0});
+    ready_.push_back(pollfd{peer_ && with_peer ? peer_->fd : -1, POLLIN, 0});
     for (const auto& w : wakeups_)
-        fds.push_back(pollfd{w.fd, POLLIN, 0});
-    const auto ns = std::clamp<std::int64_t>(timeout.count(), 0, 60'000'000'000);
-    const timespec wait{static_cast<time_t>(ns / 1'000'000'000),
-                        static_cast<long>(ns % 1'000'000'000)};
-    const int n = ppoll(fds.data(), fds.size(), &wait, nullptr);
-    if (n <= 0) return false;
+        ready_.push_back(pollfd{w.fd, POLLIN, 0});
+    if (timeout > WallTime{0}) ++counts_.sleeps;
+    if (clock_.wait(ready_, timeout) <= 0) {
+        ready_.clear();
+        return false;
+    }
+    return true;
+}
+
+bool LiveTerminal::handle_ready() {
+    if (ready_.empty()) return false;
+    const std::vector<pollfd> fds = std::exchange(ready_, {});
+    constexpr std::size_t kFirstWakeup = 3;
     if (fds[1].revents != 0) handle_signals();
     // The terminal took the rest of a frame it was slow with: what changed meanwhile follows.
-    if ((fds[0].revents & POLLOUT) && tty_.flush()) draw();
-    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) take_input(wall_now());
-    if (fds[2].revents != 0) pump_peer();
+    if ((fds[0].revents & POLLOUT) && tty_.flush()) draw(true);
+    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) take_input(clock_.now());
+    if (fds[2].revents != 0) pump_peer(machine_.now());
+    bool news = std::any_of(fds.begin(), fds.begin() + kFirstWakeup,
+                            [](const pollfd& p) { return (p.revents & ~POLLOUT) != 0; });
     for (std::size_t i = kFirstWakeup; i < fds.size(); ++i) {
         if (fds[i].revents == 0) continue;
         // The handler may add or remove wakeups: find it again by its descriptor.
@@ -234,9 +361,14 @@ bool LiveTerminal::poll_once(WallTime timeout) {
                                      [fd = fds[i].fd](const Wakeup& w) { return w.fd == fd; });
         if (it == wakeups_.end()) continue;
         const auto handler = it->on_readable;
-        handler();
+        // What woke the desk may need it soon (a book saved by another program, the host's
+        // clock set): it is paced as after a key. A sleep at the lead goes on, so that a
+        // descriptor that stays readable cannot carry the machine ahead.
+        if (!handler()) continue;
+        last_activity_ = clock_.now();
+        news = true;
     }
-    return true;
+    return news;
 }
 
 void LiveTerminal::take_input(WallTime wall) {
@@ -331,16 +463,21 @@ void LiveTerminal::suspend() {
     draw();
 }
 
-void LiveTerminal::draw() {
-    next_draw_ = wall_now() + kDrawInterval;
+void LiveTerminal::draw(bool foreseen) {
+    const WallTime wall = clock_.now();
+    next_draw_ = wall + kDrawInterval;
     // A terminal that has not taken the last frame yet gets no new one: the next frame
     // carries every change.
     if (tty_.output_pending() && !tty_.flush()) return;
+    const DisplayTraits shown_as = traits();
+    const bool changed = screen_.recapture(machine_.memory(), machine_.video());
+    if (!changed && !renderer_.pending(shown_as)) return;
     std::string out;
-    renderer_.render(machine_.screen(), traits(), out);
+    renderer_.render(screen_, shown_as, out);
     if (out.empty()) return;
     tty_.write(out);
-    last_activity_ = wall_now();
+    ++counts_.frames;
+    if (!foreseen && machine_.now() > foreseen_until_) last_activity_ = wall;
 }
 
 void LiveTerminal::end_with(int signal) {
@@ -349,7 +486,7 @@ void LiveTerminal::end_with(int signal) {
     throw SessionEnded(signal);
 }
 
-void LiveTerminal::add_wakeup(int fd, std::function<void()> on_readable) {
+void LiveTerminal::add_wakeup(int fd, std::function<bool()> on_readable) {
     remove_wakeup(fd);
     wakeups_.push_back(Wakeup{fd, std::move(on_readable)});
 }
@@ -361,7 +498,7 @@ void LiveTerminal::remove_wakeup(int fd) {
 void LiveTerminal::notify(std::string_view text) {
     tty_.write(title_sequence(options_.title + " - " + std::string(text)));
     renderer_.set_footer(std::string(text));
-    notice_until_ = wall_now() + kNoticeTime;
+    notice_until_ = clock_.now() + kNoticeTime;
 }
 
 void LiveTerminal::redraw() {

@@ -36,6 +36,11 @@ class ScreenRenderer {
     // nothing changed. A screen larger than the terminal gets a notice that says what size is
     // needed instead. The PC screen sits in the middle of a larger terminal.
     void render(const platform::Screen& screen, const DisplayTraits& traits, std::string& out);
+    // Whether render() has something to write even for the screen of the last frame: the
+    // whole frame after a resize, the footer, another display.
+    [[nodiscard]] bool pending(const DisplayTraits& traits) const {
+        return whole_ || !footer_drawn_ || traits.monochrome != last_traits_.monochrome;
+    }
 
     // A line of text (UTF-8) for the row under the PC screen, where the terminal has one;
     // empty clears it.

@@ -1,8 +1,11 @@
-// Host time for pacing and timeouts: a clock that also runs while the host sleeps, so that a
-// PC clock paced by it still agrees with the wall clock after a laptop lid was closed.
+// Host time for pacing and timeouts: a clock that also runs while the host sleeps, so that the
+// live desk sees a suspend of the host as time that passed.
 #pragma once
 
+#include <poll.h>
+
 #include <chrono>
+#include <span>
 
 namespace tsrdesk::terminal {
 
@@ -10,5 +13,19 @@ namespace tsrdesk::terminal {
 using WallTime = std::chrono::nanoseconds;
 
 WallTime wall_now();
+
+// Where the live terminal reads the time and sleeps: the host's clock, or a simulated one that
+// runs a desk through hours in moments (tests and benchmarks).
+class WallClock {
+  public:
+    virtual ~WallClock() = default;
+    [[nodiscard]] virtual WallTime now() = 0;
+    // Waits as ppoll() does until one of `fds` is ready or `timeout` has passed: the number
+    // ready, 0 at the timeout, -1 when a signal came.
+    virtual int wait(std::span<pollfd> fds, WallTime timeout) = 0;
+};
+
+// CLOCK_BOOTTIME and ppoll().
+WallClock& host_wall_clock();
 
 }  // namespace tsrdesk::terminal

@@ -20,7 +20,7 @@ fi
 
 # Operations per scenario: enough that the per-operation figure is exact to the instruction,
 # few enough that the whole table takes seconds under callgrind.
-declare -A runs=([idle-tick]=2000 [empty-int]=20000 [teletype]=4000 [word-60]=1000
+declare -A runs=([idle-tick]=2000 [idle-desk]=4000 [empty-int]=20000 [teletype]=4000 [word-60]=1000
                  [word-8000]=100)
 for arg in "$@"; do runs[${arg%%=*}]=${arg#*=}; done
 

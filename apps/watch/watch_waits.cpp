@@ -10,7 +10,8 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
-#include <cstring>
+
+#include "files/folder_events.h"
 
 namespace tsrdesk::app {
 
@@ -90,30 +91,26 @@ void WatchWaits::arm(std::optional<std::time_t> wake_at) {
 }
 
 void WatchWaits::take_news(Woken& woken) {
-    alignas(inotify_event) std::array<char, 4096> buffer;
-    for (;;) {
-        const ssize_t n = ::read(inotify_.get(), buffer.data(), buffer.size());
-        if (n <= 0) return;
-        for (ssize_t at = 0; at < n;) {
-            inotify_event event;
-            std::memcpy(&event, buffer.data() + at, sizeof event);
-            const std::string_view name(event.len > 0 ? buffer.data() + at + sizeof event : "");
-            at += static_cast<ssize_t>(sizeof event + event.len);
-            if (event.mask & IN_Q_OVERFLOW) woken.book = woken.bell = true;
-            if (event.wd != watch_) continue;
-            if (event.mask & kFolderEvents) {
-                // The path names another folder now, or none: looked at once a minute.
-                woken.book = true;
-                if (!(event.mask & IN_IGNORED)) ::inotify_rm_watch(inotify_.get(), watch_);
-                watch_ = -1;
-                continue;
-            }
-            // The bell's holder writes its record in place, and only closes the file when it
-            // ends (or a program standing by does): only that is news to one standing by.
-            if (name == bell_name_ && (event.mask & IN_CLOSE_WRITE)) woken.bell = true;
-            if (name == book_name_) woken.book = true;
-        }
-    }
+    files::read_folder_events(inotify_.get(),
+                              [&](const inotify_event& event, std::string_view name) {
+                                  if (event.mask & IN_Q_OVERFLOW) woken.book = woken.bell = true;
+                                  if (event.wd != watch_) return;
+                                  if (event.mask & kFolderEvents) {
+                                      // The path names another folder now, or none: looked at once
+                                      // a minute.
+                                      woken.book = true;
+                                      if (!(event.mask & IN_IGNORED))
+                                          ::inotify_rm_watch(inotify_.get(), watch_);
+                                      watch_ = -1;
+                                      return;
+                                  }
+                                  // The bell's holder writes its record in place, and only closes
+                                  // the file when it ends (or a program standing by does): only
+                                  // that is news to one standing by.
+                                  if (name == bell_name_ && (event.mask & IN_CLOSE_WRITE))
+                                      woken.bell = true;
+                                  if (name == book_name_) woken.book = true;
+                              });
 }
 
 WatchWaits::Woken WatchWaits::wait(std::optional<std::time_t> wake_at) {

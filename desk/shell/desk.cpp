@@ -75,6 +75,7 @@ std::uint8_t Desk::run() {
         if (options.note_file.empty()) options.note_file = options.book_file.parent_path() / "note";
         book_ = std::make_unique<BookKeeper>(caller, options.book_file, options.label,
                                              !options.may_write_files);
+        if (options.book_may_have_changed) book_->set_change_hint(options.book_may_have_changed);
     } catch (const platform::MachineFault&) {
         throw;
     } catch (const std::invalid_argument& e) {  // a label the popup cannot show
@@ -137,7 +138,8 @@ void Desk::start() {
         caller, [this] { on_tick(); }, [this] { on_second(); });
 
     if (options_->host_clock)
-        clock_ = std::make_unique<ClockFollower>(caller, options_->host_clock);
+        clock_ = std::make_unique<ClockFollower>(caller, options_->host_clock,
+                                                 options_->host_clock_may_have_parted);
     // Nothing is heard: an alarm sound would only take the first Esc, so it is switched off
     // and one Esc closes the popup (the Sounds screen can switch it on again).
     if (options_->quiet) set_sound_on(caller, SoundSwitch::Alarm, false);

@@ -37,6 +37,13 @@ struct ShellOptions {
     // Where the PC's clock follows (ClockFollower); none for a clock left to itself, as in
     // headless runs, whose virtual time runs apart from the host's.
     HostClock host_clock;
+    // Whether the book's file may have changed since the last call (the host watches it);
+    // asked before each look at the file. None: the file is looked at every second.
+    std::function<bool()> book_may_have_changed;
+    // Whether the host's clock may have parted from the PC's since the last call (it was set,
+    // the host woke from a suspend, the zone's offset changed, some time passed); asked before
+    // each comparison of the two. None: they are compared every second.
+    std::function<bool()> host_clock_may_have_parted;
 };
 
 }  // namespace tsrdesk::shell

@@ -136,7 +136,10 @@ class CableFlood {
                 const ssize_t n = ::send(fd_, changes.data(), changes.size(), MSG_NOSIGNAL);
                 if (n > 0) sent_ += static_cast<std::size_t>(n);
                 if (n < 0 && errno != EAGAIN) return;
-                if (n < 0) std::this_thread::sleep_for(100us);
+                if (n < 0) {
+                    ++full_;
+                    std::this_thread::sleep_for(100us);
+                }
             }
         });
     }
@@ -149,11 +152,14 @@ class CableFlood {
     CableFlood& operator=(const CableFlood&) = delete;
 
     [[nodiscard]] std::size_t sent() const { return sent_; }
+    // How often the socket was full: the desk takes in less than comes.
+    [[nodiscard]] std::size_t full() const { return full_; }
 
   private:
     int fd_ = -1;
     std::atomic<bool> stop_{false};
     std::atomic<std::size_t> sent_{0};
+    std::atomic<std::size_t> full_{0};
     std::thread thread_;
 };
 
@@ -164,10 +170,13 @@ TEST(DeskAndAFlood, AProgramFloodingTheCableLeavesTheDeskDrawingAndTakingKeys) {
     if (!desk.started()) GTEST_SKIP() << "no pseudo-terminal can be made here";
     ASSERT_TRUE(desk.wait_for("Transfer")) << desk.screen();
     const CableFlood flood(dir / "cable");
+    // The flood has filled the socket, and keeps it full, with a megabyte or more taken in.
     const auto give_up = std::chrono::steady_clock::now() + 10s;
-    while (flood.sent() < (8u << 20) && std::chrono::steady_clock::now() < give_up)
+    while ((flood.sent() < (1u << 20) || flood.full() < 100) &&
+           std::chrono::steady_clock::now() < give_up)
         std::this_thread::sleep_for(10ms);
-    EXPECT_GE(flood.sent(), 8u << 20) << "the flood did not get going";
+    EXPECT_GE(flood.sent(), 1u << 20) << "the flood did not get going";
+    EXPECT_GE(flood.full(), 100u) << "the flood did not fill the socket";
     // The desk answers at once; reading until the socket was empty, it took 14 s and more.
     desk.type("t");
     EXPECT_TRUE(desk.wait_for("Note to send", 5s)) << desk.screen();

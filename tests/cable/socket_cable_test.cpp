@@ -33,6 +33,39 @@ int peer_lines(Machine& m) {
     return m.in8(0x379) & 0x30;
 }
 
+// A machine waits for its peer once it has read the peer's lines twice with nothing new since
+// its own last change; the live terminal lets it sleep until news then. Its own change, news it
+// read and news it has not read yet each end the wait.
+TEST(SocketCable, WaitingIsTwoReadsWithNothingNew) {
+    ScratchDir dir;
+    Machine a, b;
+    SocketCable first(a.parallel_ports()[0], dir / "cable");
+    SocketCable second(b.parallel_ports()[0], dir / "cable");
+    first.pump();
+    second.pump();
+    const auto reads = [&b](int n) {
+        for (int i = 0; i < n; ++i)
+            b.in8(0x379);
+    };
+    reads(1);  // the peer's lines, told as it joined: news
+    EXPECT_FALSE(second.waiting());
+    reads(2);
+    EXPECT_TRUE(second.waiting());
+    b.out8(0x378, 0x00);  // its own change: it has the peer's answer to wait for first
+    EXPECT_FALSE(second.waiting());
+    reads(1);
+    EXPECT_FALSE(second.waiting()) << "one read may be part of its own work (a BIOS call's)";
+    reads(1);
+    EXPECT_TRUE(second.waiting());
+    a.out8(0x378, 0x01);
+    second.pump();
+    EXPECT_FALSE(second.waiting()) << "news it has not read";
+    reads(1);
+    EXPECT_FALSE(second.waiting()) << "news it read";
+    reads(2);
+    EXPECT_TRUE(second.waiting());
+}
+
 TEST(SocketCable, TheFirstListensTheSecondConnectsAndTheLinesCross) {
     ScratchDir dir;
     const auto path = dir / "cable";

@@ -270,6 +270,7 @@ TEST(LiveTerminal, WakeupDescriptorsEndTheWait) {
                 woken = true;
                 live.remove_wakeup(fds[0]);
                 live.notify("woken");
+                return true;
             });
             std::thread writer([fd = fds[1]] {
                 std::this_thread::sleep_for(100ms);
@@ -303,8 +304,9 @@ std::chrono::nanoseconds most_ahead_of_the_wall_clock(Machine& m, int steps) {
     return most_ahead;
 }
 
-// While in step with a peer the machine keeps within a few milliseconds of the wall clock,
-// instead of the quarter second an unpaired desk runs ahead; news from the peer is pumped.
+// While in step with a peer the machine sleeps as soon as it is ahead of the wall clock, so it
+// is never further ahead than the step it was asked to idle, instead of the quarter second an
+// unpaired desk runs ahead; news from the peer is pumped.
 TEST(LiveTerminal, InStepWithAPeerTheMachineKeepsCloseToTheWallClock) {
     PtyChild child(80, 25, [] {
         return live_child([](Machine& m, LiveTerminal& live) {
@@ -318,14 +320,15 @@ TEST(LiveTerminal, InStepWithAPeerTheMachineKeepsCloseToTheWallClock) {
                                        ++news;
                                        return true;
                                    },
-                                   [] { return true; }});
+                                   [] { return true; },
+                                   {}});
             std::thread writer([fd = fds[1]] {
                 std::this_thread::sleep_for(100ms);
                 [[maybe_unused]] auto n = write(fd, "n", 1);
             });
             const auto most_ahead = most_ahead_of_the_wall_clock(m, 50);
             writer.join();
-            if (most_ahead > LiveTerminal::kPeerLead + 6ms) std::exit(14);
+            if (most_ahead > 10ms + 6ms) std::exit(14);
             if (news != 1) std::exit(15);
         });
     });
@@ -345,7 +348,8 @@ TEST(LiveTerminal, APeerThatFloodsDoesNotCarryTheMachineAhead) {
                                        char bytes[256];
                                        return read(fds[0], bytes, sizeof bytes) > 0;
                                    },
-                                   [] { return true; }});
+                                   [] { return true; },
+                                   {}});
             std::atomic<bool> flooding = true;
             std::thread writer([fd = fds[1], &flooding] {
                 const char bytes[64] = {};

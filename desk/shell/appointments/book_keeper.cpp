@@ -116,7 +116,10 @@ void BookKeeper::keep_in_step() {
     // (an appointment of the same minute as one that rang, one of the next century before
     // midnight, the minutes a step of the clock passed over) comes into it.
     const bool publish_due = alarms_ && alarms_->publish_due();
-    if (!publish_due && queue_fingerprint() == fingerprint_ && !file_.changed_on_disk()) return;
+    const auto file_changed = [this] {
+        return (!may_have_changed_ || may_have_changed_()) && file_.changed_on_disk();
+    };
+    if (!publish_due && queue_fingerprint() == fingerprint_ && !file_changed()) return;
     synchronize();
 }
 

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,6 +51,10 @@ class BookKeeper {
     // the file, and writes the queue anew when the clock's minute has changed. Costs a look at
     // the clock, the file's status and the queue when nothing changed.
     void keep_in_step();
+    // The file's status is read only when `may_have_changed` says so (a watch on the file).
+    void set_change_hint(std::function<bool()> may_have_changed) {
+        may_have_changed_ = std::move(may_have_changed);
+    }
     // While it lives, keep_in_step leaves the book alone: a person is changing it, and their
     // change goes first (what alarmpop did meanwhile follows it).
     class Hold {
@@ -94,6 +99,7 @@ class BookKeeper {
     std::uint16_t system_data_ = 0;
     std::vector<std::uint8_t> fingerprint_;
     std::uint64_t version_ = 0;
+    std::function<bool()> may_have_changed_;
     int held_ = 0;
     bool closed_ = false;
 };

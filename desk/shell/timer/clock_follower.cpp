@@ -33,7 +33,7 @@ void set_pc_clock(const Caller& caller, const CalendarTime& t) {
 }  // namespace
 
 bool ClockFollower::follow() const {
-    if (!host_) return false;
+    if (!host_ || (may_have_parted_ && !may_have_parted_())) return false;
     const CalendarTime host = host_();
     // The PC's clock and DOS hold the years 1980 to 2099.
     if (!host.valid() || host.year < 1980 || host.year > 2099) return false;

@@ -17,8 +17,10 @@ class ClockFollower {
     // step, which the PC's clock follows.
     static constexpr std::chrono::seconds kTolerance{5};
 
-    ClockFollower(const Caller& caller, HostClock host)
-        : caller_(&caller), host_(std::move(host)) {}
+    // `may_have_parted`, when given, is asked first: the clocks are compared only when it says
+    // they may have parted.
+    ClockFollower(const Caller& caller, HostClock host, std::function<bool()> may_have_parted = {})
+        : caller_(&caller), host_(std::move(host)), may_have_parted_(std::move(may_have_parted)) {}
 
     // When the PC's clock and the host's differ by kTolerance or more, sets the PC's to the
     // host's through the BIOS (the real-time clock's date and time, and the tick count that the
@@ -29,6 +31,7 @@ class ClockFollower {
   private:
     const Caller* caller_;
     HostClock host_;
+    std::function<bool()> may_have_parted_;
 };
 
 }  // namespace tsrdesk::shell
