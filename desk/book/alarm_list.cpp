@@ -6,6 +6,7 @@
 
 #include "common/alarm_list_layout.h"
 #include "desk/book/occurrence.h"
+#include "desk/book/popup_text.h"
 #include "desk/book/text_rules.h"
 #include "platform/bcd.h"
 
@@ -22,7 +23,7 @@ namespace {
 // The entries follow the room for 255 pointers; each is a stamp, the repeat byte, and a text
 // of at most 36 bytes with its NUL.
 constexpr std::uint16_t kFirstEntry = 0x300;
-constexpr std::uint16_t kEntryBytes = 6 + kMaxTextChars + 1;
+constexpr std::uint16_t kEntryBytes = 6 + kPopupTextChars + 1;
 constexpr std::size_t kBlockBytes = kFirstEntry + AlarmList::kQueueLimit * kEntryBytes;
 constexpr std::uint16_t kBlockParagraphs = (kBlockBytes + 15) / 16;
 static_assert(L::kAlarmOrder + 2 * AlarmList::kQueueLimit <= kFirstEntry);
@@ -137,6 +138,15 @@ bool may_follow(Moment when, Moment last_queued, Moment now) {
     return when > now && when > last_queued;
 }
 
+// The RepeatCode an appointment is queued with: its rule when alarmpop moves it on as the
+// book does (from one start to the next, each ringing at its start), else once, so that each
+// of its occurrences is queued in turn.
+std::uint8_t queue_code(const Appointment& a) {
+    const bool followed =
+        !a.all_day && a.days == 0 && a.count == 0 && !a.until && a.except.empty() && !a.remind;
+    return static_cast<std::uint8_t>(followed ? a.repeat : Repeat::Once);
+}
+
 }  // namespace
 
 AlarmList::Publish AlarmList::publish(const Book& book) {
@@ -159,31 +169,24 @@ AlarmList::Publish AlarmList::publish(const Book& book) {
     owed_from_.reset();
     std::vector<Slot> slots;
     std::uint16_t offset = kFirstEntry;
-    // An appointment that Ended stays on the occurrence that rang last, which must not ring
-    // again: it is passed over for as long as it can come up as owed.
-    std::erase_if(ended_, [&](const Queued& e) { return e.when < from; });
-    const auto rang = [&](const Occurrence& o) {
-        return std::any_of(ended_.begin(), ended_.end(), [&](const Queued& e) {
-            return e.when == o.when && e.appointment == book.appointments()[o.index];
-        });
-    };
     for (const Occurrence& o : owed_occurrences(book, from, clock.now, kQueueLimit)) {
-        if (rang(o)) continue;
-        std::optional<ClockStamp> stamp = to_stamp(o.when, clock.century);
+        const Moment when = *o.alarm;
+        std::optional<ClockStamp> stamp = to_stamp(when, clock.century);
         // alarmpop reads a year byte as the year nearest the clock's, so the year after the
         // clock's has a stamp of its own across the change of century too (2000 in 1999).
-        const int year = int(year_month_day{floor<days>(o.when)}.year());
-        if (!stamp && year == clock.year + 1) stamp = to_stamp(o.when, clock.century + 1);
-        Moment stamped = o.when;
-        if (!stamp && o.when < clock.now) {
+        const int year = int(year_month_day{floor<days>(when)}.year());
+        if (!stamp && year == clock.year + 1) stamp = to_stamp(when, clock.century + 1);
+        Moment stamped = when;
+        if (!stamp && when < clock.now) {
             stamp = clock.stamp;  // of the last century: rung now, as it is due anyway
             stamped = clock.now;
         }
-        if (!stamp || (!slots.empty() && !may_follow(o.when, slots.back().when, clock.now))) {
-            owed_from_ = std::min(owed_from_.value_or(o.when), o.when);
+        if (!stamp || (!slots.empty() && !may_follow(when, slots.back().when, clock.now))) {
+            owed_from_ = std::min(owed_from_.value_or(when), when);
             continue;
         }
-        slots.push_back({offset, book.appointments()[o.index], *stamp, o.when, stamped});
+        const Appointment& a = book.appointments()[o.index];
+        slots.push_back({offset, a, *stamp, when, o.when, stamped, queue_code(a)});
         offset = static_cast<std::uint16_t>(offset + kEntryBytes);
     }
     write_queue(std::move(slots));
@@ -217,13 +220,11 @@ void AlarmList::write_queue(std::vector<Slot> slots) {
     const platform::SegmentView b = block();
     for (std::size_t i = 0; i < slots.size(); ++i) {
         const Slot& s = slots[i];
-        const Appointment& a = s.appointment;
-        const std::uint8_t head[] = {s.stamp.day,    s.stamp.month,
-                                     s.stamp.year,   s.stamp.hour,
-                                     s.stamp.minute, static_cast<std::uint8_t>(a.repeat)};
+        const std::uint8_t head[] = {s.stamp.day,  s.stamp.month,  s.stamp.year,
+                                     s.stamp.hour, s.stamp.minute, s.repeat};
         memory.write_bytes(FarPtr{block_, s.offset}, head);
         memory.write_string(FarPtr{block_, static_cast<std::uint16_t>(s.offset + L::kAlarmText)},
-                            to_pc_text(a.text));
+                            to_pc_text(popup_text(s.appointment, s.start, s.when)));
         b.set(L::alarm_order(static_cast<int>(i)), s.offset);
     }
     b.set(L::alarmCount, static_cast<std::uint8_t>(slots.size()));
@@ -233,12 +234,16 @@ void AlarmList::write_queue(std::vector<Slot> slots) {
 
 namespace {
 
-// `a` moved on to `when`, its next occurrence. With none (it would lie beyond the book's
-// years), it has Ended: it stays on the day of `last`, the occurrence that rang.
-QueueChange advanced(const Appointment& a, std::optional<Moment> when, Moment last) {
-    Appointment moved = a;
-    moved.date = year_month_day{floor<days>(when.value_or(last))};
-    return {when ? QueueChange::Kind::Advanced : QueueChange::Kind::Ended, a, moved, last};
+// `a` after its occurrence that starts at `start` has rang: marked so, and Advanced when it
+// rings again, Rang when its rule makes no more, Ended when the next would lie beyond the
+// book's years.
+QueueChange rung(const Appointment& a, Moment start) {
+    Appointment marked = a;
+    marked.rang = year_month_day{floor<days>(start)};
+    QueueChange::Kind kind = QueueChange::Kind::Advanced;
+    if (!next_ringing(marked, start))
+        kind = rule_ends_at(a, start) ? QueueChange::Kind::Rang : QueueChange::Kind::Ended;
+    return {kind, a, marked, start};
 }
 
 }  // namespace
@@ -256,35 +261,33 @@ std::vector<QueueChange> AlarmList::collect(Book& book) {
         Slot slot = *found;
         const ClockStamp now = entry_stamp(offset);
         if (now != slot.stamp) {
-            // A stamp that names no moment of the book's years (the step past 2099), or that
-            // the popup stepped on from the present minute in place of the occurrence's own
-            // (an owed one of the last century), is taken as the book's own next occurrence,
-            // so the occurrence that rang is never queued again.
+            // alarmpop moved an entry of a repeating rule on: it rang. A stamp that names no
+            // moment of the book's years (the step past 2099), or that the popup stepped on
+            // from the present minute in place of the occurrence's own (an owed one of the
+            // last century), is taken as the book's own next occurrence, so the occurrence
+            // that rang is never queued again.
             const int year_before = int(year_month_day{floor<days>(slot.stamped)}.year());
             auto when = stamp_moment(now, year_before);
+            const QueueChange change = rung(slot.appointment, slot.start);
             if (!when || *when > last_moment() || slot.stamped != slot.when)
                 when = next_occurrence(slot.appointment, std::max(slot.when, slot.stamped));
-            const QueueChange change = advanced(slot.appointment, when, slot.when);
             changes.push_back(change);
             slot.stamp = now;
             // It rings no more: the entry is no longer ours.
-            if (change.kind == QueueChange::Kind::Ended) {
-                ended_.push_back({*change.after, slot.when});
-                continue;
-            }
+            if (change.kind != QueueChange::Kind::Advanced || !when) continue;
             slot.appointment = *change.after;
-            slot.when = slot.stamped = *when;
+            slot.when = slot.start = slot.stamped = *when;
         }
         still.push_back(std::move(slot));
     }
     for (std::size_t i = 0; i < slots_.size(); ++i) {
         if (kept[i]) continue;
         const Slot& gone = slots_[i];
-        // A once entry leaves the queue when it has rung; a repeating one only when the popup
-        // of another dropped it unshown: that one is owed, and the book keeps it as it is.
-        if (gone.appointment.repeat == Repeat::Once)
-            changes.push_back(
-                {QueueChange::Kind::Dropped, gone.appointment, std::nullopt, gone.when});
+        // An entry queued to ring once leaves the queue when it has rung; one of a repeating
+        // rule only when the popup of another dropped it unshown: that one is owed, and the
+        // book keeps it as it is.
+        if (gone.repeat == static_cast<std::uint8_t>(Repeat::Once))
+            changes.push_back(rung(gone.appointment, gone.start));
         else
             owed_from_ = std::min(owed_from_.value_or(gone.when), gone.when);
     }
@@ -304,17 +307,14 @@ std::optional<Moment> AlarmList::owed_from() const {
     Moment from = now;
     if (!slots_.empty()) from = std::min(from, slots_.front().when);
     if (owed_from_) from = std::min(from, *owed_from_);
-    // What rang last of its appointment in this minute stays on it, and must not ring again.
-    if (from == now)
-        for (const Queued& e : ended_)
-            if (e.when == now) from = now + minutes{1};
+    // What rang is marked so in the book and is not owed again, whatever `from` says.
     return from;
 }
 
 std::vector<AlarmList::Queued> AlarmList::queued() const {
     std::vector<Queued> out;
     for (const Slot& s : slots_)
-        out.push_back({s.appointment, s.when});
+        out.push_back({s.appointment, s.when, s.start});
     return out;
 }
 

@@ -37,7 +37,11 @@ class AlarmList {
         QueueChanged,  // alarmpop changed the queue since it was written: collect first
     };
     // Writes the queue anew and sets the clock alarm for its first entry, or leaves it reset.
-    // It holds the next occurrence of each appointment from the earliest one still owed on:
+    // An entry rings at an occurrence's alarm (its reminder ahead of its start, or the start)
+    // with what the popup shows of it (popup_text). A repeating appointment whose rule alarmpop
+    // follows (no weekdays, count, end day, exceptions, reminder or all-day) is queued with
+    // its rule, which alarmpop moves it on by; any other occurrence as one that rings once.
+    // It holds the next alarm of each appointment from the earliest one still owed on:
     // the present minute, or earlier when an occurrence before it has not rung yet (one left
     // out of the last queue, or one still queued whose minute the clock passed over); an
     // appointment owed several times over rings once (owed_occurrence). alarmpop drops, with
@@ -59,7 +63,8 @@ class AlarmList {
     [[nodiscard]] bool publish_due();
 
     // What alarmpop has done to the queue since it was last written or collected, applied to
-    // `book` (apply_changes) and returned, so the caller can save it. A repeating entry that
+    // `book` (apply_changes) and returned, so the caller can save it: each occurrence that rang
+    // is marked so in its appointment (`rang`). An entry queued with a repeating rule that
     // left the queue was dropped unshown, with another of its minute: it changes nothing and
     // is owed to the next publish. Reads memory only.
     std::vector<QueueChange> collect(Book& book);
@@ -77,7 +82,8 @@ class AlarmList {
     // The occurrences queued now by the last publish, in queue order.
     struct Queued {
         Appointment appointment;
-        Moment when;
+        Moment when;   // when it rings
+        Moment start;  // when the occurrence starts
     };
     [[nodiscard]] std::vector<Queued> queued() const;
 
@@ -86,9 +92,11 @@ class AlarmList {
         std::uint16_t offset;     // of the entry in the block
         Appointment appointment;  // as the book held it
         ClockStamp stamp;         // as last written or seen
-        Moment when;              // the occurrence
+        Moment when;              // the occurrence's alarm
+        Moment start;             // the occurrence's start
         Moment stamped;           // what the stamp written stood for: `when`, or the present
                                   // minute for an owed one of the last century
+        std::uint8_t repeat;      // the RepeatCode written
     };
     struct ClockReading {
         Moment now;
@@ -113,11 +121,10 @@ class AlarmList {
     platform::Machine& machine_;
     platform::Registers caller_;
     std::uint16_t block_ = 0;
-    std::vector<Slot> slots_;             // our entries that the queue holds, in queue order
-    std::vector<std::uint16_t> order_;    // alarmOrder as last written or collected
-    std::vector<Queued> ended_;           // occurrences that rang last of their appointments
-    std::optional<Moment> owed_from_;     // the earliest occurrence left out of the queue
-    std::optional<Moment> written_at_;    // the clock's minute at the last publish that wrote
+    std::vector<Slot> slots_;           // our entries that the queue holds, in queue order
+    std::vector<std::uint16_t> order_;  // alarmOrder as last written or collected
+    std::optional<Moment> owed_from_;   // the earliest occurrence left out of the queue
+    std::optional<Moment> written_at_;  // the clock's minute at the last publish that wrote
     std::optional<Moment> last_reading_;  // the clock's minute as last read
 };
 

@@ -21,13 +21,13 @@ Book::Book(std::vector<Appointment> appointments) : appointments_(std::move(appo
     for (const Appointment& a : appointments_)
         if (const auto why = appointment_refusal(a)) throw std::invalid_argument(*why);
     put_in_time_order();
-    find_repeating();
+    index();
 }
 
 Book::Book(std::vector<Appointment> appointments, Checked)
     : appointments_(std::move(appointments)) {
     put_in_time_order();
-    find_repeating();
+    index();
 }
 
 void Book::put_in_time_order() {
@@ -46,10 +46,26 @@ void Book::put_in_time_order() {
     appointments_ = std::move(sorted);
 }
 
-void Book::find_repeating() {
+void Book::index() {
     repeating_.clear();
-    for (std::size_t i = 0; i < appointments_.size(); ++i)
-        if (appointments_[i].repeat != Repeat::Once) repeating_.push_back(i);
+    longest_once_ = std::chrono::minutes{0};
+    earliest_reminder_ = std::chrono::minutes{0};
+    latest_reminder_ = std::chrono::minutes{0};
+    for (std::size_t i = 0; i < appointments_.size(); ++i) {
+        const Appointment& a = appointments_[i];
+        if (a.repeat != Repeat::Once) {
+            repeating_.push_back(i);
+        } else if (a.has_details()) {
+            // An all-day one without an end lasts its day.
+            const std::chrono::minutes length =
+                a.all_day && a.length.count() == 0 ? std::chrono::days{1} : a.length;
+            longest_once_ = std::max(longest_once_, length);
+            if (a.remind) {
+                earliest_reminder_ = std::max(earliest_reminder_, *a.remind);
+                latest_reminder_ = std::min(latest_reminder_, *a.remind);
+            }
+        }
+    }
 }
 
 void Book::add(Appointment a) {
@@ -58,15 +74,21 @@ void Book::add(Appointment a) {
         appointments_.begin(), appointments_.end(), a.start(),
         [](Moment when, const Appointment& other) { return when < other.start(); });
     appointments_.insert(place, std::move(a));
-    find_repeating();
+    index();
 }
 
 bool Book::remove(const Appointment& a) {
     const auto found = std::find(appointments_.begin(), appointments_.end(), a);
     if (found == appointments_.end()) return false;
     appointments_.erase(found);
-    find_repeating();
+    index();
     return true;
+}
+
+std::size_t Book::remove_if(const std::function<bool(const Appointment&)>& doomed) {
+    const std::size_t gone = std::erase_if(appointments_, doomed);
+    if (gone > 0) index();
+    return gone;
 }
 
 bool Book::replace(const Appointment& old, Appointment now) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 
+#include "desk/book/details.h"
 #include "desk/book/shown_text.h"
 #include "desk/book/text_rules.h"
 
@@ -12,6 +13,9 @@ namespace tsrdesk::book {
 using namespace std::chrono;
 
 namespace {
+
+// What limits a text's length.
+constexpr std::string_view kTextHolder = "the book holds";
 
 struct RuleName {
     Repeat repeat;
@@ -139,26 +143,39 @@ Parsed<std::string> parse_text(std::string_view text, std::string_view what) {
     if (is_blank(shown))
         return Parsed<std::string>::refused(
             std::string(what) + " is only blanks; give the words that the popup should show");
-    if (const auto why = text_refusal(shown, kMaxTextChars, what))
+    if (const auto why = text_refusal(shown, kMaxTextChars, what, kTextHolder))
         return Parsed<std::string>::refused(*why);
     return shown;
 }
 
 Parsed<Appointment> parse_appointment(std::string_view line) {
     std::string_view rest = line;
+    Appointment a;
     const auto date = parse_date(take_field(rest));
     if (!date) return Parsed<Appointment>::refused(date.why());
-    const auto time = parse_time(take_field(rest));
-    if (!time) return Parsed<Appointment>::refused(time.why());
+    a.date = *date;
+    const std::string_view time_field = take_field(rest);
+    if (time_field == kAllDay) {
+        a.all_day = true;
+    } else {
+        const auto time = parse_time(time_field);
+        if (!time) return Parsed<Appointment>::refused(time.why());
+        a.time = *time;
+    }
     const std::string_view rule_field = take_field(rest);
     if (rule_field.empty())
         return Parsed<Appointment>::refused("the repeat rule and the text are missing");
-    const auto repeat = parse_repeat(rule_field);
+    const std::size_t semi = rule_field.find(';');
+    const auto repeat = parse_repeat(rule_field.substr(0, semi));
     if (!repeat) return Parsed<Appointment>::refused(repeat.why());
-    std::string text = with_stand_ins(rest);
-    if (const auto why = text_refusal(text, kMaxTextChars, "the text"))
+    a.repeat = *repeat;
+    if (semi != std::string_view::npos)
+        if (const auto why = parse_details(rule_field.substr(semi + 1), a))
+            return Parsed<Appointment>::refused(*why);
+    a.text = with_stand_ins(rest);
+    if (const auto why = text_refusal(a.text, kMaxTextChars, "the text", kTextHolder))
         return Parsed<Appointment>::refused(*why);
-    return Appointment{*date, *time, *repeat, std::move(text)};
+    return a;
 }
 
 void append_date(std::string& out, year_month_day date) {
@@ -217,40 +234,58 @@ std::string_view repeat_name(Repeat repeat) {
     return "once";
 }
 
-void append_appointment(std::string& out, const Appointment& a) {
-    append_appointment(out, a, a.date);
-}
+namespace {
 
-void append_appointment(std::string& out, const Appointment& a, year_month_day date) {
+void append_line(std::string& out, const Appointment& a, year_month_day date, bool with_rang) {
     append_date(out, date);
     out += ' ';
-    append_time(out, a.time);
+    if (a.all_day)
+        out += kAllDay;
+    else
+        append_time(out, a.time);
     out += ' ';
     out += repeat_name(a.repeat);
+    if (a.has_details()) append_details(out, a, with_rang);
     out += ' ';
     out += a.text;
 }
 
+}  // namespace
+
+void append_appointment(std::string& out, const Appointment& a) {
+    append_line(out, a, a.date, true);
+}
+
+void append_appointment(std::string& out, const Appointment& a, year_month_day date) {
+    append_line(out, a, date, false);
+}
+
 std::string format_appointment(const Appointment& a) {
     std::string line;
-    line.reserve(17 + 15 + a.text.size());
+    line.reserve(17 + 15 + a.text.size() + (a.has_details() ? 64 : 0));
     append_appointment(line, a);
     return line;
 }
 
-std::optional<std::string> appointment_refusal(const Appointment& a) {
+std::optional<std::string> date_refusal(year_month_day date) {
     // A date of the book's years that is a true calendar date is one that parse_date takes in
     // the form format_date writes; any other is refused with parse_date's reason.
-    const int y = int(a.date.year());
-    if (y < kFirstYear || y > kLastYear || !a.date.ok()) {
-        const auto date = parse_date(format_date(a.date));
-        if (!date) return date.why();
-    }
+    const int y = int(date.year());
+    if (y >= kFirstYear && y <= kLastYear && date.ok()) return std::nullopt;
+    const auto parsed = parse_date(format_date(date));
+    if (!parsed) return parsed.why();
+    return std::nullopt;
+}
+
+std::optional<std::string> appointment_refusal(const Appointment& a) {
+    if (const auto why = date_refusal(a.date)) return why;
     if (a.time.hour < 0 || a.time.hour > 23 || a.time.minute < 0 || a.time.minute > 59)
         return "bad time: hours go from 00 to 23 and minutes from 00 to 59";
     if (static_cast<std::uint8_t>(a.repeat) > static_cast<std::uint8_t>(Repeat::Yearly))
         return "unknown repeat rule";
-    return text_refusal(a.text, kMaxTextChars, "the text");
+    if (a.has_details())
+        if (const auto why = details_refusal(a)) return why;
+    return text_refusal(a.text, kMaxTextChars, "the text", kTextHolder);
 }
 
 std::string repeat_names() {

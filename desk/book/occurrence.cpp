@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "desk/book/book.h"
+#include "desk/book/details.h"
 
 namespace tsrdesk::book {
 
@@ -15,18 +16,37 @@ Moment at(local_days day, TimeOfDay t) {
     return Moment{day} + hours{t.hour} + minutes{t.minute};
 }
 
-// The Sunday after a Friday or Saturday; other days stay.
-local_days skip_friday_saturday(local_days day) {
-    const weekday w{day};
-    if (w == Friday) return day + days{2};
-    if (w == Saturday) return day + days{1};
+local_days day_of(Moment m) {
+    return floor<days>(m);
+}
+
+bool in(Weekdays set, local_days day) {
+    return (set & weekday_bit(weekday{day})) != 0;
+}
+
+// The first day from `day` on whose weekday is in `set` (which is not empty).
+local_days first_day_in(Weekdays set, local_days day) {
+    for (int i = 0; i < 7 && !in(set, day); ++i)
+        day += days{1};
     return day;
+}
+
+int popcount(Weekdays set) {
+    int n = 0;
+    for (; set != 0; set = static_cast<Weekdays>(set & (set - 1)))
+        ++n;
+    return n;
+}
+
+// Whether the rule falls on chosen weekdays day by day: except-fri-sat, or weekly with days.
+bool by_weekdays(const Appointment& a) {
+    return a.repeat == Repeat::ExceptFriSat || (a.repeat == Repeat::Weekly && a.days != 0);
 }
 
 // The first day from `after`'s date on (the next one when the time has come already) at
 // which the time of day lies after `after`.
 local_days next_day_after(Moment after, TimeOfDay t) {
-    const local_days today = floor<days>(after);
+    const local_days today = day_of(after);
     return at(today, t) > after ? today : today + days{1};
 }
 
@@ -48,25 +68,35 @@ bool day_may_drop(year_month_day date, Repeat repeat) {
     return date.month() == February && date.day() == day{29};
 }
 
-// Steps of a monthly or yearly rule: single steps while the day may still drop (within two
-// years a common February has lowered it), then whole runs of periods jumped at once.
-std::optional<Moment> next_stepped(const Appointment& a, Moment after) {
+// `periods` monthly or yearly steps on from `date`: single steps while the day may still drop
+// (within two years a common February has lowered it), then the rest at once.
+year_month_day advance_periods(year_month_day date, Repeat repeat, long periods) {
+    for (; periods > 0 && day_may_drop(date, repeat); --periods)
+        date = step_date(date, repeat);
+    if (periods == 0) return date;
+    if (repeat == Repeat::Monthly) {
+        const year_month ym = year_month{date.year(), date.month()} + months{periods};
+        return {ym.year(), ym.month(), date.day()};
+    }
+    return {date.year() + years{periods}, date.month(), date.day()};
+}
+
+// Steps of a monthly or yearly rule: single steps while the day may still drop, then whole
+// runs of periods jumped at once.
+Moment next_stepped(const Appointment& a, Moment after) {
     year_month_day date = a.date;
     const auto passed = [&] { return at(local_days{date}, a.time) <= after; };
     for (int i = 0; i < 48 && passed() && day_may_drop(date, a.repeat); ++i)
         date = step_date(date, a.repeat);
     if (passed()) {
-        const year_month_day until{floor<days>(after)};
+        const year_month_day until{day_of(after)};
         if (a.repeat == Repeat::Monthly) {
             const int gap = (int(until.year()) - int(date.year())) * 12 +
                             (int(unsigned(until.month())) - int(unsigned(date.month())));
-            if (gap > 1) {
-                const year_month ym = year_month{date.year(), date.month()} + months{gap - 1};
-                date = {ym.year(), ym.month(), date.day()};
-            }
+            if (gap > 1) date = advance_periods(date, a.repeat, gap - 1);
         } else {
             const int gap = int(until.year()) - int(date.year());
-            if (gap > 1) date = {date.year() + years{gap - 1}, date.month(), date.day()};
+            if (gap > 1) date = advance_periods(date, a.repeat, gap - 1);
         }
         while (passed())
             date = step_date(date, a.repeat);
@@ -74,34 +104,83 @@ std::optional<Moment> next_stepped(const Appointment& a, Moment after) {
     return at(local_days{date}, a.time);
 }
 
-// By moment, equal moments in book order.
-bool earlier(const Occurrence& x, const Occurrence& y) {
-    return x.when != y.when ? x.when < y.when : x.index < y.index;
-}
-
-// The place in the book of the first appointment that starts after `after`.
-std::size_t first_starting_after(const std::vector<Appointment>& all, Moment after) {
-    return static_cast<std::size_t>(
-        std::upper_bound(all.begin(), all.end(), after,
-                         [](Moment when, const Appointment& a) { return when < a.start(); }) -
-        all.begin());
-}
-
-// The earliest `limit` of `all`, in order.
-std::vector<Occurrence> earliest(std::vector<Occurrence> all, std::size_t limit) {
-    if (all.size() > limit) {
-        std::nth_element(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(limit), all.end(),
-                         earlier);
-        all.resize(limit);
+// The first start of the rule alone strictly after `after`: no count, end day or exception.
+std::optional<Moment> next_by_rule(const Appointment& a, Moment after) {
+    const Moment start = a.start();
+    switch (a.repeat) {
+        case Repeat::Once:
+            if (start > after) return start;
+            return std::nullopt;
+        case Repeat::Daily:
+            return start > after ? start : at(next_day_after(after, a.time), a.time);
+        case Repeat::ExceptFriSat:
+        case Repeat::Weekly: {
+            if (by_weekdays(a)) {
+                const Weekdays set = weekdays_of(a);
+                const Moment first = at(first_day_in(set, local_days{a.date}), a.time);
+                if (first > after) return first;
+                return at(first_day_in(set, next_day_after(after, a.time)), a.time);
+            }
+            const auto behind = day_of(after) - local_days{a.date};
+            local_days day{a.date};
+            if (behind.count() > 7) day += days{(behind.count() / 7 - 1) * 7};
+            while (at(day, a.time) <= after)
+                day += days{7};
+            return at(day, a.time);
+        }
+        case Repeat::Monthly:
+        case Repeat::Yearly:
+            return next_stepped(a, after);
     }
-    std::sort(all.begin(), all.end(), earlier);
-    return all;
+    return std::nullopt;
 }
 
-// No two occurrences of a repeating rule lie further apart than this (Thursday to Sunday for
-// except-fri-sat, 31 days for a monthly one, 366 for a yearly one).
-days longest_gap(Repeat repeat) {
-    switch (repeat) {
+// The day of occurrence `k` (0 the first) of the rule alone.
+local_days nth_day(const Appointment& a, long k) {
+    const local_days first{a.date};
+    switch (a.repeat) {
+        case Repeat::Once:
+            return first;
+        case Repeat::Daily:
+            return first + days{k};
+        case Repeat::ExceptFriSat:
+        case Repeat::Weekly: {
+            if (!by_weekdays(a)) return first + days{7 * k};
+            const Weekdays set = weekdays_of(a);
+            const long per_week = popcount(set);
+            local_days day = first_day_in(set, first) + days{7 * (k / per_week)};
+            for (long r = k % per_week; r > 0; --r)
+                day = first_day_in(set, day + days{1});
+            return day;
+        }
+        case Repeat::Monthly:
+        case Repeat::Yearly:
+            return local_days{advance_periods(a.date, a.repeat, k)};
+    }
+    return first;
+}
+
+// The last day on which the rule makes an occurrence: its end day or its count's last.
+std::optional<local_days> last_day(const Appointment& a) {
+    std::optional<local_days> last;
+    if (a.until) last = local_days{*a.until};
+    if (a.count > 0) {
+        const local_days counted = nth_day(a, a.count - 1);
+        last = last ? std::min(*last, counted) : counted;
+    }
+    return last;
+}
+
+bool excepted(const Appointment& a, local_days day) {
+    return !a.except.empty() &&
+           std::binary_search(a.except.begin(), a.except.end(), year_month_day{day});
+}
+
+// No two occurrences of a repeating rule lie further apart than this, exceptions aside
+// (Thursday to Sunday for except-fri-sat, a week for weekdays, 31 days for a monthly one, 366
+// for a yearly one).
+days longest_gap(const Appointment& a) {
+    switch (a.repeat) {
         case Repeat::ExceptFriSat:
             return days{3};
         case Repeat::Weekly:
@@ -115,15 +194,43 @@ days longest_gap(Repeat repeat) {
     }
 }
 
-// The latest occurrence of the repeating `a` by `now`, `first` (by `now` too) or a later one.
-// It lies within one gap of the rule before now: a few steps from there.
-Moment latest_by(const Appointment& a, Moment first, Moment now) {
-    Moment latest = first;
-    const Moment after = std::max(first, now - longest_gap(a.repeat));
-    for (auto next = next_occurrence(a, after); next && *next <= now;
-         next = next_occurrence(a, *next))
-        latest = *next;
-    return latest;
+// The latest ringing of the repeating `a` whose alarm has come by `now`: `first` (by `now`
+// too) or a later one.
+Ringing latest_ringing_by(const Appointment& a, Ringing first, Moment now) {
+    const minutes lead = a.remind.value_or(minutes{0});
+    const auto latest = last_occurrence_by(a, now + lead);
+    if (!latest || *latest <= first.start) return first;
+    return {*latest, *latest - lead};
+}
+
+// By moment, equal moments in book order.
+bool earlier(const Occurrence& x, const Occurrence& y) {
+    return x.when != y.when ? x.when < y.when : x.index < y.index;
+}
+
+// By alarm, equal ones in book order; for occurrences that all have one.
+bool rings_earlier(const Occurrence& x, const Occurrence& y) {
+    return *x.alarm != *y.alarm ? *x.alarm < *y.alarm : x.index < y.index;
+}
+
+// The place in the book of the first appointment that starts after `after`.
+std::size_t first_starting_after(const std::vector<Appointment>& all, Moment after) {
+    return static_cast<std::size_t>(
+        std::upper_bound(all.begin(), all.end(), after,
+                         [](Moment when, const Appointment& a) { return when < a.start(); }) -
+        all.begin());
+}
+
+// The earliest `limit` of `all` by `order`, in that order.
+template <typename Order>
+std::vector<Occurrence> earliest(std::vector<Occurrence> all, std::size_t limit, Order order) {
+    if (all.size() > limit) {
+        std::nth_element(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(limit), all.end(),
+                         order);
+        all.resize(limit);
+    }
+    std::sort(all.begin(), all.end(), order);
+    return all;
 }
 
 }  // namespace
@@ -146,37 +253,76 @@ year_month_day step_date(year_month_day date, Repeat repeat) {
 }
 
 std::optional<Moment> next_occurrence(const Appointment& a, Moment after) {
-    std::optional<Moment> next;
-    const Moment start = a.start();
-    switch (a.repeat) {
-        case Repeat::Once:
-            if (start > after) next = start;
-            break;
-        case Repeat::Daily:
-            next = start > after ? start : at(next_day_after(after, a.time), a.time);
-            break;
-        case Repeat::ExceptFriSat: {
-            const Moment first = at(skip_friday_saturday(local_days{a.date}), a.time);
-            next = first > after ? first
-                                 : at(skip_friday_saturday(next_day_after(after, a.time)), a.time);
-            break;
-        }
-        case Repeat::Weekly: {
-            const auto behind = floor<days>(after) - local_days{a.date};
-            local_days day{a.date};
-            if (behind.count() > 7) day += days{(behind.count() / 7 - 1) * 7};
-            while (at(day, a.time) <= after)
-                day += days{7};
-            next = at(day, a.time);
-            break;
-        }
-        case Repeat::Monthly:
-        case Repeat::Yearly:
-            next = next_stepped(a, after);
-            break;
+    std::optional<Moment> next = next_by_rule(a, after);
+    if (a.repeat == Repeat::Once || !a.has_details()) {
+        if (next && *next > last_moment()) return std::nullopt;
+        return next;
     }
-    if (next && *next > last_moment()) return std::nullopt;
+    const std::optional<local_days> last = last_day(a);
+    while (next && excepted(a, day_of(*next)) && (!last || day_of(*next) <= *last) &&
+           *next <= last_moment())
+        next = next_by_rule(a, *next);
+    if (!next || *next > last_moment() || (last && day_of(*next) > *last)) return std::nullopt;
     return next;
+}
+
+std::optional<Moment> last_occurrence_by(const Appointment& a, Moment by) {
+    const Moment start = a.start();
+    if (start > by) return std::nullopt;
+    if (a.repeat == Repeat::Once) return start;
+    // A window before `by` wide enough to hold an occurrence, widened until it does or reaches
+    // back to the start.
+    for (days window = longest_gap(a);; window *= 2) {
+        const Moment from = std::max(by - window, start - minutes{1});
+        std::optional<Moment> latest;
+        for (auto next = next_occurrence(a, from); next && *next <= by;
+             next = next_occurrence(a, *next))
+            latest = next;
+        if (latest || from < start) return latest;
+    }
+}
+
+minutes length_of(const Appointment& a) {
+    if (a.all_day && a.length.count() == 0) return days{1};
+    return a.length;
+}
+
+std::optional<Moment> alarm_of(const Appointment& a, Moment start) {
+    if (a.remind) return start - *a.remind;
+    if (a.all_day) return std::nullopt;
+    return start;
+}
+
+bool has_rung(const Appointment& a, Moment start) {
+    return a.rang && day_of(start) <= local_days{*a.rang};
+}
+
+bool rule_ends_at(const Appointment& a, Moment start) {
+    if (a.repeat == Repeat::Once) return true;
+    const std::optional<local_days> last = last_day(a);
+    if (!last) return false;
+    const std::optional<Moment> next = next_by_rule(a, start);
+    if (!next || day_of(*next) > *last) return true;
+    // Only exceptions may lie between: the rule ends when they cover every day to its last.
+    for (auto n = next; n && day_of(*n) <= *last; n = next_by_rule(a, *n))
+        if (!excepted(a, day_of(*n))) return false;
+    return true;
+}
+
+std::optional<Ringing> next_ringing(const Appointment& a, Moment after) {
+    if (a.all_day && !a.remind) return std::nullopt;
+    const minutes lead = a.remind.value_or(minutes{0});
+    // Its alarm comes after `after` when it starts after `after` plus the lead.
+    Moment from = after + lead;
+    if (a.rang) from = std::max(from, at(local_days{*a.rang}, a.time));
+    const std::optional<Moment> start = next_occurrence(a, from);
+    if (!start) return std::nullopt;
+    return Ringing{*start, *start - lead};
+}
+
+Occurrence occurrence_at(const Book& book, std::size_t index, Moment when) {
+    const Appointment& a = book.appointments()[index];
+    return {when, index, when + length_of(a), alarm_of(a, when), a.all_day, has_rung(a, when)};
 }
 
 namespace {
@@ -192,9 +338,34 @@ void add_once_after(const Book& book, Moment after, std::size_t limit,
     for (std::size_t i = first_starting_after(all, after); i < all.size() && once < limit; ++i)
         if (all[i].repeat == Repeat::Once)
             if (const auto when = next_occurrence(all[i], after)) {
-                out.push_back({*when, i});
+                out.push_back(occurrence_at(book, i, *when));
                 ++once;
             }
+}
+
+// The once appointments whose alarm comes after `after` and that have not rung, at least the
+// `limit` earliest of them. A reminder moves an alarm before its start by at most the book's
+// earliest and after it by at most its latest: the search begins that much early and ends
+// when a start lies so far beyond the `limit`-th alarm found that no alarm of it or a later
+// one can come before that.
+void add_once_ringing_after(const Book& book, Moment after, std::size_t limit,
+                            std::vector<Occurrence>& out) {
+    if (limit == 0) return;
+    const auto& all = book.appointments();
+    const minutes earliest = book.earliest_once_reminder();
+    std::size_t found = 0;
+    std::optional<Moment> bound;  // the latest alarm of the first `limit` found
+    for (std::size_t i = first_starting_after(all, after + book.latest_once_reminder());
+         i < all.size(); ++i) {
+        const Appointment& a = all[i];
+        if (found >= limit && a.start() - earliest > *bound) break;
+        if (a.repeat != Repeat::Once) continue;
+        const auto ringing = next_ringing(a, after);
+        if (!ringing) continue;
+        if (found < limit) bound = std::max(bound.value_or(ringing->alarm), ringing->alarm);
+        out.push_back(occurrence_at(book, i, ringing->start));
+        ++found;
+    }
 }
 
 }  // namespace
@@ -204,24 +375,25 @@ std::vector<Occurrence> coming_occurrences(const Book& book, Moment after, std::
     const auto& all = book.appointments();
     add_once_after(book, after, limit, coming);
     for (const std::size_t i : book.repeating())
-        if (const auto when = next_occurrence(all[i], after)) coming.push_back({*when, i});
-    return earliest(std::move(coming), limit);
+        if (const auto when = next_occurrence(all[i], after))
+            coming.push_back(occurrence_at(book, i, *when));
+    return earliest(std::move(coming), limit, earlier);
 }
 
-// A once appointment is owed at its start when that is at or after `from`.
+// A once appointment is owed at its alarm when that is at or after `from`.
 std::vector<Occurrence> owed_occurrences(const Book& book, Moment from, Moment now,
                                          std::size_t limit) {
     std::vector<Occurrence> owed;
     const auto& all = book.appointments();
     const Moment after = from - minutes{1};
-    add_once_after(book, after, limit, owed);
+    add_once_ringing_after(book, after, limit, owed);
     for (const std::size_t i : book.repeating()) {
-        auto when = next_occurrence(all[i], after);
-        if (!when) continue;
-        if (*when <= now) when = latest_by(all[i], *when, now);
-        owed.push_back({*when, i});
+        auto ringing = next_ringing(all[i], after);
+        if (!ringing) continue;
+        if (ringing->alarm <= now) ringing = latest_ringing_by(all[i], *ringing, now);
+        owed.push_back(occurrence_at(book, i, ringing->start));
     }
-    return earliest(std::move(owed), limit);
+    return earliest(std::move(owed), limit, rings_earlier);
 }
 
 std::vector<Occurrence> occurrences_between(const Book& book, Moment from, Moment until,
@@ -229,15 +401,26 @@ std::vector<Occurrence> occurrences_between(const Book& book, Moment from, Momen
     std::vector<Occurrence> found;
     if (per_appointment <= 0) return found;
     const auto& all = book.appointments();
-    for (std::size_t i = first_starting_after(all, from - minutes{1});
+    // Those that began before `from` and last into it.
+    const auto overlaps = [from](const Occurrence& o) {
+        return o.end > o.when ? o.end > from : o.when >= from;
+    };
+    for (std::size_t i = first_starting_after(all, from - book.longest_once() - minutes{1});
          i < all.size() && all[i].start() < until; ++i)
-        if (all[i].repeat == Repeat::Once) found.push_back({all[i].start(), i});
+        if (all[i].repeat == Repeat::Once)
+            if (const Occurrence o = occurrence_at(book, i, all[i].start()); overlaps(o))
+                found.push_back(o);
     for (const std::size_t i : book.repeating()) {
-        Moment after = from - minutes{1};
-        for (int n = 0; n < per_appointment; ++n) {
-            const auto next = next_occurrence(all[i], after);
+        const Appointment& a = all[i];
+        Moment after = from - length_of(a) - minutes{1};
+        for (int n = 0; n < per_appointment;) {
+            const auto next = next_occurrence(a, after);
             if (!next || *next >= until) break;
-            found.push_back({*next, i});
+            const Occurrence o = occurrence_at(book, i, *next);
+            if (overlaps(o)) {
+                found.push_back(o);
+                ++n;
+            }
             after = *next;
         }
     }
@@ -251,9 +434,13 @@ std::vector<Occurrence> standing_order(const Book& book, Moment now) {
     once.reserve(all.size() - book.repeating().size());
     repeating.reserve(book.repeating().size());
     for (std::size_t i = 0; i < all.size(); ++i)
-        if (all[i].repeat == Repeat::Once) once.push_back({all[i].start(), i});
-    for (const std::size_t i : book.repeating())
-        repeating.push_back({next_occurrence(all[i], now).value_or(all[i].start()), i});
+        if (all[i].repeat == Repeat::Once) once.push_back(occurrence_at(book, i, all[i].start()));
+    for (const std::size_t i : book.repeating()) {
+        const Appointment& a = all[i];
+        auto when = next_occurrence(a, now);
+        if (!when) when = last_occurrence_by(a, last_moment());
+        repeating.push_back(occurrence_at(book, i, when.value_or(a.start())));
+    }
     std::sort(repeating.begin(), repeating.end(), earlier);
     std::vector<Occurrence> standing(all.size());
     std::merge(once.begin(), once.end(), repeating.begin(), repeating.end(), standing.begin(),

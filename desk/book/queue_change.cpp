@@ -17,8 +17,8 @@ std::size_t apply_changes(Book& book, const std::vector<QueueChange>& changes) {
 std::string ended_notice(const QueueChange& ended) {
     const Appointment& a = ended.after.value_or(ended.before);
     return "\"" + a.text + "\" (" + std::string(repeat_name(a.repeat)) + ") rang on " +
-           format_date(a.date) + ", the last day the book holds for it: it stays there and " +
-           "rings no more.";
+           format_date(a.rang.value_or(a.date)) +
+           ", the last day the book holds for it: it stays there and rings no more.";
 }
 
 }  // namespace tsrdesk::book

@@ -11,16 +11,17 @@
 namespace tsrdesk::book {
 
 struct QueueChange {
+    // In each, the occurrence that rang is marked so in the appointment (Appointment::rang).
     enum class Kind {
-        Advanced,  // it rang, and the popup moved it on to its next occurrence
-        Dropped,   // a once appointment that rang
+        Advanced,  // it rang, and rings again at its next occurrence
+        Rang,      // it rang its last: a once appointment, or the last of a count or end day;
+                   // the book keeps it as past until it is purged (history.h)
         Ended,     // a repeating one that rang on the last occurrence of the book's years (its
-                   // next would fall after kLastYear): the book keeps it, on the date of that
-                   // occurrence, and it rings no more
+                   // next would fall after kLastYear): the book keeps it, and it rings no more
     };
     Kind kind;
     Appointment before;                // as the book held it when the queue was written
-    std::optional<Appointment> after;  // its new date; nothing when it leaves the book
+    std::optional<Appointment> after;  // as the book keeps it now; nothing when it leaves it
     Moment when{};                     // the occurrence that rang
     friend bool operator==(const QueueChange&, const QueueChange&) = default;
 };
@@ -31,7 +32,7 @@ struct QueueChange {
 // many were applied.
 std::size_t apply_changes(Book& book, const std::vector<QueueChange>& changes);
 
-// What a person is told of an Ended change: the appointment, the date it stays on, and why.
+// What a person is told of an Ended change: the appointment, the date it rang on, and why.
 std::string ended_notice(const QueueChange& ended);
 
 }  // namespace tsrdesk::book

@@ -2,6 +2,7 @@
 #include "desk/book/text_rules.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "platform/cp437.h"
 
@@ -30,7 +31,7 @@ bool printable_ascii(std::string_view text) {
 }  // namespace
 
 std::optional<std::string> text_refusal(std::string_view utf8, std::size_t max_chars,
-                                        std::string_view what) {
+                                        std::string_view what, std::string_view holder) {
     if (!utf8.empty() && utf8.size() <= max_chars && printable_ascii(utf8)) return std::nullopt;
     const std::string subject(what);
     if (utf8.empty()) return subject + " is empty";
@@ -54,8 +55,8 @@ std::optional<std::string> text_refusal(std::string_view utf8, std::size_t max_c
         rest.remove_prefix(decoded->length);
     }
     if (chars > max_chars)
-        return subject + " has " + std::to_string(chars) + " characters; the popup shows " +
-               std::to_string(max_chars) + " at most";
+        return subject + " has " + std::to_string(chars) + " characters; " + std::string(holder) +
+               " " + std::to_string(max_chars) + " at most";
     return std::nullopt;
 }
 
@@ -78,6 +79,16 @@ std::string with_stand_ins(std::string_view utf8) {
         utf8.remove_prefix(length);
     }
     return out;
+}
+
+std::string fitted(std::string_view utf8, std::size_t max_chars) {
+    // The byte where each character begins, up to one beyond the room.
+    std::vector<std::size_t> starts;
+    for (std::size_t at = 0; at < utf8.size() && starts.size() <= max_chars; ++at)
+        if ((static_cast<unsigned char>(utf8[at]) & 0xC0) != 0x80) starts.push_back(at);
+    if (starts.size() <= max_chars) return std::string(utf8);
+    const std::size_t kept = max_chars >= 3 ? max_chars - 3 : 0;
+    return std::string(utf8.substr(0, starts[kept])) + std::string(max_chars - kept, '.');
 }
 
 std::string to_pc_text(std::string_view utf8) {

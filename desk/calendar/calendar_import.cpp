@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "desk/book/fields.h"
 #include "desk/calendar/event_time.h"
@@ -15,15 +16,14 @@ namespace {
 
 // The occurrences that VEVENTs with a RECURRENCE-ID change, so that their repeating event is
 // refused while such a change is still to come.
-ChangedOccurrences changed_occurrences(const IcsDocument& document, const LocalZone& local,
-                                       book::Moment local_now) {
+ChangedOccurrences changed_occurrences(const IcsDocument& document, const LocalZone& local) {
     ChangedOccurrences changed;
     for (const CalendarEvent& e : document.changing_events()) {
         icalproperty* id = icalcomponent_get_first_property(e.event, ICAL_RECURRENCEID_PROPERTY);
         const EventTime time = read_event_time(id, icalproperty_get_recurrenceid(id), e.calendar);
-        // A time that cannot be placed counts as one to come.
-        changed[icalcomponent_get_uid(e.event)].push_back(
-            local_moment(time, local).value_or(local_now));
+        // A time that cannot be placed leaves nothing out.
+        if (const auto when = local_moment(time, local))
+            changed[icalcomponent_get_uid(e.event)].push_back(*when);
     }
     return changed;
 }
@@ -36,7 +36,8 @@ CalendarImport read_calendar(std::string_view text, const std::string& name, std
     ZoneGaps gaps(local);
     const book::Moment local_now = local.moment_at(now);
     ChangedOccurrences changed;
-    EventContext context{local, gaps, now, local_now, changed, document};
+    std::unordered_set<std::string> series;
+    EventContext context{local, gaps, now, local_now, changed, document, series};
     CalendarImport result;
     // Each event is taken as soon as it has been read. That is its outcome for good unless a
     // VTIMEZONE came after it, or a VEVENT changes an occurrence of another (which may have
@@ -44,20 +45,24 @@ CalendarImport read_calendar(std::string_view text, const std::string& name, std
     bool whole_file_known = false;
     const auto take = [&](const CalendarEvent& e) {
         ++result.events;
+        if (!whole_file_known)
+            if (const char* uid = icalcomponent_get_uid(e.event);
+                uid && icalcomponent_get_first_property(e.event, ICAL_RRULE_PROPERTY))
+                series.insert(uid);
         if (!whole_file_known &&
             (document.zones_came_late() || !document.changing_events().empty()))
             return;
         EventOutcome outcome = import_event(e, context);
         if (outcome.appointment)
             result.appointments.push_back(std::move(*outcome.appointment));
-        else
+        else if (!outcome.refusal.empty())
             result.refused.push_back(std::move(outcome));
     };
     document.read(take);
     if (document.zones_came_late() || !document.changing_events().empty()) {
         whole_file_known = true;
         result = {};
-        changed = changed_occurrences(document, local, local_now);
+        changed = changed_occurrences(document, local);
         document.read_events_again(take);
     }
     return result;

@@ -3,8 +3,13 @@
 
 #include <strings.h>
 
+#include <algorithm>
+
+#include "desk/book/details.h"
 #include "desk/book/fields.h"
+#include "desk/book/occurrence.h"
 #include "desk/book/shown_text.h"
+#include "desk/calendar/event_details.h"
 #include "desk/calendar/event_time.h"
 #include "desk/calendar/repeat_rule.h"
 
@@ -76,9 +81,6 @@ icaltimetype rdate_time(icalproperty* p) {
 std::optional<std::string> shifted_day_refusal(Repeat repeat, year_month_day own,
                                                year_month_day local) {
     if (own == local) return std::nullopt;
-    if (repeat == Repeat::ExceptFriSat)
-        return "in local time it falls on " + book::format_date(local) +
-               ", so its weekdays would not stay Sunday to Thursday";
     const bool month_changes = own.month() != local.month();
     const bool february_end =
         month_changes && ((own.month() == February && local.month() == March) ||
@@ -88,6 +90,15 @@ std::optional<std::string> shifted_day_refusal(Repeat repeat, year_month_day own
         return "in local time it falls on " + book::format_date(local) +
                ", a day that the book's rule would not keep in step with its own";
     return std::nullopt;
+}
+
+// `set` with each weekday moved on by `shift` days.
+book::Weekdays shifted_weekdays(book::Weekdays set, days shift) {
+    book::Weekdays moved = 0;
+    for (unsigned w = 0; w < 7; ++w)
+        if (set & book::weekday_bit(weekday{w}))
+            moved = static_cast<book::Weekdays>(moved | book::weekday_bit(weekday{w} + shift));
+    return moved;
 }
 
 std::string otherwise_refusal(Repeat repeat, year_month_day date) {
@@ -121,11 +132,15 @@ EventOutcome import_event(const CalendarEvent& event, EventContext& context) {
                           ? "libical cannot read line " + std::to_string(c.line) + ": " + c.message
                           : "libical cannot read all of it: " + c.message);
     }
-    if (icalcomponent_get_status(ev) == ICAL_STATUS_CANCELLED)
+    if (icalcomponent_get_status(ev) == ICAL_STATUS_CANCELLED) {
+        // A cancelled occurrence of a repeating event is that event's left-out day.
+        const char* uid = icalcomponent_get_uid(ev);
+        if (icalcomponent_get_first_property(ev, ICAL_RECURRENCEID_PROPERTY) && uid &&
+            context.series.contains(uid))
+            return outcome;
         return refuse("it is cancelled (STATUS:CANCELLED)");
+    }
     if (!start) return refuse("it has no start (DTSTART)");
-    if (start->wall.is_date)
-        return refuse("it lasts all day; the book holds appointments at a time of day");
     if (start->zone_unknown && start->zone_name.empty())
         return refuse(
             "its TZID is empty: it names no time zone, neither one defined in the file "
@@ -150,7 +165,22 @@ EventOutcome import_event(const CalendarEvent& event, EventContext& context) {
             first_to_come(ev, ICAL_RDATE_PROPERTY, event.calendar, context, rdate_time))
         return refuse("it also rings on " + *extra +
                       " (RDATE); the book holds one start for an appointment");
-    Repeat repeat = Repeat::Once;
+    const minutes time_of_day = floor<minutes>(*local - local_day);
+    book::Appointment a{
+        local_date,
+        {static_cast<int>(time_of_day.count() / 60), static_cast<int>(time_of_day.count() % 60)},
+        Repeat::Once,
+        *text};
+    a.all_day = start->wall.is_date != 0;
+    const PlacedStart placed{*start, instant, *local};
+    const auto length = event_length(event, placed, context.local);
+    if (!length) return refuse(length.why());
+    a.length = *length;
+    const auto reminder =
+        event_reminder(ev, event.calendar, placed, book::length_of(a), context.local);
+    if (!reminder) return refuse(reminder.why());
+    a.remind = *reminder;
+
     const int rules = icalcomponent_count_properties(ev, ICAL_RRULE_PROPERTY);
     icalproperty* recurrence_id = icalcomponent_get_first_property(ev, ICAL_RECURRENCEID_PROPERTY);
     if (recurrence_id &&
@@ -165,38 +195,45 @@ EventOutcome import_event(const CalendarEvent& event, EventContext& context) {
         const year_month_day own_date = date_of(start->wall);
         const auto mapped = repeat_of_rule(rule, own_date);
         if (!mapped) return refuse(mapped.why());
-        repeat = *mapped;
-        if (const auto left_out = first_to_come(ev, ICAL_EXDATE_PROPERTY, event.calendar, context,
-                                                icalproperty_get_exdate))
-            return refuse("it leaves out its occurrence of " + *left_out +
-                          " (EXDATE); the book repeats without exceptions");
-        if (const char* uid = icalcomponent_get_uid(ev))
-            if (const auto changed = context.changed.find(uid); changed != context.changed.end())
-                for (const book::Moment& when : changed->second)
-                    if (when >= context.local_now)
-                        return refuse("another VEVENT changes its occurrence of " +
-                                      book::format_date(year_month_day{floor<days>(when)}) +
-                                      "; the book repeats without exceptions");
+        a.repeat = mapped->repeat;
+        a.days = mapped->days;
+        a.count = mapped->count;
         const bool marked =
-            start->zone == nullptr && book_repeat_mark(ev) == book::repeat_name(repeat);
-        if (!marked && calendars_repeat_otherwise(repeat, own_date))
-            return refuse(otherwise_refusal(repeat, own_date));
+            start->zone == nullptr && book_repeat_mark(ev) == book::repeat_name(a.repeat);
+        if (!marked && calendars_repeat_otherwise(a.repeat, own_date))
+            return refuse(otherwise_refusal(a.repeat, own_date));
+        // A zone may move the days to other local ones: weekdays move with them.
+        const days shift = local_day - local_days{own_date};
         if (start->zone != nullptr) {
-            if (const auto why = shifted_day_refusal(repeat, own_date, local_date))
+            if (a.repeat == Repeat::ExceptFriSat || a.repeat == Repeat::Weekly) {
+                if (shift.count() != 0 && (a.repeat == Repeat::ExceptFriSat || a.days != 0)) {
+                    a.days = shifted_weekdays(book::weekdays_of(a), shift);
+                    a.repeat = Repeat::Weekly;
+                }
+            } else if (const auto why = shifted_day_refusal(a.repeat, own_date, local_date)) {
                 return refuse(*why);
-            if (!context.gaps.steady(start->zone, *instant, repeat, context.now))
+            }
+            const Repeat sampled = a.days != 0 ? Repeat::Daily : a.repeat;
+            if (!context.gaps.steady(start->zone, *instant, sampled, context.now))
                 return refuse("its time zone " + start->zone_name +
                               " changes to and from summer time on other days than the local "
                               "one, so its local time would move; the book holds one time");
         }
+        if (mapped->until) {
+            a.until = until_day(*mapped->until, placed, context.local, shift);
+            if (*a.until < a.date) return refuse("its RRULE ends (UNTIL) before the event begins");
+        }
+        // The days it leaves out, and those that other VEVENTs change (they come in as once
+        // appointments of their own).
+        a.except = left_out_days(ev, event.calendar, context.local, shift);
+        if (const char* uid = icalcomponent_get_uid(ev))
+            if (const auto changed = context.changed.find(uid); changed != context.changed.end())
+                for (const book::Moment& when : changed->second)
+                    a.except.push_back(year_month_day{floor<days>(when)});
+        std::sort(a.except.begin(), a.except.end());
+        a.except.erase(std::unique(a.except.begin(), a.except.end()), a.except.end());
+        std::erase_if(a.except, [](const year_month_day& d) { return book::date_refusal(d); });
     }
-
-    const minutes time_of_day = floor<minutes>(*local - local_day);
-    book::Appointment a{
-        local_date,
-        {static_cast<int>(time_of_day.count() / 60), static_cast<int>(time_of_day.count() % 60)},
-        repeat,
-        *text};
     if (const auto why = book::appointment_refusal(a)) return refuse(*why);
     outcome.appointment = std::move(a);
     return outcome;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "desk/book/appointment.h"
@@ -24,22 +25,27 @@ struct EventContext {
     book::Moment local_now;
     const ChangedOccurrences& changed;
     const IcsDocument& document;
+    // The UIDs of the repeating events of the file.
+    const std::unordered_set<std::string>& series;
 };
 
 struct EventOutcome {
     int line;           // of its BEGIN:VEVENT
     std::string label;  // "SUMMARY" and the start as the file gives them
     std::optional<book::Appointment> appointment;
-    std::string refusal;  // why the book cannot hold it, when there is no appointment
+    // Why the book cannot hold it, when there is no appointment; empty too for a cancelled
+    // occurrence of a repeating event of the file, which is a left-out day of that event.
+    std::string refusal;
 };
 
-// The appointment of an event: its SUMMARY as the text, its start in local time, its RRULE
-// as a repeat rule. Refused: events libical could not read whole, cancelled ones, events
-// without a start or text, all-day events, starts outside the book's years or in a zone whose
-// offsets are none, texts the popup cannot show, RRULEs without a rule of the book,
-// exceptions to come (EXDATE, RDATE, changed occurrences), and repeating events whose local
-// day or time would not stay as the book holds it. Exceptions that have passed change nothing
-// that will ring and are left out.
+// The appointment of an event: its SUMMARY as the text, its start in local time (a date: all
+// day), its DTEND or DURATION as its length, its earliest VALARM as its reminder, its RRULE as
+// a repeat rule with weekdays, COUNT and UNTIL, its EXDATEs and the occurrences that other
+// VEVENTs change as left-out days. Refused: events libical could not read whole, cancelled
+// ones, events without a start or text, starts outside the book's years or in a zone whose
+// offsets are none, texts the PC cannot show, RRULEs without a rule of the book, extra dates
+// to come (RDATE), reminders and lengths beyond the book's, and repeating events whose local
+// day or time would not stay as the book holds it.
 EventOutcome import_event(const CalendarEvent& event, EventContext& context);
 
 }  // namespace tsrdesk::calendar

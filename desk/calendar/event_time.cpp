@@ -93,6 +93,41 @@ EventTime read_event_time(icalproperty* property, icaltimetype value, icalcompon
     return time;
 }
 
+EventTime read_plain_event_time(std::string_view line, icalcomponent* calendar) {
+    EventTime time;
+    const std::size_t colon = line.find(':');
+    const std::string_view head = line.substr(0, colon);
+    std::string_view value = line.substr(colon + 1);
+    const bool utc = value.ends_with('Z');
+    if (utc) value.remove_suffix(1);
+    const auto number = [&](std::size_t at, std::size_t digits) {
+        int n = 0;
+        for (std::size_t i = at; i < at + digits; ++i)
+            n = n * 10 + (value[i] - '0');
+        return n;
+    };
+    icaltimetype& w = time.wall;
+    w = icaltime_null_time();
+    w.year = number(0, 4);
+    w.month = number(4, 2);
+    w.day = number(6, 2);
+    w.hour = number(9, 2);
+    w.minute = number(11, 2);
+    w.second = number(13, 2);
+    if (utc) {
+        time.zone = icaltimezone_get_utc_timezone();
+        time.zone_name = "UTC";
+        return time;
+    }
+    if (const std::size_t tzid = head.find(";TZID="); tzid != std::string_view::npos) {
+        const std::string name(head.substr(tzid + 6));
+        time.zone_name = book::shown_text(name, 60);
+        time.zone = known_zone(calendar, name.c_str());
+        time.zone_unknown = time.zone == nullptr;
+    }
+    return time;
+}
+
 std::string describe(const EventTime& time) {
     char text[48];
     const icaltimetype& w = time.wall;

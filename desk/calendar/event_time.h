@@ -4,6 +4,7 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "desk/book/appointment.h"
 #include "desk/calendar/libical_handles.h"
@@ -21,6 +22,11 @@ struct EventTime {
 // `value` is the property's date-time; a TZID parameter is looked up in the VTIMEZONEs of
 // `calendar`, then among the zones libical knows by name (as America/New_York).
 EventTime read_event_time(icalproperty* property, icaltimetype value, icalcomponent* calendar);
+
+// The same for a property line in the plain form that changes_nothing_read takes, as
+// "DTEND;TZID=Europe/Berlin:20261224T103000" or "DTEND:20261224T093000Z", which libical was
+// not given.
+EventTime read_plain_event_time(std::string_view line, icalcomponent* calendar);
 
 // "2026-12-24 09:30 America/New_York", "2026-12-24 14:30 UTC", "2026-12-24 09:30" (floating)
 // or "2026-12-24 (all day)", as the file gives it.

@@ -112,10 +112,12 @@ class IcsDocument::Reading {
             throw CalendarError(located(document_.name_, line_number, *why));
         if (first_) note_zone_offset(line, line_number);
         // An event's plain DTSTAMP, DESCRIPTION and the like take libical much of its time
-        // and give the book nothing.
+        // and give the book nothing; a plain DTEND is kept for the importer to read.
         if (open_.size() == 2 && open_.back().in_part && open_.back().name == "VEVENT" &&
-            changes_nothing_read(line))
+            changes_nothing_read(line)) {
+            if (std::string_view(line).starts_with("DTEND")) plain_end_ = line;
             return;
+        }
         const Fed fed = feed(line);
         if (first_) note_misnamed_end(fed.state, line, line_number);
         follow(fed, line, line_number);
@@ -215,6 +217,7 @@ class IcsDocument::Reading {
         if (open_.size() == 1 && calendar_ && is_begin_line(line)) {
             part_parser_ = new_parser();
             part_lines_.clear();
+            plain_end_.clear();
             return part_parser_.get();
         }
         return open_.back().in_part ? part_parser_.get() : root_parser_.get();
@@ -236,8 +239,10 @@ class IcsDocument::Reading {
     void finish_part(ComponentPtr part) {
         ComponentFindings found;
         sort_faults(part.get(), calendar_, false, part_lines_, found);
-        for (const CalendarEvent& e : found.events)
+        for (CalendarEvent& e : found.events) {
+            if (e.event == part.get()) e.plain_end = plain_end_;
             on_event_(e);
+        }
         events_seen_ = events_seen_ || !found.events.empty();
         if (!first_) return;
         part_faults_.insert(part_faults_.end(), found.file_faults.begin(), found.file_faults.end());
@@ -318,6 +323,7 @@ class IcsDocument::Reading {
     ParserPtr part_parser_;  // a component of a VCALENDAR
     std::vector<Open> open_;
     std::vector<ComponentLines> root_lines_, part_lines_;
+    std::string plain_end_;              // of the event being read, if it was passed over
     icalcomponent* calendar_ = nullptr;  // the VCALENDAR being read, with its zones so far
     std::size_t calendars_seen_ = 0;
     bool events_seen_ = false;  // of the VCALENDAR being read

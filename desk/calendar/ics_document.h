@@ -28,6 +28,9 @@ struct CalendarEvent {
     int line;                 // of its BEGIN:VEVENT
     // libical's complaints about the event's own properties, in the order of the file.
     std::vector<LibicalComplaint> complaints;
+    // The event's DTEND line when it is in the plain form that libical is not given
+    // (changes_nothing_read); empty otherwise.
+    std::string plain_end{};
 };
 
 // What is wrong with each VTIMEZONE that has a fault of its own, by the component.

@@ -25,8 +25,8 @@ std::vector<short> values_of(const short (&list)[N]) {
     return values;
 }
 
-Parsed<Repeat> refused(const std::string& why) {
-    return Parsed<Repeat>::refused("its RRULE " + why);
+Parsed<RuleOfEvent> refused(const std::string& why) {
+    return Parsed<RuleOfEvent>::refused("its RRULE " + why);
 }
 
 std::string unit_of(icalrecurrencetype_frequency freq) {
@@ -68,48 +68,53 @@ std::string days_text(const std::vector<short>& days) {
     return text;
 }
 
+// The book's weekday of libical's.
+weekday chrono_weekday(icalrecurrencetype_weekday w) {
+    return weekday{static_cast<unsigned>(w) - 1};
+}
+
 // The rule that a BYDAY list makes of a daily or weekly frequency.
-Parsed<Repeat> repeat_of_days(const std::vector<short>& days, icalrecurrencetype_frequency freq,
-                              year_month_day start) {
+Parsed<RuleOfEvent> repeat_of_days(const std::vector<short>& days,
+                                   icalrecurrencetype_frequency freq, year_month_day start) {
     std::vector<icalrecurrencetype_weekday> weekdays;
     for (const short d : days) {
-        if (icalrecurrencetype_day_position(d) != 0) break;
+        if (icalrecurrencetype_day_position(d) != 0)
+            return refused("repeats on " + days_text(days) +
+                           " (BYDAY with a place in the week); the book repeats on weekdays "
+                           "without places");
         weekdays.push_back(icalrecurrencetype_day_day_of_week(d));
     }
     std::sort(weekdays.begin(), weekdays.end());
     weekdays.erase(std::unique(weekdays.begin(), weekdays.end()), weekdays.end());
-    if (weekdays.size() == days.size()) {
-        if (std::equal(weekdays.begin(), weekdays.end(), kExceptFriSat.begin(),
-                       kExceptFriSat.end()))
-            return Repeat::ExceptFriSat;
-        if (freq == ICAL_WEEKLY_RECURRENCE && weekdays.size() == 1 &&
-            weekdays[0] == weekday_of(start))
-            return Repeat::Weekly;
+    RuleOfEvent made;
+    if (std::equal(weekdays.begin(), weekdays.end(), kExceptFriSat.begin(), kExceptFriSat.end())) {
+        made.repeat = Repeat::ExceptFriSat;
+        return made;
     }
-    return refused("repeats on " + days_text(days) +
-                   " (BYDAY); the book repeats weekly on the day an event starts, or daily "
-                   "except Friday and Saturday (BYDAY=SU,MO,TU,WE,TH)");
+    made.repeat = Repeat::Weekly;
+    if (freq == ICAL_WEEKLY_RECURRENCE && weekdays.size() == 1 && weekdays[0] == weekday_of(start))
+        return made;
+    for (const icalrecurrencetype_weekday w : weekdays) {
+        if (w < ICAL_SUNDAY_WEEKDAY || w > ICAL_SATURDAY_WEEKDAY)
+            return refused("repeats on " + days_text(days) + " (BYDAY), which names no weekday");
+        made.days = static_cast<book::Weekdays>(made.days | book::weekday_bit(chrono_weekday(w)));
+    }
+    return made;
 }
 
 }  // namespace
 
-Parsed<Repeat> repeat_of_rule(const icalrecurrencetype& rule, year_month_day start) {
+Parsed<RuleOfEvent> repeat_of_rule(const icalrecurrencetype& rule, year_month_day start) {
     const icalrecurrencetype_frequency freq = rule.freq;
     if (freq == ICAL_NO_RECURRENCE) return refused("has no FREQ");
     if (freq == ICAL_SECONDLY_RECURRENCE || freq == ICAL_MINUTELY_RECURRENCE ||
         freq == ICAL_HOURLY_RECURRENCE)
         return refused("repeats every " + unit_of(freq) +
                        "; the book repeats every day at the most often");
-    if (rule.count > 0)
+    if (rule.count > book::kMostOccurrences)
         return refused("ends after " + std::to_string(rule.count) +
-                       " occurrences (COUNT); the book's appointments repeat without end");
-    if (!icaltime_is_null_time(rule.until)) {
-        char until[16];
-        std::snprintf(until, sizeof until, "%04d-%02d-%02d", rule.until.year, rule.until.month,
-                      rule.until.day);
-        return refused(std::string("ends on ") + until +
-                       " (UNTIL); the book's appointments repeat without end");
-    }
+                       " occurrences (COUNT); the book counts " +
+                       std::to_string(book::kMostOccurrences) + " at most");
     if (rule.interval > 1)
         return refused("repeats every " + std::to_string(rule.interval) + " " + unit_of(freq) +
                        "s (INTERVAL); the book repeats every day, week, month or year");
@@ -147,28 +152,39 @@ Parsed<Repeat> repeat_of_rule(const icalrecurrencetype& rule, year_month_day sta
             "monthly on that day");
 
     const std::vector<short> days = values_of(rule.by_day);
+    RuleOfEvent made;
     if (!days.empty()) {
         if (freq != ICAL_DAILY_RECURRENCE && freq != ICAL_WEEKLY_RECURRENCE)
             return refused("repeats on " + days_text(days) + " (BYDAY) of the " + unit_of(freq) +
                            "; the book repeats monthly and yearly on the day of the month");
-        return repeat_of_days(days, freq, start);
+        const auto by_days = repeat_of_days(days, freq, start);
+        if (!by_days) return by_days;
+        made = *by_days;
+    } else {
+        switch (freq) {
+            case ICAL_DAILY_RECURRENCE:
+                made.repeat = Repeat::Daily;
+                break;
+            case ICAL_WEEKLY_RECURRENCE:
+                made.repeat = Repeat::Weekly;
+                break;
+            case ICAL_MONTHLY_RECURRENCE:
+                made.repeat = Repeat::Monthly;
+                break;
+            default:
+                made.repeat = Repeat::Yearly;
+                break;
+        }
     }
-    switch (freq) {
-        case ICAL_DAILY_RECURRENCE:
-            return Repeat::Daily;
-        case ICAL_WEEKLY_RECURRENCE:
-            return Repeat::Weekly;
-        case ICAL_MONTHLY_RECURRENCE:
-            return Repeat::Monthly;
-        default:
-            return Repeat::Yearly;
-    }
+    made.count = rule.count > 0 ? rule.count : 0;
+    if (!icaltime_is_null_time(rule.until)) made.until = rule.until;
+    return made;
 }
 
-icalrecurrencetype rule_of_repeat(Repeat repeat) {
+icalrecurrencetype rule_of_repeat(const book::Appointment& a) {
     icalrecurrencetype rule;
     icalrecurrencetype_clear(&rule);
-    switch (repeat) {
+    switch (a.repeat) {
         case Repeat::Once:
             break;  // no RRULE: FREQ stays unset
         case Repeat::Daily:
@@ -180,15 +196,37 @@ icalrecurrencetype rule_of_repeat(Repeat repeat) {
                 rule.by_day[i] = static_cast<short>(kExceptFriSat[i]);
             rule.by_day[kExceptFriSat.size()] = ICAL_RECURRENCE_ARRAY_MAX;
             break;
-        case Repeat::Weekly:
+        case Repeat::Weekly: {
             rule.freq = ICAL_WEEKLY_RECURRENCE;
+            std::size_t n = 0;
+            // Monday first, as calendar programs write them.
+            for (const unsigned w : {1u, 2u, 3u, 4u, 5u, 6u, 0u})
+                if (a.days & book::weekday_bit(weekday{w}))
+                    rule.by_day[n++] = static_cast<short>(w + 1);
+            rule.by_day[n] = ICAL_RECURRENCE_ARRAY_MAX;
             break;
+        }
         case Repeat::Monthly:
             rule.freq = ICAL_MONTHLY_RECURRENCE;
             break;
         case Repeat::Yearly:
             rule.freq = ICAL_YEARLY_RECURRENCE;
             break;
+    }
+    if (a.repeat == Repeat::Once) return rule;
+    if (a.count > 0) rule.count = a.count;
+    if (a.until) {
+        // A floating start has a floating end; a date one a date (RFC 5545, 3.3.10).
+        icaltimetype until = icaltime_null_time();
+        until.year = int(a.until->year());
+        until.month = static_cast<int>(unsigned(a.until->month()));
+        until.day = static_cast<int>(unsigned(a.until->day()));
+        until.is_date = a.all_day ? 1 : 0;
+        if (!a.all_day) {
+            until.hour = a.time.hour;
+            until.minute = a.time.minute;
+        }
+        rule.until = until;
     }
     return rule;
 }

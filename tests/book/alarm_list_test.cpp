@@ -156,11 +156,11 @@ TEST(AlarmList, AppointmentsOfOneMinuteRingOneAfterTheOther) {
 
     d.esc_after(seconds(30));
     d.machine.idle(seconds(40));
+    const year_month_day today = ymd(2026, 12, 24);
     const std::vector<std::vector<QueueChange>> expected{
-        {{QueueChange::Kind::Dropped, alpha, std::nullopt, alpha.start()}},
-        {{QueueChange::Kind::Dropped, bravo, std::nullopt, bravo.start()}},
-        {{QueueChange::Kind::Advanced, charlie,
-          appointment(2026, 12, 25, 10, 0, Repeat::Daily, "Charlie"), charlie.start()}},
+        {{QueueChange::Kind::Rang, alpha, rang_on(alpha, today), alpha.start()}},
+        {{QueueChange::Kind::Rang, bravo, rang_on(bravo, today), bravo.start()}},
+        {{QueueChange::Kind::Advanced, charlie, rang_on(charlie, today), charlie.start()}},
     };
     for (std::size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(alarms.collect(book), expected[i]) << "ringing " << i;
@@ -170,7 +170,10 @@ TEST(AlarmList, AppointmentsOfOneMinuteRingOneAfterTheOther) {
         ASSERT_EQ(alarms.publish(book), AlarmList::Publish::Written);
         EXPECT_EQ(d.tones() > silent, i + 1 < expected.size()) << "after ringing " << i;
     }
-    EXPECT_EQ(book.appointments(), (std::vector<Appointment>{later, *expected[2][0].after}));
+    // The once ones stay as past, the daily one rings again tomorrow.
+    EXPECT_EQ(book.appointments(),
+              (std::vector<Appointment>{rang_on(alpha, today), rang_on(bravo, today),
+                                        rang_on(charlie, today), later}));
     ASSERT_EQ(q.count(), 2);
     EXPECT_EQ(q.text(0), "Later");
     EXPECT_EQ(d.alarm_time(), 0x1005);
@@ -186,7 +189,7 @@ TEST(AlarmList, ARepeatingAppointmentStaysInTheBookAfterItsLastRingingIn2099) {
     const Case cases[] = {
         {appointment(2099, 6, 1, 10, 0, Repeat::Yearly, "Last"), year{2099} / 6 / 1},
         {appointment(2099, 12, 31, 23, 59, Repeat::Daily, "Tea"), year{2099} / 12 / 31},
-        // Its date in the book lies before the occurrence that rang: it moves there.
+        // Its date in the book lies before the occurrence that rang, which it marks.
         {appointment(2099, 12, 1, 23, 59, Repeat::Daily, "Tea"), year{2099} / 12 / 31},
     };
     for (const auto& [last, rings_on] : cases) {
@@ -203,8 +206,7 @@ TEST(AlarmList, ARepeatingAppointmentStaysInTheBookAfterItsLastRingingIn2099) {
         const auto changes = alarms.collect(book);
         ASSERT_EQ(changes.size(), 1u);
         EXPECT_EQ(changes[0].kind, QueueChange::Kind::Ended);
-        Appointment stays = last;
-        stays.date = rings_on;
+        const Appointment stays = rang_on(last, rings_on);
         EXPECT_EQ(changes[0].after, stays);
         EXPECT_EQ(book.appointments(), std::vector<Appointment>{stays});
         EXPECT_NE(ended_notice(changes[0]).find("rang on " + format_date(rings_on)),
@@ -267,7 +269,7 @@ TEST(AlarmList, AnAlarmDuringPublishingIsCollectedFirst) {
     EXPECT_EQ(d.alarm_time(), 0x1100);
     const auto changes = alarms.collect(book);
     ASSERT_EQ(changes.size(), 1u);
-    EXPECT_EQ(changes[0].kind, QueueChange::Kind::Dropped);
+    EXPECT_EQ(changes[0].kind, QueueChange::Kind::Rang);
     ASSERT_EQ(alarms.publish(book), AlarmList::Publish::Written);
     ASSERT_EQ(q.count(), 2);
     EXPECT_EQ(q.text(0), "Tea");
@@ -285,7 +287,8 @@ TEST(AlarmList, AnAppointmentOfThePresentMinuteRingsAtOnce) {
     ASSERT_EQ(alarms.publish(book), AlarmList::Publish::Written);
     const auto changes = alarms.collect(book);
     ASSERT_EQ(changes.size(), 1u);
-    EXPECT_EQ(*changes[0].after, appointment(2026, 12, 31, 10, 0, Repeat::Weekly, "Now"));
+    EXPECT_EQ(*changes[0].after,
+              rang_on(appointment(2026, 12, 24, 10, 0, Repeat::Weekly, "Now"), ymd(2026, 12, 24)));
     EXPECT_EQ(book.size(), 2u) << "a passed once appointment stays in the book, unqueued";
 }
 
@@ -302,8 +305,11 @@ TEST(AlarmList, AMinuteThatComesWhileTheAlarmIsSetStillRings) {
     EXPECT_GT(d.tones(), silent) << "it rang at once";
     const auto changes = alarms.collect(book);
     ASSERT_EQ(changes.size(), 1u);
-    EXPECT_EQ(changes[0].kind, QueueChange::Kind::Dropped);
-    EXPECT_TRUE(book.empty());
+    EXPECT_EQ(changes[0].kind, QueueChange::Kind::Rang);
+    EXPECT_EQ(book.appointments(),
+              std::vector<Appointment>{rang_on(
+                  appointment(2026, 12, 24, 10, 0, Repeat::Once, "Dentist"), ymd(2026, 12, 24))})
+        << "it stays in the book as past";
 }
 
 }  // namespace

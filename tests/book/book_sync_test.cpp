@@ -41,10 +41,13 @@ TEST(BookSync, TheFileFollowsThePopupAndOtherProgramsChanges) {
     EXPECT_TRUE(result.reloaded);
     ASSERT_EQ(result.changes.size(), 2u);
     EXPECT_EQ(result.changes[0].kind, QueueChange::Kind::Advanced);
-    EXPECT_EQ(result.changes[1].kind, QueueChange::Kind::Dropped);
+    EXPECT_EQ(result.changes[1].kind, QueueChange::Kind::Rang);
     EXPECT_EQ(result.published, AlarmList::Publish::Written);
-    const Appointment tea = appointment(2026, 12, 25, 10, 1, Repeat::Daily, "Tea");
-    EXPECT_EQ(book.appointments(), (std::vector<Appointment>{lunch, tea}));
+    const year_month_day today = ymd(2026, 12, 24);
+    const Appointment dentist =
+        rang_on(appointment(2026, 12, 24, 10, 0, Repeat::Once, "Dentist"), today);
+    const Appointment tea = rang_on(appointment(2026, 12, 24, 10, 1, Repeat::Daily, "Tea"), today);
+    EXPECT_EQ(book.appointments(), (std::vector<Appointment>{dentist, tea, lunch}));
     std::ifstream in(path);
     std::ostringstream text;
     text << in.rdbuf();

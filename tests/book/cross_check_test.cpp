@@ -38,12 +38,18 @@ std::string disagreement(const Case& c) {
     d.machine.idle(seconds(40));
     const auto want = next_occurrence(a, rings);
     const auto changes = alarms.collect(book);
-    if (changes.size() != 1 || changes[0].kind != QueueChange::Kind::Advanced)
+    if (changes.size() != 1 || changes[0].kind != QueueChange::Kind::Advanced ||
+        alarms.queued().size() != 1)
         return "alarmpop's entry cannot be read back (" + std::to_string(changes.size()) +
                " changes); the book expects " + shown(want);
-    const Moment got = changes[0].after->start();
+    const Moment got = alarms.queued()[0].when;
     if (!want || got != *want)
         return "alarmpop moved it to " + shown(got) + ", the book expects " + shown(want);
+    const auto next = next_ringing(*changes[0].after, rings);
+    if (!next || next->start != *want)
+        return "the book, marked as rung, rings next at " +
+               shown(next ? std::optional<Moment>(next->start) : std::nullopt) + ", not at " +
+               shown(want);
     return {};
 }
 
@@ -136,7 +142,9 @@ void ring_through(const std::string& name, Moment start, Moment end,
         const SyncResult result = synchronize(alarms, file, book);
         ASSERT_EQ(result.changes.size(), 1u) << shown(when);
         ASSERT_EQ(result.changes[0].before, ringing);
-        ASSERT_EQ(shown(result.changes[0].after->start()), shown(next_occurrence(ringing, when)));
+        const auto next = next_ringing(*result.changes[0].after, when);
+        ASSERT_EQ(shown(next ? std::optional<Moment>(next->start) : std::nullopt),
+                  shown(next_occurrence(ringing, when)));
         ++rings;
     }
     EXPECT_GT(rings, 10);

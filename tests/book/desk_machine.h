@@ -47,6 +47,11 @@ inline Appointment appointment(int y, unsigned m, unsigned d, int hour, int minu
                                std::string text = "Meet") {
     return Appointment{ymd(y, m, d), {hour, minute}, r, std::move(text)};
 }
+// `a` as the book keeps it once its occurrence of `day` has rung.
+inline Appointment rang_on(Appointment a, year_month_day day) {
+    a.rang = day;
+    return a;
+}
 
 // The machine's clock starts at the given moment plus `second` seconds.
 struct DeskMachine : support::ResidentMachine {

@@ -73,8 +73,11 @@ TEST(Fields, TimesAndRules) {
               "or yearly");
 }
 
-TEST(Fields, TextsMustShowWholeInThePopup) {
-    const std::string longest(36, 'x');
+TEST(Fields, TextsMustShowOnThePCAndFitTheBook) {
+    const std::string longest(200, 'x');
+    std::string too_many_letters;
+    for (int i = 0; i < 201; ++i)
+        too_many_letters += "é";
     struct Case {
         std::string text;
         const char* refusal;
@@ -87,7 +90,7 @@ TEST(Fields, TextsMustShowWholeInThePopup) {
         {"‘a’ „b“ ‚c‛ x−y", nullptr, "'a' \"b\" 'c' x-y"},
         {"São Paulo • Łódź", nullptr, "Sao Paulo ∙ Lódz"},
         {longest.substr(3) + "…", nullptr, longest.substr(3) + "..."},
-        {longest.substr(2) + "…", "the text has 37 characters"},
+        {longest.substr(2) + "…", "the text has 201 characters"},
         {"snowman ☃", "holds \"☃\" (U+2603), which the PC cannot show"},
         {"   ", "the text is only blanks"},
         {"\u00A0 \u00A0", "the text is only blanks"},
@@ -96,8 +99,8 @@ TEST(Fields, TextsMustShowWholeInThePopup) {
         {" leading and trailing blanks ", nullptr},
         {"⌂ house", nullptr},
         {"", "the text is empty"},
-        {longest + "y", "the text has 37 characters; the popup shows 36 at most"},
-        {"ééééééééééééééééééééééééééééééééééééé", "has 37 characters"},
+        {longest + "y", "the text has 201 characters; the book holds 200 at most"},
+        {too_many_letters, "has 201 characters"},
         {"tab\there", "the control character U+0009"},
         {"line\nbreak", "the control character U+000A"},
         {"del\x7F", "the control character U+007F"},

@@ -54,7 +54,7 @@ fs::path write_file(const fs::path& path, const std::string& text) {
 
 const std::string kTwoGoodOneBad =
     vcalendar(vevent({"SUMMARY:Standup", "DTSTART:20900105T093000", "RRULE:FREQ=WEEKLY"}) +
-              vevent({"SUMMARY:Board", "DTSTART:20900106T100000", "RRULE:FREQ=WEEKLY;COUNT=4"}) +
+              vevent({"SUMMARY:Board", "DTSTART:20900106T100000", "RRULE:FREQ=WEEKLY;INTERVAL=2"}) +
               vevent({"SUMMARY:Dentist", "DTSTART:20900107T140000"}));
 
 TEST(CalendarCommands, RefusedEventsImportNothingUnlessSkipped) {
@@ -75,8 +75,8 @@ TEST(CalendarCommands, RefusedEventsImportNothingUnlessSkipped) {
     EXPECT_EQ(refused.err,
               "tsrdesk: import: " + ics +
                   ": the book cannot hold 1 event as it is:\n"
-                  "  line 9: \"Board\" 2090-01-06 10:00: its RRULE ends after 4 occurrences "
-                  "(COUNT); the book's appointments repeat without end\n"
+                  "  line 9: \"Board\" 2090-01-06 10:00: its RRULE repeats every 2 weeks "
+                  "(INTERVAL); the book repeats every day, week, month or year\n"
                   "tsrdesk: import: nothing was imported; --skip imports the other 2 events\n");
     EXPECT_EQ(file_text(book), before);
 

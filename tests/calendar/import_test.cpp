@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 
 #include "calendar_fixtures.h"
 #include "desk/book/fields.h"
@@ -44,6 +46,16 @@ TEST(CalendarImport, RulesTheBookHolds) {
         {"RRULE:FREQ=YEARLY", "yearly"},
         {"RRULE:FREQ=YEARLY;BYMONTH=1", "yearly"},
         {"RRULE:FREQ=YEARLY;BYMONTH=1;BYMONTHDAY=5", "yearly"},
+        {"RRULE:FREQ=WEEKLY;BYDAY=MO,WE", "weekly;days=mo,we"},
+        {"RRULE:FREQ=WEEKLY;BYDAY=MO", "weekly;days=mo"},
+        {"RRULE:FREQ=DAILY;BYDAY=TH,TU", "weekly;days=tu,th"},
+        {"RRULE:FREQ=WEEKLY;BYDAY=MO,TU,WE,TH,FR", "weekly;days=mo,tu,we,th,fr"},
+        {"RRULE:FREQ=WEEKLY;COUNT=10", "weekly;count=10"},
+        {"RRULE:FREQ=DAILY;COUNT=3", "daily;count=3"},
+        // The last start at or before UNTIL: 2027-12-31 00:00 comes before that day's 09:30.
+        {"RRULE:FREQ=WEEKLY;UNTIL=20271231T000000Z", "weekly;until=2027-12-30"},
+        {"RRULE:FREQ=MONTHLY;UNTIL=20271205T093000Z", "monthly;until=2027-12-05"},
+        {"RRULE:FREQ=YEARLY;UNTIL=20300105", "yearly;until=2030-01-05"},
     };
     for (const Case& c : cases) {
         const std::string result =
@@ -53,6 +65,90 @@ TEST(CalendarImport, RulesTheBookHolds) {
     }
 }
 
+// All day, ends, durations and reminders, as calendar programs write them.
+TEST(CalendarImport, DetailsAsCalendarsHoldThem) {
+    const LocalTimeZone berlin(kBerlinRules);
+    const std::string start = "DTSTART:20270105T093000";
+    const auto alarm = [](const std::string& trigger, const std::string& action = "DISPLAY") {
+        return "BEGIN:VALARM\r\nACTION:" + action + "\r\nDESCRIPTION:Reminder\r\n" + trigger +
+               "\r\nEND:VALARM";
+    };
+    struct Case {
+        std::vector<std::string> lines;
+        std::string line;
+    } const cases[] = {
+        {{"DTSTART;VALUE=DATE:20270105"}, "2027-01-05 all-day once"},
+        {{"DTSTART;VALUE=DATE:20270105", "DTEND;VALUE=DATE:20270106"}, "2027-01-05 all-day once"},
+        {{"DTSTART;VALUE=DATE:20270105", "DTEND;VALUE=DATE:20270108"},
+         "2027-01-05 all-day once;for=3d"},
+        {{"DTSTART;VALUE=DATE:20270105", "DURATION:P2D"}, "2027-01-05 all-day once;for=2d"},
+        {{"DTSTART;VALUE=DATE:20270105", "RRULE:FREQ=YEARLY", alarm("TRIGGER:PT9H")},
+         "2027-01-05 all-day yearly;remind=-9h"},
+        {{"DTSTART;VALUE=DATE:20270105", alarm("TRIGGER:-PT15H")},
+         "2027-01-05 all-day once;remind=15h"},
+        // A plain DTEND, which libical is not given, and one with parameters, which it is.
+        {{start, "DTEND:20270105T103000"}, "2027-01-05 09:30 once;for=1h"},
+        {{start, "DTEND;VALUE=DATE-TIME:20270105T094500"}, "2027-01-05 09:30 once;for=15m"},
+        {{"DTSTART;TZID=Europe/Berlin:20270105T093000", "DTEND;TZID=Europe/Berlin:20270105T100000"},
+         "2027-01-05 09:30 once;for=30m"},
+        {{"DTSTART:20270105T083000Z", "DTEND:20270105T100000Z"}, "2027-01-05 09:30 once;for=1h30m"},
+        {{start, "DURATION:PT45M"}, "2027-01-05 09:30 once;for=45m"},
+        {{start, "DTEND:20270105T093000"}, "2027-01-05 09:30 once"},
+        {{start, "DTEND:20270105T090000"}, "2027-01-05 09:30 once"},
+        {{start, alarm("TRIGGER:-PT10M")}, "2027-01-05 09:30 once;remind=10m"},
+        {{start, alarm("TRIGGER;VALUE=DURATION:-P1D", "AUDIO")}, "2027-01-05 09:30 once;remind=1d"},
+        {{start, alarm("TRIGGER:PT0S")}, "2027-01-05 09:30 once;remind=0m"},
+        {{start, "DURATION:PT1H", alarm("TRIGGER;RELATED=END:-PT15M")},
+         "2027-01-05 09:30 once;for=1h;remind=-45m"},
+        {{start, alarm("TRIGGER;VALUE=DATE-TIME:20270105T080000Z")},
+         "2027-01-05 09:30 once;remind=30m"},
+        // The earliest of several; one that does nothing is passed over.
+        {{start, alarm("TRIGGER:-PT5M"), alarm("TRIGGER:-PT1H"), alarm("TRIGGER:-P2D", "NONE")},
+         "2027-01-05 09:30 once;remind=1h"},
+        {{start, "BEGIN:VALARM", "ACTION:DISPLAY", "END:VALARM"}, "2027-01-05 09:30 once"},
+    };
+    for (const Case& c : cases) {
+        std::string body = "BEGIN:VEVENT\r\nSUMMARY:Standup\r\n";
+        for (const std::string& line : c.lines)
+            body += line + "\r\n";
+        const CalendarImport r = read(vcalendar(body + "END:VEVENT\r\n"));
+        ASSERT_EQ(r.appointments.size(), 1u) << c.line << ": " << r.refused.at(0).refusal;
+        EXPECT_EQ(book::format_appointment(r.appointments[0]), c.line + " Standup") << c.lines[0];
+    }
+}
+
+// Ten events as a phone exports them: every one is the book's.
+TEST(CalendarImport, APhonesCalendarComesInWhole) {
+    const LocalTimeZone berlin(kBerlinRules);
+    std::ifstream in(std::string(TSRDESK_CALENDAR_TEST_DIR) + "/phone_calendar.ics",
+                     std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    const CalendarImport r = read(text.str());
+    EXPECT_EQ(r.events, 10u);
+    for (const EventOutcome& e : r.refused)
+        ADD_FAILURE() << "line " << e.line << ": " << e.label << ": " << e.refusal;
+    book::Book b;
+    merge_into(b, r.appointments);
+    std::string lines;
+    for (const book::Appointment& a : b.appointments())
+        lines += book::format_appointment(a) + "\n";
+    EXPECT_EQ(lines,
+              "2026-06-01 all-day monthly;until=2026-12-01;remind=15h Pay the rent\n"
+              "2026-06-01 09:00 weekly;days=mo,tu,we,th,fr;except=2026-06-04,2026-06-05,"
+              "2026-06-10;for=15m Stand-up\n"
+              "2026-06-02 09:30 weekly;days=tu,th;except=2026-06-11;for=1h;remind=10m Team "
+              "meeting\n"
+              "2026-06-03 18:00 weekly;count=10;for=1h;remind=30m Swimming course\n"
+              "2026-06-08 16:15 weekly;until=2026-07-27;for=45m Physio\n"
+              "2026-06-10 10:00 once;for=15m Stand-up\n"
+              "2026-06-14 all-day yearly Anna's birthday\n"
+              "2026-06-19 14:00 once;for=45m;remind=1h Dentist\n"
+              "2026-06-25 19:00 once;for=2h Parents' evening at school: bring the signed forms "
+              "and the book list for next year\n"
+              "2026-07-20 all-day once;for=12d Summer holiday at the lake\n");
+}
+
 TEST(CalendarImport, EventsTheBookCannotHoldAreRefusedWithTheReason) {
     const LocalTimeZone utc(kUtc);
     const std::string start = "DTSTART:20270105T093000";  // a Tuesday
@@ -60,21 +156,26 @@ TEST(CalendarImport, EventsTheBookCannotHoldAreRefusedWithTheReason) {
         std::vector<std::string> lines;
         std::string reason;
     } const cases[] = {
-        {{start, "RRULE:FREQ=WEEKLY;COUNT=10"}, "its RRULE ends after 10 occurrences (COUNT)"},
-        {{start, "RRULE:FREQ=WEEKLY;UNTIL=20271231T000000Z"},
-         "its RRULE ends on 2027-12-31 (UNTIL)"},
+        {{start, "RRULE:FREQ=WEEKLY;COUNT=100001"},
+         "its RRULE ends after 100001 occurrences (COUNT); the book counts 100000 at most"},
+        {{start, "RRULE:FREQ=WEEKLY;UNTIL=20270101T000000Z"},
+         "its RRULE ends (UNTIL) before the event begins"},
         {{start, "RRULE:FREQ=WEEKLY;INTERVAL=2"}, "its RRULE repeats every 2 weeks (INTERVAL)"},
         {{start, "RRULE:FREQ=HOURLY"}, "its RRULE repeats every hour"},
         {{start, "RRULE:FREQ=DAILY;BYHOUR=9,17"}, "its RRULE has BYHOUR"},
-        {{start, "RRULE:FREQ=WEEKLY;BYDAY=MO,WE"}, "its RRULE repeats on MO,WE (BYDAY)"},
-        {{start, "RRULE:FREQ=WEEKLY;BYDAY=MO"}, "its RRULE repeats on MO (BYDAY)"},
+        {{start, "RRULE:FREQ=WEEKLY;BYDAY=1MO"},
+         "its RRULE repeats on 1MO (BYDAY with a place in the week)"},
         {{start, "RRULE:FREQ=MONTHLY;BYDAY=1TU"}, "its RRULE repeats on 1TU (BYDAY) of the month"},
         {{start, "RRULE:FREQ=MONTHLY;BYMONTHDAY=6"}, "its RRULE has BYMONTHDAY other than"},
         {{start, "RRULE:FREQ=YEARLY;BYMONTH=2"}, "its RRULE has BYMONTH other than"},
         {{start, "RRULE:FREQ=YEARLY;BYMONTHDAY=5"}, "its RRULE has BYMONTHDAY other than"},
         {{start, "RRULE:FREQ=YEARLY;BYSETPOS=-1;BYDAY=TU"}, "its RRULE has BYSETPOS"},
         {{start, "RRULE:FREQ=DAILY", "RRULE:FREQ=WEEKLY"}, "it has more than one RRULE"},
-        {{"DTSTART;VALUE=DATE:20270105"}, "it lasts all day"},
+        {{start, "DTEND:20280110T093000"}, "it lasts 370d; the book holds appointments of at"},
+        {{start, "BEGIN:VALARM", "ACTION:DISPLAY", "TRIGGER:-P29D", "END:VALARM"},
+         "its reminder (VALARM) rings 29d before it starts; the book rings from 28 days"},
+        {{start, "BEGIN:VALARM", "ACTION:DISPLAY", "TRIGGER:PT25H", "END:VALARM"},
+         "its reminder (VALARM) rings 1d1h after it starts"},
         {{"SUMMARY:x"}, "it has no start (DTSTART)"},
         {{"DTSTART:21000105T093000"},
          "it falls in the year 2100; the book holds the years 1980 "
@@ -85,8 +186,6 @@ TEST(CalendarImport, EventsTheBookCannotHoldAreRefusedWithTheReason) {
          "it repeats monthly on day 31: calendars leave out the months without that day"},
         {{"DTSTART:20280229T093000", "RRULE:FREQ=YEARLY"},
          "it repeats yearly on 29 February: calendars ring it in leap years only"},
-        {{start, "RRULE:FREQ=WEEKLY", "EXDATE:20270112T093000"},
-         "it leaves out its occurrence of 2027-01-12 09:30 (EXDATE)"},
         {{start, "RDATE:20270201T093000"}, "it also rings on 2027-02-01 09:30 (RDATE)"},
         {{"DTSTART;TZID=Mars/Olympus:20270105T093000"},
          "its time zone \"Mars/Olympus\" is neither defined in the file (VTIMEZONE) nor one"},
@@ -145,17 +244,18 @@ TEST(CalendarImport, AZoneWhoseOffsetIsNoneRefusesItsEvents) {
     }
 }
 
-TEST(CalendarImport, TextsThePopupCannotShowAreRefused) {
+TEST(CalendarImport, TextsThePCCannotShowAreRefused) {
     const LocalTimeZone utc(kUtc);
     const std::string start = "DTSTART:20270105T093000";
+    const std::string words = "A meeting of far too many words, here and there ";  // 48
     struct Case {
         std::string summary;
         std::string label;
         std::string reason;
     } const cases[] = {
-        {"SUMMARY:A meeting of far too many words, here",
-         "\"A meeting of far too many words, here\"",
-         "its SUMMARY has 37 characters; the popup shows 36 at most"},
+        {"SUMMARY:" + words + words + words + words + "at 09:00h",
+         "\"A meeting of far too many words, here an...\"",
+         "its SUMMARY has 201 characters; the book holds 200 at most"},
         {"SUMMARY:Pay 10 €", "\"Pay 10 €\"",
          "its SUMMARY holds \"€\" (U+20AC), which the PC "
          "cannot show"},
@@ -172,40 +272,48 @@ TEST(CalendarImport, TextsThePopupCannotShowAreRefused) {
     }
     EXPECT_EQ(imported({start, "SUMMARY:Café at 5\\, then ½ hour; ok"}),
               "2027-01-05 09:30 once Café at 5, then ½ hour; ok");
+    EXPECT_EQ(imported({start, "SUMMARY:" + words + words + words + words + "at 09:00"}),
+              "2027-01-05 09:30 once " + words + words + words + words + "at 09:00")
+        << "200 characters are the book's";
 }
 
-// Exceptions and changed occurrences that have passed change nothing that will ring.
-TEST(CalendarImport, OnlyExceptionsStillToComeRefuseARepeatingEvent) {
+// Left-out occurrences (EXDATE), those that another VEVENT changes (which comes in as a once
+// appointment of its own) and cancelled ones become left-out days of the series, past or to
+// come.
+TEST(CalendarImport, ExceptionsAndChangedOccurrencesAreLeftOutDays) {
     const LocalTimeZone utc(kUtc);  // the present is 2026-06-01
     const auto series = [](const std::string& extra) {
         return vevent({"UID:series-1", "SUMMARY:Standup", "DTSTART:20250106T093000",
                        "RRULE:FREQ=WEEKLY", extra});
     };
-    const auto moved = [](const std::string& id) {
+    const auto moved = [](const std::string& id, const std::string& extra = "X-NOTHING:1") {
         return vevent({"UID:series-1", "SUMMARY:Standup", "RECURRENCE-ID:" + id,
-                       "DTSTART:" + id.substr(0, 9) + "110000"});
+                       "DTSTART:" + id.substr(0, 9) + "110000", extra});
     };
-    CalendarImport past =
-        read(vcalendar(series("EXDATE:20250113T093000") + moved("20250120T093000")));
-    ASSERT_TRUE(past.refused.empty()) << past.refused[0].refusal;
-    ASSERT_EQ(past.appointments.size(), 2u);
-    EXPECT_EQ(book::format_appointment(past.appointments[0]), "2025-01-06 09:30 weekly Standup");
-    EXPECT_EQ(book::format_appointment(past.appointments[1]), "2025-01-20 11:00 once Standup");
-
-    CalendarImport to_come = read(vcalendar(series("X-NOTHING:1") + moved("20270118T093000")));
-    ASSERT_EQ(to_come.refused.size(), 1u);
-    EXPECT_EQ(to_come.refused[0].refusal,
-              "another VEVENT changes its occurrence of 2027-01-18; the book repeats without "
-              "exceptions");
-    ASSERT_EQ(to_come.appointments.size(), 1u);
-    EXPECT_EQ(book::format_appointment(to_come.appointments[0]), "2027-01-18 11:00 once Standup");
-
-    // Before its series, the change is found all the same.
-    const CalendarImport change_first =
-        read(vcalendar(moved("20270118T093000") + series("X-NOTHING:1")));
-    ASSERT_EQ(change_first.refused.size(), 1u);
-    EXPECT_EQ(change_first.refused[0].refusal, to_come.refused[0].refusal);
-    EXPECT_EQ(change_first.appointments, to_come.appointments);
+    const auto lines = [](const CalendarImport& r) {
+        std::string text;
+        for (const book::Appointment& a : r.appointments)
+            text += book::format_appointment(a) + "\n";
+        for (const EventOutcome& e : r.refused)
+            text += "refused: " + e.refusal + "\n";
+        return text;
+    };
+    EXPECT_EQ(lines(read(vcalendar(series("EXDATE:20250113T093000,20270111T093000") +
+                                   moved("20250120T093000") + moved("20270118T093000")))),
+              "2025-01-06 09:30 weekly;except=2025-01-13,2025-01-20,2027-01-11,2027-01-18 "
+              "Standup\n2025-01-20 11:00 once Standup\n2027-01-18 11:00 once Standup\n");
+    // Before its series, the change is found all the same; a cancelled occurrence is a
+    // left-out day and nothing else.
+    EXPECT_EQ(lines(read(vcalendar(moved("20270118T093000") +
+                                   moved("20270125T093000", "STATUS:CANCELLED") +
+                                   series("X-NOTHING:1")))),
+              "2027-01-18 11:00 once Standup\n"
+              "2025-01-06 09:30 weekly;except=2027-01-18,2027-01-25 Standup\n");
+    // A cancelled event of no series of the file is refused as before.
+    EXPECT_EQ(lines(read(
+                  vcalendar(vevent({"UID:other", "SUMMARY:x", "STATUS:CANCELLED",
+                                    "RECURRENCE-ID:20270118T093000", "DTSTART:20270118T100000"})))),
+              "refused: it is cancelled (STATUS:CANCELLED)\n");
 
     CalendarImport whole_range = read(
         vcalendar(vevent({"UID:s", "SUMMARY:x", "RECURRENCE-ID;RANGE=THISANDFUTURE:20270118T093000",
@@ -322,10 +430,6 @@ TEST(CalendarImport, RepeatsWhoseLocalDayOrTimeWouldMoveAreRefused) {
          "local one"},
         {kBerlinRules, "", "DTSTART:20270115T090000Z", "RRULE:FREQ=DAILY",
          "its time zone UTC changes to and from summer time"},
-        {kUtc, fixed, "DTSTART;TZID=Fixed-5:20270114T200000",
-         "RRULE:FREQ=WEEKLY;BYDAY=SU,MO,TU,WE,TH",
-         "in local time it falls on 2027-01-15, so its weekdays would not stay Sunday to "
-         "Thursday"},
         {kUtc, fixed, "DTSTART;TZID=Fixed-5:20270228T200000", "RRULE:FREQ=YEARLY",
          "in local time it falls on 2027-03-01, a day that the book's rule would not keep"},
         {kUtc, fixed, "DTSTART;TZID=Fixed-5:20270128T200000", "RRULE:FREQ=MONTHLY",
@@ -339,6 +443,17 @@ TEST(CalendarImport, RepeatsWhoseLocalDayOrTimeWouldMoveAreRefused) {
         EXPECT_EQ(r.refused[0].refusal.rfind(c.reason, 0), 0u)
             << r.refused[0].refusal << "\nexpected: " << c.reason;
     }
+    // Weekdays move with the day the zone moves the start to.
+    const LocalTimeZone local(kUtc);
+    EXPECT_EQ(imported({"SUMMARY:Call", "DTSTART;TZID=Fixed-5:20270114T200000",
+                        "RRULE:FREQ=WEEKLY;BYDAY=SU,MO,TU,WE,TH"},
+                       fixed),
+              "2027-01-15 01:00 weekly;days=mo,tu,we,th,fr Call");
+    EXPECT_EQ(imported({"SUMMARY:Call", "DTSTART;TZID=Fixed-5:20270114T200000",
+                        "RRULE:FREQ=WEEKLY;BYDAY=TU,TH;UNTIL=20270128T010000Z",
+                        "EXDATE;TZID=Fixed-5:20270119T200000"},
+                       fixed),
+              "2027-01-15 01:00 weekly;days=we,fr;until=2027-01-28;except=2027-01-20 Call");
 }
 
 // Without a VTIMEZONE, a zone is found by its name among the system's zone files.

@@ -41,7 +41,8 @@ constexpr int kRows = kLastRow - kFirstRow + 1;
 constexpr std::string_view kHeading = "Date        Day  Time   Repeat          Text";
 constexpr int kHeadingColumn = 2;
 constexpr std::size_t kTextColumn = kHeading.find("Text") + kHeadingColumn;
-static_assert(kTextColumn + book::kMaxTextChars <= 79, "a whole text fits inside the frame");
+static_assert(kTextColumn + book::kPopupTextChars <= 79,
+              "what the popup shows fits inside the frame");
 
 constexpr std::array<std::string_view, 10> kHelp{
     "Ins (or A) adds an appointment, Enter (or C) changes the",

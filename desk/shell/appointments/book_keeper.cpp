@@ -5,7 +5,9 @@
 #include "desk/book/appointment.h"
 #include "desk/book/book_error.h"
 #include "desk/book/book_sync.h"
+#include "desk/book/history.h"
 #include "desk/book/text_rules.h"
+#include "desk/shell/appointments/book_clock.h"
 #include "desk/shell/calls/bios_calls.h"
 #include "desk/shell/calls/desk_segment.h"
 #include "desk/shell/calls/sysserv_calls.h"
@@ -92,6 +94,12 @@ void BookKeeper::synchronize() {
             const book::SyncResult result = book::synchronize(*alarms_, file_, book_);
             for (const book::QueueChange& c : result.changes)
                 if (c.kind == book::QueueChange::Kind::Ended) notice_ = book::ended_notice(c);
+            // What has lain in the past as long as the book keeps it goes, as a change of its
+            // own on the file as it is now.
+            const book::Moment now = clock_minute(*caller_);
+            if (book::has_purgeable(book_, now)) {
+                book_ = file_.update([now](book::Book& b) { book::purge_past(b, now); });
+            }
             problem_.reset();
         } catch (const book::BookError& e) {
             problem_ = e.what();
