@@ -5,7 +5,8 @@ set -euo pipefail
 
 # Build: compilers, tests, benchmarks, Lua for scripts. The desk: ncurses for terminfo, libvterm
 # as the tests' headless terminal, libpulse-simple for sound. Screenshots: libpng, zlib for
-# gzip-compressed fonts and the PC font of console-data. Calendars: libical. Tools: tmux for the
+# gzip-compressed fonts and the PC font of console-data. Calendars: libical, and
+# python3-icalendar as a second reader of what `tsrdesk export` writes. Tools: tmux for the
 # end-to-end desk test, tzdata for the zone of the desk's summer-time test, lua5.4 for the Lua
 # module test, clang with libFuzzer for `make fuzz`, valgrind for instruction counts, nasm for
 # the processor's test programs, the DOS example clients and the DOS probes, dosbox (its normal
@@ -13,6 +14,7 @@ set -euo pipefail
 # (tools/compare-with-dosbox.sh).
 packages=(g++ make cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev liblua5.4-dev
           libncurses-dev libvterm-dev libpulse-dev libpng-dev zlib1g-dev console-data libical-dev
+          python3-icalendar
           tmux tzdata lua5.4 clang libclang-rt-14-dev valgrind nasm dosbox)
 
 # `make lint`: clang-tidy checks the names.

@@ -71,19 +71,20 @@ Parsed<minutes> parse_duration(std::string_view text) {
     const bool negative = rest.starts_with('-');
     if (negative) rest.remove_prefix(1);
     if (all_digits(rest)) return minutes{negative ? -number(rest) : number(rest)};
+    constexpr std::string_view kUnits = "dhm";
+    constexpr long kMinutesOf[] = {24 * 60, 60, 1};
     long total = 0;
-    std::string_view units = "dhm";
+    std::size_t next_unit = 0;  // units come in the order d, h, m, each once
     bool any = false;
     while (!rest.empty()) {
         std::size_t digits = 0;
         while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9')
             ++digits;
         if (digits == 0 || digits > 6 || digits == rest.size()) return refused();
-        const std::size_t unit = units.find(static_cast<char>(lower(rest.substr(digits, 1))[0]));
-        if (unit == std::string_view::npos) return refused();
-        const long value = number(rest.substr(0, digits));
-        total += value * (unit == 0 ? 24 * 60 : unit == 1 ? 60 : 1);
-        units.remove_prefix(unit + 1);
+        const std::size_t unit = kUnits.find(lower(rest.substr(digits, 1))[0]);
+        if (unit == std::string_view::npos || unit < next_unit) return refused();
+        total += number(rest.substr(0, digits)) * kMinutesOf[unit];
+        next_unit = unit + 1;
         rest.remove_prefix(digits + 1);
         any = true;
     }

@@ -312,5 +312,65 @@ TEST(AlarmList, AMinuteThatComesWhileTheAlarmIsSetStillRings) {
         << "it stays in the book as past";
 }
 
+Appointment line(const std::string& text) {
+    const auto a = parse_appointment(text);
+    EXPECT_TRUE(a) << a.why();
+    return *a;
+}
+
+// A reminder rings its minutes ahead, the popup's line saying when the appointment starts; each
+// of its occurrences is queued to ring once, and each that rang is marked in the book. An
+// all-day appointment rings only with a reminder; a text longer than the popup's line is cut.
+TEST(AlarmList, RemindersRingAheadSayingWhenTheAppointmentStarts) {
+    DeskMachine d(moment(2026, 12, 24, 9, 19), 30);  // a Thursday
+    AlarmList alarms(d.machine, d.caller, "tsrdesk ");
+    Book book;
+    const Appointment meeting = line("2026-12-22 09:30 weekly;days=tu,th;remind=10m Team meeting");
+    book.add(meeting);
+    book.add(line("2026-12-24 all-day yearly Birthday of Ann"));
+    book.add(line("2026-12-25 all-day yearly;remind=3h Christmas"));
+    book.add(
+        line("2026-12-24 12:00 once A text far longer than the popup's line, whole in the "
+             "form"));
+    ASSERT_EQ(alarms.publish(book), AlarmList::Publish::Written);
+    const QueueView q{d.machine, alarms.segment()};
+    ASSERT_EQ(q.count(), 3) << "the birthday has no alarm";
+    EXPECT_EQ(q.head(0), (std::vector<std::uint8_t>{0x24, 0x12, 0x8A, 0x09, 0x20, 0}));
+    EXPECT_EQ(q.text(0), "09:30 Team meeting");
+    EXPECT_EQ(q.text(1), "A text far longer than the popup'...");
+    EXPECT_EQ(q.head(2), (std::vector<std::uint8_t>{0x24, 0x12, 0x8A, 0x21, 0x00, 0}));
+    EXPECT_EQ(q.text(2), "12/25 Christmas") << "the evening before its day";
+
+    d.esc_after(seconds(50));
+    d.machine.idle(seconds(60));  // 09:20 rings
+    const auto changes = alarms.collect(book);
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].kind, QueueChange::Kind::Advanced);
+    EXPECT_EQ(changes[0].after, rang_on(meeting, ymd(2026, 12, 24)));
+    ASSERT_EQ(alarms.publish(book), AlarmList::Publish::Written);
+    ASSERT_EQ(q.count(), 3);
+    EXPECT_EQ(q.text(0), "A text far longer than the popup'...");
+    EXPECT_EQ(q.head(2), (std::vector<std::uint8_t>{0x29, 0x12, 0x8A, 0x09, 0x20, 0}))
+        << "the meeting rings next on Tuesday";
+}
+
+// A rule that has made its last occurrence stays in the book as past, as a once appointment does.
+TEST(AlarmList, TheLastOccurrenceOfACountRingsAndStaysAsPast) {
+    DeskMachine d(moment(2026, 12, 24, 9, 59), 30);
+    AlarmList alarms(d.machine, d.caller, "tsrdesk ");
+    Book book;
+    const Appointment course = line("2026-12-17 10:00 weekly;count=2 Course");
+    book.add(course);
+    ASSERT_EQ(alarms.publish(book), AlarmList::Publish::Written);
+    d.esc_after(seconds(50));
+    d.machine.idle(seconds(60));
+    const auto changes = alarms.collect(book);
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].kind, QueueChange::Kind::Rang);
+    EXPECT_EQ(book.appointments(), std::vector<Appointment>{rang_on(course, ymd(2026, 12, 24))});
+    ASSERT_EQ(alarms.publish(book), AlarmList::Publish::Written);
+    EXPECT_EQ(QueueView(d.machine, alarms.segment()).count(), 0);
+}
+
 }  // namespace
 }  // namespace tsrdesk::book

@@ -13,7 +13,9 @@
 #include "desk/book/book_file.h"
 #include "desk/book/book_format.h"
 #include "desk/book/book_path.h"
+#include "desk/book/fields.h"
 #include "desk/book/file_lock.h"
+#include "desk/book/history.h"
 #include "desk_machine.h"
 #include "support/fifo_guard.h"
 
@@ -103,6 +105,70 @@ TEST(BookFile, RoundTripKeepsEveryAppointmentAsItIs) {
                          "2026-01-01 08:00 once d\n",
                          "f"),
               added);
+}
+
+// A book of the first form stays in it while it holds nothing more, so that an older tsrdesk
+// still reads it; the first detail, long text or keep-past setting brings the second.
+TEST(BookFile, TheSecondFormComesWithTheFirstDetail) {
+    Scratch s;
+    const fs::path path = s.file("appointments");
+    const std::string old_book = "# tsrdesk appointments 1\n2026-12-24 09:30 weekly Team\n";
+    write(path, old_book);
+    BookFile file(path);
+    ASSERT_EQ(file.load().size(), 1u);
+    file.add(appointment(2026, 12, 25, 9, 0, Repeat::Once, std::string(36, 'x')));
+    EXPECT_EQ(read(path), old_book + "2026-12-25 09:00 once " + std::string(36, 'x') + "\n");
+    const std::string long_text(37, 'y');
+    file.add(appointment(2026, 12, 26, 9, 0, Repeat::Once, long_text));
+    EXPECT_TRUE(read(path).starts_with("# tsrdesk appointments 2\n")) << read(path);
+    file.remove(appointment(2026, 12, 26, 9, 0, Repeat::Once, long_text));
+    EXPECT_TRUE(read(path).starts_with("# tsrdesk appointments 1\n"));
+    file.update([](Book& b) { b.set_keep_past(std::nullopt); });
+    EXPECT_TRUE(read(path).starts_with("# tsrdesk appointments 2\nkeep-past forever\n"))
+        << read(path);
+    EXPECT_EQ(BookFile(path).load().keep_past(), std::nullopt);
+    file.update([](Book& b) { b.set_keep_past(7); });
+    EXPECT_EQ(BookFile(path).load().keep_past(), 7);
+    EXPECT_EQ(parse_book("# tsrdesk appointments 1\n", "f").keep_past(), Book::kKeepPastDays);
+
+    for (const auto& [text, why] :
+         {std::pair{"# tsrdesk appointments 2\nkeep-past soon\n",
+                    ":2: bad keep-past \"soon\": give a number of days, 0 to 36525, or forever"},
+          std::pair{"# tsrdesk appointments 2\nkeep-past 3\nkeep-past 4\n",
+                    ":3: the book says keep-past twice"}}) {
+        try {
+            parse_book(text, "f");
+            ADD_FAILURE() << text;
+        } catch (const BookError& e) {
+            EXPECT_NE(std::string(e.what()).find(std::string("f") + why), std::string::npos)
+                << e.what();
+        }
+    }
+}
+
+// What has rung its last stays as past for the days the book keeps it, then goes; what never
+// rang (an appointment entered for a day gone by) and what still rings stay.
+TEST(BookFile, ThePastIsPurgedAfterTheDaysTheBookKeepsIt) {
+    const auto line = [](const char* text) { return *parse_appointment(text); };
+    Book book;
+    const Appointment rang = line("2026-12-01 09:00 once;for=1h;rang=2026-12-01 Dentist");
+    const Appointment counted = line("2026-11-01 09:00 weekly;count=2;rang=2026-11-08 Course");
+    const Appointment never = line("2026-11-01 09:00 once Entered afterwards");
+    const Appointment ringing = line("2026-11-01 09:00 daily;rang=2026-12-20 Tea");
+    for (const Appointment& a : {rang, counted, never, ringing})
+        book.add(a);
+    EXPECT_FALSE(has_purgeable(book, moment(2026, 12, 8, 8, 59)));
+    EXPECT_TRUE(has_purgeable(book, moment(2026, 12, 8, 9, 0)))
+        << "the course ended 30 days before";
+    Book purged = book;
+    EXPECT_EQ(purge_past(purged, moment(2026, 12, 31, 10, 1)), 2u);
+    EXPECT_EQ(purged.appointments(), (std::vector<Appointment>{never, ringing}));
+    book.set_keep_past(std::nullopt);
+    EXPECT_FALSE(has_purgeable(book, moment(2099, 1, 1, 0, 0))) << "kept for ever";
+    book.set_keep_past(0);
+    EXPECT_FALSE(has_purgeable(book, moment(2026, 11, 8, 8, 59)));
+    purged = book;
+    EXPECT_EQ(purge_past(purged, moment(2026, 12, 1, 10, 0)), 2u) << "each once it has ended";
 }
 
 TEST(BookFile, AMalformedFileIsRefusedByFileAndLineAndLeftAsItWas) {

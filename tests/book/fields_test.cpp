@@ -155,5 +155,68 @@ TEST(Fields, AppointmentLines) {
     EXPECT_FALSE(appointment_refusal(appointment(2026, 2, 28, 9, 0, Repeat::Once)));
 }
 
+// The details after a line's rule: read in any order and spelling the book takes, written in
+// one form; each refusal names the detail.
+TEST(Fields, DetailsOfALine) {
+    struct Case {
+        const char* line;
+        const char* result;  // the line as written back, or the refusal
+        bool refused = false;
+    };
+    const Case cases[] = {
+        {"2026-12-24 all-day yearly Birthday", "2026-12-24 all-day yearly Birthday"},
+        {"2026-12-22 09:30 weekly;days=tu,th;count=10;until=2027-03-01;except=2027-01-05,"
+         "2027-01-07;for=1h30m;remind=10m;rang=2027-01-07 Team",
+         "2026-12-22 09:30 weekly;days=tu,th;count=10;until=2027-03-01;except=2027-01-05,"
+         "2027-01-07;for=1h30m;remind=10m;rang=2027-01-07 Team"},
+        {"2026-12-22 09:30 weekly;remind=60;except=2027-01-07,2027-01-05,2027-01-05;for=90;"
+         "days=Thu,TU Team",
+         "2026-12-22 09:30 weekly;days=tu,th;except=2027-01-05,2027-01-07;for=1h30m;remind=1h "
+         "Team"},
+        {"2026-12-24 all-day once;for=3d;remind=-9h Trip",
+         "2026-12-24 all-day once;for=3d;remind=-9h Trip"},
+        {"2026-12-24 09:30 once;remind=0 Now", "2026-12-24 09:30 once;remind=0m Now"},
+        {"2026-12-24 09:30 once;count=3 x", "go with a repeating rule only", true},
+        {"2026-12-24 09:30 daily;days=mo x", "weekdays (days=) go with the weekly rule only", true},
+        {"2026-12-24 09:30 weekly;days=mo,xx x", "bad weekday \"xx\": give the days as mo,tu",
+         true},
+        {"2026-12-24 09:30 weekly;count=0 x", "bad count \"0\": give a number of occurrences",
+         true},
+        {"2026-12-24 09:30 weekly;until=2026-12-01 x",
+         "the rule ends (until=2026-12-01) before it begins (2026-12-24)", true},
+        {"2026-12-24 09:30 weekly;color=red x", "unknown detail \"color\": the book's details are",
+         true},
+        {"2026-12-24 09:30 weekly;count=2;count=3 x", "the detail count is given twice", true},
+        {"2026-12-24 09:30 weekly;count x", "bad detail \"count\": a detail reads NAME=VALUE",
+         true},
+        {"2026-12-24 all-day once;for=90m x", "an all-day appointment lasts whole days", true},
+        {"2026-12-24 09:30 once;remind=29d x", "bad reminder 29d: it rings from 28 days before",
+         true},
+        {"2026-12-24 09:30 once;for=1y x", "bad length of time \"1y\": give it as 10m, 1h30m",
+         true},
+        {"2026-12-24 09:30 once;for=367d x", "an appointment lasts from 1 minute to 366 days",
+         true},
+        {"2026-12-24 09:30 once;rang=2026-02-30 x", "February 2026 has 28 days", true},
+        {"2026-12-24 all-day;for=2d once x", "bad time \"all-day;for=2d\"", true},
+        {"2026-12-24 09:30 once;for=30m1h x", "bad length of time \"30m1h\"", true},
+    };
+    for (const Case& c : cases) {
+        const auto a = parse_appointment(c.line);
+        if (c.refused) {
+            EXPECT_FALSE(a) << c.line;
+            EXPECT_NE(a.why().find(c.result), std::string::npos) << c.line << ": " << a.why();
+            continue;
+        }
+        ASSERT_TRUE(a) << c.line << ": " << a.why();
+        EXPECT_EQ(format_appointment(*a), c.result);
+        EXPECT_FALSE(appointment_refusal(*a)) << c.line;
+    }
+    // A line as `list` shows it on a day leaves the history mark out.
+    std::string listed;
+    append_appointment(listed, *parse_appointment("2026-12-22 09:30 daily;rang=2026-12-23 Tea"),
+                       ymd(2026, 12, 24));
+    EXPECT_EQ(listed, "2026-12-24 09:30 daily Tea");
+}
+
 }  // namespace
 }  // namespace tsrdesk::book

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <random>
 
+#include "desk/book/fields.h"
+
 #include "desk/book/book.h"
 #include "desk/book/occurrence.h"
 #include "desk_machine.h"
@@ -108,6 +110,131 @@ TEST(Occurrence, AgreesWithAWalkOfEveryPeriod) {
     }
 }
 
+TEST(Occurrence, DetailsOfTheRule) {
+    struct Case {
+        const char* line;
+        Moment after;
+        std::optional<Moment> want;
+    };
+    // 2026-12-21 is a Monday.
+    const auto at = [](unsigned m, unsigned d, int h = 9, int min = 30, int y = 2026) {
+        return moment(y, m, d, h, min);
+    };
+    const Case cases[] = {
+        {"2026-12-22 09:30 weekly;days=tu,th x", at(12, 22), at(12, 24)},
+        {"2026-12-22 09:30 weekly;days=tu,th x", at(12, 24), at(12, 29)},
+        {"2026-12-21 09:30 weekly;days=we x", at(12, 1), at(12, 23)},
+        {"2026-12-24 09:30 daily;count=3 x", at(12, 25), at(12, 26)},
+        {"2026-12-24 09:30 daily;count=3 x", at(12, 26), std::nullopt},
+        {"2026-12-22 09:30 weekly;days=tu,th;count=3 x", at(12, 24), at(12, 29)},
+        {"2026-12-22 09:30 weekly;days=tu,th;count=3 x", at(12, 29), std::nullopt},
+        {"2026-12-22 09:30 weekly;until=2027-01-05 x", at(12, 29), at(1, 5, 9, 30, 2027)},
+        {"2026-12-22 09:30 weekly;until=2027-01-05 x", at(1, 5, 9, 30, 2027), std::nullopt},
+        {"2026-12-24 09:30 daily;except=2026-12-25 x", at(12, 24), at(12, 26)},
+        // Left-out days count towards the count, as in calendars.
+        {"2026-12-24 09:30 daily;count=3;except=2026-12-25 x", at(12, 24), at(12, 26)},
+        {"2026-12-24 09:30 daily;count=3;except=2026-12-25 x", at(12, 26), std::nullopt},
+        {"2026-12-24 09:30 daily;count=2;except=2026-12-25 x", at(12, 24), std::nullopt},
+        {"2026-12-24 all-day yearly x", at(12, 24, 0, 0), at(12, 24, 0, 0, 2027)},
+        {"2027-01-31 09:30 monthly;count=3 x", at(2, 28, 9, 30, 2027), at(3, 28, 9, 30, 2027)},
+        {"2027-01-31 09:30 monthly;count=3 x", at(3, 28, 9, 30, 2027), std::nullopt},
+        {"2026-12-24 09:30 except-fri-sat;count=4 x", at(12, 28), at(12, 29)},
+        {"2026-12-24 09:30 except-fri-sat;count=4 x", at(12, 29), std::nullopt},
+        {"2099-12-30 09:30 weekly;days=mo,tu,we,th,fr,sa,su x", at(12, 31, 9, 30, 2099),
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto a = parse_appointment(c.line);
+        ASSERT_TRUE(a) << a.why();
+        EXPECT_EQ(shown(next_occurrence(*a, c.after)), shown(c.want))
+            << c.line << " after " << shown(c.after);
+    }
+}
+
+// The occurrences of a rule with details, one after another, up to the first after `after`:
+// the rule's own day by day or period by period, then its count, end day and left-out days as
+// calendars apply them.
+std::vector<Moment> walk_details(const Appointment& a, Moment after) {
+    std::vector<Moment> walked;
+    const bool by_days = a.repeat == Repeat::Daily || a.repeat == Repeat::ExceptFriSat ||
+                         (a.repeat == Repeat::Weekly && a.days != 0);
+    const auto falls = [&](local_days d) {
+        const unsigned w = weekday{d}.c_encoding();
+        if (a.repeat == Repeat::ExceptFriSat) return w != 5 && w != 6;
+        if (a.repeat == Repeat::Weekly) return (a.days >> w & 1) != 0;
+        return true;
+    };
+    year_month_day date = a.date;
+    for (int k = 0;; ++k) {
+        if (by_days)
+            while (!falls(local_days{date}))
+                date = year_month_day{local_days{date} + days{1}};
+        if ((a.count > 0 && k >= a.count) || (a.until && date > *a.until)) return walked;
+        Appointment o = a;
+        o.date = date;
+        if (o.start() > last_moment()) return walked;
+        const bool left_out = std::find(a.except.begin(), a.except.end(), date) != a.except.end();
+        if (!left_out) walked.push_back(o.start());
+        if (!left_out && o.start() > after) return walked;
+        if (a.repeat == Repeat::Once) return walked;
+        date = by_days ? year_month_day{local_days{date} + days{1}} : step_date(date, a.repeat);
+    }
+}
+
+TEST(Occurrence, DetailsAgreeWithAWalkOfEveryOccurrence) {
+    std::mt19937 random(20270105);
+    const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution(lo, hi)(random); };
+    const local_days first{ymd(2020, 1, 1)};
+    for (int i = 0; i < 1500; ++i) {
+        Appointment a{year_month_day{first + days{pick(0, 3000)}},
+                      {pick(0, 23), pick(0, 59)},
+                      static_cast<Repeat>(pick(1, 5)),
+                      "x"};
+        if (a.repeat == Repeat::Weekly && pick(0, 1)) a.days = static_cast<Weekdays>(pick(1, 127));
+        if (pick(0, 2) == 0) a.count = pick(1, 40);
+        if (pick(0, 2) == 0) a.until = year_month_day{local_days{a.date} + days{pick(0, 400)}};
+        for (int n = pick(0, 2) * pick(0, 6); n > 0; --n)
+            a.except.push_back(year_month_day{local_days{a.date} + days{pick(0, 60)}});
+        std::sort(a.except.begin(), a.except.end());
+        a.except.erase(std::unique(a.except.begin(), a.except.end()), a.except.end());
+        ASSERT_FALSE(appointment_refusal(a)) << *appointment_refusal(a);
+        const Moment after = Moment{local_days{a.date}} + minutes{pick(-3000, 500 * 24 * 60)};
+        const std::vector<Moment> walked = walk_details(a, after);
+        std::optional<Moment> want, latest;
+        for (const Moment o : walked)
+            (o > after ? want : latest) = o;
+        ASSERT_EQ(shown(next_occurrence(a, after)), shown(want))
+            << ::testing::PrintToString(a) << " after " << shown(after);
+        ASSERT_EQ(shown(last_occurrence_by(a, after)), shown(latest))
+            << ::testing::PrintToString(a) << " by " << shown(after);
+    }
+}
+
+// What rings: the reminder ahead of the start, all-day appointments only with one, and
+// nothing on or before the day that rang.
+TEST(Occurrence, AlarmsComeByTheReminderAndNeverForWhatRang) {
+    const auto ringing = [](const char* line, Moment after) {
+        const auto r = next_ringing(*parse_appointment(line), after);
+        return r ? shown(r->start) + " at " + shown(r->alarm) : std::string("none");
+    };
+    const Moment now = moment(2026, 12, 24, 9, 0);
+    EXPECT_EQ(ringing("2026-12-24 09:30 once x", now), "2026-12-24 09:30 at 2026-12-24 09:30");
+    EXPECT_EQ(ringing("2026-12-24 09:30 once;remind=10m x", now),
+              "2026-12-24 09:30 at 2026-12-24 09:20");
+    EXPECT_EQ(ringing("2026-12-24 09:30 once;remind=45m x", now), "none") << "its alarm has come";
+    EXPECT_EQ(ringing("2026-12-24 09:30 daily;remind=45m x", now),
+              "2026-12-25 09:30 at 2026-12-25 08:45");
+    EXPECT_EQ(ringing("2026-12-24 all-day yearly x", now), "none");
+    EXPECT_EQ(ringing("2026-12-25 all-day yearly;remind=-9h x", now),
+              "2026-12-25 00:00 at 2026-12-25 09:00");
+    EXPECT_EQ(ringing("2026-12-25 all-day yearly;remind=15h x", now - minutes{1}),
+              "2026-12-25 00:00 at 2026-12-24 09:00")
+        << "the day before";
+    EXPECT_EQ(ringing("2026-12-24 09:30 once;rang=2026-12-24 x", now), "none");
+    EXPECT_EQ(ringing("2026-12-20 09:30 daily;rang=2026-12-24 x", now),
+              "2026-12-25 09:30 at 2026-12-25 09:30");
+}
+
 TEST(Occurrence, ComingOccurrencesEarliestFirstAtMostTheLimit) {
     Book book;
     book.add(appointment(2026, 12, 26, 8, 0, Repeat::Once, "c"));
@@ -133,10 +260,24 @@ TEST(Occurrence, BookQueriesAgreeWithALookAtEachAppointment) {
     const local_days first{ymd(2020, 1, 1)};
     const auto any_appointment = [&](int n) {
         const int day = pick(0, 9) == 0 ? pick(29000, 29219) : pick(0, 5500);  // or 2099
-        return Appointment{year_month_day{first + days{day}},
-                           {pick(0, 2) * 8, pick(0, 1) * 30},
-                           static_cast<Repeat>(pick(0, 3) == 0 ? pick(1, 5) : 0),
-                           "n" + std::to_string(n)};
+        Appointment a{year_month_day{first + days{day}},
+                      {pick(0, 2) * 8, pick(0, 1) * 30},
+                      static_cast<Repeat>(pick(0, 3) == 0 ? pick(1, 5) : 0),
+                      "n" + std::to_string(n)};
+        // A third with the details of calendars: all day, lengths, reminders before and after
+        // the start, weekdays, counts, and some that have rung.
+        if (pick(0, 2) == 0) {
+            a.all_day = pick(0, 3) == 0;
+            if (a.all_day) a.time = {};
+            a.length = a.all_day ? days{pick(0, 3)} : minutes{pick(0, 2) * pick(0, 3000)};
+            if (pick(0, 1)) a.remind = minutes{pick(-1439, 3 * 24 * 60)};
+            if (a.repeat == Repeat::Weekly && pick(0, 1))
+                a.days = static_cast<Weekdays>(pick(1, 127));
+            if (a.repeat != Repeat::Once && pick(0, 2) == 0) a.count = pick(1, 30);
+            if (pick(0, 3) == 0) a.rang = year_month_day{local_days{a.date} + days{pick(0, 40)}};
+            if (a.rang && int(a.rang->year()) > kLastYear) a.rang.reset();
+        }
+        return a;
     };
     std::vector<Appointment> made;
     for (int n = 0; n < 600; ++n)
@@ -158,29 +299,38 @@ TEST(Occurrence, BookQueriesAgreeWithALookAtEachAppointment) {
         const Moment now = after + minutes{pick(0, 40 * 24 * 60)};  // the queue's owed span
         std::vector<Occurrence> next, between, standing, owed;
         for (std::size_t i = 0; i < all.size(); ++i) {
-            const auto when = next_occurrence(all[i], after);
+            const Appointment& a = all[i];
+            const auto when = next_occurrence(a, after);
             if (when) next.push_back({*when, i});
-            if (auto due = next_occurrence(all[i], after - minutes{1})) {
-                if (all[i].repeat != Repeat::Once)
-                    for (auto later = next_occurrence(all[i], *due); later && *later <= now;
-                         later = next_occurrence(all[i], *later))
+            if (auto due = next_ringing(a, after - minutes{1})) {
+                if (a.repeat != Repeat::Once)
+                    for (auto later = next_ringing(a, due->alarm); later && later->alarm <= now;
+                         later = next_ringing(a, later->alarm))
                         due = later;
-                owed.push_back({*due, i});
+                owed.push_back(occurrence_at(book, i, due->start));
             }
-            const bool moves = when && all[i].repeat != Repeat::Once;
-            standing.push_back({moves ? *when : all[i].start(), i});
-            Moment from = after - minutes{1};
-            for (int n = 0; n < 16; ++n) {
-                const auto o = next_occurrence(all[i], from);
+            const auto last = last_occurrence_by(a, last_moment());
+            standing.push_back(
+                {a.repeat == Repeat::Once ? a.start() : when.value_or(last.value_or(a.start())),
+                 i});
+            Moment from = std::max(a.start() - minutes{1}, after - length_of(a) - days{1});
+            for (int n = 0; n < 16;) {
+                const auto o = next_occurrence(a, from);
                 if (!o || *o >= after + days{7}) break;
-                between.push_back({*o, i});
+                const Moment end = *o + length_of(a);
+                if (end > *o ? end > after : *o >= after) {
+                    between.push_back({*o, i});
+                    ++n;
+                }
                 from = *o;
             }
         }
         std::sort(next.begin(), next.end(), by_moment);
         std::sort(between.begin(), between.end(), by_moment);
         std::sort(standing.begin(), standing.end(), by_moment);
-        std::sort(owed.begin(), owed.end(), by_moment);
+        std::sort(owed.begin(), owed.end(), [](const Occurrence& x, const Occurrence& y) {
+            return *x.alarm != *y.alarm ? *x.alarm < *y.alarm : x.index < y.index;
+        });
         for (const std::size_t limit : {0u, 1u, 5u, 255u, 100000u}) {
             const std::vector<Occurrence> want(
                 next.begin(),

@@ -2,7 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <set>
+#include <sstream>
 
 #include "calendar_fixtures.h"
 #include "desk/book/fields.h"
@@ -37,6 +42,27 @@ book::Book varied_book() {
     b.add(appointment(year{2027} / 1 / 5, 9, 30, Repeat::Once, "Dentist"));
     b.add(appointment(year{1980} / 1 / 1, 0, 0, Repeat::Once, "First minute"));
     b.add(appointment(year{2099} / 12 / 31, 23, 59, Repeat::Once, "Last minute"));
+    return b;
+}
+
+// Appointments with the details calendars hold: all day, lengths, weekdays, counts, end days,
+// left-out days, reminders before and after the start, and a text of many words.
+book::Book detailed_book() {
+    const auto line = [](const std::string& text) { return *book::parse_appointment(text); };
+    book::Book b;
+    b.add(line("2027-01-05 all-day yearly;remind=-9h Birthday"));
+    b.add(
+        line("2027-01-05 09:30 weekly;days=tu,th;count=10;except=2027-01-12;for=1h;remind=10m "
+             "Team meeting"));
+    b.add(line("2027-01-06 18:00 daily;until=2027-01-20;for=30m;remind=0m Walk"));
+    b.add(line("2027-07-20 all-day once;for=12d Holiday at the lake"));
+    b.add(line("2027-01-08 23:30 once;for=2h;remind=1d Night train, then; the \\ ferry"));
+    b.add(line("2027-02-28 08:00 monthly;count=3 Rent"));
+    b.add(line("2027-01-11 07:00 weekly;days=mo,we,fr;except=2027-01-13,2027-01-15 Gym"));
+    std::string words;
+    while (words.size() < 180)
+        words += "Parents' evening: bring the signed forms, ";
+    b.add(line("2027-03-04 19:00 once " + words.substr(0, 200)));
     return b;
 }
 
@@ -138,8 +164,65 @@ TEST(CalendarExport, ARoundTripChangesNothing) {
         EXPECT_TRUE(merged.already_there.empty());
         EXPECT_EQ(again, b) << tz;
     }
+    for (const char* tz : {kBerlinRules, kNewYorkRules}) {
+        const LocalTimeZone local(tz);
+        const book::Book detailed = detailed_book();
+        const CalendarImport r = read(write_calendar(detailed, kNow));
+        ASSERT_TRUE(r.refused.empty())
+            << tz << ": " << r.refused[0].label << ": " << r.refused[0].refusal;
+        book::Book again;
+        merge_into(again, r.appointments);
+        EXPECT_EQ(again, detailed) << tz;
+    }
     EXPECT_EQ(write_calendar(book::Book{}, kNow).find("BEGIN:VEVENT"), std::string::npos);
     EXPECT_EQ(read(write_calendar(book::Book{}, kNow)).events, 0u);
+}
+
+// The Python of the system with python3-icalendar, or nothing.
+std::optional<std::string> python_with_icalendar() {
+    for (const char* python : {"/usr/bin/python3", "python3"})
+        if (std::system((std::string(python) + " -c 'import icalendar' 2>/dev/null").c_str()) == 0)
+            return python;
+    return std::nullopt;
+}
+
+// Another calendar library, Debian's python3-icalendar, reads the export whole: every event
+// with its start, end, rule, left-out days and reminder, and no part it could not read.
+TEST(CalendarExport, AnotherCalendarLibraryReadsItAsWritten) {
+    const auto python = python_with_icalendar();
+    if (!python)
+        GTEST_SKIP() << "python3-icalendar is not installed (apt-get install python3-icalendar, "
+                        "as tools/ensure-deps.sh does)";
+    const std::string dir = ::testing::TempDir() + "/export_test_icalendar";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir + "/book.ics", std::ios::binary) << write_calendar(detailed_book(), kNow);
+    const std::string command = *python + " " + TSRDESK_CALENDAR_TEST_DIR +
+                                "/read_with_icalendar.py < " + dir + "/book.ics > " + dir +
+                                "/out 2>&1";
+    const int status = std::system(command.c_str());
+    std::ifstream in(dir + "/out");
+    std::ostringstream out;
+    out << in.rdbuf();
+    ASSERT_EQ(status, 0) << out.str();
+    std::string words;
+    while (words.size() < 180)
+        words += "Parents' evening: bring the signed forms, ";
+    EXPECT_EQ(out.str(),
+              "Birthday | start 2027-01-05 | end 2027-01-06 | rule FREQ=YEARLY | "
+              "alarm DISPLAY Birthday 540 min\n"
+              "Team meeting | start 2027-01-05T09:30:00 | end 2027-01-05T10:30:00 | "
+              "rule FREQ=WEEKLY;COUNT=10;BYDAY=TU,TH | except 2027-01-12T09:30:00 | "
+              "alarm DISPLAY Team meeting -10 min\n"
+              "Walk | start 2027-01-06T18:00:00 | end 2027-01-06T18:30:00 | "
+              "rule FREQ=DAILY;UNTIL=20270120T180000 | alarm DISPLAY Walk 0 min\n"
+              "Night train, then; the \\ ferry | start 2027-01-08T23:30:00 | "
+              "end 2027-01-09T01:30:00 | alarm DISPLAY Night train, then; the \\ ferry -1440 min\n"
+              "Gym | start 2027-01-11T07:00:00 | rule FREQ=WEEKLY;BYDAY=MO,WE,FR | "
+              "except 2027-01-13T07:00:00,2027-01-15T07:00:00\n"
+              "Rent | start 2027-02-28T08:00:00 | rule FREQ=MONTHLY;COUNT=3\n"
+              "" + words.substr(0, 200) +
+                  " | start 2027-03-04T19:00:00\n"
+                  "Holiday at the lake | start 2027-07-20 | end 2027-08-01\n");
 }
 
 }  // namespace
