@@ -10,6 +10,8 @@
 #include "apps/command_options.h"
 #include "desk/book/book_error.h"
 #include "desk/book/book_file.h"
+#include "desk/book/book_format.h"
+#include "desk/book/details.h"
 #include "desk/book/fields.h"
 #include "desk/book/occurrence.h"
 #include "desk/book/shown_text.h"
@@ -77,13 +79,66 @@ std::string joined_words(const CommandLine& line) {
     return text;
 }
 
+// The value of an option, if it is given.
+const std::string* option(const CommandLine& line, const std::string& name) {
+    const auto found = line.options.find(name);
+    return found == line.options.end() ? nullptr : &found->second;
+}
+
+// --end: a time of day for a timed appointment (the next day when it is not after the start),
+// the last day for an all-day one.
+minutes length_to(const book::Appointment& a, const std::string& end) {
+    if (a.all_day) {
+        const year_month_day last = value_or_refuse(book::parse_date(end));
+        if (last < a.date)
+            throw CommandRefusal{"the last day (--end " + end + ") comes before the date", false};
+        return local_days{last} + days{1} - local_days{a.date};
+    }
+    const book::TimeOfDay t = value_or_refuse(book::parse_time(end));
+    minutes length = hours{t.hour - a.time.hour} + minutes{t.minute - a.time.minute};
+    if (length.count() <= 0) length += days{1};
+    return length;
+}
+
+// The details that the options give `a`; what they do not fit is refused as a value.
+void read_details(const CommandLine& line, book::Appointment& a) {
+    if (const auto* end = option(line, "end")) {
+        if (option(line, "for")) throw CommandRefusal{"give --end or --for, not both", true};
+        a.length = length_to(a, *end);
+    }
+    if (const auto* length = option(line, "for"))
+        a.length = value_or_refuse(book::parse_duration(*length));
+    // An all-day appointment of one day lasts its day without saying so.
+    if (a.all_day && a.length == days{1}) a.length = minutes{0};
+    if (const auto* days = option(line, "days")) {
+        a.days = value_or_refuse(book::parse_weekdays(*days));
+        if (!option(line, "repeat")) a.repeat = book::Repeat::Weekly;
+    }
+    if (const auto* count = option(line, "count"))
+        a.count = value_or_refuse(book::parse_count(*count));
+    if (const auto* until = option(line, "until"))
+        a.until = value_or_refuse(book::parse_date(*until));
+    if (const auto* left_out = option(line, "except"))
+        a.except = value_or_refuse(book::parse_date_list(*left_out));
+    if (const auto* remind = option(line, "remind"))
+        a.remind = value_or_refuse(book::parse_duration(*remind));
+    if (const auto why = book::details_refusal(a)) throw CommandRefusal{*why, false};
+}
+
 int add(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    const CommandLine line = parse_options(args, {"date", "time", "repeat", "book"});
+    const CommandLine line = parse_options(args,
+                                           {"date", "time", "repeat", "book", "end", "for", "days",
+                                            "count", "until", "except", "remind"},
+                                           {"all-day"});
     book::Appointment a;
     a.date = value_or_refuse(book::parse_date(required(line, "date", "add")));
-    a.time = value_or_refuse(book::parse_time(required(line, "time", "add")));
-    if (const auto rule = line.options.find("repeat"); rule != line.options.end())
-        a.repeat = value_or_refuse(book::parse_repeat(rule->second));
+    a.all_day = line.has("all-day");
+    if (a.all_day && line.has("time"))
+        throw CommandRefusal{"an all-day appointment takes no --time", true};
+    if (!a.all_day) a.time = value_or_refuse(book::parse_time(required(line, "time", "add")));
+    if (const auto* rule = option(line, "repeat"))
+        a.repeat = value_or_refuse(book::parse_repeat(*rule));
+    read_details(line, a);
     if (line.words.empty()) throw CommandRefusal{"add needs the text of the appointment", true};
     a.text = value_or_refuse(book::parse_text(joined_words(line)));
     book::BookFile file(book_path(line));
@@ -91,9 +146,37 @@ int add(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     file.add(a);
     out << "added " << book::format_appointment(a) << '\n';
     if (new_book) note_new_book(file, err);
-    if (!book::next_occurrence(a, floor<minutes>(host_now())))
+    const Moment now = floor<minutes>(host_now());
+    if (a.all_day && !a.remind) {
+        if (!book::next_occurrence(a, now - days{1}))
+            err << "tsrdesk: note: " << book::format_date(a.date) << " has passed\n";
+    } else if (!book::next_ringing(a, now)) {
         err << "tsrdesk: note: " << book::format_date(a.date) << ' ' << book::format_time(a.time)
             << " has passed, so this appointment will not ring\n";
+    }
+    return 0;
+}
+
+// `keep-past`: how many days the book keeps what has rung its last; with a value, sets it.
+int keep_past(const std::vector<std::string>& args, std::ostream& out) {
+    const CommandLine line = parse_options(args, {"book"});
+    if (line.words.size() > 1)
+        throw CommandRefusal{"keep-past takes one value, DAYS or forever", true};
+    const auto said = [](const book::Book& b) {
+        const auto days = b.keep_past();
+        std::string text = days ? (*days == 1 ? "1 day" : std::to_string(*days) + " days")
+                                : std::string("for ever");
+        return "the book keeps what has rung its last " + std::string(days ? "for " : "") + text +
+               (b.keep_past_set() ? "" : " (the default)");
+    };
+    book::BookFile file(book_path(line));
+    if (line.words.empty()) {
+        out << said(load_existing(file, line)) << '\n';
+        return 0;
+    }
+    const std::optional<int> days = value_or_refuse(book::parse_keep_past(line.words[0]));
+    const book::Book saved = file.update([&](book::Book& b) { b.set_keep_past(days); });
+    out << said(saved) << '\n';
     return 0;
 }
 
@@ -166,7 +249,8 @@ int next(const std::vector<std::string>& args, std::ostream& out) {
 }  // namespace
 
 bool is_book_command(const std::string& name) {
-    return name == "add" || name == "list" || name == "next" || name == "search";
+    return name == "add" || name == "list" || name == "next" || name == "search" ||
+           name == "keep-past";
 }
 
 int run_book_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -174,6 +258,7 @@ int run_book_command(const std::vector<std::string>& args, std::ostream& out, st
         if (args[0] == "add") return add(args, out, err);
         if (args[0] == "list") return list(args, out);
         if (args[0] == "search") return search(args, out);
+        if (args[0] == "keep-past") return keep_past(args, out);
         return next(args, out);
     } catch (const CommandRefusal& r) {
         return report_refusal(args[0], r, err);

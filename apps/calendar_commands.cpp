@@ -119,8 +119,9 @@ int import_calendar(const std::vector<std::string>& args, std::ostream& out, std
     const calendar::LocalZone local;
     const book::Moment now = local.moment_at(std::time(nullptr));
     std::size_t passed = 0;
+    // An all-day appointment without a reminder rings at no time, passed or not.
     for (const book::Appointment& a : merged.added)
-        if (!book::next_occurrence(a, now)) ++passed;
+        if ((!a.all_day || a.remind) && !book::next_ringing(a, now)) ++passed;
     if (passed > 0)
         err << "tsrdesk: note: " << plural(passed, "appointment has", "appointments have")
             << " passed and will not ring\n";

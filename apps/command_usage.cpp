@@ -95,13 +95,38 @@ constexpr std::array kDosOptions{
 constexpr std::array kAddOptions{
     OptionUsage{"--date YYYY-MM-DD", "the appointment's day, 1980-01-01 to 2099-12-31"},
     OptionUsage{"--time HH:MM", "its time of day, 00:00 to 23:59"},
+    OptionUsage{"--all-day",
+                "the whole day instead of a time: it shows on its day and rings only with a "
+                "reminder"},
     OptionUsage{"--repeat RULE",
                 "once (the default), daily, except-fri-sat (daily, Friday and Saturday moved on "
                 "to the Sunday), weekly, monthly or yearly"},
+    OptionUsage{"--end HH:MM|YYYY-MM-DD",
+                "when it ends (the next day when not after the start); an all-day one's last "
+                "day"},
+    OptionUsage{"--for LENGTH",
+                "how long it lasts instead: 45m, 1h30m, 2d (whole days for an all-day one)"},
+    OptionUsage{"--days DAYS",
+                "the weekdays of a weekly rule: tu,th (mo tu we th fr sa su); weekly without "
+                "--repeat"},
+    OptionUsage{"--count N", "the rule ends after N occurrences"},
+    OptionUsage{"--until YYYY-MM-DD", "the rule's last day"},
+    OptionUsage{"--except YYYY-MM-DD,...",
+                "days whose occurrences are left out (they still count towards --count)"},
+    OptionUsage{"--remind LENGTH",
+                "the alarm rings that long before the start (10m, 1h, 1d; -9h rings an all-day "
+                "one at 09:00 on its day), and the popup says when it starts"},
     kBookOption,
     OptionUsage{"TEXT",
-                "what the popup shows, the words after the options (-- ends them, for a text "
-                "that begins with --)"},
+                "at most 200 characters, of which the popup and the panels show what fits: "
+                "the words after the options (-- ends them, for a text that begins with --)"},
+};
+
+constexpr std::array kKeepPastOptions{
+    OptionUsage{"DAYS | forever",
+                "how long to keep what has rung its last, 0 to 36525 days; without it, the "
+                "present setting is printed"},
+    kBookOption,
 };
 
 constexpr std::array kBookOnly{kBookOption};
@@ -195,10 +220,13 @@ constexpr std::array kCommands{
         "stopped (a fault), 126 when DOS cannot load the program, 127 when there is no such "
         "program, 130 when F10 ended it."},
     CommandUsage{"add",
-                 "tsrdesk add --date YYYY-MM-DD --time HH:MM [--repeat RULE]\n"
+                 "tsrdesk add --date YYYY-MM-DD (--time HH:MM | --all-day) [--repeat RULE]\n"
+                 "            [--end HH:MM|YYYY-MM-DD | --for LENGTH] [--days DAYS] [--count N]\n"
+                 "            [--until YYYY-MM-DD] [--except YYYY-MM-DD,...] [--remind LENGTH]\n"
                  "            [--book FILE] TEXT",
                  "add an appointment to the book; RULE is once (the default), daily, "
-                 "except-fri-sat, weekly, monthly or yearly; TEXT holds at most 36 characters",
+                 "except-fri-sat, weekly, monthly or yearly; DAYS as tu,th (weekly); LENGTH as "
+                 "10m, 1h30m, 2d; TEXT holds at most 200 characters",
                  {},
                  kAddOptions,
                  kBookExit},
@@ -223,6 +251,14 @@ constexpr std::array kCommands{
                  kSearchOptions,
                  "When none holds it, one line says so. Exit status: 0 done (also then); 1 the "
                  "book could not be read; 2 a usage error, or a TEXT of blanks."},
+    CommandUsage{"keep-past", "tsrdesk keep-past [DAYS | forever] [--book FILE]",
+                 "how long the book keeps what has rung its last (30 days unless set); with a "
+                 "value, set it",
+                 "How long the book keeps an appointment that has rung its last (a once "
+                 "appointment that rang, a rule whose count or last day is done) after it "
+                 "ended; until then the desk shows it dimmed, then purges it. 30 days unless "
+                 "set.",
+                 kKeepPastOptions, kBookExit},
     CommandUsage{"import",
                  "tsrdesk import FILE.ics [--skip] [--book FILE]",
                  "add the events of an iCalendar file (- reads the standard input) to the "

@@ -26,7 +26,12 @@ std::size_t characters(std::string_view utf8) {
     return n;
 }
 
-// The value of a keep-past line: days, or nothing for ever; the reason when it is neither.
+// Editors on some systems begin a UTF-8 file with a byte-order mark. It says nothing here:
+// it is passed over when reading, and never written.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+}  // namespace
+
 Parsed<std::optional<int>> parse_keep_past(std::string_view value) {
     if (value == kForever) return std::optional<int>{};
     int days = 0;
@@ -41,12 +46,6 @@ Parsed<std::optional<int>> parse_keep_past(std::string_view value) {
                                                    std::to_string(kMostKeepDays) + ", or forever");
     return std::optional<int>{days};
 }
-
-// Editors on some systems begin a UTF-8 file with a byte-order mark. It says nothing here:
-// it is passed over when reading, and never written.
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-}  // namespace
 
 bool needs_details_form(const Book& book) {
     if (book.keep_past_set()) return true;

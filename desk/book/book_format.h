@@ -22,11 +22,16 @@
 #include <string_view>
 
 #include "desk/book/book.h"
+#include "desk/book/parsed.h"
 
 namespace tsrdesk::book {
 
 inline constexpr std::string_view kBookHeader = "# tsrdesk appointments 1";
 inline constexpr std::string_view kBookHeaderWithDetails = "# tsrdesk appointments 2";
+
+// The value of a keep-past line: a number of days, 0 to 36525, or nothing for "forever"; the
+// reason when it is neither.
+Parsed<std::optional<int>> parse_keep_past(std::string_view value);
 
 // Whether `book` holds anything that form 1 has no room for.
 bool needs_details_form(const Book& book);

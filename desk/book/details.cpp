@@ -155,6 +155,26 @@ Weekdays weekdays_of(const Appointment& a) {
     }
 }
 
+Parsed<int> parse_count(std::string_view text) {
+    if (!all_digits(text) || number(text) < 1 || number(text) > kMostOccurrences)
+        return Parsed<int>::refused("bad count " + quoted(text) +
+                                    ": give a number of occurrences, 1 to " +
+                                    std::to_string(kMostOccurrences));
+    return static_cast<int>(number(text));
+}
+
+Parsed<std::vector<year_month_day>> parse_date_list(std::string_view text) {
+    std::vector<year_month_day> dates;
+    for (const std::string_view piece : split(text, ',')) {
+        const auto day = parse_date(piece);
+        if (!day) return Parsed<std::vector<year_month_day>>::refused(day.why());
+        dates.push_back(*day);
+    }
+    std::sort(dates.begin(), dates.end());
+    dates.erase(std::unique(dates.begin(), dates.end()), dates.end());
+    return dates;
+}
+
 std::optional<std::string> parse_details(std::string_view text, Appointment& a) {
     std::string seen;
     for (const std::string_view detail : split(text, ';')) {
@@ -174,22 +194,17 @@ std::optional<std::string> parse_details(std::string_view text, Appointment& a) 
             if (!days) return days.why();
             a.days = *days;
         } else if (name == "count") {
-            if (!all_digits(value) || number(value) < 1 || number(value) > kMostOccurrences)
-                return "bad count " + quoted(value) + ": give a number of occurrences, 1 to " +
-                       std::to_string(kMostOccurrences);
-            a.count = static_cast<int>(number(value));
+            const auto count = parse_count(value);
+            if (!count) return count.why();
+            a.count = *count;
         } else if (name == "until") {
             const auto day = parse_date(value);
             if (!day) return day.why();
             a.until = *day;
         } else if (name == "except") {
-            for (const std::string_view piece : split(value, ',')) {
-                const auto day = parse_date(piece);
-                if (!day) return day.why();
-                a.except.push_back(*day);
-            }
-            std::sort(a.except.begin(), a.except.end());
-            a.except.erase(std::unique(a.except.begin(), a.except.end()), a.except.end());
+            const auto days = parse_date_list(value);
+            if (!days) return days.why();
+            a.except = *days;
         } else if (name == "for") {
             const auto length = parse_duration(value);
             if (!length) return length.why();

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "desk/book/appointment.h"
 #include "desk/book/parsed.h"
@@ -30,6 +31,11 @@ std::string format_duration(std::chrono::minutes length);
 Parsed<Weekdays> parse_weekdays(std::string_view text);
 // "mo,tu,we": two letters each, Monday first.
 std::string format_weekdays(Weekdays days);
+
+// A count of occurrences, 1 to kMostOccurrences.
+Parsed<int> parse_count(std::string_view text);
+// Dates separated by commas, ascending and each once in the result.
+Parsed<std::vector<std::chrono::year_month_day>> parse_date_list(std::string_view text);
 
 // Reads the details after the rule's name (the text after its first ';') into `a`; the reason
 // when one is not a detail of the book or its value is refused. Each at most once.

@@ -68,16 +68,27 @@ CalendarImport read_calendar(std::string_view text, const std::string& name, std
     return result;
 }
 
+namespace {
+
+// What makes an event the same appointment: its line without the marks of what rang.
+std::string identity(const book::Appointment& a) {
+    std::string line;
+    book::append_appointment(line, a, a.date);
+    return line;
+}
+
+}  // namespace
+
 MergeOutcome merge_into(book::Book& book, const std::vector<book::Appointment>& incoming) {
     std::unordered_map<std::string, std::size_t> unmatched;  // the book's appointments, as lines
     unmatched.reserve(book.size());
     for (const book::Appointment& a : book.appointments())
-        ++unmatched[book::format_appointment(a)];
+        ++unmatched[identity(a)];
     MergeOutcome outcome;
     std::vector<book::Appointment>& added = outcome.added;
     for (const book::Appointment& a : incoming) {
         const auto there =
-            unmatched.empty() ? unmatched.end() : unmatched.find(book::format_appointment(a));
+            unmatched.empty() ? unmatched.end() : unmatched.find(identity(a));
         if (there != unmatched.end() && there->second > 0) {
             --there->second;
             outcome.already_there.push_back(a);

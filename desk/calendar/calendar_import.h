@@ -30,7 +30,7 @@ struct MergeOutcome {
 };
 
 // Adds to `book` the appointments it does not hold yet. An appointment equal to one of the
-// book (date, time, rule and text) is not added again but listed; each one of the book
+// book (date, time, rule, details and text; what has rung aside) is not added again but listed; each one of the book
 // matches once, so importing the same file twice adds nothing the second time, while a file
 // holding an appointment twice gives an empty book both.
 MergeOutcome merge_into(book::Book& book, const std::vector<book::Appointment>& incoming);

@@ -34,6 +34,86 @@ fs::path fresh_book(const std::string& name) {
     return dir / "appointments";
 }
 
+// The details of an appointment as options, each written into its line, each refusal with the
+// detail it names; nothing is written on a refusal.
+TEST(BookCommands, AddTakesTheDetailsOfCalendars) {
+    const std::string book = fresh_book("details").string();
+    const std::vector<std::string> date = {"add", "--book", book, "--date", "2090-12-19"};
+    struct Case {
+        std::vector<std::string> args;
+        std::string result;  // the line added, or the refusal
+        int status = 0;
+    } const cases[] = {
+        {{"--time", "09:30", "--end", "10:45", "--days", "tu,th", "--count", "10", "--remind",
+          "10m", "Team"},
+         "2090-12-19 09:30 weekly;days=tu,th;count=10;for=1h15m;remind=10m Team"},
+        {{"--time", "23:00", "--end", "01:00", "Night train"},
+         "2090-12-19 23:00 once;for=2h Night train"},
+        {{"--all-day", "--repeat", "yearly", "Birthday"}, "2090-12-19 all-day yearly Birthday"},
+        {{"--all-day", "--end", "2090-12-30", "--remind", "-9h", "Holiday"},
+         "2090-12-19 all-day once;for=12d;remind=-9h Holiday"},
+        {{"--time", "07:00", "--repeat", "daily", "--until", "2090-12-31", "--except",
+          "2090-12-25,2090-12-24", "--for", "45", "Walk"},
+         "2090-12-19 07:00 daily;until=2090-12-31;except=2090-12-24,2090-12-25;for=45m Walk"},
+        {{"--time", "09:30", "--end", "10:00", "--for", "1h", "x"},
+         "give --end or --for, not both",
+         2},
+        {{"--all-day", "--time", "09:30", "x"}, "an all-day appointment takes no --time", 2},
+        {{"--time", "09:30", "--count", "3", "x"},
+         "a count, an end day or exceptions go with a repeating rule only",
+         2},
+        {{"--time", "09:30", "--repeat", "daily", "--days", "mo", "x"},
+         "weekdays (days=) go with the weekly rule only",
+         2},
+        {{"--time", "09:30", "--days", "monday", "x"}, "bad weekday \"monday\"", 2},
+        {{"--time", "09:30", "--remind", "soon", "x"}, "bad length of time \"soon\"", 2},
+        {{"--time", "09:30", "--remind", "30d", "x"}, "bad reminder 30d", 2},
+        {{"--all-day", "--end", "2090-12-01", "x"},
+         "the last day (--end 2090-12-01) comes before",
+         2},
+        {{"--time", "09:30", "--repeat", "weekly", "--until", "2090-12-01", "x"},
+         "the rule ends (until=2090-12-01) before it begins",
+         2},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = date;
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const CliRun r = run(args);
+        EXPECT_EQ(r.status, c.status) << c.result << ": " << r.err;
+        if (c.status == 0)
+            EXPECT_EQ(r.out, "added " + c.result + "\n");
+        else
+            EXPECT_NE(r.err.find("tsrdesk: add: " + c.result), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(read(book),
+              "# tsrdesk appointments 2\n"
+              "2090-12-19 all-day yearly Birthday\n"
+              "2090-12-19 all-day once;for=12d;remind=-9h Holiday\n"
+              "2090-12-19 07:00 daily;until=2090-12-31;except=2090-12-24,2090-12-25;for=45m Walk\n"
+              "2090-12-19 09:30 weekly;days=tu,th;count=10;for=1h15m;remind=10m Team\n"
+              "2090-12-19 23:00 once;for=2h Night train\n");
+}
+
+TEST(BookCommands, KeepPastSaysAndSetsHowLongTheBookKeepsWhatRang) {
+    const std::string book = fresh_book("keep_past").string();
+    ASSERT_EQ(run({"add", "--book", book, "--date", "2090-12-19", "--time", "9:00", "x"}).status,
+              0);
+    EXPECT_EQ(run({"keep-past", "--book", book}).out,
+              "the book keeps what has rung its last for 30 days (the default)\n");
+    EXPECT_EQ(run({"keep-past", "1", "--book", book}).out,
+              "the book keeps what has rung its last for 1 day\n");
+    EXPECT_EQ(run({"keep-past", "forever", "--book", book}).out,
+              "the book keeps what has rung its last for ever\n");
+    EXPECT_EQ(read(book), "# tsrdesk appointments 2\nkeep-past forever\n2090-12-19 09:00 once x\n");
+    const CliRun bad = run({"keep-past", "-1", "--book", book});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_EQ(bad.err,
+              "tsrdesk: keep-past: bad keep-past \"-1\": give a number of days, 0 to 36525, or "
+              "forever\n");
+    EXPECT_EQ(run({"keep-past", "1", "2", "--book", book}).status, 2);
+    EXPECT_EQ(run({"keep-past", "--book", book + ".missing"}).status, 1);
+}
+
 TEST(BookCommands, AddThenListInTimeOrder) {
     const std::string book = fresh_book("add_list").string();
     const CliRun first =
@@ -450,9 +530,10 @@ TEST(BookCommands, TheDefaultBookIsInTheXdgDataDirectory) {
 
 TEST(BookCommands, HelpNamesTheBookCommands) {
     const std::string help = run({"--help"}).out;
-    for (const char* word : {"tsrdesk add --date YYYY-MM-DD --time HH:MM [--repeat RULE]",
-                             "tsrdesk list [--book FILE]", "tsrdesk next [--book FILE]",
-                             "except-fri-sat", "XDG_DATA_HOME"})
+    for (const char* word :
+         {"tsrdesk add --date YYYY-MM-DD (--time HH:MM | --all-day) [--repeat RULE]",
+          "[--remind LENGTH]", "tsrdesk list [--book FILE]", "tsrdesk next [--book FILE]",
+          "tsrdesk keep-past [DAYS | forever] [--book FILE]", "except-fri-sat", "XDG_DATA_HOME"})
         EXPECT_NE(help.find(word), std::string::npos) << word;
 }
 
