@@ -53,7 +53,9 @@ copy=$(ls "$work"/tsrdesk-demo-*/appointments) || fail "no copy of the book for 
 pane | tail -n 1 | grep -qF "F1 Help" || fail "the keys row does not show F1 Help"
 
 # A second appointment through the form: A opens the book, Ins the form; the date as given,
-# the time typed over, w for weekly, then the text, and Enter on it saves.
+# the time typed over, w for weekly, then the text; Tab goes on to the details below it: all
+# day stays no, it ends at 19:00, on Tuesdays and Thursdays, ten times, no end day, nothing
+# left out, a reminder 15 minutes ahead; Enter on the last field saves.
 keys a
 wait_for "Appointments" 5
 keys IC
@@ -62,8 +64,20 @@ keys Enter
 keys 1 7 : 3 0 Enter
 keys w Enter
 keys -l "Choir practice"
+keys Tab Tab
+wait_for "When it ends: HH:MM" 5
+keys -l "19:00"
+keys Tab
+keys -l "tu,th"
+keys Tab
+keys -l "10"
+keys Tab Tab Tab
+wait_for "How long before the start it rings" 5
+keys -l "15m"
 keys Enter
 wait_for "Choir practice" 5
+wait_for "17:30-19:00  tu,th" 5
+wait_for "weekly on tu,th, 10 times, reminder 15m before" 5
 keys Escape
 wait_for "Desk" 5
 
@@ -80,13 +94,14 @@ pane | grep -qF "tsrdesk 01" && fail "the popup is still there after Esc"
 
 pane | grep -qF "Are you sure" && fail "the Esc went on to the main menu"
 
-# The daily appointment moved on to tomorrow, in the copy's file too.
+# The daily appointment's ringing is marked in the copy's file too.
 for _ in $(seq 1 50); do
-  grep -qF "2026-12-25 09:00 daily Stand-up" "$copy" && break
+  grep -qF "2026-12-24 09:00 daily;rang=2026-12-24 Stand-up" "$copy" && break
   sleep 0.1
 done
-grep -qF "2026-12-25 09:00 daily Stand-up" "$copy" || { cat "$copy"; fail "the book did not follow the popup"; }
-grep -qF "2026-12-24 17:30 weekly Choir practice" "$copy" || { cat "$copy"; fail "the form's appointment is not in the book"; }
+grep -qF "2026-12-24 09:00 daily;rang=2026-12-24 Stand-up" "$copy" || { cat "$copy"; fail "the book did not follow the popup"; }
+grep -qF "2026-12-24 17:30 weekly;days=tu,th;count=10;for=1h30m;remind=15m Choir practice" "$copy" \
+  || { cat "$copy"; fail "the form's appointment is not in the book with its details"; }
 
 keys F10
 wait_for "Are you sure (Y/N)?" 5

@@ -1,10 +1,14 @@
-// The appointment form: three fields edited with uiserv's line editor and the repeat rule
-// chosen with the arrow keys, in a dialog box of the desk.
+// The appointment form: its fields edited with uiserv's line editor, the repeat rule and
+// all-day chosen with keys of their own, in a dialog box of the desk. The first four fields are
+// all most appointments need (Enter on the text saves); the details a calendar holds follow
+// below them.
 #include "desk/shell/appointments/appointment_form.h"
 
 #include <array>
 
+#include "desk/book/appointment.h"
 #include "desk/book/fields.h"
+#include "desk/shell/appointments/appointment_entry.h"
 #include "desk/shell/appointments/book_clock.h"
 #include "desk/shell/appointments/book_keeper.h"
 #include "desk/shell/calls/bios_calls.h"
@@ -25,13 +29,42 @@ namespace tsrdesk::shell {
 namespace {
 
 using book::Repeat;
+using Field = EntryField;
 
-constexpr ScreenRect kBox{{6, 9}, {15, 70}};
-constexpr std::uint8_t kFieldColumn = 20;
-constexpr std::uint8_t kDateRow = 8, kTimeRow = 9, kRepeatRow = 10, kTextRow = 11;
-constexpr int kHintRow = 13, kKeysRow = 14;
-// The text takes what the popup shows, and its hint counts the characters as they are typed.
+constexpr std::uint8_t kBoxRight = 75;
+constexpr ScreenRect kBox{{2, 4}, {21, kBoxRight}};
+constexpr std::uint8_t kLabelColumn = 6, kFieldColumn = 16;
+// The text's field, and the rows below it that show what does not fit its window.
+constexpr std::uint8_t kTextWidth = 58;
+constexpr int kTextRows = 3;
+constexpr int kDetailsRow = 11;
+constexpr int kHintRow = 19, kKeysRow = 20;
 constexpr std::uint16_t kTextRoom = book::kMaxTextChars;
+static_assert(kTextWidth * (1 + kTextRows) >= kTextRoom, "the whole text shows in the form");
+static_assert(kFieldColumn + kTextWidth < kBoxRight, "the text's field fits inside the box");
+// A hint fits the box's row from the labels' column on.
+constexpr std::size_t kHintRoom = kBoxRight - kLabelColumn - 1;
+
+struct FieldPlace {
+    std::uint8_t row;
+    std::string_view label;
+    std::uint8_t width;     // of the field on the screen (0: chosen with keys)
+    std::uint16_t room;     // characters it takes
+    std::string_view hint;  // for the fields whose hint is fixed
+};
+constexpr std::array<FieldPlace, kEntryFields> kPlaces{{
+    {4, "Date", 11, 10, ""},
+    {5, "Time", 6, 5, "The time of day: HH:MM, 00:00 to 23:59."},
+    {6, "Repeat", 0, 0, "Space, Left or Right change the rule; or o d e w m y."},
+    {7, "Text", kTextWidth, kTextRoom, ""},
+    {12, "All day", 0, 0, "Space or Y/N: all day has no time and rings only with a reminder."},
+    {13, "Ends", 12, 11, ""},
+    {14, "Weekdays", 21, 20, "The days of a weekly rule: mo,tu,we,th,fr,sa,su; empty: the date's."},
+    {15, "Times", 6, 6, "How many times it comes, or empty for no end."},
+    {16, "Until", 11, 10, "The last day it may come (YYYY-MM-DD), or empty for no end."},
+    {17, "Left out", kTextWidth, 120, "Days it leaves out: YYYY-MM-DD,YYYY-MM-DD..."},
+    {18, "Reminder", 8, 7, "How long before the start it rings: 10m, 1h, 1d (-9h: after)."},
+}};
 
 constexpr std::array<Repeat, 6> kRules{Repeat::Once,   Repeat::Daily,   Repeat::ExceptFriSat,
                                        Repeat::Weekly, Repeat::Monthly, Repeat::Yearly};
@@ -39,24 +72,22 @@ constexpr std::array<std::string_view, 6> kRuleWords{
     "rings once", "every day",   "every day but Friday and Saturday",
     "every week", "every month", "every year"};
 
-enum class Field { Date, Time, Repeat, Text };
-
-// The hints of the time and the rule; the text's counts what is typed (text_hint).
-constexpr std::array<std::string_view, 2> kHints{
-    "The time of day: HH:MM, 00:00 to 23:59.",
-    "Space, Left or Right change the rule; or o d e w m y.",
-};
-
-constexpr std::array<std::string_view, 9> kHelp{
+constexpr std::array<std::string_view, 15> kHelp{
     "Type each field and press Enter for the next; Enter on",
-    "the text saves. Tab and Shift-Tab move between fields,",
-    "F2 saves from any field, Esc goes back (it asks first",
-    "when you have changed something).",
+    "the text saves. Tab, Down, Shift-Tab and Up move between",
+    "the fields, also to the details below the text; F2 saves",
+    "from any field, Esc goes back (it asks first when you",
+    "have changed something).",
     "",
     "Repeat: Space, Left and Right step through the rules,",
     "or a letter picks one: o once, d daily, e every day but",
     "Friday and Saturday, w weekly, m monthly, y yearly.",
-    "The alarm rings at the minute, wherever you are.",
+    "All day: Space, Y or N; it rings only with a reminder",
+    "(-9h rings at 09:00 on its day). Ends: a time (HH:MM),",
+    "a length (+1h30m), or the last day of an all-day one.",
+    "Weekdays, times, until and left-out days shape a rule;",
+    "the reminder rings that long before the start and says",
+    "when it starts. Alarms ring wherever you are.",
 };
 // Shift-Tab stands last but for the quit key: the row leaves it out first when it is short,
 // and the form's own key line names it.
@@ -68,6 +99,18 @@ std::string utf8(const std::string& pc) {
 }
 std::string pc(const std::string& utf8_text) {
     return platform::utf8_to_cp437(utf8_text).value_or(std::string());
+}
+
+Field next(Field f) {
+    return static_cast<Field>(static_cast<std::size_t>(f) + 1);
+}
+Field previous(Field f) {
+    return static_cast<Field>(static_cast<std::size_t>(f) - 1);
+}
+constexpr Field kLastField = Field::Reminder;
+
+const FieldPlace& place_of(Field f) {
+    return kPlaces[static_cast<std::size_t>(f)];
 }
 
 // The date and the time are typed over: a field of fixed form is always full, and in insert
@@ -93,11 +136,9 @@ class Form {
         : desk_(desk),
           title_(title),
           save_(save),
-          date_(book::format_date(start.date)),
-          time_(book::format_time(start.time)),
-          rule_(rule_index(start.repeat)),
-          text_(pc(start.text)),
-          first_(snapshot()) {}
+          start_(start),
+          entry_(shown(entry_of(start))),
+          first_(entry_) {}
 
     bool run() {
         SavedArea saved(desk_.dialogs(), kBox);
@@ -108,13 +149,46 @@ class Form {
     }
 
   private:
-    struct Values {
-        std::string date, time;
-        std::size_t rule;
-        std::string text;
-        friend bool operator==(const Values&, const Values&) = default;
-    };
-    [[nodiscard]] Values snapshot() const { return {date_, time_, rule_, text_}; }
+    // The entry with its texts in the PC's code page, as the fields hold them.
+    static AppointmentEntry shown(AppointmentEntry e) {
+        for (std::string* text : {&e.date, &e.time, &e.text, &e.ends, &e.weekdays, &e.times,
+                                  &e.until, &e.left_out, &e.reminder})
+            *text = pc(*text);
+        return e;
+    }
+    // The entry as the book reads it, in UTF-8.
+    [[nodiscard]] AppointmentEntry typed() const {
+        AppointmentEntry e = entry_;
+        for (std::string* text : {&e.date, &e.time, &e.text, &e.ends, &e.weekdays, &e.times,
+                                  &e.until, &e.left_out, &e.reminder})
+            *text = utf8(*text);
+        return e;
+    }
+
+    std::string* text_of(Field f) {
+        switch (f) {
+            case Field::Date:
+                return &entry_.date;
+            case Field::Time:
+                return &entry_.time;
+            case Field::Text:
+                return &entry_.text;
+            case Field::Ends:
+                return &entry_.ends;
+            case Field::Weekdays:
+                return &entry_.weekdays;
+            case Field::Times:
+                return &entry_.times;
+            case Field::Until:
+                return &entry_.until;
+            case Field::LeftOut:
+                return &entry_.left_out;
+            case Field::Reminder:
+                return &entry_.reminder;
+            default:
+                return nullptr;
+        }
+    }
 
     static std::size_t rule_index(Repeat r) {
         for (std::size_t i = 0; i < kRules.size(); ++i)
@@ -129,35 +203,91 @@ class Form {
         draw_box(desk_.caller(), FrameStyle::Double, kBox);
         const std::string heading = " " + std::string(title_) + " ";
         video.write(kBox.top(), 40 - static_cast<int>(heading.size()) / 2, heading, p.dialog);
-        video.write(kDateRow, 12, "Date", p.dialog);
-        video.write(kTimeRow, 12, "Time", p.dialog);
-        video.write(kRepeatRow, 12, "Repeat", p.dialog);
-        video.write(kTextRow, 12, "Text", p.dialog);
-        video.write(kKeysRow, 12, "Enter next  Shift-Tab back  F2 save  Esc cancel", p.dialog);
+        video.write(kDetailsRow, kLabelColumn, "Details: Tab or Down from the text", p.dialog);
+        video.write(kKeysRow, kLabelColumn, "Enter next  Tab details  F2 save  Esc cancel",
+                    p.dialog);
         show_values();
+    }
+
+    // What the form shows of the text: its window, and below it the rest, a row at a time.
+    void show_text(const std::string& text) const {
+        const Video& video = desk_.video();
+        const Palette& p = desk_.palette();
+        video.fill(place_of(Field::Text).row, kFieldColumn, kTextWidth, ' ', p.field);
+        video.write(place_of(Field::Text).row, kFieldColumn,
+                    std::string_view(text).substr(0, kTextWidth), p.field);
+        show_text_rest(text);
+    }
+    // The rows under the text's field: what of the text its window has no room for.
+    void show_text_rest(const std::string& text) const {
+        const Video& video = desk_.video();
+        const Palette& p = desk_.palette();
+        for (int r = 0; r < kTextRows; ++r) {
+            const int row = place_of(Field::Text).row + 1 + r;
+            video.fill(row, kFieldColumn, kTextWidth, ' ', p.dialog);
+            const std::size_t from = static_cast<std::size_t>(r + 1) * kTextWidth;
+            if (from < text.size())
+                video.write(row, kFieldColumn, std::string_view(text).substr(from, kTextWidth),
+                            p.dialog);
+        }
     }
 
     void show_values() {
         const Video& video = desk_.video();
         const Palette& p = desk_.palette();
-        video.fill(kDateRow, kFieldColumn, 11, ' ', p.field);
-        video.write(kDateRow, kFieldColumn, date_, p.field);
-        show_weekday(date_);
-        video.fill(kTimeRow, kFieldColumn, 6, ' ', p.field);
-        video.write(kTimeRow, kFieldColumn, time_, p.field);
-        video.fill(kRepeatRow, kFieldColumn, 16, ' ', p.field);
-        video.write(kRepeatRow, kFieldColumn, book::repeat_name(kRules[rule_]), p.field);
-        video.fill(kRepeatRow, kFieldColumn + 17, 33, ' ', p.dialog);
-        video.write(kRepeatRow, kFieldColumn + 17, kRuleWords[rule_], p.dialog);
-        video.fill(kTextRow, kFieldColumn, 37, ' ', p.field);
-        video.write(kTextRow, kFieldColumn, std::string_view(text_).substr(0, kTextRoom), p.field);
+        for (std::size_t i = 0; i < kEntryFields; ++i) {
+            const auto f = static_cast<Field>(i);
+            const FieldPlace& place = kPlaces[i];
+            const bool on = applies(entry_, f);
+            video.write(place.row, kLabelColumn, place.label, on ? p.dialog : p.dialog_dim);
+            if (f == Field::Text) {
+                show_text(entry_.text);
+                continue;
+            }
+            video.fill(place.row, kFieldColumn, kBox.right() - kFieldColumn, ' ', p.dialog);
+            if (f == Field::Repeat) {
+                video.fill(place.row, kFieldColumn, 16, ' ', p.field);
+                video.write(place.row, kFieldColumn, book::repeat_name(entry_.repeat), p.field);
+                video.write(place.row, kFieldColumn + 17, kRuleWords[rule_index(entry_.repeat)],
+                            p.dialog);
+            } else if (f == Field::AllDay) {
+                video.fill(place.row, kFieldColumn, 4, ' ', p.field);
+                video.write(place.row, kFieldColumn, entry_.all_day ? "yes" : "no", p.field);
+            } else if (!on) {
+                video.write(place.row, kFieldColumn, not_applied(f), p.dialog_dim);
+            } else {
+                video.fill(place.row, kFieldColumn, place.width, ' ', p.field);
+                video.write(place.row, kFieldColumn,
+                            std::string_view(*text_of(f)).substr(0, place.width), p.field);
+                video.write(place.row, kFieldColumn + place.width + 1, note(f), p.dialog);
+            }
+        }
+        show_weekday(entry_.date);
+    }
+
+    // What stands in a field that the rule leaves no room for.
+    std::string_view not_applied(Field f) const {
+        if (f == Field::Time) return "all day";
+        if (f == Field::Weekdays) return "(a weekly rule's)";
+        return "(a repeating rule's)";
+    }
+
+    // What the form says beside a field of what its value means.
+    std::string note(Field f) const {
+        if (f == Field::Ends) return entry_.all_day ? "its last day" : "a time, or +1h30m";
+        if (f == Field::Reminder) {
+            if (entry_.reminder.empty()) return "no reminder";
+            return entry_.reminder.starts_with('-') ? "after the start" : "before the start";
+        }
+        return {};
     }
 
     // The weekday of the date as it stands in the field, blank while it is no date.
     void show_weekday(const std::string& date) const {
-        desk_.video().fill(kDateRow, kFieldColumn + 12, 20, ' ', desk_.palette().dialog);
+        desk_.video().fill(place_of(Field::Date).row, kFieldColumn + 12, 20, ' ',
+                           desk_.palette().dialog);
         if (const auto d = book::parse_date(utf8(date)))
-            desk_.video().write(kDateRow, kFieldColumn + 12, weekday_name(*d),
+            desk_.video().write(place_of(Field::Date).row, kFieldColumn + 12, weekday_name(*d),
                                 desk_.palette().dialog);
     }
 
@@ -167,46 +297,51 @@ class Form {
         return names.days.substr(w * 3, 3);
     }
 
-    // The date's example is today's date as the field takes it, so that it can be typed as shown.
-    [[nodiscard]] std::string date_hint() const {
-        return "The day as YYYY-MM-DD: today is " + book::format_date(clock_day(desk_.caller())) +
-               ".";
-    }
-
-    // What the text's field holds as typed so far, against its room.
+    // What the text's field holds as typed so far, against the book's room and the popup's.
     [[nodiscard]] static std::string text_hint(std::size_t typed) {
         const std::string count = std::to_string(typed) + " of " + std::to_string(kTextRoom);
-        if (typed >= kTextRoom) return "What the alarm shows: " + count + ", the text is full.";
-        return "What the alarm shows: " + count + " characters so far.";
+        if (typed >= kTextRoom) return "The text: " + count + ", it is full.";
+        return "The text: " + count + " characters; the alarm shows the first " +
+               std::to_string(book::kPopupTextChars) + ".";
     }
 
-    void hint(Field f) {
-        if (f == Field::Date) return show_hint(date_hint());
-        if (f == Field::Text) return show_hint(text_hint(text_.size()));
-        show_hint(std::string(kHints[static_cast<std::size_t>(f) - 1]));
+    [[nodiscard]] std::string hint(Field f) const {
+        switch (f) {
+            case Field::Date:
+                // Today's date as the field takes it, so that it can be typed as shown.
+                return "The day as YYYY-MM-DD: today is " +
+                       book::format_date(clock_day(desk_.caller())) + ".";
+            case Field::Text:
+                return text_hint(entry_.text.size());
+            case Field::Ends:
+                return entry_.all_day
+                           ? "Its last day as YYYY-MM-DD, or empty for one day."
+                           : "When it ends: HH:MM, or a length as +1h30m; empty: no end.";
+            default:
+                return std::string(place_of(f).hint);
+        }
     }
 
-    void show_hint(const std::string& text) {
+    void show_hint(const std::string& text) const {
         const int left = kBox.left() + 1, width = kBox.right() - kBox.left() - 1;
         desk_.video().fill(kHintRow, left, width, ' ', desk_.palette().dialog);
-        desk_.video().write(kHintRow, left + 2, std::string_view(text).substr(0, width - 3),
+        desk_.video().write(kHintRow, kLabelColumn, std::string_view(text).substr(0, kHintRoom),
                             desk_.palette().dialog);
     }
 
     // The key that left a text field.
-    std::uint16_t edit_text(std::string& value, std::uint8_t row, std::uint8_t width,
-                            std::uint16_t room, bool replace,
-                            std::function<void(FarPtr)> on_buffer = {}) {
+    std::uint16_t edit_text(Field f, std::function<void(FarPtr)> on_buffer = {}) {
+        const FieldPlace& place = place_of(f);
         FieldEditor::Field field;
         field.on_buffer = std::move(on_buffer);
-        field.at = {row, kFieldColumn};
-        field.width = width;
-        field.max_length = room;
+        field.at = {place.row, kFieldColumn};
+        field.width = place.width;
+        field.max_length = place.room;
         field.end_keys = {keys::kEditorEnter, keys::kEditorTab,  keys::kEditorShiftTab,
                           keys::kEditorUp,    keys::kEditorDown, keys::kEditorEsc,
                           keys::kEditorF2};
-        field.replace_on_first_key = replace;
-        return desk_.fields().edit(field, value);
+        field.replace_on_first_key = f == Field::Date || f == Field::Time;
+        return desk_.fields().edit(field, *text_of(f));
     }
 
     // The date's field; its weekday follows each key typed (the editor asks for the next key
@@ -218,42 +353,49 @@ class Form {
             return desk_.fields().read_key();
         });
         const TypedOver over(desk_.caller());
-        return edit_text(date_, kDateRow, 11, 10, true, [&buffer](FarPtr b) { buffer = b; });
+        return edit_text(Field::Date, [&buffer](FarPtr b) { buffer = b; });
     }
 
-    std::uint16_t edit_time() {
-        const TypedOver over(desk_.caller());
-        return edit_text(time_, kTimeRow, 6, 5, true);
-    }
-
-    // The text's field; its hint counts the characters as they are typed.
+    // The text's field; its hint counts the characters and the rows below show the rest as
+    // they are typed.
     std::uint16_t edit_text_field() {
         std::optional<FarPtr> buffer;
         const FieldEditor::KeySource keys(desk_.fields(), [this, &buffer] {
-            if (buffer)
-                show_hint(
-                    text_hint(desk_.caller().memory().read_string(*buffer, kTextRoom).size()));
+            if (buffer) {
+                const std::string typed = desk_.caller().memory().read_string(*buffer, kTextRoom);
+                show_hint(text_hint(typed.size()));
+                show_text_rest(typed);
+            }
             return desk_.fields().read_key();
         });
-        return edit_text(text_, kTextRow, 37, kTextRoom, false,
-                         [&buffer](FarPtr b) { buffer = b; });
+        return edit_text(Field::Text, [&buffer](FarPtr b) { buffer = b; });
     }
 
-    // The rule chosen with keys of its own; the key that left it, in the editor's codes.
-    std::uint16_t choose_rule() {
+    // A field chosen with keys of its own (the rule, all-day); the key that left it, in the
+    // editor's codes.
+    std::uint16_t choose(Field f) {
         for (;;) {
             show_values();
-            set_cursor(desk_.caller(), {kRepeatRow, kFieldColumn});
+            show_hint(hint(f));
+            set_cursor(desk_.caller(), {place_of(f).row, kFieldColumn});
             const std::uint16_t key = read_key(desk_.caller());
             const std::uint8_t ch = keys::character(key);
-            if (key == keys::kSpace || key == keys::kRight || ch == '+') {
-                rule_ = (rule_ + 1) % kRules.size();
-            } else if (key == keys::kLeft || ch == '-') {
-                rule_ = (rule_ + kRules.size() - 1) % kRules.size();
-            } else if (const auto at =
-                           std::string_view("odewmy").find(static_cast<char>(ch | 0x20));
-                       ch != 0 && at != std::string_view::npos) {
-                rule_ = at;
+            const bool forward = key == keys::kSpace || key == keys::kRight || ch == '+';
+            const bool backward = key == keys::kLeft || ch == '-';
+            if (f == Field::Repeat && (forward || backward)) {
+                const std::size_t i = rule_index(entry_.repeat);
+                entry_.repeat = kRules[(i + (forward ? 1 : kRules.size() - 1)) % kRules.size()];
+            } else if (f == Field::Repeat && ch != 0 &&
+                       std::string_view("odewmy").find(static_cast<char>(ch | 0x20)) !=
+                           std::string_view::npos) {
+                entry_.repeat =
+                    kRules[std::string_view("odewmy").find(static_cast<char>(ch | 0x20))];
+            } else if (f == Field::AllDay && (forward || backward)) {
+                entry_.all_day = !entry_.all_day;
+            } else if (f == Field::AllDay && (ch | 0x20) == 'y') {
+                entry_.all_day = true;
+            } else if (f == Field::AllDay && (ch | 0x20) == 'n') {
+                entry_.all_day = false;
             } else {
                 const std::uint16_t code = keys::editor_code(key);
                 for (const std::uint16_t leave :
@@ -264,63 +406,57 @@ class Form {
         }
     }
 
-    // Why the field's value cannot stand, if it cannot.
-    [[nodiscard]] std::optional<std::string> refusal(Field f) const {
+    std::uint16_t edit_field(Field f) {
+        show_hint(hint(f));
         switch (f) {
             case Field::Date:
-                if (const auto d = book::parse_date(utf8(date_)); !d) return d.why();
-                return std::nullopt;
-            case Field::Time:
-                if (const auto t = book::parse_time(utf8(time_)); !t) return t.why();
-                return std::nullopt;
+                return edit_date();
+            case Field::Time: {
+                const TypedOver over(desk_.caller());
+                return edit_text(f);
+            }
             case Field::Repeat:
-                return std::nullopt;
+            case Field::AllDay:
+                return choose(f);
             case Field::Text:
-                if (const auto t = book::parse_text(utf8(text_)); !t) return t.why();
-                return std::nullopt;
+                return edit_text_field();
+            default:
+                return edit_text(f);
         }
-        return std::nullopt;
+    }
+
+    // The field after (or before) `f` that applies; `f` itself at either end.
+    [[nodiscard]] Field step(Field f, bool forward) const {
+        for (Field g = f; forward ? g != kLastField : g != Field::Date;) {
+            g = forward ? next(g) : previous(g);
+            if (applies(entry_, g)) return g;
+        }
+        return f;
     }
 
     bool edit() {
         Field at = Field::Date;
         for (;;) {
-            hint(at);
-            std::uint16_t key = 0;
-            switch (at) {
-                case Field::Date:
-                    key = edit_date();
-                    break;
-                case Field::Time:
-                    key = edit_time();
-                    break;
-                case Field::Repeat:
-                    key = choose_rule();
-                    break;
-                case Field::Text:
-                    key = edit_text_field();
-                    break;
-            }
+            const std::uint16_t key = edit_field(at);
             show_values();
             if (key == keys::kEditorEsc) {
-                if (snapshot() == first_ ||
+                if (entry_ == first_ ||
                     desk_.dialogs().ask("Unsaved", " Drop the changes (Y/N)? ") == Answer::Yes)
                     return false;
                 continue;
             }
-            const bool back = key == keys::kEditorShiftTab || key == keys::kEditorUp;
-            if (back) {
-                if (at != Field::Date) at = static_cast<Field>(static_cast<int>(at) - 1);
+            if (key == keys::kEditorShiftTab || key == keys::kEditorUp) {
+                at = step(at, false);
                 continue;
             }
-            if (const auto why = refusal(at)) {
+            if (const auto why = field_refusal(typed(), at)) {
                 desk_.dialogs().refuse({pc_text(*why)});
                 continue;
             }
-            const bool save =
-                key == keys::kEditorF2 || (key == keys::kEditorEnter && at == Field::Text);
+            const bool save = key == keys::kEditorF2 || (key == keys::kEditorEnter &&
+                                                         (at == Field::Text || at == kLastField));
             if (!save) {
-                if (at != Field::Text) at = static_cast<Field>(static_cast<int>(at) + 1);
+                at = step(at, true);
                 continue;
             }
             if (try_save(at)) return true;
@@ -330,16 +466,19 @@ class Form {
     // Every field checked, then the book asked; false with the refusal shown (and `at` on the
     // field at fault).
     bool try_save(Field& at) {
-        for (const Field f : {Field::Date, Field::Time, Field::Repeat, Field::Text}) {
-            if (const auto why = refusal(f)) {
-                at = f;
+        const AppointmentEntry e = typed();
+        for (std::size_t i = 0; i < kEntryFields; ++i)
+            if (const auto why = field_refusal(e, static_cast<Field>(i))) {
+                at = static_cast<Field>(i);
                 desk_.dialogs().refuse({pc_text(*why)});
                 return false;
             }
+        const auto a = appointment_of(e, start_);
+        if (!a) {
+            desk_.dialogs().refuse({"The appointment was not saved:", pc_text(a.why())});
+            return false;
         }
-        const book::Appointment a{*book::parse_date(utf8(date_)), *book::parse_time(utf8(time_)),
-                                  kRules[rule_], *book::parse_text(utf8(text_))};
-        if (const auto why = save_(a)) {
+        if (const auto why = save_(*a)) {
             desk_.dialogs().refuse({"The appointment was not saved:", pc_text(*why)});
             return false;
         }
@@ -349,10 +488,9 @@ class Form {
     Desk& desk_;
     std::string_view title_;
     const SaveAppointment& save_;
-    std::string date_, time_;
-    std::size_t rule_;
-    std::string text_;
-    Values first_;
+    book::Appointment start_;
+    AppointmentEntry entry_;  // its texts in the PC's code page
+    AppointmentEntry first_;
 };
 
 }  // namespace
