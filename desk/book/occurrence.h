@@ -64,12 +64,14 @@ struct Occurrence {
     Moment end{};                   // when it ends: `when` plus its length; `when` when it has none
     std::optional<Moment> alarm{};  // when the popup rings for it (alarm_of)
     bool all_day = false;
-    bool rang = false;  // the book keeps it as past: it has rung
+    bool rang = false;  // its alarm has rung (the book marks it: Appointment::rang)
 
-    // Whether a view shows it as gone by at `now`: it has rung, or it has ended (one without
-    // an end once its start is before `now`'s minute).
+    // Whether a view shows it as gone by at `now`: it has ended; one without an end once its
+    // start is before `now`'s minute, or in it once it has rung. A reminder that rang before
+    // the start makes it no past one.
     [[nodiscard]] bool past(Moment now) const {
-        return rang || (end > when ? end <= now : when < now);
+        if (end > when) return end <= now;
+        return when < now || (rang && when <= now);
     }
     // Occurrences are the same when they are of one appointment at one start; the other
     // fields follow from the book.

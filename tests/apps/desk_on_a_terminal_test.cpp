@@ -88,7 +88,10 @@ TEST(DeskOnATerminal, AppointmentsOfOneMinuteEachRingOnACopyOfTheBook) {
     ASSERT_TRUE(d.desk->wait_for("Today, from a copy of the book (demo clock)"))
         << d.desk->screen();
     d.rings_in_turn({"Alpha one", "Bravo two", "Charlie three"});
-    d.ends_with_copy(std::string(kHeader) + "2098-03-03 10:00 daily Charlie three\n");
+    d.ends_with_copy(
+        "# tsrdesk appointments 2\n2098-03-02 10:00 once;rang=2098-03-02 Alpha one\n"
+        "2098-03-02 10:00 once;rang=2098-03-02 Bravo two\n"
+        "2098-03-02 10:00 daily;rang=2098-03-02 Charlie three\n");
 }
 
 TEST(DeskOnATerminal, SummerTimeMovesTheClockOnAndTheHourItSkipsStillRings) {
@@ -101,7 +104,9 @@ TEST(DeskOnATerminal, SummerTimeMovesTheClockOnAndTheHourItSkipsStillRings) {
     ASSERT_TRUE(d.desk->wait_for("Sun 28 Mar 27 01:59")) << d.desk->screen();
     ASSERT_TRUE(d.desk->wait_for("Sun 28 Mar 27 03:00", 10s)) << d.desk->screen();
     d.rings_in_turn({"In the skipped hour", "On the hour"});
-    d.ends_with_copy(kHeader);
+    d.ends_with_copy(
+        "# tsrdesk appointments 2\n2027-03-28 02:30 once;rang=2027-03-28 In the skipped hour\n"
+        "2027-03-28 03:00 once;rang=2027-03-28 On the hour\n");
 }
 
 // The popup of 23:59 stands open across midnight, and the first alarm of 2000 replaces it at
@@ -114,7 +119,9 @@ TEST(DeskOnATerminal, TheYear2000RingsOverAPopupOpenAcrossMidnight) {
     ASSERT_TRUE(d.desk->wait_for("║ Last minute")) << d.desk->screen();
     ASSERT_TRUE(d.desk->wait_for("00/01/01 00:00 tsrdesk 02", 10s)) << d.desk->screen();
     d.rings_in_turn({"New century"});
-    d.ends_with_copy(kHeader);
+    d.ends_with_copy(
+        "# tsrdesk appointments 2\n1999-12-31 23:59 once;rang=1999-12-31 Last minute\n"
+        "2000-01-01 00:00 once;rang=2000-01-01 New century\n");
 }
 
 // The terminal's own keys reach the month view and the book's search: Tab from the Today

@@ -24,26 +24,60 @@ using testing::has;
 using testing::kColours;
 using testing::shows_popup;
 
-// The New appointment form, rows 5 to 16 of the book's screen, with the fields and the hint
-// given.
+// The appointment form's box on the book's screen.
+constexpr support::Region kFormBox{2, 4, 20, 72};
+
+// A row inside the form's box.
+std::string form_row(const std::string& text) {
+    return "║ " + text + std::string(69 - support::cells_in(text), ' ') + "║";
+}
+std::string form_field(const std::string& label, const std::string& value) {
+    return form_row(label + std::string(10 - label.size(), ' ') + value);
+}
+
+// The details of an appointment that rings once, as a new one has them.
+const Picture kOnceDetails = {
+    form_field("All day", "no"),
+    form_field("Ends", "             a time, or +1h30m"),
+    form_field("Weekdays", "(a weekly rule's)"),
+    form_field("Times", "(a repeating rule's)"),
+    form_field("Until", "(a repeating rule's)"),
+    form_field("Left out", "(a repeating rule's)"),
+    form_field("Reminder", "         no reminder"),
+};
+
+// The appointment form as its box shows it, with the fields and the hint given; `more` holds
+// the rows that show what of the text its field has no room for.
 Picture form(const std::string& date, const std::string& time, const std::string& repeat,
-             const std::string& text, const std::string& hint) {
-    const auto field = [](const std::string& name, const std::string& value) {
-        return "║        ║  " + name + std::string(8 - name.size(), ' ') + value +
-               std::string(50 - support::cells_in(value), ' ') + "║        ║";
-    };
-    return {"║                                                                              ║",
-            "║        ╔══════════════════════ New appointment ═════════════════════╗        ║",
-            "║        ║                                                            ║        ║",
-            field("Date", date),
-            field("Time", time),
-            field("Repeat", repeat),
-            field("Text", text),
-            "║        ║                                                            ║        ║",
-            "║        ║  " + hint + std::string(58 - support::cells_in(hint), ' ') + "║        ║",
-            "║        ║  Enter next  Shift-Tab back  F2 save  Esc cancel           ║        ║",
-            "║        ╚════════════════════════════════════════════════════════════╝        ║",
-            "║                                                                              ║"};
+             const std::string& text, const std::string& hint,
+             const std::string& title = "New appointment", const Picture& details = kOnceDetails,
+             const Picture& more = {"", "", ""}) {
+    const std::string heading = " " + title + " ";
+    const std::size_t at = 40 - heading.size() / 2 - 5;  // the title's place after the corner
+    std::string top = "╔";
+    for (std::size_t i = 0; i < at; ++i)
+        top += "═";
+    top += heading;
+    for (std::size_t i = at + heading.size(); i < 70; ++i)
+        top += "═";
+    top += "╗";
+    Picture rows{top,
+                 form_row(""),
+                 form_field("Date", date),
+                 form_field("Time", time),
+                 form_field("Repeat", repeat),
+                 form_field("Text", text)};
+    for (const std::string& line : more)
+        rows.push_back(form_field("", line));
+    rows.push_back(form_row("Details: Tab or Down from the text"));
+    rows.insert(rows.end(), details.begin(), details.end());
+    rows.push_back(form_row(hint));
+    rows.push_back(form_row("Enter next  Tab details  F2 save  Esc cancel"));
+    std::string bottom = "╚";
+    for (int i = 0; i < 70; ++i)
+        bottom += "═";
+    rows.push_back(bottom + "╝");
+    return rows;
 }
 
 constexpr const char* kHeader = "# tsrdesk appointments 1\n";
@@ -72,15 +106,15 @@ TEST(DeskBook, AddedAppointmentRingsAtItsMinuteAndTheBookFollowsThePopup) {
 
     EXPECT_EQ(file_after_add,
               std::string(kHeader) + "1991-06-03 09:01 daily Standup with the team\n");
-    EXPECT_TRUE(
-        shows(desk.shot(added), whole_rows(1, 4),
-              {"╔══ Appointments ══════════════════════════════════════════════════════════════╗",
-               "║ Date        Day  Time   Repeat          Text                                 ║",
-               "║ 1991-06-03  Mon  09:01  daily           Standup with the team                ║",
-               "║                                                                              ║"},
-              {"d", "ddyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyd",
-               "d" + std::string(78, 'r') + "d", "d"},
-              kColours))
+    EXPECT_TRUE(shows(
+        desk.shot(added), whole_rows(1, 4),
+        {"╔══ Appointments ══════════════════════════════════════════════════════════════╗",
+         "║ Date        Day  Time         Repeat          Text                           ║",
+         "║ 1991-06-03  Mon  09:01        daily           Standup with the team          ║",
+         "║                                                                              ║"},
+        {"d", "ddyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyd",
+         "drrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrd", "d"},
+        kColours))
         << "the text stands under its heading, the bar on the new appointment";
     EXPECT_TRUE(shows(
         desk.shot(menu), whole_rows(2, 4),
@@ -104,15 +138,17 @@ TEST(DeskBook, AddedAppointmentRingsAtItsMinuteAndTheBookFollowsThePopup) {
         shows(desk.shot(closed), whole_rows(2, 4),
               {" ╔════ Desk ════╗ ┌─ Today ────────────────────────────────────────────────────┐",
                " ║ Appointments ║ │ Today, Mon 03 Jun 1991                                     │",
-               " ║ View month   ║ │   Nothing today.                                           │",
+               " ║ View month   ║ │   09:01  Standup with the team                      daily  │",
                " ║ Note         ║ │ Tue 04 Jun 1991                                            │"},
               {"d", "ddrrrrrrrrrrrrrrdddyyyyyyyyyyyyyyyyyyyyyyyd",
-               "dddddddddddddddddddhhhhhhhhhhhhhhhhhd", "dddddddddddddddddddyyyyyyyyyyyyyyyyd"},
+               "dddddddddddddddddddhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhddd",
+               "dddddddddddddddddddyyyyyyyyyyyyyyyyd"},
               kColours))
-        << "the desk's colours are back";
+        << "the desk's colours are back; what rang today stays in the Today panel, dimmed";
     EXPECT_EQ(desk.file(desk.options.book_file),
-              std::string(kHeader) + "1991-06-04 09:01 daily Standup with the team\n")
-        << "the daily rule moved it on to tomorrow";
+              "# tsrdesk appointments 2\n"
+              "1991-06-03 09:01 daily;rang=1991-06-03 Standup with the team\n")
+        << "the book marks the day that rang; the rule rings it again tomorrow";
 }
 
 // The second of one minute rings from the desk's own work once the first has gone, in the same
@@ -135,13 +171,21 @@ TEST(DeskBook, AppointmentsOfOneMinuteEachRingInTurnInTheAlarmColours) {
             << text;
     }
     EXPECT_TRUE(shows(
-        desk.shot(closed), whole_rows(1, 4),
-        Picture(testing::kMainScreen.begin() + 1, testing::kMainScreen.begin() + 5),
-        {"d", "d", "ddrrrrrrrrrrrrrrd", "dddddddddddddddddddhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhd"},
+        desk.shot(closed), whole_rows(1, 5),
+        {"", " ╔════ Desk ════╗ ┌─ Today ────────────────────────────────────────────────────┐",
+         " ║ Appointments ║ │ Today, Mon 03 Jun 1991                                     │",
+         " ║ View month   ║ │   09:01  First                                             │",
+         " ║ Note         ║ │   09:01  Second                                            │"},
+        {"d", "d", "ddrrrrrrrrrrrrrrdddyyyyyyyyyyyyyyyyyyyyyyyd",
+         "dddddddddddddddddddhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhddd",
+         "dddddddddddddddddddhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhddd"},
         kColours))
-        << "no popup, and the desk's colours are back";
+        << "no popup, the desk's colours are back, and what rang stays in the panel dimmed";
     EXPECT_TRUE(shows(desk.shot(closed), whole_rows(24), {testing::kMainScreen[24]}));
-    EXPECT_EQ(desk.file(desk.options.book_file), kHeader);
+    EXPECT_EQ(desk.file(desk.options.book_file),
+              "# tsrdesk appointments 2\n1991-06-03 09:01 once;rang=1991-06-03 First\n"
+              "1991-06-03 09:01 once;rang=1991-06-03 Second\n")
+        << "each stays in the book as past";
 }
 
 TEST(DeskBook, RingsWhileThePersonIsInsideADialog) {
@@ -161,38 +205,86 @@ TEST(DeskBook, RingsWhileThePersonIsInsideADialog) {
     EXPECT_TRUE(shows_popup(desk.shot(ringing), "91/06/03 09:01 Desk 01", "Call Bob"));
     EXPECT_TRUE(shows(desk.shot(back), whole_rows(2, 5), note)) << "the popup gave the editor back";
     EXPECT_EQ(desk.file(desk.options.note_file), "half a sentence and the rest\n");
-    EXPECT_EQ(desk.file(desk.options.book_file), kHeader) << "the once appointment is gone";
+    EXPECT_EQ(desk.file(desk.options.book_file),
+              "# tsrdesk appointments 2\n1991-06-03 09:01 once;rang=1991-06-03 Call Bob\n")
+        << "the once appointment stays as past";
 }
 
 struct Refusal {
     const char* keys;
-    Picture reason;  // rows 8 to 10 of the form
+    int top;         // the row of the refusal's box
+    Picture reason;  // its first three rows
 };
 
-TEST(DeskBook, TheFormRefusesWhatThePopupCannotRingWithTheReason) {
+// Each field is checked as it is left, and the whole appointment when it is saved; the form
+// stays open with the reason, and nothing is written.
+TEST(DeskBook, TheFormRefusesWhatTheBookCannotHoldWithTheReason) {
     const Picture form_top = form("", "", "", "", "");
-    for (const Refusal& r :
-         {Refusal{
-              "1991-02-30<Enter>",
-              {"║        ║  Da╔══════════════════════════════════════════════════╗    ║        ║",
-               "║        ║  Ti║ bad date \"1991-02-30\": February 1991 has 28 days ║    ║        ║",
-               "║        ║  Re╚══════════════════════════════════════════════════╝    ║        ║"}},
-          Refusal{
-              "<Enter>25:00<Enter>",
-              {"║        ║  Date  ╔══════════════════════════════════════════╗        ║        ║",
-               "║        ║  Time  ║ bad time \"25:00\": hours go from 00 to 23 ║        ║        ║",
-               "║        ║  Repeat╚══════════════════════════════════════════╝        ║        ║"}},
-          Refusal{
-              "<Enter><Enter><Enter><Enter>",
-              {"║        ║  Date    1991-06-0╔═══════════════════╗                    ║        ║",
-               "║        ║  Time    10:00    ║ the text is empty ║                    ║        ║",
-               "║        ║  Repeat  once     ╚═══════════════════╝                    ║        ║"}},
-          Refusal{
-              "<Enter><Enter><Enter>   <Enter>",
-              {"║    ╔════════════════════════════════════════════════════════════════════╗    ║",
-               "║    ║ the text is only blanks; give the words that the popup should show ║    ║",
-               "║    ╚════════════════════════════════════════════════════════════════════╝    "
-               "║"}}}) {
+    for (
+        const Refusal& r : {
+            Refusal{
+                "1991-02-30<Enter>",
+                8,
+                {"║   ║         ╔══════════════════════════════════════════════════╗         ║   ║",
+                 "║   ║         ║ bad date \"1991-02-30\": February 1991 has 28 days ║         ║   "
+                 "║",
+                 "║   ║         ╚══════════════════════════════════════════════════╝         ║   "
+                 "║"}},
+            Refusal{
+                "<Enter>25:00<Enter>",
+                8,
+                {"║   ║             ╔══════════════════════════════════════════╗             ║   ║",
+                 "║   ║             ║ bad time \"25:00\": hours go from 00 to 23 ║             ║   "
+                 "║",
+                 "║   ║             ╚══════════════════════════════════════════╝             ║   "
+                 "║"}},
+            Refusal{
+                "<Enter><Enter><Enter><Enter>",
+                8,
+                {"║   ║                        ╔═══════════════════╗                         ║   ║",
+                 "║   ║                        ║ the text is empty ║                         ║   ║",
+                 "║   ║                        ╚═══════════════════╝                         ║   "
+                 "║"}},
+            Refusal{
+                "<Enter><Enter><Enter>   <Enter>",
+                8,
+                {"║   ║╔════════════════════════════════════════════════════════════════════╗║   ║",
+                 "║   ║║ the text is only blanks; give the words that the popup should show ║║   ║",
+                 "║   ║╚════════════════════════════════════════════════════════════════════╝║   "
+                 "║"}},
+            // The details below the text: Tab goes on from it.
+            Refusal{
+                "<Enter><Enter><Enter>Gym<Tab><Tab>25:99<Enter>",
+                8,
+                {"║ ╔══════════════════════════════════════════════════════════════════════════╗ ║",
+                 "║ ║ bad time \"25:99\": hours go from 00 to 23; or give a length after a +, as ║ "
+                 "║",
+                 "║ ║ +1h30m                                                                   ║ "
+                 "║"}},
+            Refusal{
+                "<Enter><Enter>w<Enter>Gym<Tab><Tab><Tab>tu,xx<Enter>",
+                8,
+                {"║   ║     ╔═════════════════════════════════════════════════════════╗      ║   ║",
+                 "║   ║     ║ bad weekday \"xx\": give the days as mo,tu,we,th,fr,sa,su ║      ║   "
+                 "║",
+                 "║   ║     ╚═════════════════════════════════════════════════════════╝      ║   "
+                 "║"}},
+            // What only the whole appointment shows, when it is saved.
+            Refusal{
+                "<Enter><Enter>w<Enter>Gym<Tab><Tab><Tab><Tab><Tab>1991-05-01<F2>",
+                8,
+                {"║   ║  ╔════════════════════════════════════════════════════════════════╗  ║   ║",
+                 "║   ║  ║ The appointment was not saved:                                 ║  ║   ║",
+                 "║   ║  ║ the rule ends (until=1991-05-01) before it begins (1991-06-03) ║  ║   "
+                 "║"}},
+            Refusal{
+                "<Enter><Enter><Enter>Gym<Tab><Tab><Tab>29d<Enter>",
+                10,
+                {"║ ╔══════════════════════════════════════════════════════════════════════════╗ ║",
+                 "║ ║ The appointment was not saved:                                           ║ ║",
+                 "║ ║ bad reminder 29d: it rings from 28 days before the start to 23h59m after ║ "
+                 "║"}},
+        }) {
         SCOPED_TRACE(r.keys);
         DeskMachine desk;
         desk.step("a<Ins>");
@@ -200,31 +292,54 @@ TEST(DeskBook, TheFormRefusesWhatThePopupCannotRingWithTheReason) {
         const auto kept = desk.step("<Esc>");
         desk.step("<Esc>y<Esc><F10>y");
         ASSERT_EQ(desk.run(), 0);
-        EXPECT_TRUE(shows(desk.shot(refused), whole_rows(8, 3), r.reason));
-        EXPECT_TRUE(shows(desk.shot(kept), whole_rows(5, 2),
-                          Picture(form_top.begin(), form_top.begin() + 2)))
+        EXPECT_TRUE(shows(desk.shot(refused), whole_rows(r.top, 3), r.reason));
+        EXPECT_TRUE(
+            shows(desk.shot(kept), {2, 4, 2, 72}, Picture(form_top.begin(), form_top.begin() + 2)))
             << "the form stays open";
         EXPECT_FALSE(std::filesystem::exists(desk.options.book_file));
     }
 }
 
-// The text's field takes what the popup shows, and its hint counts as the person types.
-TEST(DeskBook, TheTextFieldTakesWhatThePopupShowsAndCountsIt) {
+// The text's field takes what the book holds, shows what its window has no room for on the rows
+// below it, and its hint counts as the person types; the list and the popup show what fits.
+TEST(DeskBook, TheTextFieldTakesWhatTheBookHoldsAndShowsItAll) {
     DeskMachine desk;
-    const auto typing = desk.step("a<Ins><Enter><Enter><Enter>Dentist");
-    const auto full = desk.step("56789012345678901234567890123456789");
-    desk.step("<Enter><Esc><F10>y");
+    desk.options.quiet = true;  // one Esc closes the popup
+    std::string words;
+    while (words.size() < 210)
+        words += "Bring the forms, ";
+    // The editor takes the keys one after another: each step's are all in before the next.
+    const auto typing = desk.step("a<Ins><Enter>09:05<Enter><Enter>" + words.substr(0, 70));
+    const auto full = desk.step(words.substr(70), 10s);
+    const auto listed = desk.step("<Enter>", 10s);
+    std::string saved;
+    desk.then(listed, [&] { saved = desk.file(desk.options.book_file); });
+    desk.step("");
+    const auto ringing = desk.step("", 5min);
+    desk.step("<Esc><Esc><F10>y");
     ASSERT_EQ(desk.run(), 0);
-    EXPECT_TRUE(shows(desk.shot(typing), whole_rows(5, 12),
-                      form("1991-06-03  Mon", "10:00", "once             rings once", "Dentist",
-                           "What the alarm shows: 7 of 36 characters so far.")));
-    EXPECT_TRUE(shows(desk.shot(full), whole_rows(5, 12),
-                      form("1991-06-03  Mon", "10:00", "once             rings once",
-                           "Dentist56789012345678901234567890123",
-                           "What the alarm shows: 36 of 36, the text is full.")));
-    EXPECT_EQ(desk.file(desk.options.book_file),
-              std::string(kHeader) + "1991-06-03 10:00 once Dentist56789012345678901234567890123\n")
-        << "the 37th character was not taken";
+    EXPECT_TRUE(
+        shows(desk.shot(typing), kFormBox,
+              form("1991-06-03  Mon", "09:05", "once             rings once", words.substr(13, 57),
+                   "The text: 70 of 200 characters; the alarm shows the first 36.",
+                   "New appointment", kOnceDetails, {words.substr(58, 12), "", ""})))
+        << "the window ends at the cursor; the rows below show what lies beyond it";
+    EXPECT_TRUE(
+        shows(desk.shot(full), {7, 4, 4, 72},
+              {form_field("Text", words.substr(143, 57)), form_field("", words.substr(58, 58)),
+               form_field("", words.substr(116, 58)), form_field("", words.substr(174, 26))}));
+    EXPECT_TRUE(has(desk.screen(full), "The text: 200 of 200, it is full."));
+    EXPECT_EQ(saved,
+              "# tsrdesk appointments 2\n1991-06-03 09:05 once " + words.substr(0, 200) + "\n")
+        << "the 201st character was not taken";
+    EXPECT_TRUE(shows(
+        desk.shot(listed), whole_rows(3),
+        {"║ 1991-06-03  Mon  09:05        once            Bring the forms, Bring the f...║"}));
+    EXPECT_TRUE(shows(
+        desk.shot(ringing), {2, 0, 3, 40},
+        {"╔═══════ 91/06/03 09:05 Desk 01 ═══════╗", "║ Bring the forms, Bring the forms,... ║",
+         "╚══════════════════════════════════════╝"}))
+        << "the popup shows the first 36 characters";
 }
 
 TEST(DeskBook, TheFormsHelpNamesEveryField) {
@@ -232,20 +347,25 @@ TEST(DeskBook, TheFormsHelpNamesEveryField) {
     const auto help = desk.step("a<Ins><F1>");
     desk.step("<Esc><Esc><Esc><F10>y");
     ASSERT_EQ(desk.run(), 0);
-    EXPECT_TRUE(shows(desk.shot(help), {6, 10, 13, 59},
-                      {"╔══════════════════════ Appointment ══════════════════════╗",
-                       "║ Type each field and press Enter for the next; Enter on  ║",
-                       "║ the text saves. Tab and Shift-Tab move between fields,  ║",
-                       "║ F2 saves from any field, Esc goes back (it asks first   ║",
-                       "║ when you have changed something).                       ║",
-                       "║                                                         ║",
-                       "║ Repeat: Space, Left and Right step through the rules,   ║",
-                       "║ or a letter picks one: o once, d daily, e every day but ║",
-                       "║ Friday and Saturday, w weekly, m monthly, y yearly.     ║",
-                       "║ The alarm rings at the minute, wherever you are.        ║",
-                       "║                                                         ║",
-                       "║ Any key goes back.                                      ║",
-                       "╚═════════════════════════════════════════════════════════╝"}));
+    EXPECT_TRUE(shows(desk.shot(help), {3, 10, 18, 60},
+                      {"╔═══════════════════════ Appointment ══════════════════════╗",
+                       "║ Type each field and press Enter for the next; Enter on   ║",
+                       "║ the text saves. Tab, Down, Shift-Tab and Up move between ║",
+                       "║ the fields, also to the details below the text; F2 saves ║",
+                       "║ from any field, Esc goes back (it asks first when you    ║",
+                       "║ have changed something).                                 ║",
+                       "║                                                          ║",
+                       "║ Repeat: Space, Left and Right step through the rules,    ║",
+                       "║ or a letter picks one: o once, d daily, e every day but  ║",
+                       "║ Friday and Saturday, w weekly, m monthly, y yearly.      ║",
+                       "║ All day: Space, Y or N; it rings only with a reminder    ║",
+                       "║ (-9h rings at 09:00 on its day). Ends: a time (HH:MM),   ║",
+                       "║ a length (+1h30m), or the last day of an all-day one.    ║",
+                       "║ Weekdays, times, until and left-out days shape a rule;   ║",
+                       "║ the reminder rings that long before the start and says   ║",
+                       "║ when it starts. Alarms ring wherever you are.            ║",
+                       "║                                                          ║",
+                       "║ Any key goes back.                                       ║"}));
 }
 
 // The date's hint gives the clock's day in the form the field takes, and that is taken; the
@@ -260,12 +380,11 @@ TEST(DeskBook, TheDateHintShowsTodayAndTheWeekdayFollowsTheTyping) {
     ASSERT_EQ(desk.run(), 0);
     const std::string hint = "The day as YYYY-MM-DD: today is 2026-12-24.";
     const std::string rule = "once             rings once";
-    EXPECT_TRUE(shows(desk.shot(opened), whole_rows(5, 12),
-                      form("2026-12-24  Thu", "09:00", rule, "", hint)));
     EXPECT_TRUE(
-        shows(desk.shot(partial), whole_rows(5, 12), form("2026-12-2", "09:00", rule, "", hint)));
-    EXPECT_TRUE(shows(desk.shot(whole), whole_rows(5, 12),
-                      form("2026-12-25  Fri", "09:00", rule, "", hint)));
+        shows(desk.shot(opened), kFormBox, form("2026-12-24  Thu", "09:00", rule, "", hint)));
+    EXPECT_TRUE(shows(desk.shot(partial), kFormBox, form("2026-12-2", "09:00", rule, "", hint)));
+    EXPECT_TRUE(
+        shows(desk.shot(whole), kFormBox, form("2026-12-25  Fri", "09:00", rule, "", hint)));
     EXPECT_EQ(desk.file(desk.options.book_file),
               std::string(kHeader) + "2026-12-25 09:00 once Carols\n");
 }
@@ -290,11 +409,11 @@ TEST(DeskBook, ChangeAndDeleteAsk) {
          "║                                                                              ║"}));
     EXPECT_TRUE(shows(
         desk.shot(dropped), whole_rows(9, 5),
-        {"║        ║  Time    10:00                                             ║        ║",
-         "║        ║  Repeat  weekl╔═════════ Unsaved ═════════╗                ║        ║",
-         "║        ║  Text    Team ║ Drop the changes (Y/N)?   ║                ║        ║",
-         "║        ║               ╚═══════════════════════════╝                ║        ║",
-         "║        ║  The day as YYYY-MM-DD: today is 1991-06-03.               ║        ║"}));
+        {"║   ║                                                                      ║   ║",
+         "║   ║                    ╔═════════ Unsaved ═════════╗                     ║   ║",
+         "║   ║ Details: Tab or Dow║ Drop the changes (Y/N)?   ║                     ║   ║",
+         "║   ║ All day   no       ╚═══════════════════════════╝                     ║   ║",
+         "║   ║ Ends                   a time, or +1h30m                             ║   ║"}));
     EXPECT_EQ(desk.file(desk.options.book_file),
               std::string(kHeader) + "1991-06-06 14:00 once Dentist at noon\n");
 }
@@ -330,9 +449,9 @@ TEST(DeskBook, FindShowsWhatHoldsTheTextAndTheListsKeysWorkOnIt) {
     const std::string blank = "║" + std::string(78, ' ') + "║";
     Picture listed{
         "╔══ Appointments that hold \"team\" ═════════════════════════════════════════════╗",
-        "║ Date        Day  Time   Repeat          Text                                 ║",
-        "║ 1991-06-05  Wed  10:00  weekly          Team meeting                         ║",
-        "║ 1991-06-07  Fri  09:00  once            Call the TEAM lead                   ║"};
+        "║ Date        Day  Time         Repeat          Text                           ║",
+        "║ 1991-06-05  Wed  10:00        weekly          Team meeting                   ║",
+        "║ 1991-06-07  Fri  09:00        once            Call the TEAM lead             ║"};
     listed.resize(21, blank);
     listed.push_back("╚" + std::string() +
                      "══════════════════════════════════════════════════"
@@ -345,7 +464,7 @@ TEST(DeskBook, FindShowsWhatHoldsTheTextAndTheListsKeysWorkOnIt) {
                                  {"d" + std::string(78, 'r') + "d", "d"}, kColours));
     EXPECT_TRUE(
         shows(desk.shot(deleted), whole_rows(3, 2),
-              {"║ 1991-06-05  Wed  10:00  weekly          Team meeting                         ║",
+              {"║ 1991-06-05  Wed  10:00        weekly          Team meeting                   ║",
                blank}));
     EXPECT_TRUE(
         shows(desk.shot(deleted), whole_rows(23), {" 1 of 3 hold \"team\"; Esc shows them all"}));
@@ -357,10 +476,10 @@ TEST(DeskBook, FindShowsWhatHoldsTheTextAndTheListsKeysWorkOnIt) {
     EXPECT_TRUE(shows(
         desk.shot(all), whole_rows(1, 5),
         {"╔══ Appointments ══════════════════════════════════════════════════════════════╗",
-         "║ Date        Day  Time   Repeat          Text                                 ║",
-         "║ 1991-06-05  Wed  10:00  weekly          Team meeting                         ║",
-         "║ 1991-06-06  Thu  14:00  once            Dentist                              ║",
-         "║ 1991-06-08  Sat  09:00  once            Café with Zoë                        ║"}));
+         "║ Date        Day  Time         Repeat          Text                           ║",
+         "║ 1991-06-05  Wed  10:00        weekly          Team meeting                   ║",
+         "║ 1991-06-06  Thu  14:00        once            Dentist                        ║",
+         "║ 1991-06-08  Sat  09:00        once            Café with Zoë                  ║"}));
     EXPECT_TRUE(shows_attributes(desk.shot(all), whole_rows(3), {"d" + std::string(78, 'r') + "d"},
                                  kColours))
         << "the bar where it was";
@@ -368,7 +487,7 @@ TEST(DeskBook, FindShowsWhatHoldsTheTextAndTheListsKeysWorkOnIt) {
 
     EXPECT_TRUE(
         shows(desk.shot(accents), whole_rows(3, 2),
-              {"║ 1991-06-08  Sat  09:00  once            Café with Zoë                        ║",
+              {"║ 1991-06-08  Sat  09:00        once            Café with Zoë                  ║",
                blank}));
     const Picture nobody = {
         "║ No appointment holds \"nobody\".                                               ║",
@@ -379,6 +498,73 @@ TEST(DeskBook, FindShowsWhatHoldsTheTextAndTheListsKeysWorkOnIt) {
     EXPECT_TRUE(shows(desk.shot(back), {2, 0, 3, 17},
                       {" ╔════ Desk ════╗", " ║ Appointments ║", " ║ View month   ║"}))
         << "the main menu";
+}
+
+// A reminder rings ahead of its appointment, the popup saying when it starts; an all-day
+// appointment shows on its day and rings only with a reminder.
+TEST(DeskBook, RemindersRingAheadAndAllDayAppointmentsOnlyWithOne) {
+    DeskMachine desk;
+    desk.options.quiet = true;  // one Esc closes a popup
+    write(desk.options.book_file,
+          "# tsrdesk appointments 2\n"
+          "1991-06-03 all-day once Holiday\n"
+          "1991-06-03 09:12 once;for=30m;remind=10m Dentist\n"
+          "1991-06-04 all-day yearly;remind=14h56m Birthday of Ann\n");
+    // A step's screen is taken just before the next step's keys.
+    const auto panel = desk.step("");
+    const auto dentist = desk.step("", 1min);        // shown at 09:03
+    const auto birthday = desk.step("<Esc>", 2min);  // closes the dentist; shown at 09:05
+    const auto after = desk.step("<Esc>", 2min);     // closes the birthday
+    desk.step("<F10>y");
+    ASSERT_EQ(desk.run(), 0);
+    const Picture today = {
+        " ╔════ Desk ════╗ ┌─ Today ────────────────────────────────────────────────────┐",
+        " ║ Appointments ║ │ Today, Mon 03 Jun 1991                                     │",
+        " ║ View month   ║ │   all day  Holiday                                         │",
+        " ║ Note         ║ │   09:12  Dentist                                           │",
+        " ║ Messages     ║ │ Tue 04 Jun 1991                                            │",
+        " ║ Sounds       ║ │   all day  Birthday of Ann                         yearly  │"};
+    EXPECT_TRUE(shows(desk.shot(panel), whole_rows(2, 6), today));
+    EXPECT_TRUE(shows_popup(desk.shot(dentist), "91/06/03 09:02 Desk 01", "09:12 Dentist"))
+        << "10 minutes ahead, saying when it starts";
+    EXPECT_TRUE(shows_popup(desk.shot(birthday), "91/06/03 09:04 Desk 01", "06/04 Birthday of Ann"))
+        << "the day before, saying which day";
+    EXPECT_TRUE(shows(desk.shot(after), whole_rows(2, 6), today))
+        << "the holiday rang at no time; the dentist is still to come";
+    EXPECT_EQ(desk.file(desk.options.book_file),
+              "# tsrdesk appointments 2\n"
+              "1991-06-03 all-day once Holiday\n"
+              "1991-06-03 09:12 once;for=30m;remind=10m;rang=1991-06-03 Dentist\n"
+              "1991-06-04 all-day yearly;remind=14h56m;rang=1991-06-04 Birthday of Ann\n");
+}
+
+// What rang stays in the list, dimmed, at its own date, until the book has kept it as long as
+// it keeps the past; then the desk purges it.
+TEST(DeskBook, ThePastStaysDimmedUntilTheBookPurgesIt) {
+    DeskMachine desk;
+    write(desk.options.book_file,
+          "# tsrdesk appointments 2\n"
+          "keep-past 7\n"
+          "1991-05-20 10:00 once;rang=1991-05-20 Long ago\n"
+          "1991-05-31 10:00 once;rang=1991-05-31 Last week\n"
+          "1991-06-05 10:00 once Coming\n");
+    const auto listed = desk.step("a");
+    desk.step("<Esc><F10>y");
+    ASSERT_EQ(desk.run(), 0);
+    EXPECT_TRUE(
+        shows(desk.shot(listed), whole_rows(3, 2),
+              {"║ 1991-05-31  Fri  10:00        once            Last week                      ║",
+               "║ 1991-06-05  Wed  10:00        once            Coming                         ║"},
+              {"drrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrd",
+               "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddd"},
+              {{'d', 0x1F}, {'r', 0x70}}))
+        << "the bar on the first; what is past is the dim colour when the bar leaves it";
+    EXPECT_EQ(desk.file(desk.options.book_file),
+              "# tsrdesk appointments 2\n"
+              "keep-past 7\n"
+              "1991-05-31 10:00 once;rang=1991-05-31 Last week\n"
+              "1991-06-05 10:00 once Coming\n")
+        << "what rang more than seven days ago has gone";
 }
 
 TEST(DeskBook, FollowsWhatAnotherProgramSavesAndRingsIt) {
@@ -416,13 +602,15 @@ TEST(DeskBook, AnAppointmentThatRangOnTheBooksLastDayStaysAndTheDeskSaysWhy) {
     desk.step("<F10>y");
     ASSERT_EQ(desk.run(), 0);
     EXPECT_TRUE(shows_popup(desk.shot(ringing), "99/12/31 23:59 Desk 01", "Last tea"));
+    EXPECT_EQ(desk.file(desk.options.book_file),
+              "# tsrdesk appointments 2\n2099-12-31 23:59 daily;rang=2099-12-31 Last tea\n")
+        << "it stays, marked as rung on its last day";
     EXPECT_TRUE(shows(
         desk.shot(after), whole_rows(2, 4),
         {" ╔════ Desk ════╗ ┌─ Today ────────────────────────────────────────────────────┐",
          " ║ Appointments ║ │ \"Last tea\" (daily) rang on 2099-12-31, the last day the    │",
          " ║ View month   ║ │ book holds for it: it stays there and rings no more.       │",
          " ║ Note         ║ │                                                            │"}));
-    EXPECT_EQ(desk.file(desk.options.book_file), book);
 }
 
 TEST(DeskBook, ABookThatCannotBeReadIsToldAndLeftAsItIs) {

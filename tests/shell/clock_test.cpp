@@ -61,7 +61,8 @@ TEST(DeskClock, TheHourThatComesTwiceRingsOnce) {
               {" tsrdesk                                   Sun 31 Oct 27 02:59              INS"}));
     EXPECT_FALSE(has(desk.screen(second), "║ Night shift")) << "it rang again";
     EXPECT_EQ(desk.file(desk.options.book_file),
-              std::string(kHeader) + "2027-11-01 02:59 daily Night shift\n");
+              "# tsrdesk appointments 2\n2027-10-31 02:59 daily;rang=2027-10-31 Night shift\n")
+        << "the book marks what rang";
 }
 
 // The host slept from Friday evening to Monday morning: the PC's clock steps on with it, and
@@ -95,7 +96,9 @@ TEST(DeskClock, AStepOverDaysRingsWhatItPassedOnce) {
                " ║ Note         ║ │ Tue 11 May 2027                                            │"}))
         << "no popup";
     EXPECT_EQ(desk.file(desk.options.book_file),
-              std::string(kHeader) + "2027-05-10 09:00 daily Stand-up\n");
+              "# tsrdesk appointments 2\n2027-05-08 09:00 daily;rang=2027-05-09 Stand-up\n"
+              "2027-05-09 12:00 once;rang=2027-05-09 Lunch\n")
+        << "both days of the daily one are marked as rung, once for all";
 }
 
 // The popup's title gives the moment it rings, so one that rings late has row 23 say when it

@@ -399,7 +399,9 @@ TEST(Desk, DemoScreenIsTheMainScreenAndLeavesTheMachineAsItWas) {
                        "╚════════════════════════╝", " │              │ │"},
                       {"d", "a", "a", "a", "d"}, kColours))
         << "the popup in the alarm's colours";
-    EXPECT_EQ(desk.file(desk.options.book_file), "# tsrdesk appointments 1\n");
+    EXPECT_EQ(desk.file(desk.options.book_file),
+              "# tsrdesk appointments 2\n1991-06-03 09:00 once;rang=1991-06-03 Now\n")
+        << "it rang, and stays in the book as past";
 }
 
 TEST(Desk, RefusesToStartWithoutTheServicesOrWithALabelThePopupCannotShow) {

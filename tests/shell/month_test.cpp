@@ -250,7 +250,7 @@ TEST(MonthView, InsAddsAnAppointmentOnTheChosenDay) {
     desk.step("<Esc><Esc><F10>y");
     ASSERT_EQ(desk.run(), 0);
     EXPECT_TRUE(
-        shows(desk.shot(form), {8, 11, 2, 40}, {" Date    1991-06-05  Wed", " Time    09:00"}));
+        shows(desk.shot(form), {4, 6, 2, 40}, {"Date      1991-06-05  Wed", "Time      09:00"}));
     EXPECT_EQ(desk.file(desk.options.book_file),
               std::string(kHeader) + "1991-06-05 09:00 once Lunch with Ann\n");
     EXPECT_TRUE(shows(desk.shot(added), {3, 34, 1, 46},

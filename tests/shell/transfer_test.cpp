@@ -496,13 +496,13 @@ TEST(DeskTransfer, WhatComesIsCheckedBeforeAnythingIsKept) {
     };
     const auto note = bytes_of(repeated(600));
     const RawCase cases[] = {
-        {"a text too long for the popup",
-         appointment("1991-06-24 09:30 once " + repeated(37)),
+        {"a text too long for the book",
+         appointment("1991-06-24 09:30 once " + repeated(201)),
          {" │ Sounds       │   └─────────────────────┘",
-          " │ Cursor  ╔════════════════════════════════════════════════════════╗",
-          " │ Ports   ║ The appointment that came was not added to the book:   ║",
-          " │ Flags   ║ the text has 37 characters; the popup shows 36 at most ║",
-          " │ Language╚════════════════════════════════════════════════════════╝",
+          " │ Cursor ╔═════════════════════════════════════════════════════════╗",
+          " │ Ports  ║ The appointment that came was not added to the book:    ║",
+          " │ Flags  ║ the text has 201 characters; the book holds 200 at most ║",
+          " │ Languag╚═════════════════════════════════════════════════════════╝",
           " │ Info         │", " │ Transfer     │", " │ Quit         │", " └──────────────┘", ""},
          ReplyOutcome::Refused},
         {"a date out of the book's years",

@@ -7,8 +7,11 @@
 #include <array>
 
 #include "desk/book/fields.h"
+#include "desk/book/occurrence.h"
+#include "desk/book/text_rules.h"
 #include "desk/book/text_search.h"
 #include "desk/shell/appointments/appointment_form.h"
+#include "desk/shell/appointments/appointment_words.h"
 #include "desk/shell/appointments/book_clock.h"
 #include "desk/shell/appointments/book_keeper.h"
 #include "desk/shell/calls/bios_calls.h"
@@ -38,11 +41,13 @@ constexpr ScreenRect kFrame{{1, 0}, {22, 79}};
 constexpr int kHeaderRow = 2, kFirstRow = 3, kLastRow = 21;
 constexpr int kRows = kLastRow - kFirstRow + 1;
 // The columns of the list, as its heading names them; a row is written from column 1.
-constexpr std::string_view kHeading = "Date        Day  Time   Repeat          Text";
+constexpr std::string_view kHeading = "Date        Day  Time         Repeat          Text";
 constexpr int kHeadingColumn = 2;
+constexpr std::size_t kTimeColumn = kHeading.find("Time") + kHeadingColumn;
+constexpr std::size_t kRepeatColumn = kHeading.find("Repeat") + kHeadingColumn;
 constexpr std::size_t kTextColumn = kHeading.find("Text") + kHeadingColumn;
-static_assert(kTextColumn + book::kPopupTextChars <= 79,
-              "what the popup shows fits inside the frame");
+// What the row shows of a text; the form shows it whole.
+constexpr std::size_t kTextRoom = 79 - kTextColumn;
 
 constexpr std::array<std::string_view, 10> kHelp{
     "Ins (or A) adds an appointment, Enter (or C) changes the",
@@ -100,6 +105,32 @@ class AppointmentList {
         return keeper_.book().appointments();
     }
 
+    // Each appointment at the occurrence it stands at now (a repeating one at its next, one
+    // that comes no more at its last), in that order: worked out again when the book or the
+    // clock's minute has changed.
+    const std::vector<book::Occurrence>& standing() {
+        const std::uint64_t version = keeper_.version();
+        const book::Moment now = clock_now();
+        if (!standing_ || version != standing_version_ || now != standing_at_) {
+            standing_ = book::standing_order(keeper_.book(), now);
+            standing_version_ = version;
+            standing_at_ = now;
+        }
+        return *standing_;
+    }
+    // The list's lines: every appointment, or those the search found, in standing order.
+    const std::vector<book::Occurrence>& lines() { return query_ ? found_lines_ : standing(); }
+    // The search's appointments found again in the book as it is now.
+    void find_again() {
+        found_ = book::appointments_holding(keeper_.book(), *query_);
+        std::vector<bool> holds(all().size(), false);
+        for (const std::size_t i : found_)
+            holds[i] = true;
+        found_lines_.clear();
+        for (const book::Occurrence& o : standing())
+            if (holds[o.index]) found_lines_.push_back(o);
+    }
+
     void draw_frame() {
         const Video& video = desk_.video();
         const Palette& p = desk_.palette();
@@ -116,7 +147,7 @@ class AppointmentList {
     void draw_rows() {
         const Video& video = desk_.video();
         const Palette& p = desk_.palette();
-        if (query_) found_ = book::appointments_holding(keeper_.book(), *query_);
+        if (query_) find_again();
         const std::size_t n = count();
         current_ = n == 0 ? 0 : std::min(current_, n - 1);
         top_ = std::min(top_, current_);
@@ -127,15 +158,21 @@ class AppointmentList {
             const std::size_t i = top_ + static_cast<std::size_t>(row - kFirstRow);
             video.fill(row, 1, 78, ' ', p.desk);
             if (i >= n) continue;
-            const Appointment& a = all()[book_index(i)];
-            const unsigned w = weekday{sys_days{a.date}}.c_encoding();
-            std::string line = " " + book::format_date(a.date) + "  " +
-                               names.days.substr(w * 3, 3) + "  " + book::format_time(a.time) +
-                               "  " + std::string(book::repeat_name(a.repeat));
+            const book::Occurrence& o = lines()[i];
+            const Appointment& a = all()[o.index];
+            const year_month_day on{floor<days>(o.when)};
+            const unsigned w = weekday{sys_days{on}}.c_encoding();
+            std::string line = " " + book::format_date(on) + "  " + names.days.substr(w * 3, 3);
+            line.resize(kTimeColumn - 1, ' ');
+            line += time_words(a);
+            line.resize(kRepeatColumn - 1, ' ');
+            line += repeat_words(a);
             line.resize(kTextColumn - 1, ' ');
-            line += pc_text(a.text);
+            line += pc_text(book::fitted(a.text, kTextRoom));
             line.resize(78, ' ');
-            const bool gone = a.repeat == book::Repeat::Once && a.start() < now;
+            // What comes no more and has gone by: a once appointment that has passed or rang,
+            // a rule that has made its last.
+            const bool gone = o.past(now) && !book::next_occurrence(a, now);
             video.write(row, 1, line, i == current_ ? p.selected : (gone ? p.dim : p.desk));
             if (i == current_) video.paint(row, 1, 78, p.selected);
         }
@@ -161,9 +198,16 @@ class AppointmentList {
         show_count();
     }
 
-    // Row 23: how many appointments the list shows, and where the book is.
-    void show_count() const {
+    // Row 23: the details of the bar's appointment that its row has no room for; without any,
+    // how many appointments the list shows, and where the book is.
+    void show_count() {
         const std::size_t all_count = all().size();
+        if (const std::string details =
+                count() == 0 ? "" : detail_words(all()[book_index(current_)]);
+            !details.empty() && !keeper_.problem()) {
+            desk_.places().show_hint(pc_text(details));
+            return;
+        }
         if (query_) {
             desk_.places().show_hint(std::to_string(found_.size()) + " of " +
                                      std::to_string(all_count) +
@@ -184,8 +228,8 @@ class AppointmentList {
 
     // How many the list shows, and the place in the book of the one on its line `i`: every
     // appointment, or those the search found.
-    [[nodiscard]] std::size_t count() const { return query_ ? found_.size() : all().size(); }
-    [[nodiscard]] std::size_t book_index(std::size_t i) const { return query_ ? found_[i] : i; }
+    [[nodiscard]] std::size_t count() { return lines().size(); }
+    [[nodiscard]] std::size_t book_index(std::size_t i) { return lines()[i].index; }
 
     // The search's text as the screen shows it, cut to fit a title.
     [[nodiscard]] std::string quoted() const {
@@ -212,18 +256,17 @@ class AppointmentList {
 
     // The bar on the appointment at `index` in the book, when the list shows it.
     void select_index(std::size_t index) {
-        if (!query_) {
-            current_ = index;
-            return;
-        }
-        const auto at = std::find(found_.begin(), found_.end(), index);
-        if (at != found_.end()) current_ = static_cast<std::size_t>(at - found_.begin());
+        const auto& shown = lines();
+        const auto at =
+            std::find_if(shown.begin(), shown.end(),
+                         [index](const book::Occurrence& o) { return o.index == index; });
+        if (at != shown.end()) current_ = static_cast<std::size_t>(at - shown.begin());
     }
 
     void select(const Appointment& a) {
         const auto found = std::find(all().begin(), all().end(), a);
         if (found == all().end()) return;
-        if (query_) found_ = book::appointments_holding(keeper_.book(), *query_);
+        if (query_) find_again();
         select_index(static_cast<std::size_t>(found - all().begin()));
     }
 
@@ -271,13 +314,14 @@ class AppointmentList {
 
     void show_holding(const book::TextQuery& query) {
         query_ = query;
-        found_ = book::appointments_holding(keeper_.book(), query);
+        find_again();
         if (!searching_) searching_.emplace(desk_.places(), kSearchPlace);
     }
 
     void show_all() {
         query_.reset();
         found_.clear();
+        found_lines_.clear();
         searching_.reset();
     }
 
@@ -357,8 +401,12 @@ class AppointmentList {
     // the appointments that hold it (found anew with each drawing), and its keys on row 24.
     std::optional<book::TextQuery> query_;
     std::vector<std::size_t> found_;
+    std::vector<book::Occurrence> found_lines_;  // the lines of those, in standing order
     std::optional<InPlace> searching_;
     std::string typed_;  // the search's text as last typed, in code page 437
+    std::optional<std::vector<book::Occurrence>> standing_;
+    std::uint64_t standing_version_ = 0;
+    book::Moment standing_at_{};
 };
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Day headings, times and rule labels of the panels.
 #include "desk/shell/appointments/day_names.h"
 
+#include "desk/book/details.h"
+
 namespace tsrdesk::shell {
 
 namespace {
@@ -29,8 +31,13 @@ std::string time_of_day(book::Moment when) {
            two_digits(static_cast<unsigned>(minute % 60));
 }
 
-std::string_view rule_label(book::Repeat repeat) {
-    switch (repeat) {
+std::string time_label(const book::Appointment& a, book::Moment when) {
+    return a.all_day ? "all day" : time_of_day(when);
+}
+
+std::string rule_label(const book::Appointment& a) {
+    if (a.repeat == book::Repeat::Weekly && a.days != 0) return book::format_weekdays(a.days);
+    switch (a.repeat) {
         case book::Repeat::Once:
             return "";
         case book::Repeat::Daily:

@@ -6,6 +6,8 @@
 
 #include "desk/book/fields.h"
 #include "desk/book/occurrence.h"
+#include "desk/book/text_rules.h"
+#include "desk/shell/appointments/appointment_words.h"
 #include "desk/shell/appointments/book_clock.h"
 #include "desk/shell/appointments/book_keeper.h"
 #include "desk/shell/appointments/day_names.h"
@@ -37,7 +39,7 @@ struct Line {
 };
 
 struct Shown {
-    Moment when;
+    book::Occurrence occurrence;
     const book::Appointment* appointment;
 };
 
@@ -45,7 +47,7 @@ std::vector<Shown> occurrences(const book::Book& book, Moment from, Moment until
     std::vector<Shown> out;
     for (const book::Occurrence& o :
          book::occurrences_between(book, from, until, kMostPerAppointment))
-        out.push_back({o.when, &book.appointments()[o.index]});
+        out.push_back({o, &book.appointments()[o.index]});
     return out;
 }
 
@@ -85,28 +87,33 @@ std::vector<Line> panel_lines(Desk& desk, std::size_t rows) {
     local_days day = today;
     std::size_t today_count = 0;
     for (const Shown& s : shown) {
-        const local_days on = floor<days>(s.when);
+        // One that began before today and lasts into it stands under today.
+        const local_days on = std::max(floor<days>(s.occurrence.when), today);
         if (on != day) {
             if (day == today && today_count == 0) lines.push_back({"   Nothing today.", p.dim});
             day = on;
             lines.push_back({" " + day_heading(names, year_month_day{on}), p.heading});
         }
         if (on == today) ++today_count;
-        std::string line = "   " + time_of_day(s.when) + "  " + pc_text(s.appointment->text);
-        const std::string_view rule = rule_label(s.appointment->repeat);
+        const std::string rule = rule_label(*s.appointment);
+        std::string line = "   " + time_label(*s.appointment, s.occurrence.when) + "  ";
+        // The text as it fits before the rule's label; the form shows it whole.
+        const std::size_t room = 56 - line.size() - (rule.empty() ? 0 : rule.size() + 2);
+        line += pc_text(book::fitted(s.appointment->text, room));
         line.resize(std::max<std::size_t>(line.size() + 2, 58 - rule.size()), ' ');
         line += rule;
-        lines.push_back({line, s.when < now ? p.dim : p.desk});
+        lines.push_back({line, s.occurrence.past(now) ? p.dim : p.desk});
     }
     if (day == today && today_count == 0) lines.push_back({"   Nothing today.", p.dim});
-    if (shown.empty() || floor<days>(shown.back().when) == today) {
+    if (shown.empty() || floor<days>(shown.back().occurrence.when) <= today) {
         const auto later = book::coming_occurrences(
             keeper.book(), Moment{today + days{kDaysShown}} - minutes{1}, 1);
         if (!later.empty()) {
             const auto& a = keeper.book().appointments()[later.front().index];
             lines.push_back(
                 {" Next: " + book::format_date(year_month_day{floor<days>(later.front().when)}) +
-                     " " + book::format_time(a.time) + "  " + pc_text(a.text),
+                     " " + time_label(a, later.front().when) + "  " +
+                     pc_text(book::fitted(a.text, 36)),
                  p.dim});
         }
     }

@@ -152,9 +152,16 @@ class MonthView {
     [[nodiscard]] std::bitset<32> days_holding(year_month month) const {
         std::bitset<32> holding;
         const Moment from{local_days{month / 1}}, until{local_days{month / last} + days{1}};
+        // Each day an occurrence lasts into: a trip of three days marks all three.
         for (const book::Occurrence& o :
-             book::occurrences_between(keeper_.book(), from, until, kMostPerAppointment))
-            holding.set(unsigned(year_month_day{floor<days>(o.when)}.day()));
+             book::occurrences_between(keeper_.book(), from, until, kMostPerAppointment)) {
+            const local_days first = std::max(floor<days>(o.when), local_days{month / 1});
+            const local_days last =
+                std::min(floor<days>(o.end > o.when ? o.end - minutes{1} : o.when),
+                         local_days{month / std::chrono::last});
+            for (local_days d = first; d <= last; d += days{1})
+                holding.set(unsigned(year_month_day{d}.day()));
+        }
         return holding;
     }
 
@@ -210,16 +217,20 @@ class MonthView {
         const auto& all = keeper_.book().appointments();
         for (const book::Occurrence& o : held) {
             const book::Appointment& a = all[o.index];
-            const std::uint8_t attribute = o.when < now ? p.dim : p.desk;
-            std::string time = " " + time_of_day(o.when) + "  ";
+            // What has gone by, or rang at its start, in the dim colour.
+            const std::uint8_t attribute = o.past(now) ? p.dim : p.desk;
+            std::string time = " " + time_label(a, o.when) + "  ";
+            // An all-day one's text stands after "all day", and goes on under itself.
+            const std::size_t column = std::max<std::size_t>(kDayTextColumn, time.size());
+            time.resize(column, ' ');
             // wrapped() gives at least one line, an empty one for an empty text.
-            for (const std::string& part : wrapped({pc_text(a.text)}, kDayWidth - kDayTextColumn)) {
+            for (const std::string& part : wrapped({pc_text(a.text)}, kDayWidth - column)) {
                 lines.push_back({time + part, attribute});
-                time = std::string(kDayTextColumn, ' ');
+                time = std::string(column, ' ');
             }
             // The rule at the right of the text's last line, when it has room there.
             std::string& last = lines.back().text;
-            const std::string_view rule = rule_label(a.repeat);
+            const std::string rule = rule_label(a);
             if (!rule.empty() && last.size() + 2 + rule.size() < kDayWidth) {
                 last.resize(kDayWidth - 1 - rule.size(), ' ');
                 last += rule;

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "desk/book/fields.h"
+#include "desk/book/text_rules.h"
 #include "desk/shell/appointments/book_keeper.h"
 #include "desk/shell/calls/bios_calls.h"
 #include "desk/shell/calls/data_stack.h"
@@ -44,6 +45,8 @@ constexpr Place kPlace{kSubMenuKeys, "Transfer", kHelp};
 
 constexpr int kPortRow = 9, kPortColumn = 20, kPortWidth = 58;
 constexpr std::uint8_t kPeerClock = 0x20;  // printer status: the other desk's clock line
+// What the chooser and the box show of a text, which the book holds up to 200 characters of.
+constexpr std::size_t kChooserTextChars = 36;
 // The appointment chooser: under the title row, down to row 22.
 constexpr ScreenPos kChooserCorner{2, 2};
 constexpr std::uint8_t kChooserHeight = 21;
@@ -98,7 +101,7 @@ std::optional<book::Appointment> choose_appointment(Desk& desk) {
         std::string rule(book::repeat_name(a.repeat));
         rule.resize(14, ' ');
         items.push_back(book::format_date(a.date) + "  " + book::format_time(a.time) + "  " + rule +
-                        "  " + pc_text(a.text));
+                        "  " + pc_text(book::fitted(a.text, kChooserTextChars)));
     }
     const auto mark = desk.data().mark();
     SavedArea saved(desk.dialogs(), layout::kWorkArea);
@@ -123,7 +126,7 @@ void send_appointment(Desk& desk) {
     const std::string subject = "The appointment: " + book::format_date(chosen->date) + " " +
                                 book::format_time(chosen->time) + " " +
                                 std::string(book::repeat_name(chosen->repeat)) + "\n  " +
-                                pc_text(chosen->text);
+                                pc_text(book::fitted(chosen->text, kChooserTextChars));
     send_with_progress(desk, ParcelKind::Appointment, line, subject, "the appointment");
 }
 
