@@ -75,12 +75,19 @@ Spawned spawn(const std::filesystem::path& program, const std::vector<std::strin
     return spawned;
 }
 
+// When the occurrence starts: "2026-12-24 14:00", or "2026-12-25 all day".
+std::string start_of(const Alarm& alarm) {
+    const std::string moment = book::format_moment(alarm.when);
+    return alarm.all_day ? moment.substr(0, 10) + " all day" : moment;
+}
+
 }  // namespace
 
 std::string alarm_line(const Alarm& alarm) {
-    std::string line = book::format_moment(alarm.when) + ' ' + alarm.text;
-    // The line begins with the moment it was due, so a late one need only say when it rang.
-    if (book::rang_late(alarm.when, alarm.rang))
+    std::string line = start_of(alarm) + ' ' + alarm.text;
+    // The line begins with the start, which a late alarm without a reminder was due at, so it
+    // need only say when it rang.
+    if (book::rang_late(alarm.alarm, alarm.rang))
         line += " (late: it rang at " + time_of(alarm.rang) + ")";
     if (!alarm.notice.empty()) line += ' ' + alarm.notice;
     return line;
@@ -133,12 +140,19 @@ std::string AlarmNotifier::description() const {
 }
 
 std::vector<std::string> AlarmNotifier::arguments(const Alarm& alarm) const {
-    const std::optional<std::string> due = book::due_note(alarm.when, alarm.rang);
+    const std::optional<std::string> due = book::due_note(alarm.alarm, alarm.rang);
     // $1 stays the text alone, for a command that logs it or looks for words in it.
     if (way_ == Way::Command)
         return {"/bin/sh", "-c", *command_, "tsrdesk-watch", alarm.text, due.value_or("")};
-    std::string body = (due ? "Due " : "At ") + book::format_moment(alarm.when);
-    if (due) body += "; it rang late, at " + time_of(alarm.rang);
+    const bool reminder = alarm.alarm != alarm.when;
+    std::string body = (due && !reminder ? "Due "
+                        : alarm.all_day  ? "On "
+                                         : "At ") +
+                       start_of(alarm);
+    if (due && reminder)
+        body += "; its reminder, " + *due + ", rang late, at " + time_of(alarm.rang);
+    else if (due)
+        body += "; it rang late, at " + time_of(alarm.rang);
     if (alarm.repeat != book::Repeat::Once)
         body += " (" + std::string(book::repeat_name(alarm.repeat)) + ")";
     if (!alarm.notice.empty()) body += ". " + alarm.notice;
@@ -163,7 +177,7 @@ std::vector<std::string> AlarmNotifier::environment(const Alarm& alarm) const {
     env.push_back("TSRDESK_DATE=" + when.substr(0, 10));
     env.push_back("TSRDESK_TIME=" + when.substr(11));
     env.push_back("TSRDESK_REPEAT=" + std::string(book::repeat_name(alarm.repeat)));
-    const std::optional<std::string> due = book::due_note(alarm.when, alarm.rang);
+    const std::optional<std::string> due = book::due_note(alarm.alarm, alarm.rang);
     env.push_back("TSRDESK_LATE=" + std::string(due ? time_of(alarm.rang) : ""));
     env.push_back("TSRDESK_DUE=" + due.value_or(""));
     env.push_back("TSRDESK_NOTICE=" + alarm.notice);

@@ -23,14 +23,17 @@ namespace tsrdesk::app {
 
 // One alarm as the person is told it.
 struct Alarm {
-    std::string text;   // the appointment's text (UTF-8)
-    book::Moment when;  // the occurrence that rang
-    book::Moment rang;  // the minute it rang in: later than `when` for one that came late
+    std::string text;    // the appointment's text (UTF-8)
+    book::Moment when;   // the start of the occurrence that rang (midnight for an all-day one)
+    book::Moment alarm;  // when it was to ring: `when`, or its reminder ahead of it
+    book::Moment rang;   // the minute it rang in: later than `alarm` for one that came late
     book::Repeat repeat = book::Repeat::Once;
+    bool all_day = false;
     std::string notice;  // more to say (an appointment that rings no more); may be empty
 };
 
-// "2026-12-24 14:00 Dentist", with "(late: it rang at 14:07)" and the notice after it.
+// "2026-12-24 14:00 Dentist" ("2026-12-25 all day Birthday"), with "(late: it rang at 14:07)"
+// and the notice after it. A reminder names the start, which it rings ahead of.
 std::string alarm_line(const Alarm& alarm);
 
 // The first executable file called `name` in the folders of `path` (a PATH value; empty means

@@ -75,7 +75,8 @@ int watch(const std::filesystem::path& path, std::optional<std::string> command,
             const WatchRinger::Wake wake = ringer.wake(clock.now());
             report.after(ringer, wake);
             for (const WatchRinger::Rang& r : wake.rang)
-                notifier.tell({r.appointment.text, r.when, r.at, r.appointment.repeat, r.notice});
+                notifier.tell({r.appointment.text, r.when, r.alarm, r.at, r.appointment.repeat,
+                               r.appointment.all_day, r.notice});
         }
         std::optional<std::time_t> wake_at;
         if (const auto next = ringer.next_alarm())

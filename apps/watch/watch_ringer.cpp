@@ -141,7 +141,8 @@ void WatchRinger::ring_rounds(Wake& wake) {
             alarms_->publish(book_);
         }
         for (const book::QueueChange& c : result.changes) {
-            Rang rang{c.before, c.when, last_wake_, c.kind, {}};
+            const Moment alarm = book::alarm_of(c.before, c.when).value_or(c.when);
+            Rang rang{c.before, c.when, alarm, last_wake_, c.kind, {}};
             if (c.kind == book::QueueChange::Kind::Ended) rang.notice = book::ended_notice(c);
             wake.rang.push_back(std::move(rang));
         }
@@ -152,9 +153,10 @@ void WatchRinger::ring_rounds(Wake& wake) {
 }
 
 std::optional<Moment> WatchRinger::next_alarm() const {
-    const auto coming = book::coming_occurrences(book_, last_wake_, 1);
-    if (coming.empty()) return std::nullopt;
-    return coming.front().when;
+    // The alarms from the minute after the last wake on, as the queue rings them.
+    const auto owed = book::owed_occurrences(book_, last_wake_ + minutes{1}, last_wake_, 1);
+    if (owed.empty()) return std::nullopt;
+    return owed.front().alarm;
 }
 
 }  // namespace tsrdesk::app

@@ -38,7 +38,8 @@ class WatchRinger {
     // An alarm that rang.
     struct Rang {
         book::Appointment appointment;  // as the book held it when it rang
-        book::Moment when;              // the occurrence
+        book::Moment when;              // the occurrence's start
+        book::Moment alarm;             // when it was to ring: its reminder ahead of `when`
         book::Moment at;                // the minute it rang in: later for one that came late
         book::QueueChange::Kind kind;
         std::string notice;  // for an Ended one: it rings no more, and why
@@ -59,8 +60,9 @@ class WatchRinger {
     [[nodiscard]] bool rings() const { return bell_.held(); }
     // Who rings the book while this watch stands by ("a desk (pid 4711)").
     [[nodiscard]] std::string holder() const;
-    // The local moment of the next alarm of the book after the last wake; none when the book
-    // has none to come.
+    // The local moment of the next alarm of the book after the last wake (a reminder's ahead
+    // of its start; none for an all-day appointment without one); none when the book has none
+    // to come.
     [[nodiscard]] std::optional<book::Moment> next_alarm() const;
     [[nodiscard]] const book::Book& book() const { return book_; }
     [[nodiscard]] const std::filesystem::path& book_path() const { return file_.path(); }

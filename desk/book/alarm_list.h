@@ -121,10 +121,10 @@ class AlarmList {
     platform::Machine& machine_;
     platform::Registers caller_;
     std::uint16_t block_ = 0;
-    std::vector<Slot> slots_;           // our entries that the queue holds, in queue order
-    std::vector<std::uint16_t> order_;  // alarmOrder as last written or collected
-    std::optional<Moment> owed_from_;   // the earliest occurrence left out of the queue
-    std::optional<Moment> written_at_;  // the clock's minute at the last publish that wrote
+    std::vector<Slot> slots_;             // our entries that the queue holds, in queue order
+    std::vector<std::uint16_t> order_;    // alarmOrder as last written or collected
+    std::optional<Moment> owed_from_;     // the earliest occurrence left out of the queue
+    std::optional<Moment> written_at_;    // the clock's minute at the last publish that wrote
     std::optional<Moment> last_reading_;  // the clock's minute as last read
 };
 

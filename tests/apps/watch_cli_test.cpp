@@ -181,7 +181,9 @@ TEST(WatchCommand, RingsThroughNotifySendAndEndsOnSigtermWithStatus0) {
     EXPECT_EQ(watch.out(), "");
     EXPECT_NE(watch.err().find("tsrdesk watch: stopped by SIGTERM\n"), std::string::npos)
         << watch.err();
-    EXPECT_EQ(file_text(w.book()).find("-Tea"), std::string::npos) << "it rang and left the book";
+    EXPECT_NE(file_text(w.book()).find(m.time + " once;rang=" + m.date + " -Tea"),
+              std::string::npos)
+        << "it rang, and stays in the book as past: " << file_text(w.book());
 }
 
 // The text, even one written to break out of a shell line, reaches the command as $1 and in
@@ -366,7 +368,10 @@ TEST(WatchCommand, ADeskAndAWatchOnOneBookRingEachAlarmOnce) {
     EXPECT_EQ(watch.wait_exit(), 0);
     const std::string notified = file_text(w.path("notified.txt"));
     EXPECT_EQ(notified.find("Standup"), std::string::npos) << "the desk rang it: " << notified;
-    EXPECT_EQ(file_text(w.book()), kHeader);
+    EXPECT_EQ(file_text(w.book()), "# tsrdesk appointments 2\n" + m.date + " " + m.time +
+                                       " once;rang=" + m.date + " Standup\n" + m.date + " " +
+                                       m.time + " once;rang=" + m.date + " Added later\n")
+        << "each rang once, and stays as past";
 }
 
 }  // namespace

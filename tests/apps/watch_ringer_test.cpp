@@ -8,6 +8,7 @@
 #include <ctime>
 #include <fstream>
 
+#include "apps/watch/alarm_notifier.h"
 #include "apps/watch/watch_ringer.h"
 #include "apps/watch/watch_waits.h"
 #include "cable/scratch_dir.h"
@@ -33,7 +34,7 @@ CalendarTime at(int y, int mo, int d, int h, int mi, int s = 0) {
 std::vector<std::string> texts(const WatchRinger::Wake& wake) {
     std::vector<std::string> out;
     for (const auto& r : wake.rang)
-        out.push_back(r.appointment.text + (r.at > r.when ? " (late)" : ""));
+        out.push_back(r.appointment.text + (r.at > r.alarm ? " (late)" : ""));
     return out;
 }
 using Texts = std::vector<std::string>;
@@ -46,7 +47,9 @@ class Book {
     }
     [[nodiscard]] std::filesystem::path path() const { return dir_ / "appointments"; }
     [[nodiscard]] std::string lines() const {
-        return support::file_text(path()).substr(std::string(kHeader).size());
+        // After the header, which names the form the book needed.
+        const std::string text = support::file_text(path());
+        return text.substr(text.find('\n') + 1);
     }
 
   private:
@@ -64,9 +67,48 @@ TEST(WatchRinger, AMinutesAppointmentsRingInTurnAndTheBookFollows) {
     EXPECT_EQ(book::format_moment(*ringer.next_alarm()), "2026-12-24 10:00");
 
     EXPECT_EQ(texts(ringer.wake(at(2026, 12, 24, 10, 0))), (Texts{"Alpha", "Bravo", "Charlie"}));
-    EXPECT_EQ(saved.lines(), "2026-12-24 10:05 once Later\n2026-12-25 10:00 daily Charlie\n");
+    EXPECT_EQ(saved.lines(),
+              "2026-12-24 10:00 once;rang=2026-12-24 Alpha\n"
+              "2026-12-24 10:00 once;rang=2026-12-24 Bravo\n"
+              "2026-12-24 10:00 daily;rang=2026-12-24 Charlie\n2026-12-24 10:05 once Later\n");
     EXPECT_EQ(book::format_moment(*ringer.next_alarm()), "2026-12-24 10:05");
     EXPECT_EQ(texts(ringer.wake(at(2026, 12, 24, 10, 0, 40))), Texts{}) << "nothing twice";
+}
+
+// The queue the desk writes: a reminder rings ahead of the start and its line names the start;
+// an all-day appointment rings only with a reminder, and the watch does not wake for one
+// without.
+TEST(WatchRinger, RemindersRingAheadAndAnAllDayOneOnlyWithOne) {
+    const Book saved(
+        "2026-12-24 all-day once Holiday\n2026-12-24 10:30 once;remind=10m Dentist\n"
+        "2026-12-25 all-day yearly;remind=1h Birthday\n");
+    WatchRinger ringer(saved.path(), at(2026, 12, 23, 23, 59));
+    EXPECT_EQ(texts(ringer.wake(at(2026, 12, 23, 23, 59))), Texts{});
+    ASSERT_TRUE(ringer.next_alarm());
+    EXPECT_EQ(book::format_moment(*ringer.next_alarm()), "2026-12-24 10:20")
+        << "the dentist's reminder, not the holiday's midnight";
+    EXPECT_EQ(texts(ringer.wake(at(2026, 12, 24, 0, 0))), Texts{});
+
+    const WatchRinger::Wake dentist = ringer.wake(at(2026, 12, 24, 10, 20));
+    ASSERT_EQ(texts(dentist), Texts{"Dentist"});
+    const WatchRinger::Rang& d = dentist.rang.front();
+    EXPECT_EQ(book::format_moment(d.when), "2026-12-24 10:30");
+    EXPECT_EQ(alarm_line({d.appointment.text, d.when, d.alarm, d.at, d.appointment.repeat,
+                          d.appointment.all_day, d.notice}),
+              "2026-12-24 10:30 Dentist")
+        << "ten minutes early, saying when it starts, and not late";
+    EXPECT_EQ(book::format_moment(*ringer.next_alarm()), "2026-12-24 23:00");
+
+    const WatchRinger::Wake birthday = ringer.wake(at(2026, 12, 24, 23, 0));
+    ASSERT_EQ(texts(birthday), Texts{"Birthday"});
+    const WatchRinger::Rang& b = birthday.rang.front();
+    EXPECT_EQ(alarm_line({b.appointment.text, b.when, b.alarm, b.at, b.appointment.repeat,
+                          b.appointment.all_day, b.notice}),
+              "2026-12-25 all day Birthday");
+    EXPECT_EQ(saved.lines(),
+              "2026-12-24 all-day once Holiday\n"
+              "2026-12-24 10:30 once;remind=10m;rang=2026-12-24 Dentist\n"
+              "2026-12-25 all-day yearly;remind=1h;rang=2026-12-25 Birthday\n");
 }
 
 // Each case: the book, the wakes and what each rings, and the book after.
@@ -83,12 +125,12 @@ TEST(WatchRinger, TheCenturyAndTheBooksLastDayRingAsOnTheDesk) {
          {{at(1999, 12, 31, 23, 58, 30), {}},
           {at(1999, 12, 31, 23, 59), {"Tea"}},
           {at(2000, 1, 1, 0, 0), {"New year"}}},
-         "1999-12-15 23:59 monthly Rent\n2000-01-01 23:59 daily Tea\n"
-         "2000-01-02 08:00 once Work\n"},
+         "1999-12-15 23:59 monthly Rent\n1999-12-31 23:59 daily;rang=1999-12-31 Tea\n"
+         "2000-01-01 00:00 once;rang=2000-01-01 New year\n2000-01-02 08:00 once Work\n"},
         {"the book's last day",
          "2099-12-31 23:59 daily Last tea\n",
          {{at(2099, 12, 31, 23, 59), {"Last tea"}}, {at(2099, 12, 31, 23, 59, 40), {}}},
-         "2099-12-31 23:59 daily Last tea\n"},
+         "2099-12-31 23:59 daily;rang=2099-12-31 Last tea\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -122,7 +164,10 @@ TEST(WatchRinger, StepsOfTheClockRingWhatWasPassedOverOnce) {
     EXPECT_EQ(texts(ringer.wake(at(2026, 12, 24, 13, 0))), (Texts{"Eleven (late)", "Noon (late)"}));
     EXPECT_EQ(texts(ringer.wake(at(2026, 12, 24, 9, 30))), Texts{});
     EXPECT_EQ(texts(ringer.wake(at(2026, 12, 24, 10, 0))), Texts{});
-    EXPECT_EQ(saved.lines(), "2026-12-25 10:00 daily Daily\n2026-12-31 12:00 weekly Noon\n");
+    EXPECT_EQ(saved.lines(),
+              "2026-12-24 10:00 daily;rang=2026-12-24 Daily\n"
+              "2026-12-24 11:00 once;rang=2026-12-24 Eleven\n"
+              "2026-12-24 12:00 weekly;rang=2026-12-24 Noon\n");
 }
 
 // The watch's record in the bell: started again, it rings what came while it was stopped, once,
@@ -139,7 +184,11 @@ TEST(WatchRinger, StoppedAndStartedAgainItNeitherRepeatsNorSkips) {
     WatchRinger again(saved.path(), at(2026, 12, 24, 11, 0));
     EXPECT_EQ(texts(again.wake(at(2026, 12, 24, 11, 0))),
               (Texts{"Meanwhile (late)", "Tea (late)"}));
-    EXPECT_EQ(saved.lines(), "2026-12-25 10:00 daily Daily\n2026-12-25 10:35 daily Tea\n");
+    EXPECT_EQ(saved.lines(),
+              "2026-12-24 10:00 once;rang=2026-12-24 Before\n"
+              "2026-12-24 10:00 daily;rang=2026-12-24 Daily\n"
+              "2026-12-24 10:30 once;rang=2026-12-24 Meanwhile\n"
+              "2026-12-24 10:35 daily;rang=2026-12-24 Tea\n");
 
     const Book fresh("2026-12-24 10:30 once Before the start\n");
     WatchRinger newcomer(fresh.path(), at(2026, 12, 24, 11, 0));
@@ -164,7 +213,9 @@ TEST(WatchRinger, TwoWatchesOnOneBookRingEachAlarmOnce) {
     const WatchRinger::Wake taking = two.wake(at(2026, 12, 24, 10, 20));
     EXPECT_TRUE(taking.took_bell);
     EXPECT_EQ(texts(taking), Texts{"Second (late)"});
-    EXPECT_EQ(saved.lines(), "");
+    EXPECT_EQ(saved.lines(),
+              "2026-12-24 10:00 once;rang=2026-12-24 First\n"
+              "2026-12-24 10:15 once;rang=2026-12-24 Second\n");
 }
 
 TEST(WatchRinger, ABookThatCannotBeUsedIsRefusedAtTheStartAndToldLater) {

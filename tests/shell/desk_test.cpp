@@ -297,7 +297,8 @@ TEST(Desk, AKeyAfterAPopupThatFlushedTheF10BeingTakenEndsTheAlarm) {
         desk.then(later, [&] { tones_later = alarm_tones(); });
         desk.step("<Esc><F10>y");
         ASSERT_EQ(desk.run(), 0);
-        EXPECT_EQ(desk.file(desk.options.book_file), "# tsrdesk appointments 1\n")
+        EXPECT_EQ(desk.file(desk.options.book_file),
+                  "# tsrdesk appointments 2\n1991-06-03 09:01 once;rang=1991-06-03 Call Bob\n")
             << "the popup rang";
         Picture menu = kSoundsMenu;
         menu.insert(menu.end(), {" │ Transfer     │", " │ Quit         │", " └──────────────┘"});
