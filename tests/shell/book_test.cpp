@@ -43,7 +43,7 @@ const Picture kOnceDetails = {
     form_field("Times", "(a repeating rule's)"),
     form_field("Until", "(a repeating rule's)"),
     form_field("Left out", "(a repeating rule's)"),
-    form_field("Reminder", "         no reminder"),
+    form_field("Reminder", "         before the start (empty: none)"),
 };
 
 // The appointment form as its box shows it, with the fields and the hint given; `more` holds

@@ -275,10 +275,8 @@ class Form {
     // What the form says beside a field of what its value means.
     std::string note(Field f) const {
         if (f == Field::Ends) return entry_.all_day ? "its last day" : "a time, or +1h30m";
-        if (f == Field::Reminder) {
-            if (entry_.reminder.empty()) return "no reminder";
-            return entry_.reminder.starts_with('-') ? "after the start" : "before the start";
-        }
+        // The same whatever the field holds, which may change as it is typed.
+        if (f == Field::Reminder) return "before the start (empty: none)";
         return {};
     }
 
