@@ -369,7 +369,8 @@ TEST(AlarmList, TheLastOccurrenceOfACountRingsAndStaysAsPast) {
     EXPECT_EQ(changes[0].kind, QueueChange::Kind::Rang);
     EXPECT_EQ(book.appointments(), std::vector<Appointment>{rang_on(course, ymd(2026, 12, 24))});
     ASSERT_EQ(alarms.publish(book), AlarmList::Publish::Written);
-    EXPECT_EQ(QueueView(d.machine, alarms.segment()).count(), 0);
+    const QueueView queue{d.machine, alarms.segment()};
+    EXPECT_EQ(queue.count(), 0);
 }
 
 }  // namespace
