@@ -70,8 +70,8 @@ TEST(CommandLine, HelpVersionAndUsageErrors) {
 // the whole usage shows too, and a line for each option the synopsis names.
 TEST(CommandLine, EveryCommandHasItsOwnHelp) {
     const std::string whole = run({"--help"}).out;
-    for (const char* command : {"run", "shot", "dos", "add", "list", "next", "search", "import",
-                                "export", "watch", "help"}) {
+    for (const char* command : {"run", "shot", "dos", "add", "list", "next", "search", "keep-past",
+                                "import", "export", "watch", "help"}) {
         SCOPED_TRACE(command);
         const CliRun r = run({command, "--help"});
         EXPECT_EQ(r.status, 0) << r.err;
@@ -89,7 +89,7 @@ TEST(CommandLine, EveryCommandHasItsOwnHelp) {
         const std::string synopsis = r.out.substr(0, end), rest = r.out.substr(end);
         for (std::size_t at = synopsis.find("--"); at != std::string::npos;
              at = synopsis.find("--", at + 2)) {
-            const std::size_t to = synopsis.find_first_of(" =]", at);
+            const std::size_t to = synopsis.find_first_of(" =])|", at);
             const std::string option = synopsis.substr(at, to - at);
             EXPECT_NE(rest.find("\n  " + option), std::string::npos) << option << " in " << r.out;
         }
