@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 #include "alarmpop/layout.h"
 #include "platform/dos.h"
@@ -97,6 +98,15 @@ struct AlarmMachine : support::ResidentMachine {
         machine.schedule(machine.now() + to_pit_clocks(std::chrono::seconds(seconds_from_now)),
                          std::move(fn));
     }
+    // The screen 20 s from now, while the popup of an entry due by then shows; Esc 30 s from
+    // now answers it and the machine runs on to `run_seconds`.
+    std::optional<Screen> popup_until_esc(int run_seconds = 40) {
+        std::optional<Screen> popup;
+        at(20, [&] { popup = machine.screen(); });
+        esc_at(30);
+        machine.idle(std::chrono::seconds(run_seconds));
+        return popup;
+    }
     [[nodiscard]] std::uint8_t count() { return machine.segment(block).get(L::alarmCount); }
     [[nodiscard]] std::uint16_t order(int i) {
         return machine.segment(block).get(L::alarm_order(i));
@@ -112,10 +122,7 @@ TEST(Alarm, ADueEntryPopsUpUntilEscAndTheScreenComesBack) {
     a.queue({{0x17, 0x05, 0x93, 0x14, 0x30, 0, "Call Bob"},
              {0x18, 0x05, 0x93, 0x09, 0x00, 0, "Dentist"}});
     const std::string before = a.machine.screen().text();
-    std::optional<Screen> popup;
-    a.at(20, [&] { popup = a.machine.screen(); });
-    a.esc_at(30);
-    a.machine.idle(std::chrono::seconds(45));
+    const std::optional<Screen> popup = a.popup_until_esc(45);
     ASSERT_TRUE(popup);
     EXPECT_TRUE(shows(*popup, whole_rows(1, 5),
                       box_on_dots("╔ 93/05/17 14:30 Memo 01 ╗", "║ Call Bob               ║")));
@@ -237,10 +244,7 @@ TEST(Alarm, DailyEntryMovesToTomorrowAndStaysFirst) {
 TEST(Alarm, OtherCenturiesCarryTheOffsetInTheYearAndShowTheClocksYear) {
     AlarmMachine a({2005, 6, 1, 8, 59, 50});
     a.queue({{0x01, 0x06, 0x69, 0x09, 0x00, 0, "2005"}});
-    std::optional<Screen> popup;
-    a.at(20, [&] { popup = a.machine.screen(); });
-    a.esc_at(30);
-    a.machine.idle(std::chrono::seconds(40));
+    const std::optional<Screen> popup = a.popup_until_esc();
     ASSERT_TRUE(popup);
     EXPECT_TRUE(shows(*popup, whole_rows(1, 5),
                       box_on_dots("╔ 05/06/01 09:00 Memo 01 ╗", "║ 2005                   ║")));
@@ -325,10 +329,7 @@ TEST(Alarm, AStalePopupDepthWithNoPopupShowingStartsAPopup) {
     AlarmMachine a;
     a.queue({{0x17, 0x05, 0x93, 0x14, 0x30, 0, "stale"}});
     a.machine.segment(a.block).set(L::popupDepth, std::uint8_t{3});
-    std::optional<Screen> popup;
-    a.at(20, [&] { popup = a.machine.screen(); });
-    a.esc_at(30);
-    a.machine.idle(std::chrono::seconds(40));
+    const std::optional<Screen> popup = a.popup_until_esc();
     ASSERT_TRUE(popup);
     EXPECT_TRUE(shows(*popup, whole_rows(1, 5),
                       box_on_dots("╔ 93/05/17 14:30 Memo 01 ╗", "║ stale                  ║")));
