@@ -5,13 +5,11 @@
 #include <filesystem>
 #include <memory>
 
-#include "alarmpop/alarmpop.h"
+#include "bench/resident_programs.h"
 #include "desk/book/alarm_list.h"
 #include "desk/book/atomic_save.h"
 #include "desk/book/book_format.h"
 #include "desk/book/occurrence.h"
-#include "sysserv/sysserv.h"
-#include "uiserv/uiserv.h"
 
 namespace {
 
@@ -58,9 +56,7 @@ void PublishQueueFrom10000(benchmark::State& state) {
     platform::MachineProfile profile = platform::MachineProfile::at();
     profile.clock_start = {2026, 12, 24, 9, 0, 0};
     platform::Machine machine(profile);
-    machine.load(std::make_unique<sysserv::SysServ>());
-    machine.load(std::make_unique<uiserv::UiServ>());
-    machine.load(std::make_unique<alarmpop::AlarmPop>());
+    bench::load_resident_programs(machine);
     book::AlarmList alarms(machine, machine.caller_registers(), "bench ");
     const book::Book b = big_book();
     for (auto _ : state)

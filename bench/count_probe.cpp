@@ -7,28 +7,20 @@
 #include <string>
 #include <vector>
 
-#include "alarmpop/alarmpop.h"
 #include "apps/simulated_desk.h"
+#include "bench/resident_programs.h"
 #include "editor_bench.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
-#include "sysserv/sysserv.h"
-#include "uiserv/uiserv.h"
 
 namespace {
 
 using namespace tsrdesk::platform;
 
-void load_all_three(Machine& machine) {
-    machine.load(std::make_unique<tsrdesk::sysserv::SysServ>());
-    machine.load(std::make_unique<tsrdesk::uiserv::UiServ>());
-    machine.load(std::make_unique<tsrdesk::alarmpop::AlarmPop>());
-}
-
 // N timer ticks of an idle machine with all three programs loaded and the status line on.
 void idle_ticks(long n) {
     Machine machine;
-    load_all_three(machine);
+    tsrdesk::bench::load_resident_programs(machine);
     Registers r = machine.caller_registers();
     r.ax = 0x2E01;
     r.dx = 0x1801;

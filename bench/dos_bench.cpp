@@ -9,12 +9,10 @@
 #include <sstream>
 #include <string>
 
-#include "alarmpop/alarmpop.h"
+#include "bench/resident_programs.h"
 #include "platform/dos.h"
 #include "platform/dos/string_streams.h"
 #include "platform/machine.h"
-#include "sysserv/sysserv.h"
-#include "uiserv/uiserv.h"
 
 namespace {
 
@@ -44,9 +42,7 @@ struct Drive {
 std::unique_ptr<platform::Machine> boot(const std::filesystem::path& drive) {
     auto m = std::make_unique<platform::Machine>();
     m->dos().mount_drive(drive);
-    m->load(std::make_unique<sysserv::SysServ>());
-    m->load(std::make_unique<uiserv::UiServ>());
-    m->load(std::make_unique<alarmpop::AlarmPop>());
+    bench::load_resident_programs(*m);
     return m;
 }
 

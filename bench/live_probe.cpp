@@ -22,11 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "alarmpop/alarmpop.h"
+#include "bench/resident_programs.h"
 #include "platform/machine.h"
-#include "sysserv/sysserv.h"
 #include "terminal/live_terminal.h"
-#include "uiserv/uiserv.h"
 
 namespace {
 
@@ -67,9 +65,7 @@ int run_demo(const std::vector<std::string>& args) {
     profile.clock_start = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
                            local.tm_hour,        local.tm_min,     local.tm_sec};
     Machine m(profile);
-    m.load(std::make_unique<tsrdesk::sysserv::SysServ>());
-    m.load(std::make_unique<tsrdesk::uiserv::UiServ>());
-    m.load(std::make_unique<tsrdesk::alarmpop::AlarmPop>());
+    tsrdesk::bench::load_resident_programs(m);
     call(m, 0x60, 0x0901, 0x0C3B, 0x0814);  // a double frame
     call(m, 0x10, 0x0200, 0, 0x0A16);
     teletype(m, "live_probe: type, F2 beep, F3 alarm, F10 end");

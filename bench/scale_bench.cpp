@@ -14,15 +14,13 @@
 #include <ostream>
 #include <sstream>
 
-#include "alarmpop/alarmpop.h"
 #include "apps/book_commands.h"
 #include "apps/calendar_commands.h"
 #include "bench/big_book.h"
 #include "bench/peak_memory.h"
+#include "bench/resident_programs.h"
 #include "desk/shell/quit_desk.h"
 #include "desk/shell/shell.h"
-#include "sysserv/sysserv.h"
-#include "uiserv/uiserv.h"
 
 namespace {
 
@@ -70,9 +68,7 @@ void DeskFirstFrame(benchmark::State& state) {
         platform::MachineProfile profile = platform::MachineProfile::at();
         profile.clock_start = {2027, 3, 15, 9, 0, 0};
         platform::Machine machine(profile);
-        machine.load(std::make_unique<sysserv::SysServ>());
-        machine.load(std::make_unique<uiserv::UiServ>());
-        machine.load(std::make_unique<alarmpop::AlarmPop>());
+        bench::load_resident_programs(machine);
         shell::ShellOptions options;
         options.book_file = book;
         options.note_file = bench::scratch_dir() / "note";

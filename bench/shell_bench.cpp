@@ -8,11 +8,9 @@
 #include <fstream>
 #include <memory>
 
-#include "alarmpop/alarmpop.h"
+#include "bench/resident_programs.h"
 #include "desk/shell/shell.h"
 #include "platform/key_event.h"
-#include "sysserv/sysserv.h"
-#include "uiserv/uiserv.h"
 
 namespace {
 
@@ -21,9 +19,7 @@ using namespace std::chrono;
 
 struct BenchDesk {
     BenchDesk() {
-        machine.load(std::make_unique<sysserv::SysServ>());
-        machine.load(std::make_unique<uiserv::UiServ>());
-        machine.load(std::make_unique<alarmpop::AlarmPop>());
+        bench::load_resident_programs(machine);
         options.book_file = dir() / "appointments";
         options.note_file = dir() / "note";
     }

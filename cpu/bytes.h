@@ -7,28 +7,28 @@
 
 namespace tsrdesk::cpu {
 
-inline std::uint16_t load_le16(const std::uint8_t* p) {
+// A little-endian word of sizeof(Word) bytes: the first byte in the low byte.
+template <typename Word>
+inline Word load_le(const std::uint8_t* p) {
     if constexpr (std::endian::native == std::endian::little) {
-        std::uint16_t v;
-        std::memcpy(&v, p, 2);
+        Word v;
+        std::memcpy(&v, p, sizeof v);
         return v;
     } else {
-        return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+        Word v = 0;
+        for (int i = static_cast<int>(sizeof(Word)) - 1; i >= 0; --i)
+            v = static_cast<Word>((v << 8) | p[i]);
+        return v;
     }
 }
 
-// Eight bytes as one little-endian word: the first in the low byte.
+inline std::uint16_t load_le16(const std::uint8_t* p) {
+    return load_le<std::uint16_t>(p);
+}
+
+// Eight bytes as one word, as an instruction's bytes are fetched.
 inline std::uint64_t load_le64(const std::uint8_t* p) {
-    if constexpr (std::endian::native == std::endian::little) {
-        std::uint64_t v;
-        std::memcpy(&v, p, 8);
-        return v;
-    } else {
-        std::uint64_t v = 0;
-        for (int i = 7; i >= 0; --i)
-            v = (v << 8) | p[i];
-        return v;
-    }
+    return load_le<std::uint64_t>(p);
 }
 
 inline void store_le16(std::uint8_t* p, std::uint16_t v) {

@@ -207,6 +207,20 @@ void bound(Core& c, Bytes b) {
 
 // --- FF: INC, DEC, CALL, JMP, PUSH ---------------------------------------------------------------
 
+struct FarTarget {
+    std::uint16_t cs, ip;
+};
+
+// The far pointer (offset, then segment) that CALL FAR and JMP FAR through `o` go to. The
+// 8086 takes a register operand's "address" from wherever it last pointed; reading at the
+// register's offset in DS is as good a guess as any.
+FarTarget far_target(Core& c, const Operand& o) {
+    const std::uint16_t seg = o.mem ? o.seg : c.data_seg();
+    const std::uint16_t off = o.mem ? o.off : c.reg16(o.reg);
+    const std::uint16_t ip = c.read16(seg, off);
+    return {c.read16(seg, static_cast<std::uint16_t>(off + 2)), ip};
+}
+
 template <bool kIs286>
 void group5(Core& c, Bytes b) {
     const std::uint8_t modrm = byte_of(b, 1);
@@ -228,26 +242,18 @@ void group5(Core& c, Bytes b) {
             break;
         }
         case 3: {
-            // The 8086 takes a register operand's "address" from wherever it last pointed;
-            // reading at the register's offset in DS is as good a guess as any.
-            const std::uint16_t seg = o.mem ? o.seg : c.data_seg();
-            const std::uint16_t off = o.mem ? o.off : c.reg16(o.reg);
-            const std::uint16_t ip = c.read16(seg, off);
-            const std::uint16_t cs = c.read16(seg, static_cast<std::uint16_t>(off + 2));
+            const FarTarget to = far_target(c, o);
             c.push16(c.r->cs);
             c.push16(c.r->ip);
-            c.jump_far(cs, ip);
+            c.jump_far(to.cs, to.ip);
             break;
         }
         case 4:
             c.jump_near(c.get16(o));
             break;
         case 5: {
-            const std::uint16_t seg = o.mem ? o.seg : c.data_seg();
-            const std::uint16_t off = o.mem ? o.off : c.reg16(o.reg);
-            const std::uint16_t ip = c.read16(seg, off);
-            const std::uint16_t cs = c.read16(seg, static_cast<std::uint16_t>(off + 2));
-            c.jump_far(cs, ip);
+            const FarTarget to = far_target(c, o);
+            c.jump_far(to.cs, to.ip);
             break;
         }
         default: {

@@ -210,7 +210,9 @@ class Dos {
     [[noreturn]] void terminate(Registers& regs, std::uint8_t code, std::uint8_t kind,
                                 std::uint16_t paragraphs);
     void exec_call(Registers& regs);
-    void load_overlay(Registers& regs);
+    // 4Bh AL = 03h: the program, read, written at the block's segment and relocated by its
+    // factor.
+    void load_overlay(const LoadModule& module, const SegmentView& block);
     // The program file named at `name` (as given: 4Bh takes no extension search), read and
     // checked; the error to return when it cannot be loaded.
     DosError program_file_at(FarPtr name, std::string& dos_text, LoadModule& module) const;

@@ -499,8 +499,7 @@ ProgramResult Dos::exec_file(std::string_view path, std::string_view arguments) 
 // Errors: 2 no such file, 3 no such path, 5 a folder, 8 not enough memory, 0Ah bad
 // environment, 0Bh a bad .EXE.
 void Dos::exec_call(Registers& r) {
-    if (r.al() == 0x03) return load_overlay(r);
-    if (r.al() != 0x00) return set_error(r, DosError::InvalidFunction);
+    if (r.al() != 0x00 && r.al() != 0x03) return set_error(r, DosError::InvalidFunction);
     Memory& mem = machine_.memory();
     std::string dos_text;
     LoadModule module;
@@ -508,6 +507,10 @@ void Dos::exec_call(Registers& r) {
         e != DosError::None)
         return set_error(r, e);
     const SegmentView block(mem, FarPtr{r.es, r.bx});
+    if (r.al() == 0x03) {
+        load_overlay(module, block);
+        return clear_carry(r);
+    }
     Launch launch;
     launch.name = block_name(dos_text);
     launch.full_path = dos_text;
@@ -543,18 +546,11 @@ DosError Dos::program_file_at(FarPtr name, std::string& dos_text, LoadModule& mo
     return DosError::None;
 }
 
-void Dos::load_overlay(Registers& r) {
+void Dos::load_overlay(const LoadModule& module, const SegmentView& block) {
     Memory& mem = machine_.memory();
-    std::string dos_text;
-    LoadModule module;
-    if (const DosError e = program_file_at(FarPtr{r.ds, r.dx}, dos_text, module);
-        e != DosError::None)
-        return set_error(r, e);
-    const SegmentView block(mem, FarPtr{r.es, r.bx});
     const std::uint16_t at = block.get(L::kOverlaySegment);
     write_linear(mem, at, module.bytes);
     relocate(mem, at, module, block.get(L::kOverlayRelocation));
-    clear_carry(r);
 }
 
 void Dos::terminate(Registers& regs, std::uint8_t code, std::uint8_t kind,

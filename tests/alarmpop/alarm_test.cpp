@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 #include "alarmpop/layout.h"
 #include "platform/dos.h"
@@ -97,6 +98,19 @@ struct AlarmMachine : support::ResidentMachine {
         machine.schedule(machine.now() + to_pit_clocks(std::chrono::seconds(seconds_from_now)),
                          std::move(fn));
     }
+    // Esc 30 s from now answers the popup of an entry due by then; the machine runs on to
+    // `run_seconds` from now.
+    void esc_then_run(int run_seconds = 40) {
+        esc_at(30);
+        machine.idle(std::chrono::seconds(run_seconds));
+    }
+    // The same, and the screen 20 s from now, while that popup shows.
+    std::optional<Screen> popup_until_esc(int run_seconds = 40) {
+        std::optional<Screen> popup;
+        at(20, [&] { popup = machine.screen(); });
+        esc_then_run(run_seconds);
+        return popup;
+    }
     [[nodiscard]] std::uint8_t count() { return machine.segment(block).get(L::alarmCount); }
     [[nodiscard]] std::uint16_t order(int i) {
         return machine.segment(block).get(L::alarm_order(i));
@@ -112,10 +126,7 @@ TEST(Alarm, ADueEntryPopsUpUntilEscAndTheScreenComesBack) {
     a.queue({{0x17, 0x05, 0x93, 0x14, 0x30, 0, "Call Bob"},
              {0x18, 0x05, 0x93, 0x09, 0x00, 0, "Dentist"}});
     const std::string before = a.machine.screen().text();
-    std::optional<Screen> popup;
-    a.at(20, [&] { popup = a.machine.screen(); });
-    a.esc_at(30);
-    a.machine.idle(std::chrono::seconds(45));
+    const std::optional<Screen> popup = a.popup_until_esc(45);
     ASSERT_TRUE(popup);
     EXPECT_TRUE(shows(*popup, whole_rows(1, 5),
                       box_on_dots("╔ 93/05/17 14:30 Memo 01 ╗", "║ Call Bob               ║")));
@@ -132,8 +143,7 @@ TEST(Alarm, ADueEntryPopsUpUntilEscAndTheScreenComesBack) {
 TEST(Alarm, EntriesOfEarlierDaysAreDueLaterDaysAreNot) {
     AlarmMachine yesterday;
     yesterday.queue({{0x16, 0x05, 0x93, 0x14, 0x30, 0, "late"}});
-    yesterday.esc_at(30);
-    yesterday.machine.idle(std::chrono::seconds(40));
+    yesterday.esc_then_run();
     EXPECT_EQ(yesterday.count(), 0);
     EXPECT_FALSE(yesterday.alarm_set()) << "an empty queue leaves the alarm reset";
 
@@ -160,8 +170,7 @@ TEST(Alarm, EntriesOfEarlierDaysAreDueLaterDaysAreNot) {
     for (const auto& c : across) {
         AlarmMachine a(c.clock);
         a.queue({c.entry});
-        a.esc_at(30);
-        a.machine.idle(std::chrono::seconds(40));
+        a.esc_then_run();
         EXPECT_EQ(a.count(), c.due ? 0 : 1) << c.clock.year << ", entry of " << c.entry.text;
         EXPECT_EQ(a.nothing_shown, c.due ? 0 : 1) << c.clock.year << ", entry of " << c.entry.text;
     }
@@ -226,8 +235,7 @@ TEST(Alarm, AnActivationWithNothingDueReturnsToTheWaitingPopup) {
 TEST(Alarm, DailyEntryMovesToTomorrowAndStaysFirst) {
     AlarmMachine a;
     a.queue({{0x17, 0x05, 0x93, 0x14, 0x30, 1, "daily"}});
-    a.esc_at(30);
-    a.machine.idle(std::chrono::seconds(40));
+    a.esc_then_run();
     ASSERT_EQ(a.count(), 1);
     const std::vector<std::uint8_t> date = a.machine.memory().read_bytes(FarPtr{a.block, 0x200}, 5);
     EXPECT_EQ(date, (std::vector<std::uint8_t>{0x18, 0x05, 0x93, 0x14, 0x30}));
@@ -237,10 +245,7 @@ TEST(Alarm, DailyEntryMovesToTomorrowAndStaysFirst) {
 TEST(Alarm, OtherCenturiesCarryTheOffsetInTheYearAndShowTheClocksYear) {
     AlarmMachine a({2005, 6, 1, 8, 59, 50});
     a.queue({{0x01, 0x06, 0x69, 0x09, 0x00, 0, "2005"}});
-    std::optional<Screen> popup;
-    a.at(20, [&] { popup = a.machine.screen(); });
-    a.esc_at(30);
-    a.machine.idle(std::chrono::seconds(40));
+    const std::optional<Screen> popup = a.popup_until_esc();
     ASSERT_TRUE(popup);
     EXPECT_TRUE(shows(*popup, whole_rows(1, 5),
                       box_on_dots("╔ 05/06/01 09:00 Memo 01 ╗", "║ 2005                   ║")));
@@ -325,10 +330,7 @@ TEST(Alarm, AStalePopupDepthWithNoPopupShowingStartsAPopup) {
     AlarmMachine a;
     a.queue({{0x17, 0x05, 0x93, 0x14, 0x30, 0, "stale"}});
     a.machine.segment(a.block).set(L::popupDepth, std::uint8_t{3});
-    std::optional<Screen> popup;
-    a.at(20, [&] { popup = a.machine.screen(); });
-    a.esc_at(30);
-    a.machine.idle(std::chrono::seconds(40));
+    const std::optional<Screen> popup = a.popup_until_esc();
     ASSERT_TRUE(popup);
     EXPECT_TRUE(shows(*popup, whole_rows(1, 5),
                       box_on_dots("╔ 93/05/17 14:30 Memo 01 ╗", "║ stale                  ║")));
@@ -339,8 +341,7 @@ TEST(Alarm, TooLongTextsAreCutToTheMessageBuffer) {
     AlarmMachine a;
     a.machine.memory().write_string(FarPtr{a.block, L::kLabelText}, std::string(39, 'L'));
     a.queue({{0x17, 0x05, 0x93, 0x14, 0x30, 1, std::string(60, 'T')}});
-    a.esc_at(30);
-    a.machine.idle(std::chrono::seconds(40));
+    a.esc_then_run();
     EXPECT_EQ(a.order(0), 0x200) << "alarmOrder right after messageBuffer is untouched";
     const auto message =
         a.machine.memory().read_bytes(FarPtr{a.block, L::kMessageBuffer}, L::kMessageBytes);
@@ -366,8 +367,7 @@ TEST(Alarm, TheBoxOfLongTextsStaysWithinTheSavedAreaAndTheScreenComesBackWhole) 
             box = a.machine.screen();
             during = page();
         });
-        a.esc_at(30);
-        a.machine.idle(std::chrono::seconds(40));
+        a.esc_then_run();
         ASSERT_TRUE(box);
         std::string bottom = "╚";
         for (int i = 0; i < 38; ++i)
@@ -396,8 +396,7 @@ TEST(Alarm, WithTheSoundOffTheEntryIsRescheduledAtOnce) {
     a.queue({{0x17, 0x05, 0x93, 0x14, 0x30, 0, "quiet"}});
     std::uint8_t count_while_shown = 0xFF;
     a.at(15, [&] { count_while_shown = a.count(); });
-    a.esc_at(30);
-    a.machine.idle(std::chrono::seconds(40));
+    a.esc_then_run();
     EXPECT_EQ(count_while_shown, 0);
     EXPECT_TRUE(a.machine.speaker().tones().empty());
 }

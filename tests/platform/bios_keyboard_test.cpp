@@ -9,6 +9,7 @@ namespace tsrdesk::platform {
 namespace {
 
 using testing::call_int;
+using testing::unending_wait_message;
 
 std::uint8_t shift_flags(Machine& m) {
     return m.segment(bda::kSegment).get(bda::kShiftFlags);
@@ -159,14 +160,9 @@ TEST(KeyboardService, ReadWaitsWhileTimeAndTicksGoOn) {
 
 TEST(KeyboardService, ReadWithNoInputLeftIsAClearErrorNotAHang) {
     Machine m;
-    try {
-        read_key(m);
-        FAIL() << "expected an unending-wait fault";
-    } catch (const UnendingWait& e) {
-        const std::string what = e.what();
-        EXPECT_NE(what.find("waits for a key"), std::string::npos) << what;
-        EXPECT_NE(what.find("virtual time"), std::string::npos) << what;
-    }
+    const std::string why = unending_wait_message([&] { read_key(m); });
+    EXPECT_NE(why.find("waits for a key"), std::string::npos) << why;
+    EXPECT_NE(why.find("virtual time"), std::string::npos) << why;
     EXPECT_EQ(m.nesting_depth(), 0);
 }
 
@@ -182,12 +178,8 @@ TEST(KeyboardService, EndlessPollingWithNoInputStopsWithADiagnostic) {
             if (!poll.flag(Flag::Zero)) return;
         }
     }));
-    try {
-        call_int(m, 0x66, 0x0000);
-        FAIL() << "expected an unending-wait fault";
-    } catch (const UnendingWait& e) {
-        EXPECT_NE(std::string(e.what()).find("polled the keyboard"), std::string::npos) << e.what();
-    }
+    const std::string why = unending_wait_message([&] { call_int(m, 0x66, 0x0000); });
+    EXPECT_NE(why.find("polled the keyboard"), std::string::npos) << why;
     EXPECT_GE(m.now(), p.headless_poll_limit);
     // With a key on its way the same loop ends normally.
     m.keyboard().type_at(m.now() + to_pit_clocks(std::chrono::seconds(5)), strokes_for_text("k"));
@@ -260,13 +252,8 @@ TEST(KeyboardController, ABufferEmptyAndFullAtOnceIsAFaultNotAHang) {
     bda.set(bda::kKeyBufferFirst, std::uint16_t{0x20});
     bda.set(bda::kKeyBufferLast, std::uint16_t{0x10});
     m.keyboard().type(strokes_for_text("x"));
-    try {
-        read_key(m);
-        FAIL() << "expected an unending-wait fault";
-    } catch (const UnendingWait& e) {
-        EXPECT_NE(std::string(e.what()).find("empty and full at once"), std::string::npos)
-            << e.what();
-    }
+    const std::string why = unending_wait_message([&] { read_key(m); });
+    EXPECT_NE(why.find("empty and full at once"), std::string::npos) << why;
 }
 
 TEST(KeyEvents, TextBecomesUsKeyboardStrokes) {

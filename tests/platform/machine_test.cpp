@@ -15,6 +15,7 @@ namespace tsrdesk::platform {
 namespace {
 
 using testing::call_int;
+using testing::unending_wait_message;
 
 TEST(Interrupt, PushesFrameClearsIfAndReturnsLikeIret) {
     Machine m;
@@ -182,13 +183,8 @@ TEST(MachineFault, CallsInALoopWithoutTimePassingAreCaught) {
         });
     };
     m.set_vector(0x66, looping(false, 1'000'000'000));
-    try {
-        call_int(m, 0x66, 0x0000);
-        FAIL() << "expected an unending-wait fault";
-    } catch (const UnendingWait& e) {
-        EXPECT_NE(std::string(e.what()).find("without virtual time passing"), std::string::npos)
-            << e.what();
-    }
+    const std::string why = unending_wait_message([&] { call_int(m, 0x66, 0x0000); });
+    EXPECT_NE(why.find("without virtual time passing"), std::string::npos) << why;
     EXPECT_EQ(m.nesting_depth(), 0);
     for (int i = 0; i < 3000; ++i)
         call_int(m, 0x67, 0x0000);
@@ -267,13 +263,9 @@ TEST(MachineFault, EventsThatRescheduleAtOnceAreCaught) {
         };
         m.schedule(m.now(), again);
         if (step == PitClocks{0}) {
-            try {
-                m.idle(std::chrono::milliseconds(1));
-                FAIL() << "expected an unending-wait fault";
-            } catch (const UnendingWait& e) {
-                EXPECT_NE(std::string(e.what()).find("in a row at one moment"), std::string::npos)
-                    << e.what();
-            }
+            const std::string why =
+                unending_wait_message([&] { m.idle(std::chrono::milliseconds(1)); });
+            EXPECT_NE(why.find("in a row at one moment"), std::string::npos) << why;
         } else {
             EXPECT_NO_THROW(m.idle(std::chrono::milliseconds(10)));
             EXPECT_EQ(runs, 5000);
@@ -292,13 +284,8 @@ TEST(MachineFault, AHandlerSlowerThanItsInterruptIsCaught) {
             mm.elapse(slow ? kTickLength * 3 : kTickLength / 4);
         }));
         if (slow) {
-            try {
-                m.idle(std::chrono::seconds(1));
-                FAIL() << "expected an unending-wait fault";
-            } catch (const UnendingWait& e) {
-                EXPECT_NE(std::string(e.what()).find("IRQ 0 has been taken"), std::string::npos)
-                    << e.what();
-            }
+            const std::string why = unending_wait_message([&] { m.idle(std::chrono::seconds(1)); });
+            EXPECT_NE(why.find("IRQ 0 has been taken"), std::string::npos) << why;
         } else {
             EXPECT_NO_THROW(m.idle(std::chrono::seconds(1)));
         }

@@ -1,4 +1,5 @@
-// Helpers shared by the platform tests: calling a service, reading the screen as text.
+// Helpers shared by the platform tests: calling a service, reading the screen as text, the
+// message of an unending-wait fault a test expects.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <string>
 
 #include "platform/machine.h"
+#include "platform/machine_fault.h"
 #include "support/registers_printer.h"
 
 namespace tsrdesk::platform::testing {
@@ -28,6 +30,18 @@ inline Registers call_int(Machine& m, std::uint8_t n, std::uint16_t ax) {
 // Row `row` of the screen, trailing blanks removed.
 inline std::string screen_row(Machine& m, int row) {
     return m.screen().row_text(row);
+}
+
+// Runs `run`, which is to end in an unending-wait fault; the fault's message, or a failure of
+// the test and "" when it ended otherwise.
+inline std::string unending_wait_message(const std::function<void()>& run) {
+    try {
+        run();
+    } catch (const UnendingWait& e) {
+        return e.what();
+    }
+    ADD_FAILURE() << "expected an unending-wait fault";
+    return "";
 }
 
 }  // namespace tsrdesk::platform::testing
