@@ -11,7 +11,10 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "cable/scratch_dir.h"
 #include "desk_process.h"
@@ -156,6 +159,21 @@ std::vector<std::pair<std::string, std::string>> env_of(const Watched& w, const 
     return {{"TZ", m.tz}, {"PATH", w.search_path()}};
 }
 
+// The fake notify-send's records (each ends with a line "---"), sorted: notifications that
+// are sent together may finish in either order.
+std::vector<std::string> notifications_in_order(const std::string& log) {
+    std::vector<std::string> records;
+    constexpr std::string_view kEnd = "---\n";
+    for (std::size_t from = 0; from < log.size();) {
+        const std::size_t end = log.find(kEnd, from);
+        const std::size_t to = end == std::string::npos ? log.size() : end + kEnd.size();
+        records.push_back(log.substr(from, to - from));
+        from = to;
+    }
+    std::sort(records.begin(), records.end());
+    return records;
+}
+
 TEST(WatchCommand, RingsThroughNotifySendAndEndsOnSigtermWithStatus0) {
     const NearMinute m = minute_coming_in(4);
     Watched w(m.date + " " + m.time + " once -Tea & <b>cake</b>\n" + m.date + " " + m.time +
@@ -165,19 +183,18 @@ TEST(WatchCommand, RingsThroughNotifySendAndEndsOnSigtermWithStatus0) {
     ASSERT_TRUE(watch.err_says("its alarms ring through the desktop's notifications (" +
                                (w.path("bin") / "notify-send").string() + ")"))
         << watch.err();
+    // The two notifications of the minute run side by side, so either may be written first.
     ASSERT_TRUE(WatchProcess::says(w.path("notified.txt"), "Team\n", 15s)) << watch.err();
+    ASSERT_TRUE(WatchProcess::says(w.path("notified.txt"), "cake</b>\n", 15s)) << watch.err();
     std::this_thread::sleep_for(200ms);
     watch.signal(SIGTERM);
     EXPECT_EQ(watch.wait_exit(), 0);
     const std::string at = "At " + m.date + " " + m.time;
-    EXPECT_EQ(file_text(w.path("notified.txt")),
-              "--app-name=tsrdesk\n--urgency=critical\n--icon=appointment-soon\n--\n"
-              "-Tea & <b>cake</b>\n" +
-                  at +
-                  "\n---\n"
-                  "--app-name=tsrdesk\n--urgency=critical\n--icon=appointment-soon\n--\n"
-                  "Team\n" +
-                  at + " (weekly)\n---\n");
+    const std::string head =
+        "--app-name=tsrdesk\n--urgency=critical\n--icon=appointment-soon\n--\n";
+    EXPECT_EQ(notifications_in_order(file_text(w.path("notified.txt"))),
+              (std::vector<std::string>{head + "-Tea & <b>cake</b>\n" + at + "\n---\n",
+                                        head + "Team\n" + at + " (weekly)\n---\n"}));
     EXPECT_EQ(watch.out(), "");
     EXPECT_NE(watch.err().find("tsrdesk watch: stopped by SIGTERM\n"), std::string::npos)
         << watch.err();
