@@ -300,15 +300,17 @@ class AppointmentList {
         }
         if (key == keys::kEditorEsc) return;
         typed_ = text;
-        const std::optional<std::size_t> on =
-            count() > 0 ? std::optional(book_index(current_)) : std::nullopt;
+        // The appointment under the bar, kept as a flag and an index: GCC 12's optimizer
+        // takes an optional's value here for possibly uninitialized.
+        const bool had_bar = count() > 0;
+        const std::size_t on = had_bar ? book_index(current_) : 0;
         const book::TextQuery query(platform::cp437_to_utf8(text));
         if (query.empty())
             show_all();
         else
             show_holding(query);
         current_ = 0;
-        if (on) select_index(*on);
+        if (had_bar) select_index(on);
         draw_frame();
     }
 
