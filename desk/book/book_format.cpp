@@ -37,8 +37,11 @@ Parsed<std::optional<int>> parse_keep_past(std::string_view value) {
     int days = 0;
     bool digits = !value.empty() && value.size() <= 5;
     for (const char c : value) {
-        if (c < '0' || c > '9') digits = false;
-        days = days * 10 + (c - '0');
+        if (!digits) break;
+        if (c < '0' || c > '9')
+            digits = false;
+        else
+            days = days * 10 + (c - '0');
     }
     if (!digits || days > kMostKeepDays)
         return Parsed<std::optional<int>>::refused("bad keep-past \"" + shown_text(value, 20) +

@@ -134,6 +134,9 @@ TEST(BookFile, TheSecondFormComesWithTheFirstDetail) {
     for (const auto& [text, why] :
          {std::pair{"# tsrdesk appointments 2\nkeep-past soon\n",
                     ":2: bad keep-past \"soon\": give a number of days, 0 to 36525, or forever"},
+          std::pair{"# tsrdesk appointments 2\nkeep-past 99999999999\n",
+                    ":2: bad keep-past \"99999999999\": give a number of days, 0 to 36525, or "
+                    "forever"},
           std::pair{"# tsrdesk appointments 2\nkeep-past 3\nkeep-past 4\n",
                     ":3: the book says keep-past twice"}}) {
         try {
