@@ -140,9 +140,10 @@ class Watched {
     // A notify-send that writes each argument on a line of notified.txt and exits `status`.
     void fake_notify_send(int status = 0) const {
         const std::filesystem::path script = dir_ / "bin" / "notify-send";
-        std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> "
-                              << path("notified.txt") << "\necho --- >> " << path("notified.txt")
-                              << "\nexit " << status << "\n";
+        // The record goes out in one write, so two notifiers at once never mix their lines.
+        std::ofstream(script) << "#!/bin/sh\nrecord=$(for a in \"$@\"; do printf '%s\\n' \"$a\"; "
+                                 "done; echo ---)\nprintf '%s\\n' \"$record\" >> "
+                              << path("notified.txt") << "\nexit " << status << "\n";
         std::filesystem::permissions(script, std::filesystem::perms::owner_all);
     }
     // PATH with bin/ first, the shell's tools after it.
