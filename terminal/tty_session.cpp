@@ -6,6 +6,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -55,6 +56,12 @@ void TtySession::set_raw() {
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     tcsetattr(fd_, TCSANOW, &raw);
+    // What waits now was received before: translated as the saved settings say.
+    int waiting = 0;
+    const bool cr_to_lf = (saved_.c_iflag & ICRNL) != 0 && (saved_.c_iflag & IGNCR) == 0;
+    cooked_left_ = cr_to_lf && ioctl(fd_, FIONREAD, &waiting) == 0 && waiting > 0
+                       ? static_cast<std::size_t>(waiting)
+                       : 0;
 }
 
 void TtySession::restore_settings() {
@@ -135,7 +142,12 @@ bool TtySession::read_input(std::string& into) {
     for (;;) {
         const ssize_t n = ::read(fd_, buffer, sizeof buffer);
         if (n > 0) {
+            const std::size_t from = into.size();
             into.append(buffer, static_cast<std::size_t>(n));
+            const std::size_t cooked = std::min(cooked_left_, static_cast<std::size_t>(n));
+            std::replace(into.begin() + static_cast<std::ptrdiff_t>(from),
+                         into.begin() + static_cast<std::ptrdiff_t>(from + cooked), '\n', '\r');
+            cooked_left_ -= cooked;
             continue;
         }
         if (n < 0 && errno == EINTR) continue;

@@ -48,7 +48,9 @@ class TtySession {
     bool flush(std::chrono::milliseconds wait = std::chrono::milliseconds(0));
     [[nodiscard]] bool output_pending() const { return !pending_.empty(); }
 
-    // Reads what the terminal sent; returns false once it has hung up.
+    // Reads what the terminal sent; returns false once it has hung up. Keys typed before the
+    // terminal was taken (while the desk started, or while it was stopped) were received under
+    // the shell's settings, which turned Enter's CR into LF: they are given back as typed.
     bool read_input(std::string& into);
 
   private:
@@ -62,6 +64,8 @@ class TtySession {
     bool entered_ = false;
     bool gone_ = false;
     std::string pending_;
+    // Input bytes still to read that the tty took in under the saved settings, LF for CR.
+    std::size_t cooked_left_ = 0;
 };
 
 }  // namespace tsrdesk::terminal
