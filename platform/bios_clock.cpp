@@ -1,4 +1,6 @@
 // INT 08h the timer tick, INT 1Ah the clock service, INT 70h the real-time clock interrupt.
+#include <array>
+
 #include "platform/bda.h"
 #include "platform/bios.h"
 #include "platform/machine.h"
@@ -8,8 +10,7 @@ namespace tsrdesk::platform::bios {
 namespace {
 
 std::uint8_t read_cmos(Machine& m, std::uint8_t index) {
-    m.out8(0x70, index);
-    return m.in8(0x71);
+    return m.select_and_in8(0x70, index);
 }
 
 void write_cmos(Machine& m, std::uint8_t index, std::uint8_t value) {
@@ -59,23 +60,32 @@ void clock_service(Machine& m, Registers& r) {
             bda.set(bda::kTickCount, (static_cast<std::uint32_t>(r.cx) << 16) | r.dx);
             bda.set(bda::kMidnightFlag, std::uint8_t{0});
             return;
-        case 0x02:
-            r.set_ch(read_cmos(m, Rtc::kHours));
-            r.set_cl(read_cmos(m, Rtc::kMinutes));
-            r.set_dh(read_cmos(m, Rtc::kSeconds));
+        case 0x02: {
+            constexpr std::array<std::uint8_t, 3> kTime{Rtc::kHours, Rtc::kMinutes, Rtc::kSeconds};
+            std::array<std::uint8_t, 3> time{};
+            m.select_and_in8(0x70, kTime, time);
+            r.set_ch(time[0]);
+            r.set_cl(time[1]);
+            r.set_dh(time[2]);
             r.set_dl(0);
             break;
+        }
         case 0x03:
             write_cmos(m, Rtc::kHours, r.ch());
             write_cmos(m, Rtc::kMinutes, r.cl());
             write_cmos(m, Rtc::kSeconds, r.dh());
             break;
-        case 0x04:
-            r.set_ch(read_cmos(m, Rtc::kCentury));
-            r.set_cl(read_cmos(m, Rtc::kYear));
-            r.set_dh(read_cmos(m, Rtc::kMonth));
-            r.set_dl(read_cmos(m, Rtc::kDay));
+        case 0x04: {
+            constexpr std::array<std::uint8_t, 4> kDate{Rtc::kCentury, Rtc::kYear, Rtc::kMonth,
+                                                        Rtc::kDay};
+            std::array<std::uint8_t, 4> date{};
+            m.select_and_in8(0x70, kDate, date);
+            r.set_ch(date[0]);
+            r.set_cl(date[1]);
+            r.set_dh(date[2]);
+            r.set_dl(date[3]);
             break;
+        }
         case 0x05:
             write_cmos(m, Rtc::kCentury, r.ch());
             write_cmos(m, Rtc::kYear, r.cl());

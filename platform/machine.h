@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -190,6 +191,34 @@ class Machine {
             return;
         }
         out8_one_by_one(index_port, high_index, value);
+    }
+
+    // Selects register `index` at `index_port` and reads it at the data port after it, with two
+    // port accesses, as the BIOS reads the CMOS clock: when the ports are the real-time
+    // clock's and nothing falls due meanwhile, nothing can happen between the two, and the
+    // clock moves once for both.
+    std::uint8_t select_and_in8(std::uint16_t index_port, std::uint8_t index) {
+        std::uint8_t value = 0;
+        select_and_in8(index_port, std::span(&index, 1), std::span(&value, 1));
+        return value;
+    }
+    // The same for each of `indices` in turn, into `values`: each read at the moment its own
+    // two accesses reach, and the clock checked once for all when nothing falls due.
+    void select_and_in8(std::uint16_t index_port, std::span<const std::uint8_t> indices,
+                        std::span<std::uint8_t> values) {
+        const PitClocks pair = std::max(profile_.port_access, PitClocks{0}) * 2;
+        const auto count = static_cast<std::int64_t>(std::min(indices.size(), values.size()));
+        if (index_port == Rtc::kIndexPort && nothing_due_by(now_ + pair * count)) [[likely]] {
+            for (std::int64_t i = 0; i < count; ++i) {
+                now_ += pair;
+                values[i] = rtc_.select_and_read(indices[i]);
+            }
+            return;
+        }
+        for (std::int64_t i = 0; i < count; ++i) {
+            out8(index_port, indices[i]);
+            values[i] = in8(static_cast<std::uint16_t>(index_port + 1));
+        }
     }
 
     // --- Virtual time -----------------------------------------------------------------------

@@ -17,14 +17,27 @@ sys_seconds Rtc::clock_seconds() const {
 }
 
 CalendarTime Rtc::time() const {
-    // A program reads the registers one by one, several times a second: the calendar of a
-    // second is worked out once.
+    return second_now().time;
+}
+
+const Rtc::Second& Rtc::second_now() const {
+    if (*now_ >= second_from_ && *now_ < second_until_) [[likely]]
+        return second_;
     const sys_seconds now = clock_seconds();
-    if (now != calendar_of_) {
-        calendar_ = CalendarTime::from_sys_seconds(now);
-        calendar_of_ = now;
-    }
-    return calendar_;
+    const CalendarTime t = CalendarTime::from_sys_seconds(now);
+    second_.time = t;
+    auto& r = second_.registers;
+    r[kSeconds] = to_bcd(t.second);
+    r[kMinutes] = to_bcd(t.minute);
+    r[kHours] = to_bcd(t.hour);
+    r[kWeekday] = to_bcd(t.weekday() + 1);
+    r[kDay] = to_bcd(t.day);
+    r[kMonth] = to_bcd(t.month);
+    r[kYear] = to_bcd(t.year % 100);
+    r[kCenturyPlace] = to_bcd(t.year / 100);
+    second_from_ = ceil<PitClocks>(now - base_);
+    second_until_ = ceil<PitClocks>(now + seconds{1} - base_);
+    return second_;
 }
 
 PitClocks Rtc::next_minute_turn() const {
@@ -34,29 +47,23 @@ PitClocks Rtc::next_minute_turn() const {
 
 void Rtc::set_time(const CalendarTime& t) {
     base_ += t.to_sys_seconds() - clock_seconds();
+    second_until_ = second_from_;
     reschedule_alarm();
 }
 
 std::uint8_t Rtc::read_register(std::uint8_t index) {
     index &= 0x7F;
-    const CalendarTime t = time();
     switch (index) {
         case kSeconds:
-            return to_bcd(t.second);
         case kMinutes:
-            return to_bcd(t.minute);
         case kHours:
-            return to_bcd(t.hour);
         case kWeekday:
-            return to_bcd(t.weekday() + 1);
         case kDay:
-            return to_bcd(t.day);
         case kMonth:
-            return to_bcd(t.month);
         case kYear:
-            return to_bcd(t.year % 100);
+            return second_now().registers[index];
         case kCentury:
-            return to_bcd(t.year / 100);
+            return second_now().registers[kCenturyPlace];
         case kStatusC: {
             const std::uint8_t flags = cmos_[kStatusC];
             cmos_[kStatusC] = 0;  // reading status C acknowledges the interrupt

@@ -37,8 +37,14 @@ class Rtc {
     void write_register(std::uint8_t index, std::uint8_t value);
 
     // Port 70h selects a register (bit 7 masks NMI), port 71h reads or writes it.
+    static constexpr std::uint16_t kIndexPort = 0x70;
     void write_port(std::uint16_t port, std::uint8_t value);
     [[nodiscard]] std::uint8_t read_port(std::uint16_t port);
+    // `index` written to port 70h, then port 71h read.
+    [[nodiscard]] std::uint8_t select_and_read(std::uint8_t index) {
+        index_ = index & 0x7F;
+        return read_register(index_);
+    }
 
   private:
     [[nodiscard]] std::chrono::sys_seconds clock_seconds() const;
@@ -51,8 +57,22 @@ class Rtc {
     std::array<std::uint8_t, 128> cmos_{};
     std::uint8_t index_ = 0;
     std::uint64_t alarm_generation_ = 0;  // invalidates alarm events scheduled before a change
-    mutable std::chrono::sys_seconds calendar_of_{std::chrono::sys_seconds::min()};
-    mutable CalendarTime calendar_;  // time() at calendar_of_
+    // What the clock shows in one second: its calendar and its registers from kSeconds to
+    // kYear, then kCentury (the alarm registers' places unused).
+    struct Second {
+        CalendarTime time;
+        std::array<std::uint8_t, kYear + 2> registers{};
+    };
+    static constexpr std::size_t kCenturyPlace = kYear + 1;
+    // The second that virtual time is in now.
+    [[nodiscard]] const Second& second_now() const;
+
+    // second_ while virtual time is in [second_from_, second_until_): a program reads the
+    // registers one by one, several times a second, and each second is worked out once. An
+    // empty span after the clock is set.
+    mutable PitClocks second_from_{0};
+    mutable PitClocks second_until_{0};
+    mutable Second second_;
 };
 
 }  // namespace tsrdesk::platform

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/bcd.h"
 #include "platform/bda.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
@@ -77,6 +78,41 @@ TEST(Clock, ReadsTimeAndDateInBcdAndSetsThem) {
     });
     EXPECT_EQ(call_int(m, 0x1A, 0x0400).cx, 0x1999);
     EXPECT_EQ(m.rtc().time().day, 31);
+}
+
+// Each register read costs its two port accesses, at the moments they come: the seconds read
+// last show the second that began during the call, and a tick due meanwhile is taken on the way.
+TEST(Clock, ReadsEachRegisterAtItsOwnMomentAndTakesTheTicksOnTheWay) {
+    struct Case {
+        PitClocks port_access;  // long enough, the call spans more than a tick's interval
+        bool tick_on_the_way;
+    };
+    for (const Case c : {Case{PitClocks{100}, false}, Case{PitClocks{12000}, true}}) {
+        SCOPED_TRACE(c.tick_on_the_way ? "a tick on the way" : "nothing due");
+        MachineProfile p = starting_at(9, 41, 0);
+        p.port_access = c.port_access;
+        Machine m(p);
+        // The call starts so that second `s` begins between the minutes' read and the seconds';
+        // the first such second whose call meets a tick as the case wants it.
+        int s = 0;
+        PitClocks start{0}, end{0};
+        for (bool found = false; !found && s < 10;) {
+            ++s;
+            start = to_pit_clocks(std::chrono::seconds(s)) - p.bios_call - 5 * p.port_access;
+            end = start + p.bios_call + 6 * p.port_access;
+            m.idle(start - m.now());
+            found = (m.events().next_due_or_never() < end) == c.tick_on_the_way;
+        }
+        ASSERT_EQ(m.events().next_due_or_never() < end, c.tick_on_the_way);
+        const std::uint32_t ticks_before = ticks(m);
+        const Registers time = call_int(m, 0x1A, 0x0200);
+        EXPECT_EQ(time.cx, 0x0941);
+        EXPECT_EQ(time.dh(), to_bcd(s));
+        if (c.tick_on_the_way)
+            EXPECT_GT(ticks(m), ticks_before);
+        else
+            EXPECT_EQ(m.now(), end);
+    }
 }
 
 TEST(Clock, TickCountCanBeSet) {

@@ -54,6 +54,9 @@ void KeyHook::pass_on(Machine& m, Registers& r) {
 
 void KeyHook::handle(Machine& m, Registers& r) {
     const std::uint8_t function = r.ah();
+    // The shift state (sysserv's status line asks it at every tick) is the BIOS's to give, and
+    // it reports nothing in the flags: passed on before any other work.
+    if (function == 0x02 || function == 0x12) return m.chain(hook_.previous(), r);
     const bool read = function == 0x00 || function == 0x10;
     const bool test = function == 0x01 || function == 0x11;
     if (!read && !test) return pass_on(m, r);
