@@ -2,8 +2,10 @@
 #include "files/open_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 namespace tsrdesk::files {
@@ -50,6 +52,12 @@ OpenFile open_for_reading(const std::filesystem::path& path, Accept accept) {
 
 std::optional<std::string> read_to_end(int fd, std::size_t limit) {
     std::string text;
+    // A file whose size is known is read into room made for it at once: growing the text as
+    // it comes would copy it over and over, and for a while hold it twice.
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+        static_cast<std::uintmax_t>(st.st_size) <= limit)
+        text.reserve(static_cast<std::size_t>(st.st_size));
     char buffer[1 << 16];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
