@@ -6,6 +6,7 @@
 
 #include <ctime>
 #include <ostream>
+#include <utility>
 
 #include "apps/command_book.h"
 #include "apps/command_options.h"
@@ -75,7 +76,7 @@ int import_calendar(const std::vector<std::string>& args, std::ostream& out, std
     const bool from_input = line.words[0] == "-";
     const std::string path = from_input ? "standard input" : line.words[0];
     const std::filesystem::path book = book_path(line);
-    const calendar::CalendarImport read = calendar::read_calendar(
+    calendar::CalendarImport read = calendar::read_calendar(
         read_calendar_file(line.words[0], from_input), path, std::time(nullptr));
 
     if (!read.refused.empty()) {
@@ -105,7 +106,7 @@ int import_calendar(const std::vector<std::string>& args, std::ostream& out, std
     const bool new_book = file.missing();
     try {
         file.update([&](book::Book& b) {
-            merged = calendar::merge_into(b, read.appointments);
+            merged = calendar::merge_into(b, std::move(read.appointments));
             if (merged.added.empty()) throw NothingNew{};
         });
     } catch (const NothingNew&) {

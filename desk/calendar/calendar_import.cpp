@@ -28,6 +28,19 @@ ChangedOccurrences changed_occurrences(const IcsDocument& document, const LocalZ
     return changed;
 }
 
+// About how many events `text` holds, to make room for their appointments at once: growing the
+// list as they come would for a while hold it twice, and a calendar of 100,000 events is
+// mostly appointments besides its own text. Lines spelled otherwise (in lower case) only make
+// the estimate low.
+std::size_t events_in(std::string_view text) {
+    constexpr std::string_view kBegin = "BEGIN:VEVENT";
+    std::size_t events = 0;
+    for (std::size_t at = text.find(kBegin); at != std::string_view::npos;
+         at = text.find(kBegin, at + kBegin.size()))
+        ++events;
+    return events;
+}
+
 }  // namespace
 
 CalendarImport read_calendar(std::string_view text, const std::string& name, std::time_t now) {
@@ -39,6 +52,8 @@ CalendarImport read_calendar(std::string_view text, const std::string& name, std
     std::unordered_set<std::string> series;
     EventContext context{local, gaps, now, local_now, changed, document, series};
     CalendarImport result;
+    const std::size_t events = events_in(text);
+    result.appointments.reserve(events);
     // Each event is taken as soon as it has been read. That is its outcome for good unless a
     // VTIMEZONE came after it, or a VEVENT changes an occurrence of another (which may have
     // come before it): then every event is taken again once the whole file is known.
@@ -62,6 +77,7 @@ CalendarImport read_calendar(std::string_view text, const std::string& name, std
     if (document.zones_came_late() || !document.changing_events().empty()) {
         whole_file_known = true;
         result = {};
+        result.appointments.reserve(events);
         changed = changed_occurrences(document, local);
         document.read_events_again(take);
     }
@@ -79,24 +95,26 @@ std::string identity(const book::Appointment& a) {
 
 }  // namespace
 
-MergeOutcome merge_into(book::Book& book, const std::vector<book::Appointment>& incoming) {
+MergeOutcome merge_into(book::Book& book, std::vector<book::Appointment> incoming) {
     std::unordered_map<std::string, std::size_t> unmatched;  // the book's appointments, as lines
     unmatched.reserve(book.size());
     for (const book::Appointment& a : book.appointments())
         ++unmatched[identity(a)];
     MergeOutcome outcome;
     std::vector<book::Appointment>& added = outcome.added;
-    for (const book::Appointment& a : incoming) {
-        const auto there =
-            unmatched.empty() ? unmatched.end() : unmatched.find(identity(a));
+    added.reserve(incoming.size());
+    for (book::Appointment& a : incoming) {
+        const auto there = unmatched.empty() ? unmatched.end() : unmatched.find(identity(a));
         if (there != unmatched.end() && there->second > 0) {
             --there->second;
-            outcome.already_there.push_back(a);
+            outcome.already_there.push_back(std::move(a));
         } else {
             if (const auto why = book::appointment_refusal(a)) throw std::invalid_argument(*why);
-            added.push_back(a);
+            added.push_back(std::move(a));
         }
     }
+    // Each one has moved on: the list's room goes before the book is made.
+    incoming = {};
     // Listed in time order, those of one minute in the file's order.
     std::stable_sort(added.begin(), added.end(),
                      [](const book::Appointment& x, const book::Appointment& y) {

@@ -30,9 +30,10 @@ struct MergeOutcome {
 };
 
 // Adds to `book` the appointments it does not hold yet. An appointment equal to one of the
-// book (date, time, rule, details and text; what has rung aside) is not added again but listed; each one of the book
-// matches once, so importing the same file twice adds nothing the second time, while a file
-// holding an appointment twice gives an empty book both.
-MergeOutcome merge_into(book::Book& book, const std::vector<book::Appointment>& incoming);
+// book (date, time, rule, details and text; what has rung aside) is not added again but listed;
+// each one of the book matches once, so importing the same file twice adds nothing the second time,
+// while a file holding an appointment twice gives an empty book both. Takes `incoming` by value, so
+// that a caller done with its list moves it in and the appointments are not held twice over.
+MergeOutcome merge_into(book::Book& book, std::vector<book::Appointment> incoming);
 
 }  // namespace tsrdesk::calendar
