@@ -17,6 +17,23 @@ bool starts_earlier(const Appointment& a, const Appointment& b) {
 
 }  // namespace
 
+std::vector<Appointment> in_time_order(std::vector<Appointment> appointments) {
+    // A book's file is written in time order, so that reading it needs no sort.
+    if (std::is_sorted(appointments.begin(), appointments.end(), starts_earlier))
+        return appointments;
+    // Moments and places are sorted, not the appointments with their texts; then each
+    // appointment is moved once, to its place.
+    std::vector<std::pair<Moment, std::size_t>> order(appointments.size());
+    for (std::size_t i = 0; i < appointments.size(); ++i)
+        order[i] = {appointments[i].start(), i};
+    std::sort(order.begin(), order.end());  // a place breaks a tie: the order stays stable
+    std::vector<Appointment> sorted;
+    sorted.reserve(appointments.size());
+    for (const auto& [start, i] : order)
+        sorted.push_back(std::move(appointments[i]));
+    return sorted;
+}
+
 Book::Book(std::vector<Appointment> appointments) : appointments_(std::move(appointments)) {
     for (const Appointment& a : appointments_)
         if (const auto why = appointment_refusal(a)) throw std::invalid_argument(*why);
@@ -31,19 +48,7 @@ Book::Book(std::vector<Appointment> appointments, Checked)
 }
 
 void Book::put_in_time_order() {
-    // A book's file is written in time order, so that reading it needs no sort.
-    if (std::is_sorted(appointments_.begin(), appointments_.end(), starts_earlier)) return;
-    // Moments and places are sorted, not the appointments with their texts; then each
-    // appointment is moved once, to its place.
-    std::vector<std::pair<Moment, std::size_t>> order(appointments_.size());
-    for (std::size_t i = 0; i < appointments_.size(); ++i)
-        order[i] = {appointments_[i].start(), i};
-    std::sort(order.begin(), order.end());  // a place breaks a tie: the order stays stable
-    std::vector<Appointment> sorted;
-    sorted.reserve(appointments_.size());
-    for (const auto& [start, i] : order)
-        sorted.push_back(std::move(appointments_[i]));
-    appointments_ = std::move(sorted);
+    appointments_ = in_time_order(std::move(appointments_));
 }
 
 void Book::index() {

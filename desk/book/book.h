@@ -11,6 +11,9 @@
 
 namespace tsrdesk::book {
 
+// `appointments` by date and time, those at one minute kept in their order here.
+std::vector<Appointment> in_time_order(std::vector<Appointment> appointments);
+
 class Book {
   public:
     // Says that each appointment has been checked already, as parse_appointment checks what

@@ -116,10 +116,7 @@ MergeOutcome merge_into(book::Book& book, std::vector<book::Appointment> incomin
     // Each one has moved on: the list's room goes before the book is made.
     incoming = {};
     // Listed in time order, those of one minute in the file's order.
-    std::stable_sort(added.begin(), added.end(),
-                     [](const book::Appointment& x, const book::Appointment& y) {
-                         return x.start() < y.start();
-                     });
+    added = book::in_time_order(std::move(added));
     // The book ends up as if they were added one by one after its own: a book made of both
     // lists sorts them once, keeping each minute's appointments in that order, where adding
     // each into place would move the book's later appointments once for every one added.
