@@ -61,7 +61,15 @@ class TogetherRun {
     // Runs the function on top of each thread; returns what went wrong, side by side, or "".
     std::string run(lua_State* const (&threads)[2]) {
         const auto work = [&](int side) {
-            return [this, &threads, side] { call_lua(threads[side], session_, 0, 1); };
+            return [this, &threads, side] {
+                try {
+                    call_lua(threads[side], session_, 0, 1);
+                } catch (...) {
+                    settle(side, threads[side]);
+                    throw;
+                }
+                settle(side, threads[side]);
+            };
         };
         timeline_.run(work(0), work(1));
         std::string failures;
@@ -74,6 +82,14 @@ class TogetherRun {
     }
 
   private:
+    // Once a side's work has ended, its machine idles on until the other side's work ends, and
+    // its routines and timers still call Lua. They do it on the side's own thread, which lives
+    // until pc.together returns: the thread of the side's last method may be a coroutine that
+    // is dead, and collected, by the time the next tick comes.
+    void settle(int side, lua_State* thread) {
+        if (driven_[side]) driven_[side]->current = thread;
+    }
+
     static std::string describe(const std::exception_ptr& error) {
         try {
             std::rethrow_exception(error);

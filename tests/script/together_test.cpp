@@ -81,6 +81,31 @@ TEST(Together, ASideThatDrivesNoMachineAndACaughtErrorLeaveThePairUsable) {
     )");
 }
 
+// The side done first idles its machine on while the other works. Its last method came from a
+// coroutine that is dead and collected by then: the ticks' routine must not call Lua on it.
+TEST(Together, ASideDoneFirstCallsBackOnItsOwnThreadWhileItIdles) {
+    expect_runs(R"(
+        local a, b = pc.machine{}, pc.machine{}
+        local side, ticks, elsewhere = nil, 0, 0
+        local s, o = a:routine(function(r)
+          ticks = ticks + 1
+          if coroutine.running() ~= side then elsewhere = elsewhere + 1 end
+          collectgarbage()
+        end)
+        a:setvector(0x1C, s, o)
+        pc.together(
+          function()
+            side = coroutine.running()
+            coroutine.wrap(function() a:now() end)()
+          end,
+          function()
+            for i = 1, 10 do b:advance(0.1); collectgarbage() end
+          end)
+        assert(ticks > 10, ticks)
+        assert(elsewhere == 0, elsewhere .. " ticks called back elsewhere")
+    )");
+}
+
 TEST(Cable, StaysWithItsMachinesAndRefusesWhatCannotBeWired) {
     expect_runs(R"(
         local a, b = pc.machine{}, pc.machine{}
