@@ -103,6 +103,7 @@ void Machine::run_machine_code(Registers& regs, ReturnPoint back, bool returns_w
                                const char* what, const cpu::Cpu::Limits& limits,
                                cpu::Cpu::Outcome* outcome) {
     if (depth_ == 0) start_counting_calls();
+    const std::uint16_t in_service_before = pic_.state().in_service;
     push_frame(regs, returns_with_iret, what);
     return_points_.push_back(back);
     if (back.linear != kNoReturn) watch_for_cpu(back.linear);
@@ -130,6 +131,11 @@ void Machine::run_machine_code(Registers& regs, ReturnPoint back, bool returns_w
                                where(regs));
         if (outcome) *outcome = out;
     } catch (...) {
+        // The hardware interrupts the CPU took during the run and left in service end with the
+        // handlers the fault abandons, as those deliver_interrupts takes do: left in service,
+        // each would block its line, and every line below it, for good. An end of interrupt
+        // the run gave for one in service before it stands.
+        pic_.restore_in_service(in_service_before & pic_.state().in_service);
         finish();
         throw;
     }

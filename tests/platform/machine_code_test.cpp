@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/key_event.h"
 #include "platform/machine.h"
 #include "test_support.h"
 
@@ -227,6 +228,41 @@ TEST(MachineCode, AnEndlessLoopRunsUntilTheRunsLimit) {
     });
     EXPECT_NE(by_count.find("1000 instructions"), std::string::npos) << by_count;
     EXPECT_EQ(m.nesting_depth(), 0);
+}
+
+// Machine code that the CPU interrupts itself for a key, and a keyboard handler that never
+// gets to its end of interrupt: a fault ends the run inside the handler. IRQ 1 must not stay
+// in service, or the keyboard would never interrupt again.
+TEST(MachineCode, AFaultInsideAnInterruptTheCpuTookLeavesTheControllersSound) {
+    struct Case {
+        const char* handler;
+        bool native;
+    };
+    for (const Case c : {Case{"machine code that loops", false}, Case{"a native fault", true}}) {
+        Machine m;
+        m.set_machine_code_limits(to_pit_clocks(std::chrono::milliseconds(200)), 0);
+        const FarPtr bios_keyboard = m.vector(0x09);
+        put(m, FarPtr{0x6000, 0}, {0xFB, 0xEB, 0xFE});           // sti; jmp $
+        put(m, FarPtr{0x6000, 0x10}, {0xE4, 0x60, 0xEB, 0xFE});  // in al, 60h; jmp $
+        m.set_vector(0x09, c.native ? m.add_host_routine([](Machine& mm, Registers&) {
+            mm.in8(0x60);
+            throw MachineFault("the handler gave up");
+        })
+                                    : FarPtr{0x6000, 0x10});
+        m.keyboard().type(strokes_for_text("a"));
+        const std::string fault = fault_of([&] {
+            Registers r = m.caller_registers();
+            m.far_call(FarPtr{0x6000, 0}, r);
+        });
+        EXPECT_NE(fault, "(no fault)") << c.handler;
+        EXPECT_EQ(m.pic().state().in_service, 0) << c.handler;
+        EXPECT_EQ(m.nesting_depth(), 0) << c.handler;
+        // The next key comes through to the BIOS as ever.
+        m.set_vector(0x09, bios_keyboard);
+        m.keyboard().type(strokes_for_text("b"));
+        m.idle(std::chrono::milliseconds(200));
+        EXPECT_EQ(call_int(m, 0x16, 0x0000).al(), 'b') << c.handler;
+    }
 }
 
 }  // namespace
