@@ -172,7 +172,7 @@ void run_target(FuzzInput& in) {
                 rig.idle();
                 break;
         }
-        if (!well_formed || rig.side_actions() != side_actions) continue;
+        if (!well_formed || rig.side_actions() != side_actions || !rig.judges_memory()) continue;
         const Queue now = read_queue(rig);
         check(now.count <= first.count, "the alarm queue grew");
         check(std::includes(first.entries.begin(), first.entries.end(), now.entries.begin(),

@@ -145,7 +145,7 @@ void edit(ServiceRig& rig, FuzzInput& in) {
     r.ds = f.block.segment;
     r.si = f.block.offset;
     const auto result = rig.call(0x60, r);
-    if (!result || rig.side_actions() != side_actions) return;
+    if (!result || rig.side_actions() != side_actions || !rig.judges_memory()) return;
     const platform::Memory& memory = rig.machine().memory();
     if (!f.end_keys.empty() && f.end_keys.front() != 0 && result->ax != 0xFFFF) {
         const bool listed =

@@ -8,6 +8,7 @@
 #include "platform/key_event.h"
 #include "platform/text_format.h"
 #include "sysserv/sysserv.h"
+#include "uiserv/layout.h"
 #include "uiserv/uiserv.h"
 
 namespace tsrdesk::fuzz {
@@ -131,7 +132,7 @@ std::optional<Registers> ServiceRig::call(std::uint8_t vector, Registers r) {
     const std::uint8_t function = r.ah();
     std::optional<Registers> result;
     try {
-        m.interrupt(vector, r);
+        interrupt(vector, r);
         result = r;
     } catch (const MachineFault&) {
     }
@@ -143,6 +144,31 @@ std::optional<Registers> ServiceRig::call(std::uint8_t vector, Registers r) {
                                                platform::hex(m.pic().state().in_service, 4) +
                                                "h in service at the interrupt controllers");
     return result;
+}
+
+bool ServiceRig::calls_foreign_callback() const {
+    const platform::SegmentView ui = machine_->segment(machine_->vector(0x60).segment);
+    return FarPtr{ui.get(uiserv::layout::callbackSegment),
+                  ui.get(uiserv::layout::callbackOffset)} != callback_;
+}
+
+std::vector<std::uint8_t> ServiceRig::memory_below_the_rig() const {
+    return machine_->memory().read_bytes(FarPtr{0, 0}, std::size_t{data_} * 16);
+}
+
+void ServiceRig::interrupt(std::uint8_t vector, Registers& r) {
+    if (!judges_memory_ || vector != 0x60 || r.ah() != 0x03 || !calls_foreign_callback()) {
+        machine_->interrupt(vector, r);
+        return;
+    }
+    const std::vector<std::uint8_t> before = memory_below_the_rig();
+    try {
+        machine_->interrupt(vector, r);
+    } catch (...) {
+        judges_memory_ = judges_memory_ && memory_below_the_rig() == before;
+        throw;
+    }
+    judges_memory_ = judges_memory_ && memory_below_the_rig() == before;
 }
 
 std::uint16_t ServiceRig::offset() {
@@ -229,7 +255,7 @@ void ServiceRig::side_action(const Registers& at) {
             if (vector == 0x60 && r.ah() == 0x01) r.set_ah(0x09);
             confine(vector, r);
             Registers call = r;
-            m.interrupt(vector, call);
+            interrupt(vector, call);
             break;
         }
         case 1:

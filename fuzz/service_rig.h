@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "fuzz/fuzz_input.h"
 #include "platform/machine.h"
@@ -67,9 +68,21 @@ class ServiceRig {
     void idle();
     // How often a routine called back has done something besides answering.
     [[nodiscard]] int side_actions() const { return side_actions_; }
+    // Whether INT 60h's function 03h would call an application callback other than the rig's:
+    // code that the input pointed function 02h at, the application's own, which may write
+    // anything.
+    [[nodiscard]] bool calls_foreign_callback() const;
+    // Whether a check may still pin a change of memory on the service called: false for good
+    // once a foreign callback has changed the memory below the rig's segments (the vector
+    // table, the BIOS's and DOS's data, the programs' images). After that a timer tick may run
+    // code of the input's, and a service draw where the input has pointed it.
+    [[nodiscard]] bool judges_memory() const { return judges_memory_; }
 
   private:
     void install_hooks();
+    // INT n on the machine, watching what a foreign callback does (see judges_memory).
+    void interrupt(std::uint8_t vector, Registers& r);
+    [[nodiscard]] std::vector<std::uint8_t> memory_below_the_rig() const;
     // What a routine called back by a program does besides answering: mostly nothing,
     // sometimes a nested call of a service, a key, a poke or a moment of time.
     void side_action(const Registers& at);
@@ -88,6 +101,7 @@ class ServiceRig {
     int last_keys_given_ = 0;
     int nesting_ = 0;
     int side_actions_ = 0;
+    bool judges_memory_ = true;
 };
 
 }  // namespace tsrdesk::fuzz

@@ -11,33 +11,21 @@
 #include "fuzz/service_rig.h"
 #include "platform/text_format.h"
 #include "uiserv/field_block.h"
-#include "uiserv/layout.h"
 
 namespace tsrdesk::fuzz {
 namespace {
 
 namespace fb = uiserv::field_block;
-namespace ui_layout = uiserv::layout;
 
 constexpr int kMaxOperations = 200;
-
-// Whether INT 60h's function 03h would call a callback other than the rig's. The rig's
-// routine counts what it does besides answering; code that the input pointed function 02h at
-// is the application's own and may write anything.
-bool calls_foreign_callback(ServiceRig& rig) {
-    Machine& m = rig.machine();
-    const platform::SegmentView ui = m.segment(m.vector(0x60).segment);
-    return FarPtr{ui.get(ui_layout::callbackSegment), ui.get(ui_layout::callbackOffset)} !=
-           rig.callback();
-}
 
 // Functions that write to memory the caller points to: the line editor's text, the screen
 // save buffer, the received block, and whatever a foreign application callback writes. The
 // alarm handler writes its list block.
-bool may_write_caller_memory(ServiceRig& rig, std::uint8_t vector, std::uint8_t function) {
+bool may_write_caller_memory(const ServiceRig& rig, std::uint8_t vector, std::uint8_t function) {
     if (vector == 0x60)
         return function == 0x01 || function == 0x08 ||
-               (function == 0x03 && calls_foreign_callback(rig));
+               (function == 0x03 && rig.calls_foreign_callback());
     if (vector == 0x61) return function == 0x30;
     return true;
 }
@@ -99,7 +87,7 @@ void call_service(ServiceRig& rig, FuzzInput& in) {
     std::vector<std::uint8_t> before;
     if (read_only) before = watched_memory(rig);
     rig.call(vector, r);
-    if (read_only && rig.side_actions() == side_actions)
+    if (read_only && rig.side_actions() == side_actions && rig.judges_memory())
         check(watched_memory(rig) == before, "INT " + platform::hex(vector, 2) +
                                                  "h AH=" + platform::hex(function, 2) +
                                                  "h changed memory it only reads");
