@@ -45,6 +45,18 @@ class KeysEnded : public MachineFault {
     KeysEnded() : MachineFault("the fuzz input has no more keys") {}
 };
 
+// The virtual time one call may take, well above the longest wait that nothing ends (the
+// profile's 20 s). A key routine that answers for ever keeps the line editor going for as long
+// as it answers, on a real PC as here, and an input can make one: a service that a side action
+// calls writes over the field block's key source. Such a call is ended as --limit ends a
+// headless run.
+constexpr auto kCallTime = std::chrono::seconds(30);
+
+class CallTooLong : public MachineFault {
+  public:
+    CallTooLong() : MachineFault("the call has run 30 s of virtual time, the rig's limit") {}
+};
+
 }  // namespace
 
 platform::MachineProfile rig_profile(FuzzInput& in) {
@@ -131,11 +143,17 @@ std::optional<Registers> ServiceRig::call(std::uint8_t vector, Registers r) {
     Machine& m = *machine_;
     const std::uint8_t function = r.ah();
     std::optional<Registers> result;
+    const int call = ++calls_;
+    call_under_way_ = call;
+    m.schedule(m.now() + platform::to_pit_clocks(kCallTime), [this, call] {
+        if (call_under_way_ == call) throw CallTooLong();
+    });
     try {
         interrupt(vector, r);
         result = r;
     } catch (const MachineFault&) {
     }
+    call_under_way_ = 0;
     const std::string call_name = "INT " + platform::hex(vector, 2) +
                                   "h AH=" + platform::hex(function, 2) + "h" +
                                   (result ? "" : " (a fault)");

@@ -50,9 +50,9 @@ class ServiceRig {
     // image would leave the machine in a state no check could judge.
     void confine(std::uint8_t vector, Registers& r) const;
 
-    // INT n with `r`. A MachineFault is an allowed answer (nullopt). Whatever the answer, no
-    // routine frame may be left active and nothing left in service at the interrupt
-    // controllers afterwards.
+    // INT n with `r`. A MachineFault is an allowed answer (nullopt), and so is a call ended
+    // after 30 s of virtual time. Whatever the answer, no routine frame may be left active and
+    // nothing left in service at the interrupt controllers afterwards.
     std::optional<Registers> call(std::uint8_t vector, Registers r);
 
     // An offset for a record or a text: anywhere, or within 64 bytes of the segment's end.
@@ -102,6 +102,8 @@ class ServiceRig {
     int nesting_ = 0;
     int side_actions_ = 0;
     bool judges_memory_ = true;
+    int calls_ = 0;
+    int call_under_way_ = 0;  // the number of the call() under way, 0 between calls
 };
 
 }  // namespace tsrdesk::fuzz
