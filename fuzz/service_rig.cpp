@@ -100,6 +100,7 @@ ServiceRig::ServiceRig(FuzzInput& in)
         if (in_.one_in(4)) r.ds = in_.word();
     });
     install_hooks();
+    native_clocks_ = m.cpu().clocks();
 }
 
 Registers ServiceRig::registers() const {
@@ -149,7 +150,7 @@ std::optional<Registers> ServiceRig::call(std::uint8_t vector, Registers r) {
         if (call_under_way_ == call) throw CallTooLong();
     });
     try {
-        interrupt(vector, r);
+        m.interrupt(vector, r);
         result = r;
     } catch (const MachineFault&) {
     }
@@ -168,25 +169,6 @@ bool ServiceRig::calls_foreign_callback() const {
     const platform::SegmentView ui = machine_->segment(machine_->vector(0x60).segment);
     return FarPtr{ui.get(uiserv::layout::callbackSegment),
                   ui.get(uiserv::layout::callbackOffset)} != callback_;
-}
-
-std::vector<std::uint8_t> ServiceRig::memory_below_the_rig() const {
-    return machine_->memory().read_bytes(FarPtr{0, 0}, std::size_t{data_} * 16);
-}
-
-void ServiceRig::interrupt(std::uint8_t vector, Registers& r) {
-    if (!judges_memory_ || vector != 0x60 || r.ah() != 0x03 || !calls_foreign_callback()) {
-        machine_->interrupt(vector, r);
-        return;
-    }
-    const std::vector<std::uint8_t> before = memory_below_the_rig();
-    try {
-        machine_->interrupt(vector, r);
-    } catch (...) {
-        judges_memory_ = judges_memory_ && memory_below_the_rig() == before;
-        throw;
-    }
-    judges_memory_ = judges_memory_ && memory_below_the_rig() == before;
 }
 
 std::uint16_t ServiceRig::offset() {
@@ -273,7 +255,7 @@ void ServiceRig::side_action(const Registers& at) {
             if (vector == 0x60 && r.ah() == 0x01) r.set_ah(0x09);
             confine(vector, r);
             Registers call = r;
-            interrupt(vector, call);
+            m.interrupt(vector, call);
             break;
         }
         case 1:

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <vector>
 
 #include "fuzz/fuzz_input.h"
 #include "platform/machine.h"
@@ -72,17 +71,15 @@ class ServiceRig {
     // code that the input pointed function 02h at, the application's own, which may write
     // anything.
     [[nodiscard]] bool calls_foreign_callback() const;
-    // Whether a check may still pin a change of memory on the service called: false for good
-    // once a foreign callback has changed the memory below the rig's segments (the vector
-    // table, the BIOS's and DOS's data, the programs' images). After that a timer tick may run
-    // code of the input's, and a service draw where the input has pointed it.
-    [[nodiscard]] bool judges_memory() const { return judges_memory_; }
+    // Whether a check may still pin a change of memory on the service called: only while no
+    // machine code has run. The programs, the BIOS, DOS and the rig's routines are all native,
+    // so machine code is the input's own (an application callback, a key source or a hook
+    // that it pointed somewhere, a table entry or a vector that a call wrote over), and it may
+    // write anything, at once or at a later tick.
+    [[nodiscard]] bool judges_memory() const { return machine_->cpu().clocks() == native_clocks_; }
 
   private:
     void install_hooks();
-    // INT n on the machine, watching what a foreign callback does (see judges_memory).
-    void interrupt(std::uint8_t vector, Registers& r);
-    [[nodiscard]] std::vector<std::uint8_t> memory_below_the_rig() const;
     // What a routine called back by a program does besides answering: mostly nothing,
     // sometimes a nested call of a service, a key, a poke or a moment of time.
     void side_action(const Registers& at);
@@ -101,7 +98,7 @@ class ServiceRig {
     int last_keys_given_ = 0;
     int nesting_ = 0;
     int side_actions_ = 0;
-    bool judges_memory_ = true;
+    std::int64_t native_clocks_ = 0;  // the CPU's clocks once the rig was set up
     int calls_ = 0;
     int call_under_way_ = 0;  // the number of the call() under way, 0 between calls
 };
