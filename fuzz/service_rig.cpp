@@ -101,6 +101,14 @@ ServiceRig::ServiceRig(FuzzInput& in)
     });
     install_hooks();
     native_clocks_ = m.cpu().clocks();
+    for (std::size_t i = 0; i < kIrqVectors.size(); ++i)
+        irq_handlers_[i] = m.vector(kIrqVectors[i]);
+}
+
+bool ServiceRig::irq_handlers_intact() const {
+    for (std::size_t i = 0; i < kIrqVectors.size(); ++i)
+        if (machine_->vector(kIrqVectors[i]) != irq_handlers_[i]) return false;
+    return true;
 }
 
 Registers ServiceRig::registers() const {
@@ -159,9 +167,10 @@ std::optional<Registers> ServiceRig::call(std::uint8_t vector, Registers r) {
                                   "h AH=" + platform::hex(function, 2) + "h" +
                                   (result ? "" : " (a fault)");
     check(m.nesting_depth() == 0, call_name + " left a routine frame active");
-    check(m.pic().state().in_service == 0, call_name + " left IRQ bits " +
-                                               platform::hex(m.pic().state().in_service, 4) +
-                                               "h in service at the interrupt controllers");
+    if (irq_handlers_intact())
+        check(m.pic().state().in_service == 0, call_name + " left IRQ bits " +
+                                                   platform::hex(m.pic().state().in_service, 4) +
+                                                   "h in service at the interrupt controllers");
     return result;
 }
 

@@ -4,6 +4,7 @@
 // fuzz input, so the editor, the menu and the dialogs get past their first key.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -50,8 +51,9 @@ class ServiceRig {
     void confine(std::uint8_t vector, Registers& r) const;
 
     // INT n with `r`. A MachineFault is an allowed answer (nullopt), and so is a call ended
-    // after 30 s of virtual time. Whatever the answer, no routine frame may be left active and
-    // nothing left in service at the interrupt controllers afterwards.
+    // after 30 s of virtual time. Whatever the answer, no routine frame may be left active,
+    // and while the IRQ handlers are intact nothing may be left in service at the interrupt
+    // controllers afterwards.
     std::optional<Registers> call(std::uint8_t vector, Registers r);
 
     // An offset for a record or a text: anywhere, or within 64 bytes of the segment's end.
@@ -78,7 +80,17 @@ class ServiceRig {
     // write anything, at once or at a later tick.
     [[nodiscard]] bool judges_memory() const { return machine_->cpu().clocks() == native_clocks_; }
 
+    // Whether the vectors that a hardware interrupt goes through before its end of interrupt
+    // (the IRQs' own, and 1Ch, 15h, 1Bh, 05h and 4Ah, which the BIOS's handlers call) hold
+    // what they held once the rig was set up. A handler the input puts there may never give
+    // the end of interrupt, on a real PC as here, and then its IRQ stays in service.
+    [[nodiscard]] bool irq_handlers_intact() const;
+
   private:
+    static constexpr std::array<std::uint8_t, 21> kIrqVectors = {
+        0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0x70, 0x71, 0x72,
+        0x73, 0x74, 0x75, 0x76, 0x77, 0x1C, 0x15, 0x1B, 0x05, 0x4A};
+
     void install_hooks();
     // What a routine called back by a program does besides answering: mostly nothing,
     // sometimes a nested call of a service, a key, a poke or a moment of time.
@@ -99,6 +111,7 @@ class ServiceRig {
     int nesting_ = 0;
     int side_actions_ = 0;
     std::int64_t native_clocks_ = 0;  // the CPU's clocks once the rig was set up
+    std::array<FarPtr, kIrqVectors.size()> irq_handlers_{};
     int calls_ = 0;
     int call_under_way_ = 0;  // the number of the call() under way, 0 between calls
 };
