@@ -152,6 +152,9 @@ std::optional<Registers> ServiceRig::call(std::uint8_t vector, Registers r) {
     Machine& m = *machine_;
     const std::uint8_t function = r.ah();
     std::optional<Registers> result;
+    // Whether the machine is as the rig set it up: no machine code of the input's has run yet,
+    // which might have left a handler chain that returns without its end of interrupt.
+    const bool pristine = judges_memory() && irq_handlers_intact();
     const int call = ++calls_;
     call_under_way_ = call;
     m.schedule(m.now() + platform::to_pit_clocks(kCallTime), [this, call] {
@@ -167,7 +170,7 @@ std::optional<Registers> ServiceRig::call(std::uint8_t vector, Registers r) {
                                   "h AH=" + platform::hex(function, 2) + "h" +
                                   (result ? "" : " (a fault)");
     check(m.nesting_depth() == 0, call_name + " left a routine frame active");
-    if (irq_handlers_intact())
+    if (pristine && irq_handlers_intact())
         check(m.pic().state().in_service == 0, call_name + " left IRQ bits " +
                                                    platform::hex(m.pic().state().in_service, 4) +
                                                    "h in service at the interrupt controllers");

@@ -51,9 +51,9 @@ class ServiceRig {
     void confine(std::uint8_t vector, Registers& r) const;
 
     // INT n with `r`. A MachineFault is an allowed answer (nullopt), and so is a call ended
-    // after 30 s of virtual time. Whatever the answer, no routine frame may be left active,
-    // and while the IRQ handlers are intact nothing may be left in service at the interrupt
-    // controllers afterwards.
+    // after 30 s of virtual time. Whatever the answer, no routine frame may be left active;
+    // and when the call began on a machine no code of the input's had run on, with its IRQ
+    // handlers intact, nothing may be left in service at the interrupt controllers.
     std::optional<Registers> call(std::uint8_t vector, Registers r);
 
     // An offset for a record or a text: anywhere, or within 64 bytes of the segment's end.
