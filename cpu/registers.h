@@ -2,6 +2,7 @@
 // their caller and leave their results in.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -78,6 +79,27 @@ struct alignas(16) Registers {
         w = static_cast<std::uint16_t>((w & 0x00FF) | (v << 8));
     }
 };
+
+// The sixteen-bit registers by their lower-case names, general registers first, then the
+// segments, IP and FLAGS: for whatever reads or writes registers by name (scripts, test cases).
+struct NamedWord {
+    const char* name;
+    std::uint16_t Registers::*field;
+};
+inline constexpr std::array<NamedWord, 14> kNamedWords = {{{"ax", &Registers::ax},
+                                                           {"bx", &Registers::bx},
+                                                           {"cx", &Registers::cx},
+                                                           {"dx", &Registers::dx},
+                                                           {"si", &Registers::si},
+                                                           {"di", &Registers::di},
+                                                           {"bp", &Registers::bp},
+                                                           {"sp", &Registers::sp},
+                                                           {"ds", &Registers::ds},
+                                                           {"es", &Registers::es},
+                                                           {"ss", &Registers::ss},
+                                                           {"cs", &Registers::cs},
+                                                           {"ip", &Registers::ip},
+                                                           {"flags", &Registers::flags}}};
 
 // "AX=1234 BX=... FLAGS=0202" for test failures and diagnostics.
 std::string to_string(const Registers& r);

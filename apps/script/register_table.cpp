@@ -14,24 +14,7 @@ namespace {
 using platform::Flag;
 using platform::Registers;
 
-struct Word {
-    const char* name;
-    std::uint16_t Registers::*field;
-};
-constexpr std::array<Word, 14> kWords = {{{"ax", &Registers::ax},
-                                          {"bx", &Registers::bx},
-                                          {"cx", &Registers::cx},
-                                          {"dx", &Registers::dx},
-                                          {"si", &Registers::si},
-                                          {"di", &Registers::di},
-                                          {"bp", &Registers::bp},
-                                          {"sp", &Registers::sp},
-                                          {"ds", &Registers::ds},
-                                          {"es", &Registers::es},
-                                          {"ss", &Registers::ss},
-                                          {"cs", &Registers::cs},
-                                          {"ip", &Registers::ip},
-                                          {"flags", &Registers::flags}}};
+constexpr const auto& kWords = cpu::kNamedWords;
 
 struct Half {
     const char* name;

@@ -57,22 +57,7 @@ std::string read_gzip(const fs::path& path) {
     return text;
 }
 
-constexpr std::array<std::pair<const char*, std::uint16_t Registers::*>, 14> kRegs = {{
-    {"ax", &Registers::ax},
-    {"bx", &Registers::bx},
-    {"cx", &Registers::cx},
-    {"dx", &Registers::dx},
-    {"si", &Registers::si},
-    {"di", &Registers::di},
-    {"bp", &Registers::bp},
-    {"sp", &Registers::sp},
-    {"ip", &Registers::ip},
-    {"cs", &Registers::cs},
-    {"ds", &Registers::ds},
-    {"es", &Registers::es},
-    {"ss", &Registers::ss},
-    {"flags", &Registers::flags},
-}};
+constexpr const auto& kRegs = cpu::kNamedWords;
 
 struct CaseFile {
     fs::path path;
