@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "apps/cli.h"
+#include "support/file_bytes.h"
 #include "terminal/pty_child.h"
 #include "terminal/virtual_terminal.h"
 
@@ -35,9 +36,7 @@ inline std::string file(const std::filesystem::path& path) {
     return out.str();
 }
 
-inline void write_file(const std::filesystem::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
+using support::write_file;
 
 class DeskProcess {
   public:

@@ -17,6 +17,7 @@
 #include "desk/book/book_file.h"
 #include "desk/book/book_format.h"
 #include "desk_machine.h"
+#include "support/file_bytes.h"
 
 namespace tsrdesk::book {
 namespace {
@@ -31,12 +32,7 @@ fs::path scratch(const std::string& name) {
     return dir;
 }
 
-std::string read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using support::file_text;
 
 Book numbered(int count, const std::string& word) {
     Book book;
@@ -79,7 +75,7 @@ TEST(AtomicSave, AProcessKilledAtEachStepLeavesTheOldOrTheNewBook) {
         });
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "step " << int(kill_at);
         const bool replaced = kill_at == SaveStep::Renamed || kill_at == SaveStep::DirectorySynced;
-        EXPECT_EQ(read(path), format_book(replaced ? new_book : old_book)) << int(kill_at);
+        EXPECT_EQ(file_text(path), format_book(replaced ? new_book : old_book)) << int(kill_at);
         // The lock died with the child, and a left-over temporary file is simply overwritten.
         BookFile after(path, {std::chrono::milliseconds(100), {}});
         EXPECT_EQ(after.update([](Book& b) { b.add(appointment(2027, 1, 1, 9, 0, Repeat::Once)); })
@@ -106,7 +102,7 @@ TEST(AtomicSave, AProcessKilledAtRandomMomentsLeavesAWholeBook) {
             std::chrono::microseconds(std::uniform_int_distribution(0, 20000)(random)));
         ::kill(child, SIGKILL);
         ::waitpid(child, nullptr, 0);
-        const std::string now = read(path);
+        const std::string now = file_text(path);
         ASSERT_TRUE(now == a || now == b) << "round " << round << ": " << now.size() << " bytes";
     }
 }
@@ -127,7 +123,7 @@ TEST(AtomicSave, AFailedStepLeavesTheOldBookAndSaysSo) {
             EXPECT_EQ(std::string(e.what()),
                       "cannot save " + path.string() + ": disk full; the file is unchanged");
         }
-        EXPECT_EQ(read(path), old_text);
+        EXPECT_EQ(file_text(path), old_text);
         EXPECT_FALSE(fs::exists(temporary_path(path)));
     }
     fs::create_directories(temporary_path(path));  // even root cannot open a directory to write
@@ -141,7 +137,7 @@ TEST(AtomicSave, AFailedStepLeavesTheOldBookAndSaysSo) {
                   std::string::npos)
             << e.what();
     }
-    EXPECT_EQ(read(path), old_text);
+    EXPECT_EQ(file_text(path), old_text);
 }
 
 }  // namespace

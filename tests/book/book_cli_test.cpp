@@ -23,9 +23,7 @@ CliRun run(const std::vector<std::string>& args) {
     return support::run_cli(args);
 }
 
-std::string read(const fs::path& p) {
-    return support::file_text(p);
-}
+using support::file_text;
 
 fs::path fresh_book(const std::string& name) {
     const fs::path dir = fs::path(::testing::TempDir()) / "book_cli_test" / name;
@@ -85,7 +83,7 @@ TEST(BookCommands, AddTakesTheDetailsOfCalendars) {
         else
             EXPECT_NE(r.err.find("tsrdesk: add: " + c.result), std::string::npos) << r.err;
     }
-    EXPECT_EQ(read(book),
+    EXPECT_EQ(file_text(book),
               "# tsrdesk appointments 2\n"
               "2090-12-19 all-day yearly Birthday\n"
               "2090-12-19 all-day once;for=12d;remind=-9h Holiday\n"
@@ -104,7 +102,8 @@ TEST(BookCommands, KeepPastSaysAndSetsHowLongTheBookKeepsWhatRang) {
               "the book keeps what has rung its last for 1 day\n");
     EXPECT_EQ(run({"keep-past", "forever", "--book", book}).out,
               "the book keeps what has rung its last for ever\n");
-    EXPECT_EQ(read(book), "# tsrdesk appointments 2\nkeep-past forever\n2090-12-19 09:00 once x\n");
+    EXPECT_EQ(file_text(book),
+              "# tsrdesk appointments 2\nkeep-past forever\n2090-12-19 09:00 once x\n");
     const CliRun bad = run({"keep-past", "-1", "--book", book});
     EXPECT_EQ(bad.status, 2);
     EXPECT_EQ(bad.err,
@@ -141,7 +140,7 @@ TEST(BookCommands, AddThenListInTimeOrder) {
               "2090-01-01 00:00 yearly --new year--\n"
               "2090-12-24 09:30 weekly Team meeting\n"
               "2090-12-24 14:00 once Dentist\n");
-    EXPECT_EQ(read(book), "# tsrdesk appointments 1\n" + listed.out);
+    EXPECT_EQ(file_text(book), "# tsrdesk appointments 1\n" + listed.out);
 }
 
 TEST(BookCommands, RefusedValuesAndUsageErrorsWriteNothing) {
@@ -150,7 +149,7 @@ TEST(BookCommands, RefusedValuesAndUsageErrorsWriteNothing) {
         run({"add", "--book", book.string(), "--date", "2090-12-24", "--time", "14:00", "Dentist"})
             .status,
         0);
-    const std::string before = read(book);
+    const std::string before = file_text(book);
     const std::vector<std::string> base = {"add", "--book", book.string()};
     struct Case {
         std::vector<std::string> args;
@@ -195,7 +194,7 @@ TEST(BookCommands, RefusedValuesAndUsageErrorsWriteNothing) {
     }
     EXPECT_EQ(run({"list", "--book", book.string(), "extra"}).status, 2);
     EXPECT_EQ(run({"next", "--book"}).status, 2);
-    EXPECT_EQ(read(book), before);
+    EXPECT_EQ(file_text(book), before);
 }
 
 // The command line as a person meets it: each case's exit status, the first line it prints on
@@ -304,7 +303,7 @@ TEST(BookCommands, WhatAPersonTypesAndWhatTheyAreTold) {
             if (args[i] == "--book") named = args[i + 1];
             if (args[i].starts_with("--book=")) named = args[i].substr(7);
         }
-        EXPECT_EQ(read(named), in_dir(c.book_after));
+        EXPECT_EQ(file_text(named), in_dir(c.book_after));
     }
     EXPECT_FALSE(fs::exists(dir / "typo"));
 }
@@ -336,7 +335,7 @@ TEST(BookCommands, ListShowsWhenEachAppointmentComesNext) {
     EXPECT_EQ(weekly.substr(10), " 09:00 weekly Stand-up");
     EXPECT_EQ(run({"next", "--book", book.string()}).out.substr(0, weekly.size()), weekly)
         << "list and next agree";
-    EXPECT_NE(read(book).find("\n2020-01-06 09:00 weekly Stand-up\n"), std::string::npos)
+    EXPECT_NE(file_text(book).find("\n2020-01-06 09:00 weekly Stand-up\n"), std::string::npos)
         << "the book is kept as it is";
 }
 
@@ -392,7 +391,7 @@ TEST(BookCommands, SearchPrintsTheAppointmentsThatHoldTheTextAsListDoes) {
         EXPECT_NE(got.err.find(r.err), std::string::npos) << got.err;
         EXPECT_EQ(got.out, "");
     }
-    EXPECT_EQ(read(book), contents);
+    EXPECT_EQ(file_text(book), contents);
 }
 
 // A FIFO given where a file is read (the book, a calendar, a font) is refused or read at once:
@@ -437,7 +436,7 @@ TEST(BookCommands, AFifoIsRefusedWithoutWaitingWhereverAFileIsNamed) {
         EXPECT_NE((r.err + r.out).find(c.message), std::string::npos) << r.err << r.out;
     }
     EXPECT_TRUE(fs::is_fifo(f));
-    EXPECT_EQ(read(book), "# tsrdesk appointments 1\n2090-12-24 14:00 once Dentist\n");
+    EXPECT_EQ(file_text(book), "# tsrdesk appointments 1\n2090-12-24 14:00 once Dentist\n");
     EXPECT_FALSE(fifo.rescued()) << "a command waited on the FIFO";
 }
 
@@ -455,7 +454,7 @@ TEST(BookCommands, AMalformedBookIsNamedByFileAndLineAndKept) {
         EXPECT_NE(r.err.find(book.string() + ":3: bad date \"2090-12-32\""), std::string::npos)
             << r.err;
     }
-    EXPECT_EQ(read(book), text);
+    EXPECT_EQ(file_text(book), text);
 }
 
 TEST(BookCommands, AReadOnlyBookIsNeitherAddedToNorImportedInto) {
@@ -464,7 +463,7 @@ TEST(BookCommands, AReadOnlyBookIsNeitherAddedToNorImportedInto) {
                   .status,
               0);
     fs::permissions(book, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    const std::string before = read(book);
+    const std::string before = file_text(book);
     const fs::path ics = book.parent_path() / "one.ics";
     std::ofstream(ics) << "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n"
                           "BEGIN:VEVENT\r\nSUMMARY:y\r\nDTSTART:20901225T100000\r\n"
@@ -480,7 +479,7 @@ TEST(BookCommands, AReadOnlyBookIsNeitherAddedToNorImportedInto) {
             << r.err;
         EXPECT_EQ(r.out, "");
     }
-    EXPECT_EQ(read(book), before);
+    EXPECT_EQ(file_text(book), before);
     EXPECT_EQ(fs::status(book).permissions(),
               fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
 }

@@ -18,6 +18,7 @@
 #include "desk/book/history.h"
 #include "desk_machine.h"
 #include "support/fifo_guard.h"
+#include "support/file_bytes.h"
 
 namespace tsrdesk::book {
 namespace {
@@ -38,16 +39,9 @@ struct Scratch {
     fs::path dir;
 };
 
-std::string read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using support::file_text;
 
-void write(const fs::path& p, const std::string& text) {
-    std::ofstream(p, std::ios::binary) << text;
-}
+using support::write_file;
 
 std::string refusal(BookFile& file) {
     try {
@@ -81,18 +75,19 @@ TEST(BookFile, RoundTripKeepsEveryAppointmentAsItIs) {
     EXPECT_TRUE(file.load().empty()) << "a missing file is an empty book";
     file.update([&](Book& b) { b = book; });
     EXPECT_EQ(BookFile(s.file("appointments")).load(), book);
-    EXPECT_EQ(read(s.file("appointments")), format_book(book));
+    EXPECT_EQ(file_text(s.file("appointments")), format_book(book));
     EXPECT_EQ(parse_book("# tsrdesk appointments 1\r\n\r\n2026-12-24 09:30 once x\r\n", "f"), [] {
         Book b;
         b.add(appointment(2026, 12, 24, 9, 30, Repeat::Once, "x"));
         return b;
     }()) << "CRLF lines and empty lines are read";
     // A byte-order mark that an editor put in front is passed over, and not written back.
-    write(s.file("marked"), "\xEF\xBB\xBF# tsrdesk appointments 1\r\n2026-12-24 09:30 once x\r\n");
+    write_file(s.file("marked"),
+               "\xEF\xBB\xBF# tsrdesk appointments 1\r\n2026-12-24 09:30 once x\r\n");
     BookFile marked(s.file("marked"));
     EXPECT_EQ(marked.load().size(), 1u);
     marked.add(appointment(2026, 12, 25, 9, 30, Repeat::Once, "y"));
-    EXPECT_EQ(read(s.file("marked")),
+    EXPECT_EQ(file_text(s.file("marked")),
               "# tsrdesk appointments 1\n2026-12-24 09:30 once x\n2026-12-25 09:30 once y\n");
     // A file edited by hand may be in any order: it loads as the same adds in its order would.
     Book added;
@@ -113,19 +108,19 @@ TEST(BookFile, TheSecondFormComesWithTheFirstDetail) {
     Scratch s;
     const fs::path path = s.file("appointments");
     const std::string old_book = "# tsrdesk appointments 1\n2026-12-24 09:30 weekly Team\n";
-    write(path, old_book);
+    write_file(path, old_book);
     BookFile file(path);
     ASSERT_EQ(file.load().size(), 1u);
     file.add(appointment(2026, 12, 25, 9, 0, Repeat::Once, std::string(36, 'x')));
-    EXPECT_EQ(read(path), old_book + "2026-12-25 09:00 once " + std::string(36, 'x') + "\n");
+    EXPECT_EQ(file_text(path), old_book + "2026-12-25 09:00 once " + std::string(36, 'x') + "\n");
     const std::string long_text(37, 'y');
     file.add(appointment(2026, 12, 26, 9, 0, Repeat::Once, long_text));
-    EXPECT_TRUE(read(path).starts_with("# tsrdesk appointments 2\n")) << read(path);
+    EXPECT_TRUE(file_text(path).starts_with("# tsrdesk appointments 2\n")) << file_text(path);
     file.remove(appointment(2026, 12, 26, 9, 0, Repeat::Once, long_text));
-    EXPECT_TRUE(read(path).starts_with("# tsrdesk appointments 1\n"));
+    EXPECT_TRUE(file_text(path).starts_with("# tsrdesk appointments 1\n"));
     file.update([](Book& b) { b.set_keep_past(std::nullopt); });
-    EXPECT_TRUE(read(path).starts_with("# tsrdesk appointments 2\nkeep-past forever\n"))
-        << read(path);
+    EXPECT_TRUE(file_text(path).starts_with("# tsrdesk appointments 2\nkeep-past forever\n"))
+        << file_text(path);
     EXPECT_EQ(BookFile(path).load().keep_past(), std::nullopt);
     file.update([](Book& b) { b.set_keep_past(7); });
     EXPECT_EQ(BookFile(path).load().keep_past(), 7);
@@ -207,7 +202,7 @@ TEST(BookFile, AMalformedFileIsRefusedByFileAndLineAndLeftAsItWas) {
     };
     for (const Case& c : cases) {
         const fs::path path = s.file("appointments");
-        write(path, c.text);
+        write_file(path, c.text);
         BookFile file(path);
         const std::string why = refusal(file);
         EXPECT_NE(why.find(path.string() + c.refusal), std::string::npos) << why;
@@ -216,7 +211,7 @@ TEST(BookFile, AMalformedFileIsRefusedByFileAndLineAndLeftAsItWas) {
             << why;
         EXPECT_NE(why.find("the file was left as it is"), std::string::npos) << why;
         EXPECT_THROW(file.add(appointment(2026, 12, 25, 9, 0, Repeat::Once)), BookError);
-        EXPECT_EQ(read(path), c.text) << "a refused file is never rewritten";
+        EXPECT_EQ(file_text(path), c.text) << "a refused file is never rewritten";
     }
 }
 
@@ -227,11 +222,11 @@ TEST(BookFile, WhatIsNoBookAtAllIsRefused) {
     EXPECT_NE(refusal(dir).find("a directory: it is a directory, not a regular file"),
               std::string::npos)
         << refusal(dir);
-    write(s.file("huge"), std::string((16 << 20) + 1, '\n'));
+    write_file(s.file("huge"), std::string((16 << 20) + 1, '\n'));
     BookFile huge(s.file("huge"));
     EXPECT_NE(refusal(huge).find("larger than 16 MiB"), std::string::npos);
     if (::geteuid() != 0) {  // root reads every file
-        write(s.file("secret"), std::string(kBookHeader) + "\n");
+        write_file(s.file("secret"), std::string(kBookHeader) + "\n");
         fs::permissions(s.file("secret"), fs::perms::none);
         BookFile secret(s.file("secret"));
         EXPECT_NE(refusal(secret).find("secret: Permission denied"), std::string::npos);
@@ -277,10 +272,10 @@ TEST(BookFile, TwoProgramsOnOneBookNeverOverwriteEachOther) {
 
     // The other program deletes what the desk still shows: the desk's change is refused.
     other.remove(moved);
-    const std::string before = read(path);
+    const std::string before = file_text(path);
     EXPECT_THROW(desk.replace(moved, mine), BookConflict);
     EXPECT_THROW(desk.remove(moved), BookConflict);
-    EXPECT_EQ(read(path), before);
+    EXPECT_EQ(file_text(path), before);
     EXPECT_EQ(desk.load().appointments(), std::vector<Appointment>{theirs});
 }
 
@@ -289,7 +284,7 @@ TEST(BookFile, AChangeWaitsForTheLockAndThenRefusesClearly) {
     const fs::path path = s.file("appointments");
     BookFile file(path, {std::chrono::milliseconds(50), {}});
     file.add(appointment(2026, 12, 24, 9, 0, Repeat::Once));
-    const std::string before = read(path);
+    const std::string before = file_text(path);
     {
         const FileLock held(path, std::chrono::milliseconds(0));
         try {
@@ -300,7 +295,7 @@ TEST(BookFile, AChangeWaitsForTheLockAndThenRefusesClearly) {
                       std::string::npos)
                 << e.what();
         }
-        EXPECT_EQ(read(path), before);
+        EXPECT_EQ(file_text(path), before);
     }
     EXPECT_EQ(file.add(appointment(2026, 12, 25, 9, 0, Repeat::Once)).size(), 2u);
 }

@@ -1,6 +1,7 @@
 // Files written whole or not at all: two writers at once never mix their contents, the
 // permissions of a new and of a replaced file, and what is not a plain file is never replaced.
 #include "files/atomic_file.h"
+#include "support/file_bytes.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -25,12 +26,7 @@ fs::path scratch(const std::string& name) {
     return dir;
 }
 
-std::string read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using support::file_text;
 
 // Two desks may keep one note, which no lock guards: writers that share a fixed temporary name
 // would write into one file and rename a mixture into place.
@@ -47,7 +43,7 @@ TEST(AtomicFile, TwoWritersAtOnceLeaveOneWholeContent) {
         }
     }
     for (int round = 0; round < 200; ++round) {
-        const std::string now = read(path);
+        const std::string now = file_text(path);
         if (!now.empty()) {
             ASSERT_TRUE(now == a || now == b) << "a mixture of both writers";
         }
@@ -57,7 +53,7 @@ TEST(AtomicFile, TwoWritersAtOnceLeaveOneWholeContent) {
         ::waitpid(child, &status, 0);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
-    const std::string last = read(path);
+    const std::string last = file_text(path);
     EXPECT_TRUE(last == a || last == b);
     for (const auto& entry : fs::directory_iterator(path.parent_path()))
         EXPECT_EQ(entry.path().filename(), "note") << "a temporary file was left behind";
@@ -75,7 +71,7 @@ TEST(AtomicFile, ANewFileTakesTheModeAskedAndAReplacedOneKeepsItsOwn) {
     ::chmod((dir / "private").c_str(), 0640);
     write_file_atomically(dir / "private", "y", {{}, 0600, {}});
     EXPECT_EQ(mode(dir / "private"), 0640u);
-    EXPECT_EQ(read(dir / "private"), "y");
+    EXPECT_EQ(file_text(dir / "private"), "y");
     try {
         write_file_atomically(dir / "no-such-dir" / "f", "z");
         FAIL() << "a missing directory must be an error";
@@ -93,16 +89,16 @@ TEST(AtomicFile, WhatIsNotAPlainFileIsNeverReplacedByOne) {
     fs::create_symlink("target", dir / "link");
     write_file_atomically(dir / "link", "new");
     EXPECT_TRUE(fs::is_symlink(dir / "link"));
-    EXPECT_EQ(read(dir / "target"), "new");
+    EXPECT_EQ(file_text(dir / "target"), "new");
 
     fs::create_symlink("later", dir / "dangling");
     write_file_atomically(dir / "dangling", "made");
     EXPECT_TRUE(fs::is_symlink(dir / "dangling"));
-    EXPECT_EQ(read(dir / "later"), "made");
+    EXPECT_EQ(file_text(dir / "later"), "made");
 
     ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
     std::string heard;
-    std::thread reader([&] { heard = read(dir / "pipe"); });
+    std::thread reader([&] { heard = file_text(dir / "pipe"); });
     write_file_atomically(dir / "pipe", "streamed");
     reader.join();
     EXPECT_EQ(heard, "streamed");

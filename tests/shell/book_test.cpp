@@ -10,6 +10,7 @@
 #include "desk/shell/screen/pc_text.h"
 #include "desk_fixture.h"
 #include "support/fifo_guard.h"
+#include "support/file_bytes.h"
 
 namespace tsrdesk::shell {
 namespace {
@@ -82,9 +83,7 @@ Picture form(const std::string& date, const std::string& time, const std::string
 
 constexpr const char* kHeader = "# tsrdesk appointments 1\n";
 
-void write(const std::filesystem::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
+using support::write_file;
 
 // The clock starts at 1991-06-03 09:00:00, a Monday.
 TEST(DeskBook, AddedAppointmentRingsAtItsMinuteAndTheBookFollowsThePopup) {
@@ -156,8 +155,9 @@ TEST(DeskBook, AddedAppointmentRingsAtItsMinuteAndTheBookFollowsThePopup) {
 TEST(DeskBook, AppointmentsOfOneMinuteEachRingInTurnInTheAlarmColours) {
     DeskMachine desk;
     desk.options.quiet = true;  // one Esc closes a popup
-    write(desk.options.book_file,
-          std::string(kHeader) + "1991-06-03 09:01 once First\n1991-06-03 09:01 once Second\n");
+    write_file(
+        desk.options.book_file,
+        std::string(kHeader) + "1991-06-03 09:01 once First\n1991-06-03 09:01 once Second\n");
     const auto first = desk.step("");             // seen at 09:01:02
     const auto second = desk.step("<Esc>", 61s);  // seen at 09:01:04
     const auto closed = desk.step("<Esc>");       // seen at 09:01:06
@@ -190,7 +190,7 @@ TEST(DeskBook, AppointmentsOfOneMinuteEachRingInTurnInTheAlarmColours) {
 
 TEST(DeskBook, RingsWhileThePersonIsInsideADialog) {
     DeskMachine desk;
-    write(desk.options.book_file, std::string(kHeader) + "1991-06-03 09:01 once Call Bob\n");
+    write_file(desk.options.book_file, std::string(kHeader) + "1991-06-03 09:01 once Call Bob\n");
     const auto in_note = desk.step("nhalf a sentence");
     const auto ringing = desk.step("");
     desk.step("<Esc>", 58s);  // 09:01:04: stops the sound
@@ -391,8 +391,9 @@ TEST(DeskBook, TheDateHintShowsTodayAndTheWeekdayFollowsTheTyping) {
 
 TEST(DeskBook, ChangeAndDeleteAsk) {
     DeskMachine desk;
-    write(desk.options.book_file, std::string(kHeader) + "1991-06-05 10:00 weekly Team meeting\n" +
-                                      "1991-06-06 14:00 once Dentist\n");
+    write_file(desk.options.book_file, std::string(kHeader) +
+                                           "1991-06-05 10:00 weekly Team meeting\n" +
+                                           "1991-06-06 14:00 once Dentist\n");
     desk.step("a<Down><Enter><Enter><Enter><Enter><End> at noon<Enter>");
     const auto asked = desk.step("<Del>");
     desk.step("n");
@@ -422,10 +423,11 @@ TEST(DeskBook, ChangeAndDeleteAsk) {
 // the one deleted is the one under the bar, not the one at that place in the whole book.
 TEST(DeskBook, FindShowsWhatHoldsTheTextAndTheListsKeysWorkOnIt) {
     DeskMachine desk;
-    write(desk.options.book_file, std::string(kHeader) + "1991-06-05 10:00 weekly Team meeting\n" +
-                                      "1991-06-06 14:00 once Dentist\n" +
-                                      "1991-06-07 09:00 once Call the TEAM lead\n" +
-                                      "1991-06-08 09:00 once Café with Zoë\n");
+    write_file(desk.options.book_file, std::string(kHeader) +
+                                           "1991-06-05 10:00 weekly Team meeting\n" +
+                                           "1991-06-06 14:00 once Dentist\n" +
+                                           "1991-06-07 09:00 once Call the TEAM lead\n" +
+                                           "1991-06-08 09:00 once Café with Zoë\n");
     const auto editing = desk.step("af");
     const auto found = desk.step("team<Enter>");
     desk.step("<Down>dy");
@@ -505,11 +507,11 @@ TEST(DeskBook, FindShowsWhatHoldsTheTextAndTheListsKeysWorkOnIt) {
 TEST(DeskBook, RemindersRingAheadAndAllDayAppointmentsOnlyWithOne) {
     DeskMachine desk;
     desk.options.quiet = true;  // one Esc closes a popup
-    write(desk.options.book_file,
-          "# tsrdesk appointments 2\n"
-          "1991-06-03 all-day once Holiday\n"
-          "1991-06-03 09:12 once;for=30m;remind=10m Dentist\n"
-          "1991-06-04 all-day yearly;remind=14h56m Birthday of Ann\n");
+    write_file(desk.options.book_file,
+               "# tsrdesk appointments 2\n"
+               "1991-06-03 all-day once Holiday\n"
+               "1991-06-03 09:12 once;for=30m;remind=10m Dentist\n"
+               "1991-06-04 all-day yearly;remind=14h56m Birthday of Ann\n");
     // A step's screen is taken just before the next step's keys.
     const auto panel = desk.step("");
     const auto dentist = desk.step("", 1min);        // shown at 09:03
@@ -542,12 +544,12 @@ TEST(DeskBook, RemindersRingAheadAndAllDayAppointmentsOnlyWithOne) {
 // it keeps the past; then the desk purges it.
 TEST(DeskBook, ThePastStaysDimmedUntilTheBookPurgesIt) {
     DeskMachine desk;
-    write(desk.options.book_file,
-          "# tsrdesk appointments 2\n"
-          "keep-past 7\n"
-          "1991-05-20 10:00 once;rang=1991-05-20 Long ago\n"
-          "1991-05-31 10:00 once;rang=1991-05-31 Last week\n"
-          "1991-06-05 10:00 once Coming\n");
+    write_file(desk.options.book_file,
+               "# tsrdesk appointments 2\n"
+               "keep-past 7\n"
+               "1991-05-20 10:00 once;rang=1991-05-20 Long ago\n"
+               "1991-05-31 10:00 once;rang=1991-05-31 Last week\n"
+               "1991-06-05 10:00 once Coming\n");
     const auto listed = desk.step("a");
     desk.step("<Esc><F10>y");
     ASSERT_EQ(desk.run(), 0);
@@ -571,8 +573,8 @@ TEST(DeskBook, FollowsWhatAnotherProgramSavesAndRingsIt) {
     DeskMachine desk;
     const auto before = desk.step("");
     desk.then(before, [&] {
-        write(desk.options.book_file,
-              std::string(kHeader) + "1991-06-03 09:02 once Added outside\n");
+        write_file(desk.options.book_file,
+                   std::string(kHeader) + "1991-06-03 09:02 once Added outside\n");
     });
     const auto after = desk.step("");
     const auto ringing = desk.step("");
@@ -595,7 +597,7 @@ TEST(DeskBook, FollowsWhatAnotherProgramSavesAndRingsIt) {
 TEST(DeskBook, AnAppointmentThatRangOnTheBooksLastDayStaysAndTheDeskSaysWhy) {
     DeskMachine desk(support::at_clock({2099, 12, 31, 23, 58, 0}));
     const std::string book = std::string(kHeader) + "2099-12-31 23:59 daily Last tea\n";
-    write(desk.options.book_file, book);
+    write_file(desk.options.book_file, book);
     const auto ringing = desk.step("", 65s);  // 23:59:05
     desk.step("<Esc>");
     const auto after = desk.step("<Esc>", 2s);  // the popup closed, in 2100
@@ -618,7 +620,7 @@ TEST(DeskBook, ABookThatCannotBeReadIsToldAndLeftAsItIs) {
     // The name's "ü" shows as the PC's character, not as the two bytes of its UTF-8.
     desk.options.book_file = desk.dir / "b\u00fccher";
     const std::string broken = std::string(kHeader) + "1991-13-01 10:00 once Thirteenth month\n";
-    write(desk.options.book_file, broken);
+    write_file(desk.options.book_file, broken);
     std::string why;
     try {
         book::BookFile(desk.options.book_file).load();
@@ -653,7 +655,7 @@ TEST(DeskBook, ABookThatCannotBeReadIsToldAndLeftAsItIs) {
 // an ordinary open would wait for a writer for ever and freeze the desk with it.
 TEST(DeskBook, ABookReplacedByAFifoIsToldAndTheDeskGoesOn) {
     DeskMachine desk;
-    write(desk.options.book_file, std::string(kHeader) + "1991-06-03 10:00 once Dentist\n");
+    write_file(desk.options.book_file, std::string(kHeader) + "1991-06-03 10:00 once Dentist\n");
     std::optional<support::FifoGuard> fifo;
     const auto before = desk.step("");
     desk.then(before, [&] {

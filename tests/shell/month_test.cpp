@@ -6,6 +6,7 @@
 
 #include "desk/shell/month/month_grid.h"
 #include "desk_fixture.h"
+#include "support/file_bytes.h"
 
 namespace tsrdesk::shell {
 namespace {
@@ -21,9 +22,7 @@ using testing::kColours;
 
 constexpr const char* kHeader = "# tsrdesk appointments 1\n";
 
-void write(const std::filesystem::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
+using support::write_file;
 
 TEST(MonthGrid, NumbersWeeksAsIso8601Does) {
     struct Case {
@@ -134,7 +133,7 @@ const std::string kBook = std::string(kHeader) +
 // The clock starts at 1991-06-03 09:00, a Monday.
 TEST(MonthView, ShowsTheMonthItsWeeksTheDaysThatHoldAppointmentsAndTheChosenDay) {
     DeskMachine desk;
-    write(desk.options.book_file, kBook);
+    write_file(desk.options.book_file, kBook);
     const auto june = desk.step("<Tab>");
     const auto tuesday = desk.step("<Right>");
     const auto may = desk.step("<PgUp>");
@@ -204,11 +203,11 @@ TEST(MonthView, ShowsTheMonthItsWeeksTheDaysThatHoldAppointmentsAndTheChosenDay)
 // The day's box and the marks follow what another program saves to the book meanwhile.
 TEST(MonthView, FollowsTheBookAsAnotherProgramChangesIt) {
     DeskMachine desk;
-    write(desk.options.book_file, kBook);
+    write_file(desk.options.book_file, kBook);
     const auto before = desk.step("v");
     desk.then(before, [&] {
-        write(desk.options.book_file,
-              kBook + "1991-06-03 17:00 once Added outside\n" + "1991-06-06 12:00 once Lunch\n");
+        write_file(desk.options.book_file, kBook + "1991-06-03 17:00 once Added outside\n" +
+                                               "1991-06-06 12:00 once Lunch\n");
     });
     const auto after = desk.step("");
     desk.step("<Esc><F10>y");

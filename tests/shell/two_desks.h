@@ -7,6 +7,7 @@
 #include "desk_fixture.h"
 #include "platform/parallel_port.h"
 #include "platform/shared_timeline.h"
+#include "support/file_bytes.h"
 
 namespace tsrdesk::shell::testing {
 
@@ -24,9 +25,6 @@ struct TwoDesks {
                                   right.machine.parallel_ports()[0]};
 };
 
-// Writes `text` to a file.
-inline void write_file(const std::filesystem::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
+using support::write_file;
 
 }  // namespace tsrdesk::shell::testing
