@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "desk/book/book_error.h"
+#include "desk/book/decimal.h"
 #include "desk/book/fields.h"
 #include "desk/book/shown_text.h"
 
@@ -34,20 +35,13 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 Parsed<std::optional<int>> parse_keep_past(std::string_view value) {
     if (value == kForever) return std::optional<int>{};
-    int days = 0;
-    bool digits = !value.empty() && value.size() <= 5;
-    for (const char c : value) {
-        if (!digits) break;
-        if (c < '0' || c > '9')
-            digits = false;
-        else
-            days = days * 10 + (c - '0');
-    }
+    const bool digits = value.size() <= 5 && all_digits(value);
+    const long days = digits ? decimal_value(value) : 0;
     if (!digits || days > kMostKeepDays)
         return Parsed<std::optional<int>>::refused("bad keep-past \"" + shown_text(value, 20) +
                                                    "\": give a number of days, 0 to " +
                                                    std::to_string(kMostKeepDays) + ", or forever");
-    return std::optional<int>{days};
+    return std::optional<int>{static_cast<int>(days)};
 }
 
 bool needs_details_form(const Book& book) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "desk/book/decimal.h"
 #include "desk/book/fields.h"
 #include "desk/book/shown_text.h"
 
@@ -36,18 +37,6 @@ std::string lower(std::string_view s) {
     return out;
 }
 
-bool all_digits(std::string_view s) {
-    return !s.empty() && s.size() <= 9 &&
-           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-long number(std::string_view digits) {
-    long v = 0;
-    for (const char c : digits)
-        v = v * 10 + (c - '0');
-    return v;
-}
-
 // The pieces of `text` between the separators, empty ones too.
 std::vector<std::string_view> split(std::string_view text, char separator) {
     std::vector<std::string_view> pieces;
@@ -70,7 +59,7 @@ Parsed<minutes> parse_duration(std::string_view text) {
     std::string_view rest = text;
     const bool negative = rest.starts_with('-');
     if (negative) rest.remove_prefix(1);
-    if (all_digits(rest)) return minutes{negative ? -number(rest) : number(rest)};
+    if (all_digits(rest)) return minutes{negative ? -decimal_value(rest) : decimal_value(rest)};
     constexpr std::string_view kUnits = "dhm";
     constexpr long kMinutesOf[] = {24 * 60, 60, 1};
     long total = 0;
@@ -83,7 +72,7 @@ Parsed<minutes> parse_duration(std::string_view text) {
         if (digits == 0 || digits > 6 || digits == rest.size()) return refused();
         const std::size_t unit = kUnits.find(lower(rest.substr(digits, 1))[0]);
         if (unit == std::string_view::npos || unit < next_unit) return refused();
-        total += number(rest.substr(0, digits)) * kMinutesOf[unit];
+        total += decimal_value(rest.substr(0, digits)) * kMinutesOf[unit];
         next_unit = unit + 1;
         rest.remove_prefix(digits + 1);
         any = true;
@@ -156,11 +145,11 @@ Weekdays weekdays_of(const Appointment& a) {
 }
 
 Parsed<int> parse_count(std::string_view text) {
-    if (!all_digits(text) || number(text) < 1 || number(text) > kMostOccurrences)
+    if (!all_digits(text) || decimal_value(text) < 1 || decimal_value(text) > kMostOccurrences)
         return Parsed<int>::refused("bad count " + quoted(text) +
                                     ": give a number of occurrences, 1 to " +
                                     std::to_string(kMostOccurrences));
-    return static_cast<int>(number(text));
+    return static_cast<int>(decimal_value(text));
 }
 
 Parsed<std::vector<year_month_day>> parse_date_list(std::string_view text) {

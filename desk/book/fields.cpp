@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 
+#include "desk/book/decimal.h"
 #include "desk/book/details.h"
 #include "desk/book/shown_text.h"
 #include "desk/book/text_rules.h"
@@ -31,20 +32,6 @@ constexpr std::array<RuleName, 6> kRuleNames = {{{Repeat::Once, "once"},
 constexpr std::array<std::string_view, 12> kMonthNames = {
     "January", "February", "March",     "April",   "May",      "June",
     "July",    "August",   "September", "October", "November", "December"};
-
-bool all_digits(std::string_view s) {
-    if (s.empty()) return false;
-    for (const char c : s)
-        if (c < '0' || c > '9') return false;
-    return true;
-}
-
-int number(std::string_view digits) {
-    int v = 0;
-    for (const char c : digits)
-        v = v * 10 + (c - '0');
-    return v;
-}
 
 // `value` in `width` decimal digits, with leading zeros; `value` has no more digits than that.
 void append_digits(std::string& out, unsigned value, int width) {
@@ -99,8 +86,9 @@ Parsed<year_month_day> parse_date(std::string_view text) {
     if (text.size() != 10 || text[4] != '-' || text[7] != '-' || !all_digits(text.substr(0, 4)) ||
         !all_digits(text.substr(5, 2)) || !all_digits(text.substr(8, 2)))
         return refused("give it as YYYY-MM-DD, e.g. 2026-12-24");
-    const int y = number(text.substr(0, 4)), m = number(text.substr(5, 2)),
-              d = number(text.substr(8, 2));
+    const auto y = static_cast<int>(decimal_value(text.substr(0, 4)));
+    const auto m = static_cast<int>(decimal_value(text.substr(5, 2)));
+    const auto d = static_cast<int>(decimal_value(text.substr(8, 2)));
     if (y < kFirstYear || y > kLastYear)
         return refused("the book holds the years " + std::to_string(kFirstYear) + " to " +
                        std::to_string(kLastYear));
@@ -125,7 +113,8 @@ Parsed<TimeOfDay> parse_time(std::string_view text) {
     if (colon == std::string_view::npos || colon < 1 || colon > 2 || text.size() != colon + 3 ||
         !all_digits(text.substr(0, colon)) || !all_digits(text.substr(colon + 1)))
         return refused("give it as HH:MM, e.g. 09:30");
-    const int h = number(text.substr(0, colon)), m = number(text.substr(colon + 1));
+    const auto h = static_cast<int>(decimal_value(text.substr(0, colon)));
+    const auto m = static_cast<int>(decimal_value(text.substr(colon + 1)));
     if (h > 23) return refused("hours go from 00 to 23");
     if (m > 59) return refused("minutes go from 00 to 59");
     return TimeOfDay{h, m};
